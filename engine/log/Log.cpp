@@ -1,0 +1,120 @@
+#include "engine/log/Log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+
+namespace engine {
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::map<int, Log::Sink> sinks;
+    int nextId = 1;
+    bool echo = true;
+    std::atomic<bool> development{true};
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+}  // namespace
+
+std::string_view logLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Error: return "Error";
+        case LogLevel::Assert: return "Assert";
+        case LogLevel::Warning: return "Warning";
+        case LogLevel::Info: return "Info";
+        case LogLevel::Exception: return "Exception";
+    }
+    return "Info";
+}
+
+void Log::write(LogLevel level, std::string_view message, std::string_view context) {
+    LogEntry entry{level, std::string(message), std::string(context)};
+    // Sinks are copied out so one may log or remove itself without deadlocking.
+    std::vector<Sink> sinks;
+    bool echo;
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+        echo = s.echo;
+    }
+    for (auto& sink : sinks) sink(entry);
+    if (echo) {
+        if (entry.context.empty())
+            std::fprintf(stderr, "[%s] %s\n", logLevelName(level).data(), entry.message.c_str());
+        else
+            std::fprintf(stderr, "[%s] %s (%s)\n", logLevelName(level).data(), entry.message.c_str(),
+                         entry.context.c_str());
+    }
+}
+
+void Log::info(std::string_view m, std::string_view c) { write(LogLevel::Info, m, c); }
+void Log::warning(std::string_view m, std::string_view c) { write(LogLevel::Warning, m, c); }
+void Log::error(std::string_view m, std::string_view c) { write(LogLevel::Error, m, c); }
+void Log::exception(std::string_view m, std::string_view c) { write(LogLevel::Exception, m, c); }
+
+bool Log::developmentBuild() { return state().development.load(); }
+void Log::setDevelopmentBuild(bool on) { state().development.store(on); }
+
+int Log::addSink(Sink sink) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    int id = s.nextId++;
+    s.sinks.emplace(id, std::move(sink));
+    return id;
+}
+
+void Log::removeSink(int id) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.sinks.erase(id);
+}
+
+void Log::setConsoleEcho(bool on) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.echo = on;
+}
+
+LogCapture::LogCapture() {
+    m_SinkId = Log::addSink([this](const LogEntry& e) {
+        std::lock_guard lock(m_Mutex);
+        m_Entries.push_back(e);
+    });
+}
+
+LogCapture::~LogCapture() { Log::removeSink(m_SinkId); }
+
+std::vector<LogEntry> LogCapture::entries() const {
+    std::lock_guard lock(m_Mutex);
+    return m_Entries;
+}
+
+std::vector<std::string> LogCapture::messages() const {
+    std::lock_guard lock(m_Mutex);
+    std::vector<std::string> out;
+    for (auto& e : m_Entries) out.push_back(e.message);
+    return out;
+}
+
+int LogCapture::count(std::string_view fragment) const {
+    std::lock_guard lock(m_Mutex);
+    int n = 0;
+    for (auto& e : m_Entries)
+        if (e.message.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+void LogCapture::clear() {
+    std::lock_guard lock(m_Mutex);
+    m_Entries.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#include "engine/log/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+TEST(Log, CaptureSeesLevelMessageAndContextUntilDestroyed) {
+    Log::setConsoleEcho(false);
+    std::vector<LogEntry> seen;
+    {
+        LogCapture capture;
+        Log::warning("low fuel", "Ball");
+        Log::error("boom");
+        seen = capture.entries();
+        EXPECT_EQ(capture.count("o"), 2);
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].level, LogLevel::Warning);
+    EXPECT_EQ(seen[0].context, "Ball");
+    EXPECT_EQ(seen[1].message, "boom");
+
+    LogCapture later;
+    Log::info("after");
+    EXPECT_EQ(later.messages(), std::vector<std::string>{"after"});
+    Log::setConsoleEcho(true);
+}
+
+}  // namespace
+}  // namespace engine
