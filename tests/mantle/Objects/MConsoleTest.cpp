@@ -1,0 +1,205 @@
+#include "mantle/Objects/MConsole.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "engine/core/ProcessRegistry.h"
+#include "mantle/Types/AssertionException.h"
+#include "mantle/Types/Exceptions.h"
+
+namespace Larkspan::Mantle {
+namespace {
+
+struct LogQueue {};
+
+class MConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::ProcessRegistry::resetAll();
+        engine::Log::setConsoleEcho(false);
+        console = std::make_unique<MConsole>();
+        console->OnAwake();
+        console->OnEnable();
+    }
+    void TearDown() override {
+        console.reset();
+        engine::Log::setConsoleEcho(true);
+    }
+
+    static ConsoleContext SceneThing(std::string type, std::string name, std::string scene, const void* id) {
+        ConsoleContext ctx;
+        ctx.Identity = id;
+        ctx.Alive = true;
+        ctx.TypeName = std::move(type);
+        ctx.Name = std::move(name);
+        ctx.InScene = true;
+        ctx.SceneName = std::move(scene);
+        return ctx;
+    }
+
+    std::unique_ptr<MConsole> console;
+    engine::LogCapture capture;
+};
+
+TEST_F(MConsoleTest, LinesCarryPrefixLevelAndContext) {
+    int panel = 0, dataAsset = 0, dead = 0;
+    ConsoleContext asset;
+    asset.Identity = &dataAsset;
+    asset.Alive = true;
+    asset.TypeName = "SkinTable";
+    asset.Name = "";
+    ConsoleContext destroyed = SceneThing("Ball", "Ball", "Game", &dead);
+    destroyed.Alive = false;
+
+    struct Case {
+        const char* name;
+        void (*write)(std::string_view, const ConsoleContext&);
+        std::string msg;
+        ConsoleContext ctx;
+        engine::LogLevel level;
+        std::string text;
+        std::string context;
+    };
+    const Case cases[] = {
+        {"info without context", &MConsole::Log, "Saved", {}, engine::LogLevel::Info, "[MConsole] Saved", "MConsole"},
+        {"error without context", &MConsole::Error, "Saved", {}, engine::LogLevel::Error, "[MConsole] Saved", "MConsole"},
+        {"missing message", &MConsole::Log, "", {}, engine::LogLevel::Info, "[MConsole] ", "MConsole"},
+        {"braces kept", &MConsole::Warn, "{0} {1}", {}, engine::LogLevel::Warning, "[MConsole] {0} {1}", "MConsole"},
+        {"scene component", &MConsole::Error, "boom", SceneThing("SettingsPanel", "Panel", "Game", &panel),
+         engine::LogLevel::Error, "[MConsole] [SettingsPanel] boom\n(scene path: \"Game/Panel\")", "Panel"},
+        {"nameless asset", &MConsole::Warn, "stale", asset, engine::LogLevel::Warning,
+         "[MConsole] [SkinTable] stale\n(asset name: \"<no name>\")", ""},
+        {"destroyed context falls back to console", &MConsole::Log, "late", destroyed, engine::LogLevel::Info,
+         "[MConsole] late", "MConsole"},
+        {"console as context", &MConsole::Log, "self", console->SelfContext(), engine::LogLevel::Info,
+         "[MConsole] self\n(asset name: \"MConsole\")", "MConsole"},
+    };
+    for (const auto& tc : cases) {
+        capture.clear();
+        tc.write(tc.msg, tc.ctx);
+        auto entries = capture.entries();
+        ASSERT_EQ(entries.size(), 1u) << tc.name;
+        EXPECT_EQ(entries[0].level, tc.level) << tc.name;
+        EXPECT_EQ(entries[0].message, tc.text) << tc.name;
+        EXPECT_EQ(entries[0].context, tc.context) << tc.name;
+    }
+}
+
+TEST_F(MConsoleTest, TypeFormsTagTheReadableTypeName) {
+    MConsole::Warn<LogQueue>("full");
+    MConsole::Error(typeid(LogQueue), "gone");
+    EXPECT_EQ(capture.messages(), (std::vector<std::string>{"[MConsole] [LogQueue] full", "[MConsole] [LogQueue] gone"}));
+    EXPECT_EQ(capture.entries()[0].context, "MConsole");
+}
+
+TEST_F(MConsoleTest, NothingIsWrittenWithoutAConsole) {
+    console->OnDisable();
+    MConsole::Log("a");
+    MConsole::Error("b");
+    MConsole::Reached();
+    MConsole::NFE(std::make_exception_ptr(std::runtime_error("c")));
+    EXPECT_NO_THROW(MConsole::FailAssertion("d"));
+    EXPECT_TRUE(capture.entries().empty());
+    EXPECT_EQ(MConsole::Prefix(), MConsole::DEFAULT_MCONSOLE_PREFIX);
+    EXPECT_TRUE(MConsole::RaiseExceptions());
+    MConsole::SetRaiseExceptions(false);
+    EXPECT_TRUE(MConsole::RaiseExceptions());
+}
+
+TEST_F(MConsoleTest, ReachedLinesUseTheirHeaderAtWarningLevel) {
+    MConsole::Reached();
+    MConsole::Reached<LogQueue>();
+    auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, engine::LogLevel::Warning);
+    EXPECT_EQ(entries[0].message, "[MConsole] Reached! ");
+    EXPECT_EQ(entries[1].message, "[MConsole] Reached! [LogQueue] <b>Reached!</b>");
+}
+
+TEST_F(MConsoleTest, NonFatalExceptionsSkipFauxOnes) {
+    MConsole::NFE(std::make_exception_ptr(FauxException("quiet")));
+    MConsole::NFE(FauxException());
+    MConsole::NFE(std::exception_ptr());
+    MConsole::NFE(std::make_exception_ptr(UnanticipatedException("map misuse")));
+    MConsole::NFE(std::runtime_error("disk"));
+    auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, engine::LogLevel::Exception);
+    EXPECT_EQ(entries[0].message, "UnanticipatedException: map misuse");
+    EXPECT_EQ(entries[1].message, "runtime_error: disk");
+}
+
+TEST_F(MConsoleTest, FailedAssertionRaisesOrWritesByPolicy) {
+    try {
+        MConsole::FailAssertion("bad");
+        ADD_FAILURE() << "expected an assertion error";
+    } catch (const AssertionException& e) {
+        EXPECT_STREQ(e.what(), "[MConsole] Assertion failed!");
+        EXPECT_EQ(e.UserMessage(), "bad");
+    }
+    EXPECT_TRUE(capture.entries().empty());
+
+    MConsole::SetRaiseExceptions(false);
+    MConsole::FailAssertion("bad");
+    MConsole::SetRaiseExceptions(true);
+    MConsole::FailAssertionNoThrow("worse");
+    auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, engine::LogLevel::Assert);
+    EXPECT_EQ(entries[0].message, "[MConsole] Assertion failed! bad");
+    EXPECT_EQ(entries[1].message, "[MConsole] Assertion failed! worse");
+}
+
+TEST_F(MConsoleTest, OnceOnlyLinesRememberBoundedKeys) {
+    int owner = 0;
+    ConsoleContext ctx = SceneThing("Map", "Map", "Game", &owner);
+    MConsole::ErrorOnce("misuse", ctx);
+    MConsole::ErrorOnce("misuse", ctx);
+    MConsole::ErrorOnce("misuse");
+    EXPECT_EQ(capture.count("misuse"), 2);
+
+    // Fill the memory: the next once-only call empties it first, so the line is new again.
+    for (int i = 0; capture.count("misuse") == 2 && i < 300; ++i) MConsole::AlreadyLogged("filler " + std::to_string(i), {});
+    MConsole::ErrorOnce("misuse", ctx);
+    EXPECT_EQ(capture.count("misuse"), 3);
+
+    console->m_LogOnceMemorySize = 0;
+    MConsole::WarnOnce("again");
+    MConsole::WarnOnce("again");
+    EXPECT_EQ(capture.count("again"), 2);
+}
+
+TEST_F(MConsoleTest, OnceOnlyLineDroppedBeforeTheConsoleStaysDropped) {
+    console->OnDisable();
+    MConsole::ErrorOnce("early");
+    console->OnEnable();
+    MConsole::ErrorOnce("early");
+    EXPECT_FALSE(capture.contains("early"));
+}
+
+TEST_F(MConsoleTest, PanicRaisesWithoutAConsole) {
+    console->OnDisable();
+    try {
+        MConsole::Panic("lost");
+        ADD_FAILURE() << "expected a raise";
+    } catch (const UnanticipatedException& e) {
+        EXPECT_STREQ(e.what(), "PANIC! lost\n(MConsole was destroyed = throwing this instead of crashing)");
+    }
+}
+
+TEST_F(MConsoleTest, VerboseIsCompiledOutOfThisBuild) {
+    MConsole::Verbose("chatty");
+    EXPECT_EQ(capture.contains("chatty"), MConsole::VerboseCompiledIn());
+    capture.clear();
+    MConsole::VerboseLine("chatty", {}, false);
+    EXPECT_EQ(capture.messages(), std::vector<std::string>{"[MConsole] chatty"});
+    console->OnDisable();
+    capture.clear();
+    MConsole::VerboseLine("orphan", {}, false);
+    EXPECT_EQ(capture.messages(), std::vector<std::string>{std::string(MConsole::DEFAULT_MCONSOLE_PREFIX) + " orphan"});
+}
+
+}  // namespace
+}  // namespace Larkspan::Mantle
