@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cmath>
+
+namespace engine {
+
+struct Vector3 {
+    float x = 0, y = 0, z = 0;
+
+    constexpr Vector3() = default;
+    constexpr Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+
+    static constexpr Vector3 zero() { return {0, 0, 0}; }
+    static constexpr Vector3 one() { return {1, 1, 1}; }
+    static constexpr Vector3 up() { return {0, 1, 0}; }
+    static constexpr Vector3 forward() { return {0, 0, 1}; }
+    static constexpr Vector3 right() { return {1, 0, 0}; }
+
+    constexpr Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+    constexpr Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+    constexpr Vector3 operator-() const { return {-x, -y, -z}; }
+    constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
+    Vector3& operator+=(Vector3 o) { return *this = *this + o; }
+    Vector3& operator-=(Vector3 o) { return *this = *this - o; }
+    Vector3& operator*=(float s) { return *this = *this * s; }
+    constexpr bool operator==(const Vector3&) const = default;
+
+    // Component-wise product (scales).
+    static constexpr Vector3 scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static constexpr float dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    static constexpr Vector3 cross(Vector3 a, Vector3 b) {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
+    float magnitude() const { return std::sqrt(dot(*this, *this)); }
+    static float distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
+    static Vector3 lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+};
+
+inline constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+
+// Unit quaternion; euler angles are degrees, applied z, then x, then y (the engine's convention
+// for turning a tower about its vertical axis without gimbal surprises at the usual angles).
+struct Quaternion {
+    float x = 0, y = 0, z = 0, w = 1;
+
+    constexpr Quaternion() = default;
+    constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+    static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
+    static Quaternion angleAxis(float degrees, Vector3 axis);
+    static Quaternion euler(float xDeg, float yDeg, float zDeg);
+    static Quaternion euler(Vector3 deg) { return euler(deg.x, deg.y, deg.z); }
+    Vector3 eulerAngles() const;
+
+    Quaternion operator*(Quaternion o) const;
+    Vector3 operator*(Vector3 v) const;
+    Quaternion inverse() const { return {-x, -y, -z, w}; }
+    constexpr bool operator==(const Quaternion&) const = default;
+    static float angle(Quaternion a, Quaternion b);
+};
+
+}  // namespace engine

@@ -1,0 +1,252 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class SceneObject;
+struct Scene;
+
+// Local placement of a scene object; world values go through the parents.
+class Transform {
+public:
+    Vector3 localPosition() const { return m_LocalPosition; }
+    Quaternion localRotation() const { return m_LocalRotation; }
+    Vector3 localScale() const { return m_LocalScale; }
+    void setLocalPosition(Vector3 p) { m_LocalPosition = p; }
+    void setLocalRotation(Quaternion q) { m_LocalRotation = q; }
+    void setLocalScale(Vector3 s) { m_LocalScale = s; }
+    Vector3 localEulerAngles() const { return m_LocalRotation.eulerAngles(); }
+    void setLocalEulerAngles(Vector3 deg) { m_LocalRotation = Quaternion::euler(deg); }
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    // World scale, ignoring skew.
+    Vector3 lossyScale() const;
+    void setPosition(Vector3 world);
+    void setRotation(Quaternion world);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vector3 deg) { setRotation(Quaternion::euler(deg)); }
+
+    // Rotates by euler degrees about the object's own axes.
+    void rotate(Vector3 eulerDeg);
+    void translate(Vector3 local);
+    Vector3 transformPoint(Vector3 local) const;
+    Vector3 inverseTransformPoint(Vector3 world) const;
+
+    SceneObject& sceneObject() const { return *m_Owner; }
+    Transform* parent() const;
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const;
+    Transform* child(int index) const;
+
+private:
+    friend class SceneObject;
+    explicit Transform(SceneObject* owner) : m_Owner(owner) {}
+    SceneObject* m_Owner;
+    Vector3 m_LocalPosition;
+    Quaternion m_LocalRotation;
+    Vector3 m_LocalScale = Vector3::one();
+};
+
+// A node of the scene: a name, an own active flag, a transform, children and components.
+// Created through SceneObject::create; owned by the world; reached through handles.
+class SceneObject final : public Object {
+public:
+    // Creates an active object in the scene being built (during a scene load) or else the active
+    // scene, under `parent` when given (then in the parent's scene).
+    static SceneObject* create(std::string name = "New Object", SceneObject* parent = nullptr);
+    // Copies a template object with its children and components (field values included) and
+    // returns the copy, placed under `parent` or in the active scene. The copy's active flags
+    // are the template's; its components are created as if added.
+    static SceneObject* instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+
+    // The first active object with that name; a path "A/B/C" walks children from a root.
+    static SceneObject* find(std::string_view nameOrPath);
+    // Components of that type on active objects (enabled or not), in creation order.
+    template <class T>
+    static T* findObjectOfType(bool includeInactive = false);
+    template <class T>
+    static std::vector<T*> findObjectsOfType(bool includeInactive = false);
+
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject() override;
+
+    const std::string& name() const override { return m_Name; }
+    void setName(std::string name) { m_Name = std::move(name); }
+    const std::string& tag() const { return m_Tag; }
+    void setTag(std::string tag) { m_Tag = std::move(tag); }
+
+    bool activeSelf() const { return m_ActiveSelf; }
+    bool activeInHierarchy() const { return m_ActiveInHierarchy; }
+    void setActive(bool active);
+
+    Transform& transform() { return m_Transform; }
+    const Transform& transform() const { return m_Transform; }
+
+    SceneObject* parent() const { return m_Parent; }
+    // Keeps the world placement by default, as moving a node in an editor does.
+    void setParent(SceneObject* parent, bool worldPositionStays = true);
+    const std::vector<SceneObject*>& children() const { return m_Children; }
+    int childCount() const { return static_cast<int>(m_Children.size()); }
+    SceneObject* child(int index) const;
+    SceneObject* root();
+    // A direct child by name, or a path "A/B" below this object; inactive ones included.
+    SceneObject* findChild(std::string_view nameOrPath) const;
+
+    Scene scene() const;
+    bool persistent() const;
+
+    // Adds a component. Its onCreate (and onEnable) run inside this call when the object is
+    // active. Returns nullptr when the component destroyed itself during creation.
+    template <class T, class... Args>
+    T* addComponent(Args&&... args);
+    // Adds an already built component (its type must be copyable to take part in instantiate).
+    Component* addComponent(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    std::vector<T*> getComponents() const;
+    // This object first, then its parents.
+    template <class T>
+    T* getComponentInParent() const;
+    // This object first, then its descendants depth-first; inactive ones only when asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+
+    // Live components in the order they were added.
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_Components; }
+
+private:
+    friend class World;
+    friend class Transform;
+    explicit SceneObject(std::string name);
+    Component* attach(std::unique_ptr<Component> component, Component::CloneFn clone);
+
+    template <class T>
+    static std::unique_ptr<Component> cloneAs(const Component& c) {
+        if constexpr (std::is_copy_constructible_v<T>)
+            return std::make_unique<T>(static_cast<const T&>(c));
+        else
+            return c.cloneComponent();
+    }
+
+    std::string m_Name;
+    std::string m_Tag = "Untagged";
+    bool m_ActiveSelf = true;
+    bool m_ActiveInHierarchy = true;
+    int m_SceneHandle = 0;
+    size_t m_WorldIndex = 0;
+    uint64_t m_Sequence = 0;
+    SceneObject* m_Parent = nullptr;
+    std::vector<SceneObject*> m_Children;
+    std::vector<std::unique_ptr<Component>> m_Components;
+    Transform m_Transform{this};
+};
+
+// Visits every live scene object in creation order (used by the type lookups).
+void forEachSceneObject(const std::function<void(SceneObject&)>& visit);
+
+template <class T, class... Args>
+T* SceneObject::addComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    Component* added = attach(std::move(owned), &SceneObject::cloneAs<T>);
+    return added ? raw : nullptr;
+}
+
+template <class T>
+T* SceneObject::getComponent() const {
+    for (auto& c : m_Components)
+        if (c->alive())
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : m_Components)
+        if (c->alive())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* SceneObject::getComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->m_Parent)
+        if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+T* SceneObject::getComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !m_ActiveInHierarchy) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (SceneObject* c : m_Children)
+        if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !m_ActiveInHierarchy) return out;
+    for (T* t : getComponents<T>()) out.push_back(t);
+    for (SceneObject* c : m_Children)
+        for (T* t : c->getComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* SceneObject::findObjectOfType(bool includeInactive) {
+    T* found = nullptr;
+    forEachSceneObject([&](SceneObject& o) {
+        if (found || (!includeInactive && !o.activeInHierarchy())) return;
+        found = o.getComponent<T>();
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> SceneObject::findObjectsOfType(bool includeInactive) {
+    std::vector<T*> out;
+    forEachSceneObject([&](SceneObject& o) {
+        if (!includeInactive && !o.activeInHierarchy()) return;
+        for (T* t : o.getComponents<T>()) out.push_back(t);
+    });
+    return out;
+}
+
+template <class T>
+T* Component::getComponent() const {
+    return m_Owner->getComponent<T>();
+}
+template <class T>
+T* Component::getComponentInParent() const {
+    return m_Owner->getComponentInParent<T>();
+}
+template <class T>
+T* Component::getComponentInChildren(bool includeInactive) const {
+    return m_Owner->getComponentInChildren<T>(includeInactive);
+}
+
+}  // namespace engine
+
+#include "engine/scene/Scene.h"

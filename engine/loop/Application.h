@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/loop/Clock.h"
+
+namespace engine {
+
+enum class Platform { Headless, Desktop, Android, IOS, Editor };
+std::string_view platformName(Platform platform);
+
+// The device and app identity, fixed by the application's settings; headless it is just recorded.
+struct AppIdentity {
+    std::string deviceId = "headless-device";
+    std::string bundleId = "com.larkspan.game";
+    std::string appVersion = "1.0.0";
+    Platform platform = Platform::Headless;
+    bool developmentBuild = true;
+};
+
+struct AppSettings {
+    AppIdentity identity;
+    // The persistent data folder and the cache folder; empty picks a folder under $HOME
+    // (data) and the system temp folder (cache).
+    std::string dataFolder;
+    std::string cacheFolder;
+    // Built-in resources; empty looks for "resources" beside the executable.
+    std::string resourcesFolder;
+    // Headless frames are this long unless a target frame rate is set.
+    double nominalFrameSeconds = 1.0 / 60.0;
+    // Null keeps the installed clock (the system clock unless a test installed one).
+    std::shared_ptr<Clock> clock;
+};
+
+// When start-up hooks run, in this order, once per application.
+enum class StartupPhase {
+    AfterCodeLoaded,   // as soon as the code is loaded, before anything else
+    BeforeFirstScene,  // after that, before the first scene is built
+    AfterFirstScene,   // after the first scene's objects are created, before its first frame
+};
+
+// Registers a start-up hook for the life of the process (hooks are code, so a test reset keeps
+// them). Within a phase, lower order first, then registration order.
+struct StartupHook {
+    StartupHook(StartupPhase phase, std::string name, std::function<void()> hook, int order = 0);
+};
+
+// The application and its frame loop. One at a time; Application::current() is it.
+// One frame, in order: the main-thread queue and pending scene loads; first-frame callbacks;
+// zero or more fixed steps (fixed callbacks, then routines waiting for the fixed step); per-frame
+// callbacks; routines waiting for the next frame, time or a condition; after-update callbacks;
+// end-of-frame routines; deferred destroys.
+class Application {
+public:
+    explicit Application(AppSettings settings = {});
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* current();
+
+    static void addStartupHook(StartupPhase phase, std::string name, std::function<void()> hook,
+                               int order = 0);
+
+    // Runs the start-up hooks and builds the first scene (empty: no scene is loaded).
+    void boot(std::string_view firstScene = {});
+    bool booted() const { return m_Booted; }
+
+    // One frame of `realSeconds` measured time; with a virtual clock the clock moves by that much.
+    void step(double realSeconds);
+    // One frame with the time measured on the clock since the last frame.
+    void stepMeasured();
+    // Headless run: `frames` frames as fast as possible, each of the nominal length (or
+    // 1 / target frame rate). Stops early when quit is requested.
+    void runHeadless(int64_t frames);
+
+    // Lifecycle notifications from the platform.
+    void pause(bool paused);
+    void focus(bool focused);
+    void lowMemory();
+    // Quit: components get onQuit, quitting listeners run, the settings store is saved, then every
+    // object is destroyed. After it no frame runs.
+    void quit();
+    bool quitting() const { return m_Quitting; }
+    bool quitRequested() const { return m_QuitRequested; }
+    // Game code asks to quit; the loop quits after the current frame.
+    static void requestQuit();
+    static bool isPlaying();
+    static bool isQuitting();
+
+    // Listeners for platform notifications, process-wide until removed or reset.
+    static int addQuittingListener(std::function<void()> listener);
+    static int addLowMemoryListener(std::function<void()> listener);
+    static int addPauseListener(std::function<void(bool)> listener);
+    static int addFocusListener(std::function<void(bool)> listener);
+    static void removeListener(int id);
+
+    // Identity and platform settings; recorded when headless.
+    static const AppIdentity& identity();
+    static void setTargetFrameRate(int fps);
+    static int targetFrameRate();
+    static void setNeverSleep(bool on);
+    static bool neverSleep();
+    static void openUrl(std::string url);
+    static const std::vector<std::string>& openedUrls();
+    static bool paused();
+    static bool focused();
+
+    const AppSettings& settings() const { return m_Settings; }
+
+    struct Stats {
+        int64_t frames = 0;
+        int64_t fixedSteps = 0;
+        int64_t routinesResumed = 0;
+        double totalFrameSeconds = 0;  // wall time spent inside frames
+        double worstFrameSeconds = 0;
+    };
+    const Stats& stats() const { return m_Stats; }
+
+private:
+    void runFrame(double realDelta);
+    AppSettings m_Settings;
+    std::shared_ptr<Clock> m_PreviousClock;
+    bool m_InstalledClock = false;
+    bool m_Booted = false;
+    bool m_Quitting = false;
+    bool m_QuitRequested = false;
+    double m_LastReal = 0;
+    Stats m_Stats;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/loop/Application.h"
+#include "engine/loop/Clock.h"
+
+namespace engine::testing {
+
+struct TestAppOptions {
+    AppIdentity identity;
+    // Reuse a data folder (a restarted app); empty makes a fresh temporary one.
+    std::string dataFolder;
+    std::string resourcesFolder;
+    // Lines still reach LogCapture; only the console copy is silenced.
+    bool quietConsole = true;
+};
+
+// A fresh application for one test: every process-wide registry reset, a virtual clock, a fresh
+// temporary data and cache folder (removed at the end unless kept), console echo off.
+//   engine::testing::TestApp app;
+//   app.boot("Game");
+//   app.step(0.016);
+//   app.runFrames(10);
+//   EXPECT_TRUE(app.runUntil([&] { return done; }, 100));
+class TestApp {
+public:
+    explicit TestApp(TestAppOptions options = {});
+    ~TestApp();
+    TestApp(const TestApp&) = delete;
+    TestApp& operator=(const TestApp&) = delete;
+
+    Application& app() { return *m_App; }
+    VirtualClock& clock() { return *m_Clock; }
+    const std::string& dataFolder() const { return m_DataFolder; }
+    const std::string& cacheFolder() const { return m_CacheFolder; }
+
+    // Runs the start-up hooks and builds the first scene (registered beforehand).
+    void boot(std::string_view firstScene = {});
+    // One frame of dt seconds.
+    void step(double dt = kFrame);
+    void runFrames(int frames, double dt = kFrame);
+    // Steps until the condition holds (checked before each frame); false when maxFrames passed.
+    bool runUntil(const std::function<bool()>& condition, int maxFrames, double dt = kFrame);
+    // Quits (gracefully: onQuit, settings saved) or kills the app, resets the process, and starts
+    // a new application on the same data folder; boot it again when needed.
+    void restart(bool graceful = true);
+    // Keeps the data folder on disk after the test (for a later TestApp to reuse).
+    void keepDataFolder() { m_KeepFolders = true; }
+
+    static constexpr double kFrame = 1.0 / 60.0;
+
+private:
+    void startApp();
+    void endApp(bool graceful);
+    TestAppOptions m_Options;
+    std::shared_ptr<VirtualClock> m_Clock;
+    std::unique_ptr<Application> m_App;
+    std::string m_DataFolder;
+    std::string m_CacheFolder;
+    bool m_OwnsDataFolder = false;
+    bool m_KeepFolders = false;
+};
+
+// Makes a fresh empty temporary folder and returns its path.
+std::string makeTempFolder(std::string_view prefix = "ls-test");
+
+}  // namespace engine::testing
