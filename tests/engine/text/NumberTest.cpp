@@ -1,0 +1,312 @@
+#include "engine/text/Number.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using engine::ParseStatus;
+
+TEST(NumberText, RoundTripFormOfDoublesMatchesThePlatform) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"},
+        {-0.0, "-0"},
+        {0.0, "0"},
+        {1234.0, "1234"},
+        {1e20, "1E+20"},
+        {1e15, "1E+15"},
+        {1e14, "100000000000000"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {1.5e300, "1.5E+300"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-2.5, "-2.5"},
+        {123456789012345678.0, "1.2345678901234568E+17"},
+        {12345678901234567.0, "12345678901234568"},
+        {static_cast<double>(std::numeric_limits<std::int64_t>::max()), "9.223372036854776E+18"},
+        {static_cast<double>(std::numeric_limits<std::int64_t>::min()), "-9.223372036854776E+18"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157E+308"},
+        {std::numeric_limits<double>::denorm_min(), "5E-324"},
+        {std::nan(""), "NaN"},
+        {std::numeric_limits<double>::infinity(), "Infinity"},
+        {-std::numeric_limits<double>::infinity(), "-Infinity"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::formatRoundTrip(c.value), c.text) << c.text;
+        if (std::isfinite(c.value)) {
+            auto back = engine::parseDouble(engine::formatRoundTrip(c.value));
+            ASSERT_TRUE(back.ok()) << c.text;
+            EXPECT_EQ(back.value, c.value) << c.text;
+            EXPECT_EQ(std::signbit(back.value), std::signbit(c.value)) << c.text;
+        }
+    }
+}
+
+TEST(NumberText, RoundTripFormOfFloatsUsesFloatPrecision) {
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.1f, "0.1"},
+        {1e7f, "1E+07"},
+        {1234567.0f, "1234567"},
+        {16777216.0f, "16777216"},
+        {3.4028235e38f, "3.4028235E+38"},
+        {1.17549435e-38f, "1.1754944E-38"},
+        {-0.5f, "-0.5"},
+        {0.3f, "0.3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::formatRoundTrip(c.value), c.text) << c.text;
+        auto back = engine::parseFloat(engine::formatRoundTrip(c.value));
+        ASSERT_TRUE(back.ok());
+        EXPECT_EQ(back.value, c.value) << c.text;
+    }
+}
+
+TEST(NumberText, ReversibleFormTriesFifteenDigitsThenSeventeen) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1.0, "1"},
+        {2.5, "2.5"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {1e15, "1E+15"},
+        {1e14, "100000000000000"},
+        {static_cast<double>(0.1f), "0.10000000149011612"},
+        {0.1, "0.1"},
+        {1.5e300, "1.5E+300"},
+        {-0.0, "0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::formatReversible(c.value), c.text) << c.text;
+}
+
+TEST(NumberText, GeneralFormKeepsFifteenOrSevenDigits) {
+    EXPECT_EQ(engine::formatGeneral(0.1 + 0.2), "0.3");
+    EXPECT_EQ(engine::formatGeneral(1.0 / 3.0), "0.333333333333333");
+    EXPECT_EQ(engine::formatGeneral(1e15), "1E+15");
+    EXPECT_EQ(engine::formatGeneral(123456789012345678.0), "1.23456789012346E+17");
+    EXPECT_EQ(engine::formatGeneral(0.00001), "1E-05");
+    EXPECT_EQ(engine::formatGeneral(0.5), "0.5");
+    EXPECT_EQ(engine::formatGeneral(1.0), "1");
+    EXPECT_EQ(engine::formatGeneral(0.1f), "0.1");
+    EXPECT_EQ(engine::formatGeneral(1234567.8f), "1234568");
+    EXPECT_EQ(engine::formatGeneral(12345678.0f), "1.234568E+07");
+    EXPECT_EQ(engine::formatGeneral(0.99999999f), "1");
+    EXPECT_EQ(engine::formatBool(true), "True");
+    EXPECT_EQ(engine::formatBool(false), "False");
+}
+
+TEST(NumberText, FormatStringsOfTheGame) {
+    struct Case {
+        double value;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {12.345, "0.00", "12.35"},
+        {2.675, "0.00", "2.68"},
+        {2.675, "F2", "2.68"},
+        {0.125, "F2", "0.13"},
+        {3.14159, "F0", "3"},
+        {2.5, "F0", "3"},
+        {-2.5, "F0", "-3"},
+        {5.0, "00.00", "05.00"},
+        {123.456, "00.00", "123.46"},
+        {9.96, "0.#", "10"},
+        {3.25, "0.#", "3.3"},
+        {3.0, "0.#", "3"},
+        {0.04, "0.#", "0"},
+        {12.34, "F1", "12.3"},
+        {-0.001, "F2", "0.00"},
+        {1234567.891, "N2", "1,234,567.89"},
+        {1234.5, "#,##0", "1,235"},
+        {0.5, "#.##", ".5"},
+        {1234.5678, "E2", "1.23E+003"},
+        {0.1 + 0.2, "R", "0.30000000000000004"},
+        {0.1 + 0.2, "G17", "0.30000000000000004"},
+        {0.1 + 0.2, "G", "0.3"},
+        {1e20, "R", "1E+20"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::formatNumber(c.value, c.format), c.text) << c.value << " " << c.format;
+    EXPECT_EQ(engine::formatNumber(0.1f, "G9"), "0.100000001");
+    EXPECT_EQ(engine::formatNumber(0.1f, "R"), "0.1");
+    EXPECT_EQ(engine::formatNumber(1.005f, "F2"), "1.01");
+}
+
+TEST(NumberText, IntegerFormats) {
+    struct Case {
+        std::int64_t value;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {5, "D2", "05"},
+        {-5, "D3", "-005"},
+        {123, "D2", "123"},
+        {255, "X2", "FF"},
+        {10, "X2", "0A"},
+        {255, "x4", "00ff"},
+        {-1, "X16", "FFFFFFFFFFFFFFFF"},
+        {0x48D78E4D8B7C0000, "X16", "48D78E4D8B7C0000"},
+        {1234567, "N0", "1,234,567"},
+        {42, "", "42"},
+        {42, "F2", "42.00"},
+        {std::numeric_limits<std::int64_t>::min(), "D", "-9223372036854775808"},
+        {7, "00", "07"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::formatNumber(c.value, c.format), c.text) << c.format;
+    EXPECT_EQ(engine::formatNumber(std::int32_t{-1}, "X8"), "FFFFFFFF");
+    EXPECT_EQ(engine::formatNumber(std::int32_t{-1}, "X"), "FFFFFFFF");
+    EXPECT_EQ(engine::formatNumber(std::uint64_t{18446744073709551615u}, "D"), "18446744073709551615");
+}
+
+TEST(NumberText, CompositeFormatting) {
+    EXPECT_EQ(engine::formatComposite("{0}-{1}", {"a", 5}), "a-5");
+    EXPECT_EQ(engine::formatComposite("{0}{1:X16}", {"", std::int64_t{0x48D78E4D8B7C0000}}), "48D78E4D8B7C0000");
+    EXPECT_EQ(engine::formatComposite("{0:0.00}s", {12.5}), "12.50s");
+    EXPECT_EQ(engine::formatComposite("{{{0}}}", {true}), "{True}");
+    EXPECT_EQ(engine::formatComposite("[{0,4}|{1,-4}]", {7, "ab"}), "[   7|ab  ]");
+    EXPECT_EQ(engine::formatComposite("{0}", {0.1 + 0.2}), "0.3");
+    EXPECT_EQ(engine::formatComposite("{0}", {0.1f}), "0.1");
+    EXPECT_EQ(engine::formatComposite("{1}", {1}), std::nullopt);
+    EXPECT_EQ(engine::formatComposite("{0", {1}), std::nullopt);
+    EXPECT_EQ(engine::formatComposite("}", {}), std::nullopt);
+}
+
+TEST(NumberParse, IntegersAcceptOnlyTheIntegerShape) {
+    struct Case {
+        const char* text;
+        ParseStatus status;
+        std::int32_t value;
+    } cases[] = {
+        {" 42 ", ParseStatus::Ok, 42},
+        {"+7", ParseStatus::Ok, 7},
+        {"-2147483648", ParseStatus::Ok, -2147483647 - 1},
+        {"2147483647", ParseStatus::Ok, 2147483647},
+        {"2147483648", ParseStatus::Overflow, 0},
+        {"-2147483649", ParseStatus::Overflow, 0},
+        {"99999999999999999999999", ParseStatus::Overflow, 0},
+        {"4.0", ParseStatus::Format, 0},
+        {"1,000", ParseStatus::Format, 0},
+        {"1e3", ParseStatus::Format, 0},
+        {"", ParseStatus::Format, 0},
+        {"-", ParseStatus::Format, 0},
+        {"5-", ParseStatus::Format, 0},
+        {"\t\n12\r", ParseStatus::Ok, 12},
+    };
+    for (const auto& c : cases) {
+        auto r = engine::parseInt32(c.text);
+        EXPECT_EQ(r.status, c.status) << c.text;
+        if (c.status == ParseStatus::Ok) {
+            EXPECT_EQ(r.value, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(engine::parseUInt8("255").value, 255);
+    EXPECT_EQ(engine::parseUInt8("256").status, ParseStatus::Overflow);
+    EXPECT_EQ(engine::parseUInt8("-1").status, ParseStatus::Overflow);
+    EXPECT_EQ(engine::parseInt64("-9223372036854775808").value, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(engine::parseInt64("9223372036854775808").status, ParseStatus::Overflow);
+    EXPECT_EQ(engine::parseHex64("48D78E4D8B7C0000").value, 0x48D78E4D8B7C0000);
+    EXPECT_EQ(engine::parseHex64(" ffffffffffffffff ").value, -1);
+    EXPECT_FALSE(engine::parseHex64("xyz"));
+    EXPECT_FALSE(engine::parseHex64("0x10"));
+}
+
+TEST(NumberParse, FloatingTextsOfTheInvariantCulture) {
+    struct Case {
+        const char* text;
+        ParseStatus status;
+        double value;
+    } cases[] = {
+        {"1,000.5", ParseStatus::Ok, 1000.5},
+        {"1e-3", ParseStatus::Ok, 0.001},
+        {".5", ParseStatus::Ok, 0.5},
+        {"5.", ParseStatus::Ok, 5},
+        {"0,5", ParseStatus::Ok, 5},
+        {" -2.5E+2 ", ParseStatus::Ok, -250},
+        {"1E+20", ParseStatus::Ok, 1e20},
+        {"1e-400", ParseStatus::Ok, 0},
+        {",5", ParseStatus::Format, 0},
+        {".", ParseStatus::Format, 0},
+        {"1e", ParseStatus::Format, 0},
+        {"1.5f", ParseStatus::Format, 0},
+        {"", ParseStatus::Format, 0},
+        {"infinity", ParseStatus::Format, 0},
+        {"1e400", ParseStatus::Overflow, 0},
+    };
+    for (const auto& c : cases) {
+        auto r = engine::parseDouble(c.text);
+        EXPECT_EQ(r.status, c.status) << c.text;
+        if (c.status == ParseStatus::Ok) {
+            EXPECT_EQ(r.value, c.value) << c.text;
+        }
+    }
+    EXPECT_TRUE(std::isinf(engine::parseDouble(" Infinity ").value));
+    EXPECT_TRUE(std::isnan(engine::parseDouble("NaN").value));
+    EXPECT_EQ(engine::parseDouble("-Infinity").value, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(engine::parseFloat("3.4028235e38").value, std::numeric_limits<float>::max());
+    EXPECT_EQ(engine::parseFloat("3.5e38").status, ParseStatus::Overflow);
+    EXPECT_EQ(engine::parseFloat("0.1").value, 0.1f);
+}
+
+TEST(NumberRounding, HalvesGoToTheEvenNeighbour) {
+    struct Case {
+        double value;
+        double rounded;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2}, {2.4999999999999996, 2},
+                 {2.5000000000000004, 3}, {-0.5, -0.0}, {1e300, 1e300}};
+    for (const auto& c : cases) EXPECT_EQ(engine::roundHalfEven(c.value), c.rounded) << c.value;
+    EXPECT_EQ(engine::roundHalfAway(2.5), 3);
+    EXPECT_EQ(engine::roundHalfAway(-2.5), -3);
+}
+
+TEST(NumberRounding, CheckedConversionsRefuseValuesOutOfRange) {
+    EXPECT_EQ(engine::roundToInt32(2147483647.4), 2147483647);
+    EXPECT_EQ(engine::roundToInt32(2147483647.5), std::nullopt);  // rounds to 2147483648
+    EXPECT_EQ(engine::roundToInt32(-2147483648.5), -2147483647 - 1);  // even neighbour stays in range
+    EXPECT_EQ(engine::roundToInt32(-2147483649.0), std::nullopt);
+    EXPECT_EQ(engine::roundToInt32(std::nan("")), std::nullopt);
+    EXPECT_EQ(engine::roundToInt32(std::numeric_limits<double>::infinity()), std::nullopt);
+    EXPECT_EQ(engine::roundToInt64(9223372036854775807.0), std::nullopt);  // the double is 2^63
+    EXPECT_EQ(engine::roundToInt64(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(engine::roundToUInt8(255.4), 255);
+    EXPECT_EQ(engine::roundToUInt8(255.5), std::nullopt);
+    EXPECT_EQ(engine::roundToUInt8(-0.5), 0);
+    EXPECT_EQ(engine::truncateToInt32(-2.9), -2);
+    EXPECT_EQ(engine::castToInt32(3e9), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(engine::castToInt32(std::nan("")), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(engine::castToInt32(-7.9), -7);
+    EXPECT_EQ(engine::castToInt64(1e19), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(engine::roundToIntUnchecked(2.5), 2);
+    EXPECT_EQ(engine::narrowToFloat(1e39), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(engine::narrowToFloat(3.4028235e38), std::numeric_limits<float>::max());
+    EXPECT_EQ(engine::narrowToFloat(-1e300), -std::numeric_limits<float>::infinity());
+}
+
+TEST(NumberRounding, ThirtyTwoBitArithmeticWrapsAround) {
+    constexpr std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    EXPECT_EQ(engine::wrapAdd(max, 1), min);
+    EXPECT_EQ(engine::wrapSub(min, 1), max);
+    EXPECT_EQ(engine::wrapMul(65536, 65536), 0);
+    EXPECT_EQ(engine::wrapMul(max, 2), -2);
+    EXPECT_EQ(engine::wrapNeg(min), min);
+    EXPECT_EQ(engine::wrapAdd(std::numeric_limits<std::int64_t>::max(), std::int64_t{1}),
+              std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(engine::checkedAdd(max, 1), std::nullopt);
+    EXPECT_EQ(engine::checkedAdd(max - 1, 1), max);
+    EXPECT_EQ(engine::checkedMul(46341, 46341), std::nullopt);
+    EXPECT_EQ(engine::toInt32Checked(std::int64_t{2147483648}), std::nullopt);
+    EXPECT_EQ(engine::toInt32Wrapped(std::int64_t{2147483648}), min);
+    EXPECT_EQ(engine::toInt32Wrapped(std::int64_t{-1}), -1);
+}
+
+}  // namespace
