@@ -467,10 +467,59 @@ Parsed<T> parseIntegerText(std::string_view text) {
 
 }  // namespace
 
+void appendRoundTrip(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += special(value);
+        return;
+    }
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    if (std::signbit(value)) out.push_back('-');
+    // buf holds "d[.ddd]e[+-]XX"
+    char digits[24];
+    int count = 0;
+    const char* p = buf;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.') digits[count++] = *p;
+    int exponent = 0;
+    ++p;
+    bool negExp = *p == '-';
+    ++p;
+    for (; p < r.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+    if (negExp) exponent = -exponent;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    if (count == 1 && digits[0] == '0') {
+        out.push_back('0');
+        return;
+    }
+    const int point = exponent + 1;
+    const int maxDigits = std::max(count, 15);
+    if (point > maxDigits || point < -3) {
+        out.push_back(digits[0]);
+        if (count > 1) {
+            out.push_back('.');
+            out.append(digits + 1, count - 1);
+        }
+        out.push_back('E');
+        appendExponent(out, exponent, 2, true);
+    } else if (point <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-point), '0');
+        out.append(digits, count);
+    } else if (point >= count) {
+        out.append(digits, count);
+        out.append(static_cast<std::size_t>(point - count), '0');
+    } else {
+        out.append(digits, point);
+        out.push_back('.');
+        out.append(digits + point, count - point);
+    }
+}
+
 std::string formatRoundTrip(double value) {
-    if (!std::isfinite(value)) return special(value);
-    Digits d = shortestDigits(value);
-    return general(d, std::max(static_cast<int>(d.digits.size()), 15));
+    std::string out;
+    appendRoundTrip(out, value);
+    return out;
 }
 
 std::string formatRoundTrip(float value) {

@@ -17,6 +17,8 @@ namespace engine {
 // Integral values carry no ".0"; scientific form when the decimal exponent is below -4 or at
 // least max(15, digit count): 0.0001, 1E-05, 100000000000000, 1E+15, 1E+20, 1.2345678901234567E+20.
 std::string formatRoundTrip(double value);
+// The same appended to `out` without temporary strings (for writers of large texts).
+void appendRoundTrip(std::string& out, double value);
 // The same in float precision (shortest digits that read back to the same float), with 7 in place
 // of 15: 0.1f gives "0.1", 1E+07f gives "1E+07".
 std::string formatRoundTrip(float value);

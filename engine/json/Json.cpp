@@ -1,0 +1,373 @@
+#include "engine/json/Json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "engine/text/Number.h"
+#include "engine/text/Utf16.h"
+
+namespace engine {
+
+namespace {
+
+class Parser {
+public:
+    Parser(std::string_view text) : m_P(text.data()), m_Begin(text.data()), m_End(text.data() + text.size()) {}
+
+    bool parseDocument(Value& out) {
+        skipSpace();
+        if (m_P == m_End) return fail("empty JSON text");
+        if (!parseValue(out, 0)) return false;
+        skipSpace();
+        if (m_P != m_End) return fail("unexpected text after the JSON value");
+        return true;
+    }
+
+    const std::string& error() const { return m_Error; }
+
+private:
+    bool fail(const char* what) {
+        if (m_Error.empty()) m_Error = std::string(what) + " at offset " + std::to_string(m_P - m_Begin);
+        return false;
+    }
+
+    void skipSpace() {
+        while (m_P < m_End && (*m_P == ' ' || *m_P == '\n' || *m_P == '\r' || *m_P == '\t')) ++m_P;
+    }
+
+    bool literal(const char* word, std::size_t n) {
+        if (static_cast<std::size_t>(m_End - m_P) < n || std::memcmp(m_P, word, n) != 0) return fail("invalid literal");
+        m_P += n;
+        return true;
+    }
+
+    bool parseValue(Value& out, int depth) {
+        if (m_P == m_End) return fail("unexpected end of JSON text");
+        switch (*m_P) {
+            case '{': return parseObject(out, depth + 1);
+            case '[': return parseArray(out, depth + 1);
+            case '"': {
+                std::string s;
+                if (!parseString(s)) return false;
+                out = Value(std::move(s));
+                return true;
+            }
+            case 't':
+                if (!literal("true", 4)) return false;
+                out = Value(true);
+                return true;
+            case 'f':
+                if (!literal("false", 5)) return false;
+                out = Value(false);
+                return true;
+            case 'n':
+                if (!literal("null", 4)) return false;
+                out = Value::null();
+                return true;
+            case 'N':
+                // The writer's words for the values JSON has no number for.
+                if (!literal("NaN", 3)) return false;
+                out = Value(std::numeric_limits<double>::quiet_NaN());
+                return true;
+            case 'I':
+                if (!literal("Infinity", 8)) return false;
+                out = Value(std::numeric_limits<double>::infinity());
+                return true;
+            default:
+                if (*m_P == '-' || (*m_P >= '0' && *m_P <= '9')) return parseNumber(out);
+                return fail("unexpected character");
+        }
+    }
+
+    bool parseObject(Value& out, int depth) {
+        if (depth > Json::MaxDepth) return fail("JSON nested too deeply");
+        ++m_P;  // {
+        ValueMap map;
+        skipSpace();
+        if (m_P < m_End && *m_P == '}') {
+            ++m_P;
+            out = Value(std::move(map));
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            if (m_P == m_End) return fail("unexpected end of JSON text");
+            if (*m_P != '"') return fail("expected a member name");
+            std::string key;
+            if (!parseString(key)) return false;
+            skipSpace();
+            if (m_P == m_End || *m_P != ':') return fail("expected ':'");
+            ++m_P;
+            skipSpace();
+            Value item;
+            if (!parseValue(item, depth)) return false;
+            map.set(std::move(key), std::move(item));
+            skipSpace();
+            if (m_P == m_End) return fail("unexpected end of JSON text");
+            if (*m_P == ',') {
+                ++m_P;
+                continue;
+            }
+            if (*m_P == '}') {
+                ++m_P;
+                out = Value(std::move(map));
+                return true;
+            }
+            return fail("expected ',' or '}'");
+        }
+    }
+
+    bool parseArray(Value& out, int depth) {
+        if (depth > Json::MaxDepth) return fail("JSON nested too deeply");
+        ++m_P;  // [
+        ValueList list;
+        skipSpace();
+        if (m_P < m_End && *m_P == ']') {
+            ++m_P;
+            out = Value(std::move(list));
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            list.emplace_back();
+            if (!parseValue(list.back(), depth)) return false;
+            skipSpace();
+            if (m_P == m_End) return fail("unexpected end of JSON text");
+            if (*m_P == ',') {
+                ++m_P;
+                continue;
+            }
+            if (*m_P == ']') {
+                ++m_P;
+                out = Value(std::move(list));
+                return true;
+            }
+            return fail("expected ',' or ']'");
+        }
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool parseString(std::string& out) {
+        ++m_P;  // opening quote
+        for (;;) {
+            const char* start = m_P;
+            while (m_P < m_End && *m_P != '"' && *m_P != '\\') ++m_P;
+            out.append(start, m_P);
+            if (m_P == m_End) return fail("unterminated string");
+            if (*m_P == '"') {
+                ++m_P;
+                return true;
+            }
+            ++m_P;  // backslash
+            if (m_P == m_End) return fail("unterminated escape");
+            char e = *m_P++;
+            switch (e) {
+                case '"': out.push_back('"'); break;
+                case '\\': out.push_back('\\'); break;
+                case '/': out.push_back('/'); break;
+                case 'b': out.push_back('\b'); break;
+                case 'f': out.push_back('\f'); break;
+                case 'n': out.push_back('\n'); break;
+                case 'r': out.push_back('\r'); break;
+                case 't': out.push_back('\t'); break;
+                case 'u': {
+                    if (m_End - m_P < 4) return fail("truncated \\u escape");
+                    int unit = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        int h = hex(m_P[i]);
+                        if (h < 0) return fail("bad \\u escape");
+                        unit = unit * 16 + h;
+                    }
+                    m_P += 4;
+                    appendCodeUnit(out, static_cast<char16_t>(unit));
+                    break;
+                }
+                default: --m_P; return fail("bad escape");
+            }
+        }
+    }
+
+    bool parseNumber(Value& out) {
+        const char* start = m_P;
+        bool negative = false;
+        if (*m_P == '-') {
+            negative = true;
+            ++m_P;
+            if (m_P < m_End && *m_P == 'I') {
+                if (!literal("Infinity", 8)) return false;
+                out = Value(-std::numeric_limits<double>::infinity());
+                return true;
+            }
+        }
+        const char* digits = m_P;
+        while (m_P < m_End && *m_P >= '0' && *m_P <= '9') ++m_P;
+        if (m_P == digits) return fail("bad number");
+        bool isDouble = false;
+        if (m_P < m_End && *m_P == '.') {
+            isDouble = true;
+            ++m_P;
+            const char* frac = m_P;
+            while (m_P < m_End && *m_P >= '0' && *m_P <= '9') ++m_P;
+            if (m_P == frac) return fail("bad number");
+        }
+        if (m_P < m_End && (*m_P == 'e' || *m_P == 'E')) {
+            // An exponent without "." is still a double: 1E+20, as the writer produces it.
+            isDouble = true;
+            ++m_P;
+            if (m_P < m_End && (*m_P == '+' || *m_P == '-')) ++m_P;
+            const char* exp = m_P;
+            while (m_P < m_End && *m_P >= '0' && *m_P <= '9') ++m_P;
+            if (m_P == exp) return fail("bad number");
+        }
+        if (!isDouble) {
+            std::uint64_t magnitude = 0;
+            const std::uint64_t limit =
+                negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            bool overflow = false;
+            for (const char* p = digits; p < m_P; ++p) {
+                unsigned d = static_cast<unsigned>(*p - '0');
+                if (magnitude > (limit - d) / 10) {
+                    overflow = true;
+                    break;
+                }
+                magnitude = magnitude * 10 + d;
+            }
+            // An integer beyond 64 bits reads as 0, as the save files have always read it.
+            if (overflow) magnitude = 0;
+            out = Value(negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude));
+            return true;
+        }
+        double v = 0;
+        auto r = std::from_chars(start, m_P, v);
+        if (r.ec == std::errc::result_out_of_range) {
+            auto parsed = parseDouble(std::string_view(start, m_P - start));
+            v = parsed.ok() ? parsed.value
+                            : (negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
+        } else if (r.ec != std::errc() || r.ptr != m_P) {
+            return fail("bad number");
+        }
+        out = Value(v);
+        return true;
+    }
+
+    const char* m_P;
+    const char* m_Begin;
+    const char* m_End;
+    std::string m_Error;
+};
+
+void writeString(std::string& out, std::string_view s) {
+    out.push_back('"');
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end) {
+        const char* start = p;
+        while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
+        out.append(start, p);
+        if (p == end) break;
+        appendEscaped(out, std::string_view(p, 1), EscapeMode::ControlOnly);
+        ++p;
+    }
+    out.push_back('"');
+}
+
+void indent(std::string& out, int level) {
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(level) * 2, ' ');
+}
+
+void writeValue(std::string& out, const Value& v, bool pretty, int level) {
+    switch (v.kind()) {
+        case ValueKind::Absent:
+        case ValueKind::Null: out += "null"; return;
+        case ValueKind::Bool: out += v.asBool() ? "true" : "false"; return;
+        case ValueKind::Int: {
+            char buf[24];
+            auto r = std::to_chars(buf, buf + sizeof buf, v.asInt());
+            out.append(buf, r.ptr);
+            return;
+        }
+        case ValueKind::Double: appendRoundTrip(out, v.asDouble()); return;
+        case ValueKind::Text: writeString(out, v.asText()); return;
+        case ValueKind::List: {
+            const ValueList& list = v.asList();
+            if (level >= Json::MaxDepth) {
+                // Deeper than the reader takes: written as null so that the text stays readable.
+                out += "null";
+                return;
+            }
+            if (list.empty()) {
+                out += "[]";
+                return;
+            }
+            out.push_back('[');
+            bool first = true;
+            for (const Value& item : list) {
+                if (!first) out.push_back(',');
+                first = false;
+                if (pretty) indent(out, level + 1);
+                writeValue(out, item, pretty, level + 1);
+            }
+            if (pretty) indent(out, level);
+            out.push_back(']');
+            return;
+        }
+        case ValueKind::Map: {
+            const ValueMap& map = v.asMap();
+            if (level >= Json::MaxDepth) {
+                out += "null";
+                return;
+            }
+            if (map.empty()) {
+                out += "{}";
+                return;
+            }
+            out.push_back('{');
+            bool first = true;
+            for (const auto& [key, item] : map) {
+                if (!first) out.push_back(',');
+                first = false;
+                if (pretty) indent(out, level + 1);
+                writeString(out, key);
+                out += pretty ? ": " : ":";
+                writeValue(out, item, pretty, level + 1);
+            }
+            if (pretty) indent(out, level);
+            out.push_back('}');
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+Outcome<Value> Json::parse(std::string_view text) {
+    Parser parser(text);
+    Value out;
+    if (!parser.parseDocument(out)) return Outcome<Value>::failure(parser.error());
+    return out;
+}
+
+std::string Json::write(const Value& value, bool pretty) {
+    std::string out;
+    writeTo(out, value, pretty);
+    return out;
+}
+
+void Json::writeTo(std::string& out, const Value& value, bool pretty) { writeValue(out, value, pretty, 0); }
+
+std::string Json::quote(std::string_view text) {
+    std::string out;
+    writeString(out, text);
+    return out;
+}
+
+}  // namespace engine
