@@ -1,8 +1,63 @@
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 
+#include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
+#include "engine/loop/Application.h"
+#include "engine/loop/Clock.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/Scene.h"
 
-int main() {
-    engine::Log::info("engine runtime not built yet");
+namespace {
+
+// Until the game's scenes are registered here, ./play boots an empty scene with one object
+// whose routine waits a frame at a time, so the loop's summary shows routine traffic.
+class Heartbeat : public engine::Component {
+protected:
+    void onStart() override { startRoutine(beat()); }
+
+private:
+    engine::Routine beat() {
+        for (;;) co_await engine::nextFrame();
+    }
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: play [--frames N]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long long frames = 600;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            frames = std::strtoll(argv[++i], &end, 10);
+            if (!end || *end || frames < 0) return usage();
+        } else {
+            return usage();
+        }
+    }
+
+    engine::SceneRegistry::add("Empty", [] { engine::SceneObject::create("Heartbeat")->addComponent<Heartbeat>(); });
+
+    // Headless: a virtual clock moved by the nominal frame length, so frames run back to back.
+    engine::AppSettings settings;
+    settings.clock = std::make_shared<engine::VirtualClock>();
+    engine::Application app(settings);
+    app.boot("Empty");
+    app.runHeadless(frames);
+    const auto& stats = app.stats();
+    app.quit();
+
+    double meanMs = stats.frames ? stats.totalFrameSeconds * 1000.0 / static_cast<double>(stats.frames) : 0.0;
+    std::printf("frames %lld, fixed steps %lld, routines resumed %lld, mean frame %.4f ms, worst frame %.4f ms\n",
+                static_cast<long long>(stats.frames), static_cast<long long>(stats.fixedSteps),
+                static_cast<long long>(stats.routinesResumed), meanMs, stats.worstFrameSeconds * 1000.0);
     return 0;
 }

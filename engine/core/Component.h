@@ -81,8 +81,7 @@ protected:
 private:
     friend class World;
     friend class SceneObject;
-    friend struct detail::RoutineState;
-    friend RoutineHandle startRoutine(Component&, Routine, RoutineOptions);
+    friend struct detail::RoutineAccess;
 
     using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 

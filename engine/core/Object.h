@@ -7,6 +7,10 @@
 
 namespace engine {
 
+namespace detail {
+struct RoutineAccess;
+}
+
 // The shared liveness block behind every handle. The object owns it and flips `alive` when it is
 // destroyed; handles keep the block (never the object) alive, so a late test is always safe.
 struct LifeBlock {
@@ -47,9 +51,11 @@ protected:
 
 private:
     friend class World;
+    friend struct detail::RoutineAccess;
     std::shared_ptr<LifeBlock> m_Life;
     int m_InstanceId;
     bool m_DestroyPending = false;
+    bool m_Dying = false;  // destruction under way: callbacks run, not yet dead
 };
 
 // A weak handle: a pointer and the object's liveness block. Reads as none (false, null, equal to

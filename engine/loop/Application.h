@@ -125,7 +125,6 @@ public:
 private:
     void runFrame(double realDelta);
     AppSettings m_Settings;
-    std::shared_ptr<Clock> m_PreviousClock;
     bool m_InstalledClock = false;
     bool m_Booted = false;
     bool m_Quitting = false;

@@ -23,6 +23,8 @@ public:
     static void deleteAll();
     // Writes the store; false (and an error in the log) when the write failed.
     static bool save();
+    // Saves only when something changed since the last load or save (the quit path).
+    static bool saveIfChanged();
 
     static constexpr const char* kFileName = "engine-settings.json";
 };

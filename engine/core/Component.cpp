@@ -1,0 +1,56 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+Component::Component(const Component& other) : Object(other), m_Enabled(other.m_Enabled) {}
+
+Component::~Component() {
+    // Normally already stopped by the destroy; this covers a component freed by a reset.
+    m_Routines.clear();
+}
+
+Transform& Component::transform() const { return m_Owner->transform(); }
+
+const std::string& Component::name() const {
+    static const std::string none;
+    return m_Owner ? m_Owner->name() : none;
+}
+
+void Component::setEnabled(bool enabled) {
+    if (!m_Owner) {
+        m_Enabled = enabled;
+        return;
+    }
+    World::get().setEnabled(*this, enabled);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return alive() && m_Owner && m_Enabled && m_Created && m_Owner->activeInHierarchy();
+}
+
+std::unique_ptr<Component> Component::cloneComponent() const {
+    Log::error("This component type cannot be copied", name());
+    return nullptr;
+}
+
+RoutineHandle Component::startRoutine(Routine routine, RoutineOptions options) {
+    return engine::startRoutine(*this, std::move(routine), std::move(options));
+}
+
+void Component::stopRoutine(RoutineHandle& handle) {
+    if (handle.host() == this) handle.stop();
+}
+
+int Component::runningRoutineCount() const { return static_cast<int>(m_Routines.size()); }
+
+Object* ObjectRemap::map(Object* original) const {
+    if (!original) return nullptr;
+    for (auto& [from, to] : pairs)
+        if (from == original) return to;
+    return original;
+}
+
+}  // namespace engine

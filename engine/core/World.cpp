@@ -1,0 +1,491 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/ProcessRegistry.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+World& World::get() {
+    static World world;
+    static ResetOnTestReset reset{"World", [] {
+        world.clear();
+        detail::resetSceneState();
+    }};
+    return world;
+}
+
+World::World() {
+    m_Scenes[kPersistentScene] = SceneRecord{"DontDestroyOnLoad", -1, true};
+    m_InitialScene = createScene("Untitled", -1);
+    m_ActiveScene = m_InitialScene;
+}
+
+int World::createScene(std::string name, int index) {
+    int handle = m_NextScene++;
+    m_Scenes[handle] = SceneRecord{std::move(name), index, true};
+    return handle;
+}
+
+int World::sceneByName(std::string_view name) const {
+    for (auto it = m_Scenes.rbegin(); it != m_Scenes.rend(); ++it)
+        if (it->second.loaded && it->second.name == name) return it->first;
+    return 0;
+}
+
+World::SceneRecord* World::sceneRecord(int handle) {
+    auto it = m_Scenes.find(handle);
+    return it == m_Scenes.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+SceneObject* World::adopt(std::unique_ptr<SceneObject> owned, SceneObject* parent) {
+    SceneObject* o = owned.get();
+    o->m_WorldIndex = m_Objects.size();
+    o->m_Sequence = m_NextSequence++;
+    m_Objects.push_back(std::move(owned));
+    if (parent && parent->alive()) {
+        o->m_Parent = parent;
+        parent->m_Children.push_back(o);
+        o->m_SceneHandle = parent->m_SceneHandle;
+    } else {
+        o->m_SceneHandle = creationScene();
+    }
+    return o;
+}
+
+SceneObject* World::createObject(std::string name, SceneObject* parent) {
+    std::unique_ptr<SceneObject> owned(new SceneObject(std::move(name)));
+    SceneObject* o = adopt(std::move(owned), parent);
+    o->m_ActiveInHierarchy = !o->m_Parent || o->m_Parent->m_ActiveInHierarchy;
+    return o;
+}
+
+void World::forEachObject(const std::function<void(SceneObject&)>& visit) {
+    // Indices, not iterators: a visit may create objects.
+    for (size_t i = 0; i < m_Objects.size(); ++i) {
+        SceneObject* o = m_Objects[i].get();
+        if (o && o->alive() && !o->m_Dying) visit(*o);
+    }
+}
+
+SceneObject* World::find(std::string_view path) {
+    if (path.empty()) return nullptr;
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& owned : m_Objects) {
+        SceneObject* o = owned.get();
+        if (!o || !o->alive() || o->m_Dying || !o->m_ActiveInHierarchy) continue;
+        if (slash == std::string_view::npos) {
+            if (o->m_Name == first) return o;
+        } else if (!o->m_Parent && o->m_Name == first) {
+            SceneObject* c = o->findChild(path.substr(slash + 1));
+            if (c && c->m_ActiveInHierarchy) return c;
+        }
+    }
+    return nullptr;
+}
+
+void World::setScene(SceneObject& object, int sceneHandle) {
+    object.m_SceneHandle = sceneHandle;
+    for (SceneObject* c : object.m_Children) setScene(*c, sceneHandle);
+}
+
+void World::makePersistent(SceneObject& object) {
+    if (object.m_Parent) {
+        Log::warning("dontDestroyOnLoad only works for root objects", object.name());
+        return;
+    }
+    setScene(object, kPersistentScene);
+}
+
+void World::setParent(SceneObject& object, SceneObject* parent, bool worldPositionStays) {
+    if (parent == object.m_Parent) return;
+    for (SceneObject* p = parent; p; p = p->m_Parent)
+        if (p == &object) {
+            Log::error("setParent refused: the new parent is the object or one of its children", object.name());
+            return;
+        }
+    Vector3 position = object.m_Transform.position();
+    Quaternion rotation = object.m_Transform.rotation();
+    Vector3 scale = object.m_Transform.lossyScale();
+    if (object.m_Parent) {
+        auto& siblings = object.m_Parent->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+    }
+    object.m_Parent = parent;
+    if (parent) {
+        parent->m_Children.push_back(&object);
+        setScene(object, parent->m_SceneHandle);
+    }
+    if (worldPositionStays) {
+        object.m_Transform.setPosition(position);
+        object.m_Transform.setRotation(rotation);
+        Vector3 parentScale = parent ? parent->m_Transform.lossyScale() : Vector3::one();
+        auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+        object.m_Transform.setLocalScale({div(scale.x, parentScale.x), div(scale.y, parentScale.y),
+                                          div(scale.z, parentScale.z)});
+    }
+    refreshActive(object, !parent || parent->m_ActiveInHierarchy);
+}
+
+void World::setActive(SceneObject& object, bool active) {
+    if (!object.alive() || object.m_ActiveSelf == active) return;
+    object.m_ActiveSelf = active;
+    refreshActive(object, !object.m_Parent || object.m_Parent->m_ActiveInHierarchy);
+}
+
+void World::refreshActive(SceneObject& object, bool parentActive) {
+    bool now = parentActive && object.m_ActiveSelf && !object.m_Dying;
+    if (now == object.m_ActiveInHierarchy) return;
+    object.m_ActiveInHierarchy = now;
+    Handle<SceneObject> self(&object);
+    // Snapshot: callbacks may add or destroy components and children.
+    std::vector<Handle<Component>> components;
+    components.reserve(object.m_Components.size());
+    for (auto& c : object.m_Components) components.emplace_back(c.get());
+    if (now) {
+        for (auto& h : components) {
+            if (!self || object.m_ActiveInHierarchy != now) return;
+            Component* c = h.get();
+            if (!c || c->m_Dying) continue;
+            if (!c->m_Created) {
+                c->m_Created = true;
+                c->onCreate();
+            }
+            if (h && c->m_Enabled && object.m_ActiveInHierarchy && !c->m_EnabledCalled) enableComponent(*c);
+        }
+    } else {
+        for (auto& h : components) {
+            Component* c = h.get();
+            if (!c) continue;
+            if (c->m_EnabledCalled) disableComponent(*c);
+            if (h) detail::stopHostedRoutines(*c);
+        }
+    }
+    if (!self) return;
+    std::vector<Handle<SceneObject>> children(object.m_Children.begin(), object.m_Children.end());
+    for (auto& ch : children) {
+        if (!self || object.m_ActiveInHierarchy != now) return;
+        if (SceneObject* c = ch.get(); c && c->m_Parent == &object) refreshActive(*c, now);
+    }
+}
+
+Component* World::attach(SceneObject& object, std::unique_ptr<Component> owned, Component::CloneFn clone) {
+    if (!owned) return nullptr;
+    if (!object.alive() || object.m_Dying) {
+        Log::error("addComponent on a destroyed object", object.name());
+        return nullptr;
+    }
+    Component* c = owned.get();
+    c->m_Owner = &object;
+    c->m_Clone = clone;
+    c->m_Order = c->executionOrder();
+    object.m_Components.push_back(std::move(owned));
+    if (!object.m_ActiveInHierarchy) return c;
+    Handle<Component> h(c);
+    c->m_Created = true;
+    c->onCreate();
+    if (!h) return nullptr;
+    if (c->m_Enabled && object.m_ActiveInHierarchy && !c->m_EnabledCalled && !c->m_Dying) enableComponent(*c);
+    return h ? c : nullptr;
+}
+
+void World::setEnabled(Component& c, bool enabled) {
+    if (c.m_Enabled == enabled || !c.alive()) return;
+    c.m_Enabled = enabled;
+    SceneObject& o = *c.m_Owner;
+    if (!o.m_ActiveInHierarchy || !c.m_Created || c.m_Dying) return;
+    if (enabled && !c.m_EnabledCalled)
+        enableComponent(c);
+    else if (!enabled && c.m_EnabledCalled) {
+        disableComponent(c);
+        detail::stopHostedRoutines(c);
+    }
+}
+
+void World::enableComponent(Component& c) {
+    c.m_EnabledCalled = true;
+    listComponent(c);
+    if (!c.m_Started && !c.m_StartQueued) {
+        c.m_StartQueued = true;
+        m_StartQueue.push_back(&c);
+    }
+    c.onEnable();
+}
+
+void World::disableComponent(Component& c) {
+    c.m_EnabledCalled = false;
+    c.m_Listed = false;
+    m_UpdateDirty = true;
+    c.onDisable();
+}
+
+void World::listComponent(Component& c) {
+    c.m_Listed = true;
+    ++c.m_ListStamp;
+    m_PendingUpdate.push_back(Entry{&c, c.m_ListStamp, c.m_Order});
+    m_UpdateDirty = true;
+}
+
+void World::compactUpdateList() {
+    if (!m_UpdateDirty) return;
+    m_UpdateDirty = false;
+    auto stale = [](const Entry& e) { return !e.component->m_Listed || e.component->m_ListStamp != e.stamp; };
+    m_Update.erase(std::remove_if(m_Update.begin(), m_Update.end(), stale), m_Update.end());
+    m_PendingUpdate.erase(std::remove_if(m_PendingUpdate.begin(), m_PendingUpdate.end(), stale),
+                          m_PendingUpdate.end());
+    if (m_PendingUpdate.empty()) return;
+    auto byOrder = [](const Entry& a, const Entry& b) { return a.order < b.order; };
+    std::stable_sort(m_PendingUpdate.begin(), m_PendingUpdate.end(), byOrder);
+    size_t middle = m_Update.size();
+    m_Update.insert(m_Update.end(), m_PendingUpdate.begin(), m_PendingUpdate.end());
+    m_PendingUpdate.clear();
+    std::inplace_merge(m_Update.begin(), m_Update.begin() + static_cast<std::ptrdiff_t>(middle), m_Update.end(),
+                       byOrder);
+}
+
+template <class F>
+void World::dispatch(F call) {
+    compactUpdateList();
+    // Components listed during the loop wait in the pending list, so the vector is stable here;
+    // one that has not had its first-frame callback yet is skipped, as are stale entries.
+    const size_t n = m_Update.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Entry& e = m_Update[i];
+        Component* c = e.component;
+        if (c->m_Listed && c->m_ListStamp == e.stamp && c->m_Started) call(*c);
+    }
+}
+
+void World::runStarts() {
+    // Starts may enable more components; their starts run in the same pass.
+    for (int guard = 0; !m_StartQueue.empty() && guard < 1000; ++guard) {
+        std::vector<Component*> batch;
+        batch.swap(m_StartQueue);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            Component* c = batch[i];
+            if (!c->alive() || !c->m_StartQueued) continue;
+            c->m_StartQueued = false;
+            if (c->m_Started) continue;
+            if (!c->m_EnabledCalled || c->m_Dying) continue;
+            c->m_Started = true;
+            c->onStart();
+        }
+    }
+}
+
+void World::runFixedUpdate() {
+    dispatch([](Component& c) { c.onFixedUpdate(); });
+}
+void World::runUpdate() {
+    dispatch([](Component& c) { c.onUpdate(); });
+}
+void World::runLateUpdate() {
+    dispatch([](Component& c) { c.onLateUpdate(); });
+}
+
+void World::broadcast(const std::function<void(Component&)>& call) {
+    std::vector<Handle<Component>> targets;
+    for (auto& owned : m_Objects) {
+        SceneObject* o = owned.get();
+        if (!o || !o->alive() || !o->m_ActiveInHierarchy) continue;
+        for (auto& c : o->m_Components)
+            if (c->m_EnabledCalled && !c->m_Dying) targets.emplace_back(c.get());
+    }
+    for (auto& h : targets)
+        if (Component* c = h.get(); c && c->m_EnabledCalled) call(*c);
+}
+
+void World::broadcastPause(bool paused) {
+    broadcast([paused](Component& c) { c.onPause(paused); });
+}
+void World::broadcastFocus(bool focused) {
+    broadcast([focused](Component& c) { c.onFocus(focused); });
+}
+void World::broadcastLowMemory() {
+    broadcast([](Component& c) { c.onLowMemory(); });
+}
+void World::broadcastQuit() {
+    broadcast([](Component& c) { c.onQuit(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void World::destroyLater(Object* object) {
+    if (!object || !object->alive() || object->m_DestroyPending || object->m_Dying) return;
+    object->m_DestroyPending = true;
+    m_DestroyQueue.emplace_back(object);
+}
+
+void World::destroyNow(Object* object) {
+    if (!object || !object->alive() || object->m_Dying) return;
+    if (auto* o = dynamic_cast<SceneObject*>(object))
+        destroyObject(*o);
+    else if (auto* c = dynamic_cast<Component*>(object))
+        destroyComponent(*c);
+}
+
+void World::collectTree(SceneObject& object, std::vector<SceneObject*>& out) {
+    out.push_back(&object);
+    for (SceneObject* c : object.m_Children) collectTree(*c, out);
+}
+
+void World::destroyComponent(Component& c) {
+    c.m_Dying = true;
+    Handle<Component> h(&c);
+    if (c.m_EnabledCalled) disableComponent(c);
+    detail::stopHostedRoutines(c);
+    if (c.m_Created) c.onDestroy();
+    detail::stopHostedRoutines(c);  // routines started from onDisable or onDestroy
+    c.m_Listed = false;
+    m_UpdateDirty = true;
+    c.markDead();
+    SceneObject* owner = c.m_Owner;
+    auto& list = owner->m_Components;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == &c) {
+            m_Graveyard.push_back(std::move(*it));
+            list.erase(it);
+            break;
+        }
+}
+
+void World::destroyObject(SceneObject& object) {
+    std::vector<SceneObject*> tree;
+    collectTree(object, tree);
+    std::vector<Handle<SceneObject>> handles(tree.begin(), tree.end());
+    for (SceneObject* o : tree) o->m_Dying = true;
+    // Disable the whole tree first (onDisable, routines stopped), then onDestroy, parents first.
+    for (auto& h : handles)
+        if (SceneObject* o = h.get()) {
+            bool wasActive = o->m_ActiveInHierarchy;
+            o->m_ActiveInHierarchy = false;
+            std::vector<Handle<Component>> comps;
+            for (auto& c : o->m_Components) comps.emplace_back(c.get());
+            for (auto& hc : comps) {
+                Component* c = hc.get();
+                if (!c) continue;
+                if (wasActive && c->m_EnabledCalled) disableComponent(*c);
+                if (hc) detail::stopHostedRoutines(*c);
+            }
+        }
+    for (auto& h : handles)
+        if (SceneObject* o = h.get()) {
+            std::vector<Handle<Component>> comps;
+            for (auto& c : o->m_Components) comps.emplace_back(c.get());
+            for (auto& hc : comps)
+                if (Component* c = hc.get(); c && !c->m_Dying) {
+                    c->m_Dying = true;
+                    if (c->m_Created) c->onDestroy();
+                }
+        }
+    for (auto& h : handles) {
+        SceneObject* o = h.get();
+        if (!o) continue;
+        for (auto& c : o->m_Components) {
+            detail::stopHostedRoutines(*c);
+            c->m_Listed = false;
+            c->markDead();
+            m_Graveyard.push_back(std::move(c));
+        }
+        o->m_Components.clear();
+        o->markDead();
+    }
+    m_UpdateDirty = true;
+    if (object.m_Parent) {
+        auto& siblings = object.m_Parent->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+        object.m_Parent = nullptr;
+    }
+    for (SceneObject* o : tree) {
+        size_t i = o->m_WorldIndex;
+        if (i < m_Objects.size() && m_Objects[i].get() == o) {
+            m_Graveyard.push_back(std::move(m_Objects[i]));
+            m_ObjectsHoles = true;
+        }
+    }
+}
+
+void World::flushDestroys() {
+    for (int guard = 0; !m_DestroyQueue.empty() && guard < 100; ++guard) {
+        std::vector<Handle<Object>> batch;
+        batch.swap(m_DestroyQueue);
+        for (auto& h : batch)
+            if (Object* o = h.get()) destroyNow(o);
+    }
+    freeGraveyard();
+}
+
+void World::freeGraveyard() {
+    if (m_Graveyard.empty() && !m_ObjectsHoles) return;
+    // Lists first: they must not keep pointers into what is freed below.
+    compactUpdateList();
+    m_StartQueue.erase(std::remove_if(m_StartQueue.begin(), m_StartQueue.end(),
+                                      [](Component* c) { return !c->alive(); }),
+                       m_StartQueue.end());
+    if (m_ObjectsHoles) {
+        m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), nullptr), m_Objects.end());
+        for (size_t i = 0; i < m_Objects.size(); ++i) m_Objects[i]->m_WorldIndex = i;
+        m_ObjectsHoles = false;
+    }
+    std::vector<std::unique_ptr<Object>> dead;
+    dead.swap(m_Graveyard);
+    dead.clear();
+}
+
+std::vector<SceneObject*> World::rootObjects(int sceneHandle) {
+    std::vector<SceneObject*> out;
+    for (auto& owned : m_Objects) {
+        SceneObject* o = owned.get();
+        if (o && o->alive() && !o->m_Dying && !o->m_Parent && o->m_SceneHandle == sceneHandle) out.push_back(o);
+    }
+    return out;
+}
+
+void World::destroyScene(int sceneHandle) {
+    for (SceneObject* o : rootObjects(sceneHandle))
+        if (o->alive() && !o->m_Dying) destroyObject(*o);
+}
+
+void World::clear() {
+    // No callbacks: the process (or test) is ending. Routines go first, objects after.
+    for (auto& owned : m_Objects)
+        if (owned)
+            for (auto& c : owned->m_Components) c->m_Routines.clear();
+    for (auto& dead : m_Graveyard)
+        if (auto* c = dynamic_cast<Component*>(dead.get())) c->m_Routines.clear();
+    detail::resetRoutines();
+    m_Update.clear();
+    m_PendingUpdate.clear();
+    m_StartQueue.clear();
+    m_DestroyQueue.clear();
+    for (auto& owned : m_Objects)
+        if (owned) {
+            for (auto& c : owned->m_Components) c->markDead();
+            owned->markDead();
+        }
+    std::vector<std::unique_ptr<SceneObject>> objects;
+    objects.swap(m_Objects);
+    objects.clear();
+    m_Graveyard.clear();
+    m_ObjectsHoles = false;
+    m_Scenes.clear();
+    m_Scenes[kPersistentScene] = SceneRecord{"DontDestroyOnLoad", -1, true};
+    m_InitialScene = createScene("Untitled", -1);
+    m_ActiveScene = m_InitialScene;
+    m_BuildingScene = 0;
+}
+
+int World::objectCount() const {
+    int n = 0;
+    for (auto& o : m_Objects)
+        if (o && o->alive() && !o->m_Dying) ++n;
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,284 @@
+#include "engine/io/FileSystem.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/ProcessRegistry.h"
+
+namespace engine {
+
+std::string_view fileErrorName(FileError error) {
+    switch (error) {
+        case FileError::None: return "none";
+        case FileError::NotFound: return "not found";
+        case FileError::AccessDenied: return "access denied";
+        case FileError::DiskFull: return "disk full";
+        case FileError::PathInvalid: return "path invalid";
+        case FileError::Other: return "other";
+    }
+    return "other";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+FileError fromErrno(int e) {
+    switch (e) {
+        case ENOENT: return FileError::NotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY: return FileError::AccessDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return FileError::DiskFull;
+        case ENAMETOOLONG:
+        case EINVAL:
+        case ENOTDIR:
+        case EISDIR:
+        case ELOOP:
+        case EEXIST:
+        case ENOTEMPTY: return FileError::PathInvalid;
+        default: return FileError::Other;
+    }
+}
+
+FileStatus failErrno(int e, const std::string& what, const std::string& path) {
+    return FileStatus::failure(fromErrno(e), what + " " + path + ": " + std::strerror(e));
+}
+
+FileStatus failCode(const std::error_code& ec, const std::string& what, const std::string& path) {
+    return FileStatus::failure(fromErrno(ec.value()), what + " " + path + ": " + ec.message());
+}
+
+FileStatus invalid(const std::string& what) { return FileStatus::failure(FileError::PathInvalid, what + ": empty path"); }
+
+std::atomic<unsigned> g_TempCounter{0};
+
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<FileSystem> disk = std::make_shared<DiskFileSystem>();
+    std::shared_ptr<FileSystem> current = disk;
+};
+
+Installed& installed() {
+    static Installed s;
+    static ResetOnTestReset reset{"FileSystem", [] { FileSystem::install(nullptr); }};
+    return s;
+}
+
+}  // namespace
+
+FileSystem& FileSystem::current() {
+    auto& s = installed();
+    std::lock_guard lock(s.mutex);
+    return *s.current;
+}
+
+void FileSystem::install(std::shared_ptr<FileSystem> fileSystem) {
+    auto& s = installed();
+    std::lock_guard lock(s.mutex);
+    s.current = fileSystem ? std::move(fileSystem) : s.disk;
+}
+
+std::shared_ptr<FileSystem> FileSystem::disk() {
+    auto& s = installed();
+    std::lock_guard lock(s.mutex);
+    return s.disk;
+}
+
+bool DiskFileSystem::fileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DiskFileSystem::directoryExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileResult<Bytes> DiskFileSystem::readBytes(const std::string& path) {
+    if (path.empty()) return invalid("read");
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failErrno(errno, "read", path);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return failErrno(EISDIR, "read", path);
+    }
+    Bytes out;
+    if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof(buf));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            return failErrno(e, "read", path);
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return FileResult<Bytes>(std::move(out));
+}
+
+FileStatus DiskFileSystem::writeBytes(const std::string& path, const Bytes& data) {
+    if (path.empty()) return invalid("write");
+    if (directoryExists(path)) return failErrno(EISDIR, "write", path);
+    // Write beside the target and rename over it: a reader (or a crash) sees the old file or the
+    // new one, never half of one.
+    std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_TempCounter++);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return failErrno(errno, "write", path);
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return failErrno(e, "write", path);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return failErrno(e, "write", path);
+    }
+    if (::close(fd) != 0) {
+        int e = errno;
+        ::unlink(temp.c_str());
+        return failErrno(e, "write", path);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        ::unlink(temp.c_str());
+        return failErrno(e, "write", path);
+    }
+    // Make the rename itself durable; a failure here does not undo the write.
+    std::string folder = fs::path(path).parent_path().string();
+    int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return FileStatus::success();
+}
+
+FileStatus DiskFileSystem::createDirectories(const std::string& path) {
+    if (path.empty()) return invalid("create folder");
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) return failCode(ec, "create folder", path);
+    if (!directoryExists(path)) return failErrno(ENOTDIR, "create folder", path);
+    return FileStatus::success();
+}
+
+FileStatus DiskFileSystem::deleteFile(const std::string& path) {
+    if (path.empty()) return invalid("delete");
+    if (directoryExists(path)) return failErrno(EISDIR, "delete", path);
+    if (::unlink(path.c_str()) != 0) return failErrno(errno, "delete", path);
+    return FileStatus::success();
+}
+
+FileStatus DiskFileSystem::deleteDirectory(const std::string& path) {
+    if (path.empty()) return invalid("delete folder");
+    if (!directoryExists(path)) {
+        struct stat st {};
+        return failErrno(::stat(path.c_str(), &st) == 0 ? ENOTDIR : ENOENT, "delete folder", path);
+    }
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) return failCode(ec, "delete folder", path);
+    return FileStatus::success();
+}
+
+FileStatus DiskFileSystem::moveFile(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty()) return invalid("move");
+    if (::rename(from.c_str(), to.c_str()) == 0) return FileStatus::success();
+    int e = errno;
+    if (e != EXDEV) return failErrno(e, "move", from);
+    FileStatus copied = copyFile(from, to);
+    if (!copied) return copied;
+    return deleteFile(from);
+}
+
+FileStatus DiskFileSystem::copyFile(const std::string& from, const std::string& to) {
+    auto data = readBytes(from);
+    if (!data) return data;
+    return writeBytes(to, data.value);
+}
+
+namespace {
+FileResult<std::vector<std::string>> listEntries(const std::string& directory, bool wantDirectories) {
+    if (directory.empty()) return invalid("list");
+    std::error_code ec;
+    fs::directory_iterator it(directory, ec);
+    if (ec) return failCode(ec, "list", directory);
+    std::vector<std::string> names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return failCode(ec, "list", directory);
+        std::error_code typeEc;
+        bool isDir = it->is_directory(typeEc);
+        bool isFile = it->is_regular_file(typeEc);
+        if ((wantDirectories && isDir) || (!wantDirectories && isFile)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return FileResult<std::vector<std::string>>(std::move(names));
+}
+}  // namespace
+
+FileResult<std::vector<std::string>> DiskFileSystem::listFiles(const std::string& directory) {
+    return listEntries(directory, false);
+}
+
+FileResult<std::vector<std::string>> DiskFileSystem::listDirectories(const std::string& directory) {
+    return listEntries(directory, true);
+}
+
+FileResult<uint64_t> DiskFileSystem::fileSize(const std::string& path) {
+    if (path.empty()) return invalid("size");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return failErrno(errno, "size", path);
+    return FileResult<uint64_t>(static_cast<uint64_t>(st.st_size));
+}
+
+FileResult<std::chrono::system_clock::time_point> DiskFileSystem::modificationTime(const std::string& path) {
+    if (path.empty()) return invalid("modification time");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return failErrno(errno, "modification time", path);
+    auto since = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+    return FileResult<std::chrono::system_clock::time_point>(
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since)));
+}
+
+FileStatus DiskFileSystem::setModificationTime(const std::string& path, std::chrono::system_clock::time_point when) {
+    if (path.empty()) return invalid("set modification time");
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(ns / 1000000000);
+    times[1].tv_nsec = static_cast<long>(ns % 1000000000);
+    if (times[1].tv_nsec < 0) {
+        times[1].tv_nsec += 1000000000;
+        times[1].tv_sec -= 1;
+    }
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return failErrno(errno, "set modification time", path);
+    return FileStatus::success();
+}
+
+}  // namespace engine

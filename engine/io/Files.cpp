@@ -1,0 +1,64 @@
+#include "engine/io/Files.h"
+
+namespace engine {
+
+FileResult<std::string> Files::readText(const std::string& path) {
+    auto bytes = FileSystem::current().readBytes(path);
+    if (!bytes) return FileResult<std::string>(static_cast<FileStatus>(bytes));
+    const Bytes& b = bytes.value;
+    size_t skip = (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) ? 3 : 0;
+    return FileResult<std::string>(std::string(b.begin() + static_cast<std::ptrdiff_t>(skip), b.end()));
+}
+
+FileResult<Bytes> Files::readBytes(const std::string& path) { return FileSystem::current().readBytes(path); }
+
+FileStatus Files::writeText(const std::string& path, std::string_view text) {
+    return FileSystem::current().writeBytes(path, Bytes(text.begin(), text.end()));
+}
+
+FileStatus Files::writeBytes(const std::string& path, const Bytes& data) {
+    return FileSystem::current().writeBytes(path, data);
+}
+
+FileStatus Files::createDirectories(const std::string& path) { return FileSystem::current().createDirectories(path); }
+FileStatus Files::deleteFile(const std::string& path) { return FileSystem::current().deleteFile(path); }
+FileStatus Files::deleteDirectory(const std::string& path) { return FileSystem::current().deleteDirectory(path); }
+FileStatus Files::moveFile(const std::string& from, const std::string& to) {
+    return FileSystem::current().moveFile(from, to);
+}
+FileStatus Files::copyFile(const std::string& from, const std::string& to) {
+    return FileSystem::current().copyFile(from, to);
+}
+FileResult<std::vector<std::string>> Files::listFiles(const std::string& directory) {
+    return FileSystem::current().listFiles(directory);
+}
+FileStatus Files::setModificationTime(const std::string& path, std::chrono::system_clock::time_point when) {
+    return FileSystem::current().setModificationTime(path, when);
+}
+FileResult<std::chrono::system_clock::time_point> Files::modificationTime(const std::string& path) {
+    return FileSystem::current().modificationTime(path);
+}
+
+std::string Files::join(std::string_view folder, std::string_view name) {
+    if (folder.empty()) return std::string(name);
+    if (name.empty()) return std::string(folder);
+    bool folderSlash = folder.back() == '/';
+    bool nameSlash = name.front() == '/';
+    if (folderSlash && nameSlash) return std::string(folder) + std::string(name.substr(1));
+    if (folderSlash || nameSlash) return std::string(folder) + std::string(name);
+    return std::string(folder) + "/" + std::string(name);
+}
+
+std::string Files::parentOf(std::string_view path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) return "";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string Files::fileName(std::string_view path) {
+    size_t slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace engine

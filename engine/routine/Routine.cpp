@@ -1,0 +1,408 @@
+#include "engine/routine/Routine.h"
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/ProcessRegistry.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/loop/Clock.h"
+#include "engine/loop/Time.h"
+#include "engine/loop/TimeState.h"
+#include "engine/routine/RoutineState.h"
+
+namespace engine {
+
+namespace detail {
+
+namespace {
+
+using StatePtr = std::shared_ptr<RoutineState>;
+
+struct Scheduler {
+    std::vector<StatePtr> frame;
+    std::vector<StatePtr> fixed;
+    std::vector<StatePtr> endOfFrame;
+    std::vector<StatePtr> processing;
+    int64_t resumed = 0;
+    int running = 0;
+};
+
+Scheduler& scheduler() {
+    static Scheduler s;
+    return s;
+}
+
+std::string describe(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+void removeFromHost(RoutineState& s) {
+    Component* host = s.host;
+    if (!host) return;
+    s.host = nullptr;
+    auto& list = RoutineAccess::routines(*host);
+    size_t i = s.hostIndex;
+    if (i < list.size() && list[i] == &s) {
+        list[i] = list.back();
+        list[i]->hostIndex = i;
+        list.pop_back();
+    }
+}
+
+void runOnEnd(RoutineState& s, RoutineEnd how) {
+    auto callback = std::move(s.onEnd);
+    s.onEnd = nullptr;
+    if (callback) callback(how);
+}
+
+void destroyFrame(RoutineState& s) {
+    if (s.root) std::exchange(s.root, {}).destroy();
+    s.current = {};
+}
+
+void endState(RoutineState& s, RoutineEnd how) {
+    if (s.ended) return;
+    s.ended = true;
+    --scheduler().running;
+    removeFromHost(s);
+    s.keepRunning = nullptr;
+    if (s.running)
+        s.destroyPending = true;  // destroyed when the current step returns
+    else
+        destroyFrame(s);
+    runOnEnd(s, how);
+}
+
+void finishState(RoutineState& s) {
+    std::exception_ptr failure = s.root ? s.root.promise().m_Exception : nullptr;
+    if (s.ended) {
+        destroyFrame(s);
+        return;
+    }
+    if (failure) {
+        if (s.waiters > 0)
+            s.failure = failure;
+        else
+            Log::exception("Routine " + s.kindName() + " failed: " + describe(failure), s.host ? s.host->name() : "");
+    }
+    endState(s, failure ? RoutineEnd::Failed : RoutineEnd::Completed);
+}
+
+// Runs one step of the routine. `sp` owns it for the step; afterwards the scheduler list it
+// registered with owns it, or nothing does when it ended.
+void resume(StatePtr&& sp, bool guard) {
+    RoutineState& s = *sp;
+    s.self = std::move(sp);
+    if (guard && s.keepRunning) {
+        bool keep = false;
+        try {
+            keep = s.keepRunning();
+        } catch (const std::exception& e) {
+            Log::exception("Routine " + s.kindName() + " guard failed: " + e.what());
+        }
+        if (!keep || s.ended) {
+            StatePtr hold = std::move(s.self);
+            endState(s, RoutineEnd::Stopped);
+            return;
+        }
+    }
+    s.running = true;
+    ++scheduler().resumed;
+    s.current.resume();
+    s.running = false;
+    StatePtr hold = std::move(s.self);  // null when the step registered a wait
+    if (s.root && s.root.done())
+        finishState(s);
+    else if (s.destroyPending)
+        destroyFrame(s);
+}
+
+bool ready(const RoutineState& s, int64_t frame, double scaled, double real) {
+    constexpr double eps = 1e-9;
+    const Wait& w = s.wait;
+    switch (w.kind) {
+        case WaitKind::Frame: return frame >= w.frame;
+        case WaitKind::ScaledTime: return frame > s.registeredFrame && scaled + eps >= w.until;
+        case WaitKind::RealTime: return frame > s.registeredFrame && real + eps >= w.until;
+        case WaitKind::Poll: return frame > s.registeredFrame && !w.keepWaiting(w.object);
+        default: return true;
+    }
+}
+
+void runList(std::vector<StatePtr>& list, bool checkWait) {
+    Scheduler& sch = scheduler();
+    std::vector<StatePtr>& batch = sch.processing;
+    batch.swap(list);
+    const int64_t frame = timeState().frameCount;
+    const double scaled = timeState().time;
+    const double real = Time::realtimeSinceStartup();
+    for (size_t i = 0; i < batch.size(); ++i) {
+        StatePtr& sp = batch[i];
+        if (sp->ended) continue;
+        if (checkWait) {
+            bool go;
+            try {
+                go = ready(*sp, frame, scaled, real);
+            } catch (const std::exception& e) {
+                Log::exception("Routine " + sp->kindName() + " wait check failed: " + e.what());
+                endState(*sp, RoutineEnd::Failed);
+                continue;
+            }
+            if (!go) {
+                list.push_back(std::move(sp));
+                continue;
+            }
+        }
+        resume(std::move(sp), true);
+    }
+    batch.clear();
+}
+
+}  // namespace
+
+std::string RoutineState::kindName() const {
+    return kindOverride.empty() ? routineKindFromSignature(function) : kindOverride;
+}
+
+void schedule(RoutineState& s, std::coroutine_handle<> resumeAt, const Wait& wait) {
+    s.current = resumeAt;
+    s.wait = wait;
+    s.registeredFrame = timeState().frameCount;
+    if (!s.self) {
+        Log::error("Routine " + s.kindName() + " waited outside its own step; it will not resume");
+        return;
+    }
+    Scheduler& sch = scheduler();
+    switch (wait.kind) {
+        case WaitKind::FixedStep: sch.fixed.push_back(std::move(s.self)); break;
+        case WaitKind::EndOfFrame: sch.endOfFrame.push_back(std::move(s.self)); break;
+        default: sch.frame.push_back(std::move(s.self)); break;
+    }
+}
+
+int64_t currentFrame() { return timeState().frameCount; }
+double currentScaledTime() { return timeState().time; }
+double currentRealTime() { return Time::realtimeSinceStartup(); }
+
+bool stateDone(const RoutineState& s) { return s.ended; }
+void addWaiter(RoutineState& s, int delta) { s.waiters += delta; }
+std::exception_ptr takeFailure(RoutineState& s) { return s.failure; }
+
+void runFixedStepRoutines() { runList(scheduler().fixed, false); }
+void runFrameRoutines() { runList(scheduler().frame, true); }
+void runEndOfFrameRoutines() { runList(scheduler().endOfFrame, false); }
+
+std::vector<RoutineState*>& RoutineAccess::routines(Component& c) { return c.m_Routines; }
+bool RoutineAccess::attached(const Component& c) { return c.m_Owner != nullptr; }
+
+void stopHostedRoutines(Component& host) {
+    auto& routines = RoutineAccess::routines(host);
+    if (routines.empty()) return;
+    std::vector<RoutineState*> copy = routines;
+    // Hold each one: ending may drop the last owner of another.
+    std::vector<StatePtr> held;
+    for (RoutineState* s : copy) {
+        if (s->self) held.push_back(s->self);
+    }
+    for (RoutineState* s : copy) endState(*s, RoutineEnd::Stopped);
+}
+
+void resetRoutines() {
+    Scheduler& sch = scheduler();
+    for (auto* list : {&sch.frame, &sch.fixed, &sch.endOfFrame, &sch.processing}) {
+        std::vector<StatePtr> dead;
+        dead.swap(*list);
+        for (auto& s : dead) {
+            if (!s->ended) {
+                s->ended = true;
+                s->host = nullptr;
+                s->onEnd = nullptr;
+                s->keepRunning = nullptr;
+                destroyFrame(*s);
+            }
+        }
+    }
+    sch.running = 0;
+    sch.resumed = 0;
+}
+
+}  // namespace detail
+
+using detail::RoutineState;
+
+std::string Routine::kindName() const { return m_Coro ? routineKindFromSignature(m_Coro.promise().m_Function) : ""; }
+
+std::string routineKindFromSignature(std::string_view sig) {
+    // "engine::Routine Game::Ball::fall(int)" -> "Game::Ball::fall"; lambdas keep their
+    // compiler-given name ("main()::<lambda()>").
+    if (sig.find("<lambda") != std::string_view::npos) {
+        size_t space = sig.find(' ');
+        return std::string(space == std::string_view::npos ? sig : sig.substr(space + 1));
+    }
+    int depth = 0;
+    size_t cut = std::string_view::npos;
+    for (size_t i = 0; i < sig.size(); ++i) {
+        char c = sig[i];
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (c == '(' && depth == 0) {
+            cut = i;
+            break;
+        }
+    }
+    std::string_view head = sig.substr(0, cut);
+    depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < head.size(); ++i) {
+        char c = head[i];
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (c == ' ' && depth == 0)
+            start = i + 1;
+    }
+    return std::string(head.substr(start));
+}
+
+std::coroutine_handle<> NestedAwaiter::await_suspend(std::coroutine_handle<> parent) {
+    auto& p = child.m_Coro.promise();
+    p.m_Parent = parent;
+    p.m_State = state;
+    state->current = child.m_Coro;
+    return child.m_Coro;
+}
+
+void NestedAwaiter::await_resume() {
+    if (child.m_Coro && child.m_Coro.promise().m_Exception) std::rethrow_exception(child.m_Coro.promise().m_Exception);
+}
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Coro h) noexcept {
+    auto& p = h.promise();
+    if (p.m_Parent) {
+        p.m_State->current = p.m_Parent;
+        return p.m_Parent;
+    }
+    return std::noop_coroutine();
+}
+
+void AsyncAwaiter::await_suspend(std::coroutine_handle<> h) {
+    detail::Wait w;
+    w.kind = detail::WaitKind::Poll;
+    w.keepWaiting = &AsyncAwaiter::keepWaiting;
+    w.object = this;
+    detail::schedule(*state, h, w);
+}
+
+HandleAwaiter Routine::promise_type::await_transform(const RoutineHandle& handle) {
+    return HandleAwaiter(m_State, handle.m_State);
+}
+
+bool HandleAwaiter::keepWaiting(void* self) {
+    auto* a = static_cast<HandleAwaiter*>(self);
+    return !detail::stateDone(*a->awaited);
+}
+
+void HandleAwaiter::await_suspend(std::coroutine_handle<> h) {
+    registered = true;
+    detail::addWaiter(*awaited, +1);
+    detail::Wait w;
+    w.kind = detail::WaitKind::Poll;
+    w.keepWaiting = &HandleAwaiter::keepWaiting;
+    w.object = this;
+    detail::schedule(*state, h, w);
+}
+
+void HandleAwaiter::await_resume() {
+    if (registered) {
+        registered = false;
+        detail::addWaiter(*awaited, -1);
+    }
+    if (awaited && awaited->failure) std::rethrow_exception(awaited->failure);
+}
+
+HandleAwaiter::~HandleAwaiter() {
+    if (registered && awaited) {
+        detail::addWaiter(*awaited, -1);
+        // The only waiter went away before it could receive the failure: report it after all.
+        if (awaited->waiters == 0 && awaited->failure) {
+            Log::exception("Routine " + awaited->kindName() + " failed: " + detail::describe(awaited->failure));
+            awaited->failure = nullptr;
+        }
+    }
+}
+
+bool RoutineHandle::done() const { return !m_State || m_State->ended; }
+
+void RoutineHandle::stop() {
+    if (m_State && !m_State->ended) detail::endState(*m_State, RoutineEnd::Stopped);
+}
+
+std::string RoutineHandle::kindName() const { return m_State ? m_State->kindName() : ""; }
+
+Component* RoutineHandle::host() const { return m_State ? m_State->host : nullptr; }
+
+RoutineHandle startRoutine(Component& host, Routine routine, RoutineOptions options) {
+    if (!routine) {
+        Log::error("startRoutine: no routine given", host.name());
+        return {};
+    }
+    std::string kind = options.kindName.empty() ? routine.kindName() : options.kindName;
+    if (!host.alive() || detail::RoutineAccess::dying(host) || !detail::RoutineAccess::attached(host)) {
+        Log::error("Routine " + kind + " couldn't be started because its host is destroyed");
+        return {};
+    }
+    if (!host.sceneObject().activeInHierarchy()) {
+        Log::error("Routine " + kind + " couldn't be started because the object '" + host.name() + "' is inactive",
+                   host.name());
+        return {};
+    }
+    auto sp = std::make_shared<RoutineState>();
+    RoutineState& s = *sp;
+    s.root = routine.release();
+    s.current = s.root;
+    s.function = s.root.promise().m_Function;
+    s.kindOverride = std::move(options.kindName);
+    s.keepRunning = std::move(options.keepRunning);
+    s.onEnd = std::move(options.onEnd);
+    s.root.promise().m_State = &s;
+    s.host = &host;
+    auto& hosted = detail::RoutineAccess::routines(host);
+    s.hostIndex = hosted.size();
+    hosted.push_back(&s);
+    ++detail::scheduler().running;
+    RoutineHandle handle(sp);
+    detail::resume(std::move(sp), false);
+    return handle;
+}
+
+void Component::stopRoutine(std::string_view kindName) {
+    std::vector<RoutineState*> copy = m_Routines;
+    for (RoutineState* s : copy) {
+        std::string kind = s->kindName();
+        bool match = kind == kindName;
+        if (!match && kind.size() > kindName.size() + 2) {
+            size_t at = kind.size() - kindName.size();
+            match = kind.compare(at, std::string::npos, kindName) == 0 && kind.compare(at - 2, 2, "::") == 0;
+        }
+        if (match) detail::endState(*s, RoutineEnd::Stopped);
+    }
+}
+
+void Component::stopAllRoutines() { detail::stopHostedRoutines(*this); }
+
+RoutineStats routineStats() {
+    auto& s = detail::scheduler();
+    return {s.resumed, s.running};
+}
+
+}  // namespace engine

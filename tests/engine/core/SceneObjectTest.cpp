@@ -1,0 +1,256 @@
+#include "engine/core/SceneObject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "engine/testing/TestApp.h"
+
+namespace engine {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+class Probe : public Component {
+public:
+    explicit Probe(Journal* journal, std::string tag = "p") : m_Journal(journal), m_Tag(std::move(tag)) {}
+    int updates = 0;
+
+protected:
+    void onCreate() override { note("create"); }
+    void onEnable() override { note("enable"); }
+    void onStart() override { note("start"); }
+    void onFixedUpdate() override { note("fixed"); }
+    void onUpdate() override {
+        ++updates;
+        note("update");
+    }
+    void onLateUpdate() override { note("late"); }
+    void onDisable() override { note("disable"); }
+    void onDestroy() override { note("destroy"); }
+
+private:
+    void note(const char* what) { m_Journal->push_back(m_Tag + "." + what); }
+    Journal* m_Journal;
+    std::string m_Tag;
+};
+
+class First : public Probe {
+public:
+    using Probe::Probe;
+    int executionOrder() const override { return -100; }
+};
+
+TEST(SceneObject, LifecycleRunsCreateEnableInsideAddThenStartBeforeFirstUpdateAndDestroyLast) {
+    testing::TestApp app;
+    Journal j;
+    SceneObject* o = SceneObject::create("o");
+    o->addComponent<Probe>(&j);
+    EXPECT_EQ(j, (Journal{"p.create", "p.enable"}));
+    j.clear();
+    app.step(0.02);
+    EXPECT_EQ(j, (Journal{"p.start", "p.fixed", "p.update", "p.late"}));
+    j.clear();
+    Object::destroy(o);
+    EXPECT_TRUE(o->alive()) << "destroy takes effect at the end of the frame";
+    app.step(0.0);
+    EXPECT_EQ(j, (Journal{"p.update", "p.late", "p.disable", "p.destroy"}));
+}
+
+TEST(SceneObject, InactiveObjectsAndDisabledComponentsGetNoCallbacksUntilActivated) {
+    testing::TestApp app;
+    Journal j;
+    SceneObject* parent = SceneObject::create("parent");
+    SceneObject* child = SceneObject::create("child", parent);
+    parent->setActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    Probe* p = child->addComponent<Probe>(&j);
+    app.runFrames(3);
+    EXPECT_TRUE(j.empty()) << "no creation or updates while the parent is inactive";
+    parent->setActive(true);
+    EXPECT_EQ(j, (Journal{"p.create", "p.enable"}));
+    app.step();
+    EXPECT_EQ(p->updates, 1);
+    j.clear();
+    p->setEnabled(false);
+    app.runFrames(2);
+    EXPECT_EQ(j, (Journal{"p.disable"}));
+    EXPECT_EQ(p->updates, 1);
+    p->setEnabled(true);
+    parent->setActive(false);
+    EXPECT_EQ(j, (Journal{"p.disable", "p.enable", "p.disable"}));
+}
+
+TEST(SceneObject, ExecutionOrderPutsEarlyTypesFirstInEveryPhase) {
+    testing::TestApp app;
+    Journal j;
+    SceneObject* o = SceneObject::create("o");
+    o->addComponent<Probe>(&j, "late");
+    o->addComponent<First>(&j, "early");
+    j.clear();
+    app.step(0.02);
+    EXPECT_EQ(j, (Journal{"late.start", "early.start", "early.fixed", "late.fixed", "early.update", "late.update",
+                          "early.late", "late.late"}));
+}
+
+TEST(SceneObject, HandlesReadNoneAfterDestroyAndImmediateDestroyActsAtOnce) {
+    testing::TestApp app;
+    Journal j;
+    SceneObject* root = SceneObject::create("root");
+    SceneObject* child = SceneObject::create("child", root);
+    Handle<SceneObject> hRoot(root), hChild(child);
+    Handle<Probe> hProbe(child->addComponent<Probe>(&j));
+    Handle<Component> asBase = hProbe;
+    EXPECT_TRUE(hProbe);
+    EXPECT_EQ(SceneObject::find("child"), child);
+
+    Object::destroyImmediate(root);
+    EXPECT_FALSE(hRoot);
+    EXPECT_FALSE(hChild);
+    EXPECT_FALSE(hProbe);
+    EXPECT_TRUE(asBase == nullptr);
+    EXPECT_EQ(hProbe.get(), nullptr);
+    EXPECT_EQ(SceneObject::find("child"), nullptr);
+    EXPECT_EQ(j.back(), "p.destroy");
+    app.step();  // frees the memory; the handles stay safe
+    EXPECT_FALSE(hChild.alive());
+}
+
+TEST(SceneObject, ComponentDestroyedDuringItsCreationIsNotReturned) {
+    struct SelfDestruct : Component {
+        void onCreate() override { Object::destroyImmediate(this); }
+    };
+    testing::TestApp app;
+    SceneObject* o = SceneObject::create("o");
+    EXPECT_EQ(o->addComponent<SelfDestruct>(), nullptr);
+    EXPECT_TRUE(o->alive()) << "the object stays, without the component";
+    EXPECT_EQ(o->getComponent<SelfDestruct>(), nullptr);
+}
+
+TEST(SceneObject, LookupsWalkOwnObjectParentsChildrenAndWholeScene) {
+    struct A : Component {};
+    struct B : Component {};
+    testing::TestApp app;
+    SceneObject* root = SceneObject::create("root");
+    SceneObject* mid = SceneObject::create("mid", root);
+    SceneObject* leaf = SceneObject::create("leaf", mid);
+    A* a = root->addComponent<A>();
+    B* b = leaf->addComponent<B>();
+    EXPECT_EQ(leaf->getComponentInParent<A>(), a);
+    EXPECT_EQ(root->getComponentInChildren<B>(), b);
+    EXPECT_EQ(b->getComponentInParent<A>(), a);
+    EXPECT_EQ(mid->getComponent<A>(), nullptr);
+    EXPECT_EQ(root->findChild("mid/leaf"), leaf);
+    EXPECT_EQ(SceneObject::find("root/mid/leaf"), leaf);
+    EXPECT_EQ(SceneObject::findObjectOfType<B>(), b);
+    mid->setActive(false);
+    EXPECT_EQ(root->getComponentInChildren<B>(), nullptr);
+    EXPECT_EQ(root->getComponentInChildren<B>(true), b);
+    EXPECT_EQ(SceneObject::findObjectOfType<B>(), nullptr);
+    EXPECT_EQ(SceneObject::findObjectsOfType<B>(true).size(), 1u);
+    EXPECT_EQ(SceneObject::find("leaf"), nullptr) << "find sees active objects only";
+}
+
+TEST(SceneObject, WorldPlacementGoesThroughParentsAndSurvivesReparenting) {
+    testing::TestApp app;
+    SceneObject* parent = SceneObject::create("parent");
+    parent->transform().setLocalPosition({10, 0, 0});
+    parent->transform().setLocalRotation(Quaternion::euler(0, 90, 0));
+    parent->transform().setLocalScale({2, 2, 2});
+    SceneObject* child = SceneObject::create("child", parent);
+    child->transform().setLocalPosition({0, 0, 1});
+    Vector3 world = child->transform().position();
+    EXPECT_NEAR(world.x, 12, 1e-4);
+    EXPECT_NEAR(world.y, 0, 1e-4);
+    EXPECT_NEAR(world.z, 0, 1e-4);
+
+    child->setParent(nullptr);
+    Vector3 kept = child->transform().position();
+    EXPECT_NEAR(kept.x, 12, 1e-4);
+    EXPECT_NEAR(child->transform().localScale().x, 2, 1e-4);
+    EXPECT_NEAR(child->transform().eulerAngles().y, 90, 1e-3);
+
+    child->setParent(parent, false);
+    EXPECT_NEAR(child->transform().localPosition().x, 12, 1e-4) << "local values kept when asked";
+    LogCapture log;
+    parent->setParent(child);
+    EXPECT_EQ(parent->parent(), nullptr) << "a cycle is refused";
+    EXPECT_TRUE(log.contains("setParent refused"));
+}
+
+struct Counter : Component {
+    int value = 0;
+    std::string label;
+    Handle<SceneObject> target;
+    Handle<Counter> peer;
+    int creates = 0;
+    void onCreate() override { ++creates; }
+    void remapReferences(const ObjectRemap& remap) override {
+        target = remap.map(target);
+        peer = remap.map(peer);
+    }
+};
+
+TEST(SceneObject, InstantiateCopiesTreeComponentsAndFieldsAndRemapsInnerReferences) {
+    testing::TestApp app;
+    SceneObject* tmpl = SceneObject::create("Popup");
+    SceneObject* button = SceneObject::create("Button", tmpl);
+    SceneObject* outside = SceneObject::create("Outside");
+    Counter* c = tmpl->addComponent<Counter>();
+    Counter* inner = button->addComponent<Counter>();
+    c->value = 7;
+    c->label = "hello";
+    c->target = button;
+    c->peer = inner;
+    inner->target = outside;
+    inner->setEnabled(false);
+    tmpl->transform().setLocalPosition({1, 2, 3});
+
+    SceneObject* copy = SceneObject::instantiate(*tmpl);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, tmpl);
+    EXPECT_EQ(copy->name(), "Popup");
+    EXPECT_EQ(copy->transform().localPosition(), (Vector3{1, 2, 3}));
+    Counter* cc = copy->getComponent<Counter>();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_NE(cc, c);
+    EXPECT_EQ(cc->value, 7);
+    EXPECT_EQ(cc->label, "hello");
+    EXPECT_EQ(cc->creates, 2) << "copied field plus its own creation";
+    SceneObject* copiedButton = copy->findChild("Button");
+    ASSERT_NE(copiedButton, nullptr);
+    EXPECT_NE(copiedButton, button);
+    EXPECT_EQ(cc->target.get(), copiedButton);
+    EXPECT_EQ(cc->peer.get(), copiedButton->getComponent<Counter>());
+    EXPECT_EQ(copiedButton->getComponent<Counter>()->target.get(), outside) << "outside references stay";
+    EXPECT_FALSE(copiedButton->getComponent<Counter>()->enabled());
+    EXPECT_NE(cc->instanceId(), c->instanceId());
+    Object::destroyImmediate(tmpl);
+    EXPECT_TRUE(cc->alive());
+}
+
+TEST(SceneObject, ComponentsAddedDuringUpdateStartOnTheNextFrame) {
+    struct Spawner : Component {
+        Journal* j;
+        explicit Spawner(Journal* journal) : j(journal) {}
+        void onUpdate() override {
+            if (!spawned) spawned = sceneObject().addComponent<Probe>(j, "spawned");
+        }
+        Probe* spawned = nullptr;
+    };
+    testing::TestApp app;
+    Journal j;
+    SceneObject* o = SceneObject::create("o");
+    o->addComponent<Spawner>(&j);
+    app.step(0.0);
+    EXPECT_EQ(j, (Journal{"spawned.create", "spawned.enable"})) << "no start or late update on the adding frame";
+    j.clear();
+    app.step(0.0);
+    EXPECT_EQ(j, (Journal{"spawned.start", "spawned.update", "spawned.late"}));
+}
+
+}  // namespace
+}  // namespace engine
