@@ -158,6 +158,7 @@ public:
         return result;
     }
     template <class DestT1, class DestT2, class SrcMap>
+        requires(!std::is_pointer_v<SrcMap>)
     static std::map<DestT1, DestT2> ConvertDict(const SrcMap& dict) {
         return ConvertDict<DestT1, DestT2>(&dict);
     }
