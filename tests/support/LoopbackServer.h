@@ -29,7 +29,7 @@ public:
         std::string method;
         std::string path;   // without the query
         std::string query;  // the text after "?", empty when none
-        Fields headers;     // in the order received
+        Fields headers;     // sorted by name, ignoring case (as the server library keeps them)
         std::string body;
         Fields form;        // the body's URL-encoded fields in order (decoded), when it has them
         // First header of that name, ignoring case; empty when missing.
@@ -43,7 +43,7 @@ public:
         std::string body;
         std::string contentType = "text/plain";
         double delaySeconds = 0;  // the server waits this long before answering
-        Fields headers;
+        Fields headers = {};
     };
 
     LoopbackServer();

@@ -1,0 +1,404 @@
+#include "engine/http/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/ProcessRegistry.h"
+#include "engine/loop/MainThreadQueue.h"
+#include "engine/text/Unicode.h"
+#include "engine/text/Url.h"
+
+namespace engine {
+
+struct WebRequestHandle::State {
+    std::atomic<bool> abortRequested{false};
+    std::atomic<bool> done{false};
+    std::mutex mutex;
+    CURLM* multi = nullptr;  // set while the transfer runs, for waking it on abort
+
+    void wake() {
+        std::lock_guard lock(mutex);
+        if (multi) curl_multi_wakeup(multi);
+    }
+};
+
+namespace {
+
+struct Worker {
+    std::thread thread;
+    std::shared_ptr<WebRequestHandle::State> state;
+    std::shared_ptr<std::atomic<bool>> finished;
+};
+
+struct Workers {
+    std::mutex mutex;
+    std::list<Worker> running;
+    // Completions carry the generation they were started in; a shutdown moves on, so completions
+    // of an earlier test never reach the next one.
+    std::atomic<std::uint64_t> generation{0};
+    std::atomic<int> inFlight{0};
+
+    ~Workers() { stopAll(); }
+
+    void stopAll() {
+        std::list<Worker> taken;
+        {
+            std::lock_guard lock(mutex);
+            taken.swap(running);
+        }
+        ++generation;
+        for (auto& w : taken) {
+            w.state->abortRequested = true;
+            w.state->wake();
+        }
+        for (auto& w : taken)
+            if (w.thread.joinable()) w.thread.join();
+    }
+
+    void reapFinished() {
+        std::list<Worker> done;
+        {
+            std::lock_guard lock(mutex);
+            for (auto it = running.begin(); it != running.end();) {
+                if (*it->finished) {
+                    done.splice(done.end(), running, it++);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (auto& w : done)
+            if (w.thread.joinable()) w.thread.join();
+    }
+};
+
+Workers& workers() {
+    static Workers w;
+    return w;
+}
+
+std::atomic<int> g_Reachability{static_cast<int>(Reachability::ViaLocalArea)};
+
+void registerReset() {
+    static ResetOnTestReset reset{"engine.WebRequest", [] {
+                                      WebRequest::shutdown();
+                                      g_Reachability = static_cast<int>(Reachability::ViaLocalArea);
+                                  }};
+}
+
+void globalInit() {
+    static const bool once = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)once;
+}
+
+struct Transfer {
+    std::string body;
+    std::FILE* file = nullptr;
+    bool writeFailed = false;
+    Headers headers;
+    std::string statusLine;
+    std::shared_ptr<WebRequestHandle::State> state;
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::size_t n = size * count;
+    if (t->file) {
+        if (std::fwrite(data, 1, n, t->file) != n) {
+            t->writeFailed = true;
+            return 0;
+        }
+        return n;
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::size_t n = size * count;
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response (after a redirect or a 100 Continue): its headers replace the earlier ones.
+        t->statusLine = std::string(line);
+        t->headers.clear();
+        return n;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string_view::npos) {
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        t->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    }
+    return n;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    return t->state->abortRequested ? 1 : 0;
+}
+
+// "HTTP/1.1 404 Not Found" from the status line, or a plain text of the code.
+std::string protocolErrorText(const std::string& statusLine, long code) {
+    if (!statusLine.empty()) return statusLine;
+    return "HTTP/1.1 " + std::to_string(code);
+}
+
+struct Job {
+    std::string method, url, body, contentType, downloadPath;
+    bool hasBody = false;
+    Headers headers;
+    int timeout = 0;
+};
+
+WebResponse perform(const Job& job, const std::shared_ptr<WebRequestHandle::State>& state) {
+    WebResponse response;
+    Transfer t;
+    t.state = state;
+    if (!job.downloadPath.empty()) {
+        t.file = std::fopen(job.downloadPath.c_str(), "wb");
+        if (!t.file) {
+            response.result = WebResult::DataProcessingError;
+            response.error = WebErrors::WriteFailed;
+            return response;
+        }
+    }
+    CURL* easy = curl_easy_init();
+    curl_slist* headerList = nullptr;
+    bool hasContentType = false;
+    for (const auto& [name, value] : job.headers) {
+        if (equalsIgnoreCase(name, "Content-Type")) hasContentType = true;
+        headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
+    }
+    if (job.hasBody && !hasContentType && !job.contentType.empty())
+        headerList = curl_slist_append(headerList, ("Content-Type: " + job.contentType).c_str());
+    // No "Expect: 100-continue" round trip for larger bodies.
+    headerList = curl_slist_append(headerList, "Expect:");
+
+    curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    if (job.timeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(job.timeout) * 1000L);
+    if (job.method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, job.body.data());
+    } else if (job.method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, job.method.c_str());
+        if (job.hasBody) {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, job.body.data());
+        }
+    }
+
+    CURLM* multi = curl_multi_init();
+    curl_multi_add_handle(multi, easy);
+    {
+        std::lock_guard lock(state->mutex);
+        state->multi = multi;
+    }
+    CURLcode code = CURLE_OK;
+    bool aborted = false;
+    int running = 1;
+    while (running) {
+        if (state->abortRequested) {
+            aborted = true;
+            break;
+        }
+        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+        if (!running) break;
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    if (!aborted) {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            if (msg->msg == CURLMSG_DONE) code = msg->data.result;
+    }
+    {
+        std::lock_guard lock(state->mutex);
+        state->multi = nullptr;
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headerList);
+
+    if (aborted || code == CURLE_ABORTED_BY_CALLBACK) {
+        response.result = WebResult::ConnectionError;
+        response.error = WebErrors::Aborted;
+    } else if (t.writeFailed || code == CURLE_WRITE_ERROR) {
+        response.result = WebResult::DataProcessingError;
+        response.error = WebErrors::WriteFailed;
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        response.result = WebResult::ConnectionError;
+        response.error = WebErrors::Timeout;
+    } else if (code == CURLE_COULDNT_CONNECT) {
+        response.result = WebResult::ConnectionError;
+        response.error = WebErrors::CannotConnect;
+    } else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) {
+        response.result = WebResult::ConnectionError;
+        response.error = WebErrors::CannotResolve;
+    } else if (code != CURLE_OK) {
+        response.result = WebResult::ConnectionError;
+        response.error = curl_easy_strerror(code);
+    } else if (status >= 400) {
+        response.result = WebResult::ProtocolError;
+        response.error = protocolErrorText(t.statusLine, status);
+    } else {
+        response.result = WebResult::Success;
+    }
+    response.code = code == CURLE_OK || status > 0 ? status : 0;
+    if (aborted) response.code = 0;
+    response.body = std::move(t.body);
+    response.headers = std::move(t.headers);
+    if (t.file) {
+        std::fclose(t.file);
+        // A download that did not succeed leaves no partial file behind.
+        if (response.result != WebResult::Success) std::remove(job.downloadPath.c_str());
+    }
+    return response;
+}
+
+}  // namespace
+
+std::string WebResponse::header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (equalsIgnoreCase(key, name)) return value;
+    return {};
+}
+
+std::string WebForm::encoded() const {
+    std::string out;
+    for (const auto& [name, value] : m_Fields) {
+        if (!out.empty()) out.push_back('&');
+        out += formUrlEncode(name);
+        out.push_back('=');
+        out += formUrlEncode(value);
+    }
+    return out;
+}
+
+void WebRequestHandle::abort() {
+    if (!m_State) return;
+    m_State->abortRequested = true;
+    m_State->wake();
+}
+
+bool WebRequestHandle::isDone() const { return m_State && m_State->done; }
+
+WebRequest WebRequest::get(std::string url) { return request("GET", std::move(url)); }
+
+WebRequest WebRequest::post(std::string url, const WebForm& form) {
+    WebRequest r = request("POST", std::move(url));
+    r.setBody(form.encoded(), "application/x-www-form-urlencoded");
+    return r;
+}
+
+WebRequest WebRequest::post(std::string url, std::string body, std::string contentType) {
+    WebRequest r = request("POST", std::move(url));
+    r.setBody(std::move(body), std::move(contentType));
+    return r;
+}
+
+WebRequest WebRequest::request(std::string method, std::string url) {
+    WebRequest r;
+    r.m_Method = std::move(method);
+    r.m_Url = std::move(url);
+    return r;
+}
+
+WebRequest& WebRequest::setHeader(std::string name, std::string value) {
+    for (auto& [key, v] : m_Headers) {
+        if (equalsIgnoreCase(key, name)) {
+            v = std::move(value);
+            return *this;
+        }
+    }
+    m_Headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+WebRequest& WebRequest::setBody(std::string body, std::string contentType) {
+    m_Body = std::move(body);
+    m_HasBody = true;
+    if (!contentType.empty()) setHeader("Content-Type", std::move(contentType));
+    return *this;
+}
+
+WebRequest& WebRequest::setTimeout(int seconds) {
+    m_Timeout = seconds < 0 ? 0 : seconds;
+    return *this;
+}
+
+WebRequest& WebRequest::downloadTo(std::string path) {
+    m_DownloadPath = std::move(path);
+    return *this;
+}
+
+WebRequestHandle WebRequest::send(WebCompletion completion) {
+    globalInit();
+    registerReset();
+    auto& w = workers();
+    w.reapFinished();
+    auto state = std::make_shared<WebRequestHandle::State>();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    Job job{m_Method, m_Url, m_Body, {}, m_DownloadPath, m_HasBody, m_Headers, m_Timeout};
+    const std::uint64_t generation = w.generation;
+    auto callback = std::make_shared<WebCompletion>(std::move(completion));
+    ++w.inFlight;
+    std::lock_guard lock(w.mutex);
+    w.running.push_back(Worker{std::thread([job = std::move(job), state, finished, generation, callback]() mutable {
+                                   WebResponse response = perform(job, state);
+                                   auto& all = workers();
+                                   if (all.generation == generation) {
+                                       MainThreadQueue::post([response = std::move(response), state, generation,
+                                                              callback]() {
+                                           if (workers().generation != generation) return;
+                                           WebCompletion run = std::move(*callback);
+                                           *callback = nullptr;
+                                           if (run) run(response);
+                                           state->done = true;
+                                       });
+                                   }
+                                   --all.inFlight;
+                                   *finished = true;
+                               }),
+                               state, finished});
+    return WebRequestHandle(state);
+}
+
+int WebRequest::inFlight() { return workers().inFlight; }
+
+void WebRequest::shutdown() { workers().stopAll(); }
+
+Reachability Internet::reachability() { return static_cast<Reachability>(g_Reachability.load()); }
+
+void Internet::setReachability(Reachability reachability) {
+    registerReset();
+    g_Reachability = static_cast<int>(reachability);
+}
+
+}  // namespace engine

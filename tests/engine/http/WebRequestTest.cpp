@@ -1,0 +1,215 @@
+#include "engine/http/WebRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "engine/core/ProcessRegistry.h"
+#include "engine/loop/MainThreadQueue.h"
+#include "tests/support/LoopbackServer.h"
+
+namespace {
+
+using engine::WebRequest;
+using engine::WebResponse;
+using engine::WebResult;
+using test_support::LoopbackServer;
+
+class WebRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::MainThreadQueue::clear(); }
+    void TearDown() override {
+        WebRequest::shutdown();
+        engine::MainThreadQueue::clear();
+    }
+
+    // Drains the main-thread queue until the completion has arrived (bounded by a generous deadline:
+    // the transfers run against a local server).
+    static bool pumpUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            engine::MainThreadQueue::drain();
+            if (done()) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    std::optional<WebResponse> sendAndWait(WebRequest request) {
+        std::optional<WebResponse> got;
+        request.send([&](const WebResponse& r) { got = r; });
+        EXPECT_TRUE(pumpUntil([&] { return got.has_value(); }));
+        return got;
+    }
+
+    static std::filesystem::path tempFile(const char* name) {
+        return std::filesystem::temp_directory_path() /
+               (std::string("h2_web_") + std::to_string(::getpid()) + "_" + name);
+    }
+
+    LoopbackServer server;
+};
+
+TEST_F(WebRequestTest, PostsFormFieldsUrlEncodedInInsertionOrder) {
+    server.reply("/form", {.status = 200, .body = "ok"});
+    engine::WebForm form;
+    form.add("appName", "Tower Game").add("b", "1&2=3").add("a", "\xC3\xA9+").add("b", "again");
+    auto r = sendAndWait(WebRequest::post(server.url("/form"), form).setTimeout(30));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->result, WebResult::Success);
+    EXPECT_TRUE(r->error.empty());
+    EXPECT_EQ(r->code, 200);
+    EXPECT_EQ(r->body, "ok");
+    auto got = server.lastRequest();
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_EQ(got.path, "/form");
+    EXPECT_EQ(got.body, "appName=Tower+Game&b=1%262%3D3&a=%C3%A9%2B&b=again");
+    EXPECT_EQ(got.form, (LoopbackServer::Fields{{"appName", "Tower Game"}, {"b", "1&2=3"}, {"a", "\xC3\xA9+"}, {"b", "again"}}));
+    EXPECT_EQ(got.header("content-type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(WebRequestTest, SendsRawBodyAndHeaders) {
+    server.reply("/analytics/sendRawData", {.status = 201, .body = "{}", .contentType = "application/json",
+                                            .headers = {{"X-Reply", "yes"}}});
+    auto r = sendAndWait(WebRequest::post(server.url("/analytics/sendRawData"), R"({"a":1})", "application/json")
+                             .setHeader("x-halcyon-cloud-api-key", "k1")
+                             .setHeader("X-HALCYON-CLOUD-API-KEY", "k2"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->result, WebResult::Success);
+    EXPECT_EQ(r->code, 201);
+    EXPECT_EQ(r->header("x-reply"), "yes");
+    auto got = server.lastRequest();
+    EXPECT_EQ(got.body, R"({"a":1})");
+    EXPECT_EQ(got.header("Content-Type"), "application/json");
+    EXPECT_EQ(got.header("x-halcyon-cloud-api-key"), "k2");
+    EXPECT_TRUE(got.form.empty());
+
+    auto g = sendAndWait(WebRequest::get(server.url("/analytics/verifyApiKey?x=1")).setHeader("A", "b"));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(server.lastRequest().method, "GET");
+    EXPECT_EQ(server.lastRequest().query, "x=1");
+    EXPECT_EQ(server.lastRequest().header("a"), "b");
+}
+
+TEST_F(WebRequestTest, ErrorStatusKeepsItsBody) {
+    server.reply("/missing", {.status = 404, .body = "no such thing"});
+    auto r = sendAndWait(WebRequest::get(server.url("/missing")));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->result, WebResult::ProtocolError);
+    EXPECT_FALSE(r->isSuccess());
+    EXPECT_EQ(r->code, 404);
+    EXPECT_EQ(r->body, "no such thing");
+    EXPECT_NE(r->error.find("404"), std::string::npos);
+}
+
+TEST_F(WebRequestTest, SlowServerPastTheTimeoutGivesRequestTimeout) {
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 5});
+    auto started = std::chrono::steady_clock::now();
+    auto r = sendAndWait(WebRequest::get(server.url("/slow")).setTimeout(1));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->error, "Request timeout");
+    EXPECT_EQ(r->result, WebResult::ConnectionError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+TEST_F(WebRequestTest, UnreachablePortIsAConnectionError) {
+    int port;
+    {
+        LoopbackServer gone;
+        port = gone.port();
+    }
+    auto r = sendAndWait(WebRequest::get("http://127.0.0.1:" + std::to_string(port) + "/x").setTimeout(5));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->result, WebResult::ConnectionError);
+    EXPECT_EQ(r->error, "Cannot connect to destination host");
+    EXPECT_EQ(r->code, 0);
+}
+
+TEST_F(WebRequestTest, DownloadsToFileAndRemovesThePartialFileOnFailure) {
+    const std::string content(100000, 'z');
+    server.reply("/file", {.status = 200, .body = content});
+    server.reply("/broken", {.status = 500, .body = "server error body"});
+    auto path = tempFile("download.bin");
+    std::filesystem::remove(path);
+
+    auto ok = sendAndWait(WebRequest::get(server.url("/file")).downloadTo(path.string()));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->result, WebResult::Success);
+    EXPECT_TRUE(ok->body.empty());
+    std::ifstream in(path, std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, content);
+    in.close();
+
+    auto failed = sendAndWait(WebRequest::get(server.url("/broken")).downloadTo(path.string()));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->result, WebResult::ProtocolError);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    auto unwritable = sendAndWait(WebRequest::get(server.url("/file")).downloadTo((path / "no" / "dir").string()));
+    ASSERT_TRUE(unwritable);
+    EXPECT_EQ(unwritable->result, WebResult::DataProcessingError);
+    EXPECT_FALSE(unwritable->error.empty());
+}
+
+TEST_F(WebRequestTest, AbortEndsTheTransferAndRemovesThePartialDownload) {
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 10});
+    auto path = tempFile("aborted.bin");
+    std::optional<WebResponse> got;
+    auto started = std::chrono::steady_clock::now();
+    auto handle = WebRequest::get(server.url("/slow")).downloadTo(path.string()).send([&](const WebResponse& r) { got = r; });
+    ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }));
+    handle.abort();
+    ASSERT_TRUE(pumpUntil([&] { return got.has_value(); }));
+    EXPECT_EQ(got->error, "Request aborted");
+    EXPECT_EQ(got->result, WebResult::ConnectionError);
+    EXPECT_TRUE(handle.isDone());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    handle.abort();  // after the end: nothing happens
+}
+
+TEST_F(WebRequestTest, CompletionRunsOnTheMainThreadWhenTheQueueIsDrained) {
+    server.reply("/ping", {.status = 200, .body = "pong"});
+    int calls = 0;
+    std::thread::id ranOn;
+    auto handle = WebRequest::get(server.url("/ping")).send([&](const WebResponse& r) {
+        ++calls;
+        ranOn = std::this_thread::get_id();
+        EXPECT_EQ(r.body, "pong");
+    });
+    EXPECT_EQ(calls, 0);  // never inside send()
+    // Wait for the transfer itself without draining: the completion must wait for the frame.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (engine::MainThreadQueue::pending() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(handle.isDone());
+    EXPECT_EQ(engine::MainThreadQueue::drain(), 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(handle.isDone());
+    engine::MainThreadQueue::drain();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WebRequestTest, TestResetJoinsWorkersAndDropsTheirCompletions) {
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 10});
+    int calls = 0;
+    WebRequest::get(server.url("/slow")).send([&](const WebResponse&) { ++calls; });
+    engine::Internet::setReachability(engine::Reachability::NotReachable);
+    EXPECT_FALSE(engine::Internet::isReachable());
+    ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }));
+    EXPECT_EQ(WebRequest::inFlight(), 1);
+    engine::ProcessRegistry::resetAll();
+    EXPECT_EQ(WebRequest::inFlight(), 0);
+    engine::MainThreadQueue::drain();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(engine::Internet::reachability(), engine::Reachability::ViaLocalArea);
+}
+
+}  // namespace
