@@ -240,38 +240,41 @@ using detail::RoutineState;
 std::string Routine::kindName() const { return m_Coro ? routineKindFromSignature(m_Coro.promise().m_Function) : ""; }
 
 std::string routineKindFromSignature(std::string_view sig) {
-    // "engine::Routine Game::Ball::fall(int)" -> "Game::Ball::fall"; lambdas keep their
-    // compiler-given name ("main()::<lambda()>").
+    // "engine::Routine Game::Ball::fall(int) const" -> "Game::Ball::fall". The parameter list is
+    // the last bracketed group; the name starts after the last blank outside brackets before it.
+    // Lambdas keep their compiler-given name ("main()::<lambda()>").
+    auto afterReturnType = [](std::string_view text) {
+        int depth = 0;
+        size_t start = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (c == '<' || c == '(')
+                ++depth;
+            else if (c == '>' || c == ')')
+                --depth;
+            else if (c == ' ' && depth == 0)
+                start = i + 1;
+        }
+        return text.substr(start);
+    };
     if (sig.find("<lambda") != std::string_view::npos) {
         size_t space = sig.find(' ');
         return std::string(space == std::string_view::npos ? sig : sig.substr(space + 1));
     }
+    size_t close = sig.rfind(')');
+    if (close == std::string_view::npos) return std::string(afterReturnType(sig));
     int depth = 0;
-    size_t cut = std::string_view::npos;
-    for (size_t i = 0; i < sig.size(); ++i) {
-        char c = sig[i];
-        if (c == '<')
+    size_t open = std::string_view::npos;
+    for (size_t i = close + 1; i-- > 0;) {
+        if (sig[i] == ')')
             ++depth;
-        else if (c == '>')
-            --depth;
-        else if (c == '(' && depth == 0) {
-            cut = i;
+        else if (sig[i] == '(' && --depth == 0) {
+            open = i;
             break;
         }
     }
-    std::string_view head = sig.substr(0, cut);
-    depth = 0;
-    size_t start = 0;
-    for (size_t i = 0; i < head.size(); ++i) {
-        char c = head[i];
-        if (c == '<')
-            ++depth;
-        else if (c == '>')
-            --depth;
-        else if (c == ' ' && depth == 0)
-            start = i + 1;
-    }
-    return std::string(head.substr(start));
+    if (open == std::string_view::npos) return std::string(sig);
+    return std::string(afterReturnType(sig.substr(0, open)));
 }
 
 std::coroutine_handle<> NestedAwaiter::await_suspend(std::coroutine_handle<> parent) {

@@ -1,0 +1,331 @@
+#include "engine/routine/Routine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+#include "engine/loop/MainThreadQueue.h"
+#include "engine/loop/Time.h"
+#include "engine/testing/TestApp.h"
+
+namespace engine {
+namespace {
+
+struct Host : Component {};
+
+// Counts steps a frame at a time, like a small "wait n frames" helper of a library.
+struct FrameCountdown {
+    int start;
+    int remaining;
+    explicit FrameCountdown(int n) : start(n), remaining(n) {}
+    bool keepWaiting() {
+        if (remaining-- > 0) return true;
+        remaining = start;
+        return false;
+    }
+};
+
+class RoutineFixture : public ::testing::Test {
+protected:
+    testing::TestApp app;
+    SceneObject* object = SceneObject::create("host");
+    Host* host = object->addComponent<Host>();
+    std::vector<std::string> trace;
+};
+
+Routine marks(std::vector<std::string>& trace) {
+    trace.push_back("first");
+    co_await nextFrame();
+    trace.push_back("second");
+}
+
+TEST_F(RoutineFixture, FirstStepRunsInsideStartAndTheHandleTellsWhetherItEnded) {
+    RoutineHandle h = host->startRoutine(marks(trace));
+    EXPECT_EQ(trace, (std::vector<std::string>{"first"}));
+    ASSERT_TRUE(h);
+    EXPECT_FALSE(h.done());
+    EXPECT_EQ(h.kindName(), "engine::{anonymous}::marks");
+    app.step();
+    EXPECT_EQ(trace.back(), "second");
+    EXPECT_TRUE(h.done());
+
+    auto instant = [](int& n) -> Routine {
+        ++n;
+        co_return;
+    };
+    int n = 0;
+    RoutineHandle ended = host->startRoutine(instant(n));
+    EXPECT_EQ(n, 1);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(ended.done());
+    EXPECT_EQ(host->runningRoutineCount(), 0);
+    ended.stop();
+    ended.stop();
+}
+
+struct WaitContext {
+    int resumed = -1;
+    bool flag = false;
+    std::shared_ptr<AsyncOperation> op = AsyncOperation::make();
+    void mark() { resumed = static_cast<int>(Time::frameCount()); }
+};
+
+struct WaitCase {
+    const char* name;
+    std::function<Routine(WaitContext&)> make;
+    double dt;
+    float timeScale;
+    int expectedFrame;  // frame on which the routine resumed; 0: no wait at all; -1: not within 30 frames
+};
+
+TEST(Routine, EachWaitResumesOnTheExpectedFrameOfTheVirtualClock) {
+    using C = WaitContext;
+    const std::vector<WaitCase> cases = {
+        {"next frame", [](C& c) -> Routine { co_await nextFrame(); c.mark(); }, 0.1, 1, 1},
+        {"three frames", [](C& c) -> Routine { co_await waitFrames(3); c.mark(); }, 0.1, 1, 3},
+        {"zero frames", [](C& c) -> Routine { co_await waitFrames(0); c.mark(); }, 0.1, 1, 0},
+        {"scaled seconds", [](C& c) -> Routine { co_await waitSeconds(0.5); c.mark(); }, 0.1, 1, 5},
+        {"scaled seconds at double speed", [](C& c) -> Routine { co_await waitSeconds(0.5); c.mark(); }, 0.1, 2, 3},
+        {"scaled seconds stopped by scale 0", [](C& c) -> Routine { co_await waitSeconds(0.5); c.mark(); }, 0.1, 0, -1},
+        {"real seconds ignore scale 0", [](C& c) -> Routine { co_await waitRealSeconds(0.5); c.mark(); }, 0.1, 0, 5},
+        {"fixed step", [](C& c) -> Routine { co_await nextFixedStep(); c.mark(); }, 0.01, 1, 2},
+        {"fixed step never at scale 0", [](C& c) -> Routine { co_await nextFixedStep(); c.mark(); }, 0.1, 0, -1},
+        {"end of frame", [](C& c) -> Routine { co_await endOfFrame(); c.mark(); }, 0.1, 1, 1},
+        {"until", [](C& c) -> Routine { co_await waitUntil([] { return Time::frameCount() >= 4; }); c.mark(); }, 0.1, 1, 4},
+        {"while", [](C& c) -> Routine { co_await waitWhile([] { return Time::frameCount() < 6; }); c.mark(); }, 0.1, 1, 6},
+        {"until already true", [](C& c) -> Routine { co_await waitUntil([] { return true; }); c.mark(); }, 0.1, 1, 0},
+        {"keep-waiting object", [](C& c) -> Routine { co_await FrameCountdown(3); c.mark(); }, 0.1, 1, 3},
+        {"flag set before frame 2", [](C& c) -> Routine { co_await waitUntil([&c] { return c.flag; }); c.mark(); }, 0.1, 1, 2},
+        {"async operation completed on frame 3", [](C& c) -> Routine { co_await c.op; c.mark(); }, 0.1, 1, 3},
+        {"nested routine of two frames", [](C& c) -> Routine {
+             co_await [](C&) -> Routine { co_await waitFrames(2); }(c);
+             c.mark();
+         }, 0.1, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestApp app;
+        Host* h = SceneObject::create("h")->addComponent<Host>();
+        Time::setTimeScale(c.timeScale);
+        WaitContext ctx;
+        h->startRoutine(c.make(ctx));
+        EXPECT_EQ(ctx.resumed, c.expectedFrame == 0 ? 0 : -1);
+        for (int frame = 1; frame <= 30 && ctx.resumed < 0; ++frame) {
+            if (frame == 2) ctx.flag = true;
+            if (frame == 3) MainThreadQueue::post([op = ctx.op] { op->complete(); });
+            app.step(c.dt);
+        }
+        EXPECT_EQ(ctx.resumed, c.expectedFrame);
+    }
+}
+
+TEST_F(RoutineFixture, AStoredRealTimeWaitRearmsEachTimeItIsAwaited) {
+    std::vector<int> frames;
+    auto loop = [](std::vector<int>& out) -> Routine {
+        WaitRealSeconds wait{0.25};
+        for (int i = 0; i < 3; ++i) {
+            co_await wait;
+            out.push_back(static_cast<int>(Time::frameCount()));
+        }
+    };
+    host->startRoutine(loop(frames));
+    app.runFrames(20, 0.05);
+    EXPECT_EQ(frames, (std::vector<int>{5, 10, 15}));
+}
+
+TEST(Routine, StopsForGoodWhenTheHostIsDisabledDeactivatedOrDestroyed) {
+    struct Case {
+        const char* name;
+        std::function<void(Host*, SceneObject*)> act;
+        int ticksAfter = 3;  // a deferred destroy lets the routine run once more in that frame
+    };
+    const std::vector<Case> cases = {
+        {"stop through the handle", nullptr},
+        {"host disabled", [](Host* h, SceneObject*) { h->setEnabled(false); }},
+        {"object deactivated", [](Host*, SceneObject* o) { o->setActive(false); }},
+        {"parent deactivated", [](Host*, SceneObject* o) { o->parent()->setActive(false); }},
+        {"host destroyed at the end of the frame", [](Host* h, SceneObject*) { Object::destroy(h); }, 4},
+        {"host destroyed at once", [](Host* h, SceneObject*) { Object::destroyImmediate(h); }},
+        {"object destroyed", [](Host*, SceneObject* o) { Object::destroyImmediate(o); }},
+        {"stop all", [](Host* h, SceneObject*) { h->stopAllRoutines(); }},
+        {"stop by kind", [](Host* h, SceneObject*) { h->stopRoutine("ticks"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestApp fresh;
+        SceneObject* parent = SceneObject::create("parent");
+        SceneObject* o = SceneObject::create("o", parent);
+        Host* h = o->addComponent<Host>();
+        Handle<Host> hostHandle(h);
+        int ticks = 0;
+        std::vector<RoutineEnd> ends;
+        struct Ticker {
+            static Routine ticks(int& n) {
+                for (;;) {
+                    ++n;
+                    co_await nextFrame();
+                }
+            }
+        };
+        RoutineOptions options;
+        options.onEnd = [&ends](RoutineEnd e) { ends.push_back(e); };
+        RoutineHandle handle = h->startRoutine(Ticker::ticks(ticks), options);
+        fresh.runFrames(2);
+        EXPECT_EQ(ticks, 3);
+        if (c.act)
+            c.act(h, o);
+        else
+            handle.stop();
+        fresh.runFrames(3);
+        EXPECT_EQ(ticks, c.ticksAfter);
+        EXPECT_TRUE(handle.done());
+        EXPECT_EQ(ends, std::vector<RoutineEnd>{RoutineEnd::Stopped});
+        handle.stop();  // twice is safe
+        parent->setActive(true);
+        if (hostHandle) {
+            o->setActive(true);
+            h->setEnabled(true);
+            fresh.runFrames(2);
+            EXPECT_EQ(ticks, c.ticksAfter) << "re-enabling does not revive it";
+        }
+    }
+}
+
+TEST_F(RoutineFixture, StartIsRefusedOnAnInactiveOrDestroyedHost) {
+    LogCapture log;
+    object->setActive(false);
+    RoutineHandle h = host->startRoutine(marks(trace));
+    EXPECT_FALSE(h);
+    EXPECT_TRUE(h.done());
+    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(log.contains("is inactive"));
+    object->setActive(true);
+    host->setEnabled(false);
+    EXPECT_TRUE(host->startRoutine(marks(trace))) << "a disabled component on an active object may host";
+}
+
+Routine child(std::vector<std::string>& trace, bool fail) {
+    trace.push_back("child start");
+    co_await nextFrame();
+    if (fail) throw std::runtime_error("child broke");
+    trace.push_back("child end");
+}
+
+Routine parent(std::vector<std::string>& trace, bool fail) {
+    trace.push_back("parent start");
+    try {
+        co_await child(trace, fail);
+        trace.push_back("parent after child");
+    } catch (const std::runtime_error& e) {
+        trace.push_back(std::string("caught ") + e.what());
+    }
+}
+
+TEST_F(RoutineFixture, NestedRoutinesRunAtOnceResumeTheCallerAndHandItTheirException) {
+    host->startRoutine(parent(trace, false));
+    EXPECT_EQ(trace, (std::vector<std::string>{"parent start", "child start"}));
+    app.step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"parent start", "child start", "child end", "parent after child"}));
+
+    trace.clear();
+    LogCapture log;
+    RoutineHandle h = host->startRoutine(parent(trace, true));
+    app.step();
+    EXPECT_EQ(trace.back(), "caught child broke");
+    EXPECT_TRUE(h.done());
+    EXPECT_EQ(log.count("failed"), 0);
+}
+
+TEST_F(RoutineFixture, AnExceptionNobodyAwaitsIsLoggedWithTheKindAndOthersGoOn) {
+    LogCapture log;
+    std::vector<RoutineEnd> ends;
+    RoutineOptions options;
+    options.onEnd = [&](RoutineEnd e) { ends.push_back(e); };
+    RoutineHandle bad = host->startRoutine(child(trace, true), options);
+    RoutineHandle good = host->startRoutine(marks(trace));
+    app.step();
+    EXPECT_TRUE(bad.done());
+    EXPECT_EQ(ends, std::vector<RoutineEnd>{RoutineEnd::Failed});
+    EXPECT_EQ(log.count("Routine engine::{anonymous}::child failed: child broke"), 1);
+    EXPECT_EQ(trace.back(), "second");
+}
+
+TEST_F(RoutineFixture, AwaitingAStartedRoutineWaitsForItsEndAndReceivesItsFailure) {
+    RoutineHandle worker = host->startRoutine(child(trace, true));
+    auto waiter = [](RoutineHandle w, std::vector<std::string>& t) -> Routine {
+        try {
+            co_await w;
+            t.push_back("no failure");
+        } catch (const std::runtime_error& e) {
+            t.push_back(std::string("waiter got ") + e.what());
+        }
+    };
+    LogCapture log;
+    host->startRoutine(waiter(worker, trace));
+    app.runFrames(3);
+    EXPECT_EQ(trace.back(), "waiter got child broke");
+    EXPECT_EQ(log.count("failed"), 0);
+}
+
+TEST_F(RoutineFixture, StopIsSafeFromInsideTheRoutineAndFromItsOwnGuard) {
+    RoutineHandle self;
+    auto selfStopper = [](RoutineHandle& me, int& steps) -> Routine {
+        for (;;) {
+            ++steps;
+            if (steps == 2) me.stop();
+            co_await nextFrame();
+        }
+    };
+    int steps = 0;
+    self = host->startRoutine(selfStopper(self, steps));
+    app.runFrames(4);
+    EXPECT_EQ(steps, 2);
+    EXPECT_TRUE(self.done());
+
+    int guarded = 0;
+    bool allow = true;
+    RoutineOptions options;
+    options.keepRunning = [&] { return allow; };
+    auto ticking = [](int& n) -> Routine {
+        for (;;) {
+            ++n;
+            co_await nextFrame();
+        }
+    };
+    RoutineHandle g = host->startRoutine(ticking(guarded), options);
+    app.runFrames(2);
+    allow = false;
+    app.runFrames(2);
+    EXPECT_EQ(guarded, 3);
+    EXPECT_TRUE(g.done());
+}
+
+TEST_F(RoutineFixture, KindNamesComeFromTheMakingFunctionOrTheStartOptions) {
+    struct Cases {
+        std::string signature;
+        std::string kind;
+    };
+    for (const auto& c : std::vector<Cases>{
+             {"engine::Routine Game::Ball::fall(int)", "Game::Ball::fall"},
+             {"engine::Routine freeRoutine()", "freeRoutine"},
+             {"engine::Routine Pool<Ring>::spawn(std::vector<int>)", "Pool<Ring>::spawn"},
+             {"engine::Routine Loader::load(std::function<void(bool)>)", "Loader::load"},
+             {"static engine::Routine game::{anonymous}::f()::Ticker::ticks(int&)", "game::{anonymous}::f()::Ticker::ticks"},
+             {"engine::Routine Menu::open() const", "Menu::open"},
+         })
+        EXPECT_EQ(routineKindFromSignature(c.signature), c.kind);
+    RoutineOptions options;
+    options.kindName = "LoadSequence";
+    RoutineHandle h = host->startRoutine(marks(trace), options);
+    EXPECT_EQ(h.kindName(), "LoadSequence");
+    host->stopRoutine("LoadSequence");
+    EXPECT_TRUE(h.done());
+}
+
+}  // namespace
+}  // namespace engine
