@@ -108,7 +108,8 @@ public:
     DateTime toUniversalTime() const;
     DateTime toLocalTime() const;
     // The local zone's offset from UTC at this instant (a UTC or unspecified value is taken as UTC;
-    // a local one as a local wall time, its earlier reading in a repeated hour).
+    // a local one as a local wall time, read as standard time in a repeated or skipped hour, as the
+    // platform reads it).
     static TimeSpan localOffsetAt(const DateTime& when);
     // The offset of a named IANA zone at a UTC instant; zero for an unknown zone.
     static TimeSpan zoneOffsetAt(std::string_view zone, const DateTime& utc);
