@@ -1,0 +1,122 @@
+#include "framework/core/GlobalContext.h"
+
+#include "ads/framework/AdsHelper.h"
+#include "engine/core/ProcessRegistry.h"
+#include "engine/log/Log.h"
+#include "engine/loop/Application.h"
+#include "engine/settings/Settings.h"
+#include "framework/core/EventCenter.h"
+#include "framework/flight/FlightHelper.h"
+#include "framework/save/SaveKeys.h"
+#include "online/crosspromo/CrossPromoFlightTable.h"
+#include "online/logs/LsCrashLoggerHelper.h"
+#include "online/logs/LsErrorLoggerHelper.h"
+#include "online/logs/LsLogsHelper.h"
+
+#include <memory>
+
+namespace Larkspan {
+
+namespace {
+
+struct Statics {
+    engine::Handle<GlobalContext> instance;
+    std::unique_ptr<FlightHelper> flight;
+    std::unique_ptr<EnvironmentVariables> environmentVariables;
+    bool isFirstLaunch = false;
+    bool isAppLaunched = false;
+    bool isGlobalContextReady = false;
+    bool isInBackground = false;
+};
+
+Statics& statics() {
+    static Statics s;
+    static engine::ResetOnTestReset reset{"GlobalContext statics", [] { s = Statics(); }};
+    return s;
+}
+
+// Runs before the first scene of every run, after the scene loader's earlier hook.
+engine::StartupHook s_CreationHook{engine::StartupPhase::BeforeFirstScene, "GlobalContext",
+                                   [] { GlobalContext::CreateGlobalContext(); }};
+
+}  // namespace
+
+GlobalContext* GlobalContext::Instance() { return statics().instance.get(); }
+
+EnvironmentVariables& GlobalContext::Environment() {
+    auto& s = statics();
+    if (!s.environmentVariables) s.environmentVariables = EnvironmentVariables::LoadBuiltIn();
+    if (!s.environmentVariables) {
+        // Every build ships the resource; without it the code defaults stand in for this call
+        // and the next call tries the resource again.
+        static EnvironmentVariables fallback;
+        fallback = EnvironmentVariables();
+        return fallback;
+    }
+    return *s.environmentVariables;
+}
+
+FlightHelper& GlobalContext::Flight() {
+    auto& s = statics();
+    if (!s.flight) s.flight = std::make_unique<FlightHelper>();
+    return *s.flight;
+}
+
+bool GlobalContext::IsFirstLaunch() {
+    auto& s = statics();
+    if (engine::Settings::hasKey(SaveKeys::IS_FIRST_LAUNCH)) return s.isFirstLaunch;
+    engine::Settings::setInt(SaveKeys::IS_FIRST_LAUNCH, 1);
+    s.isFirstLaunch = true;
+    return true;
+}
+
+bool GlobalContext::IsAppLaunched() { return statics().isAppLaunched; }
+bool GlobalContext::IsGlobalContextReady() { return statics().isGlobalContextReady; }
+bool GlobalContext::IsInBackground() { return statics().isInBackground; }
+
+void GlobalContext::CreateGlobalContext() {
+    engine::SceneObject* object = engine::SceneObject::create(OBJECT_NAME);
+    object->addComponent<GlobalContext>();
+    // The engine's text conversions are invariant in every process, so there is no culture to
+    // switch here: numbers and dates are written and read with "." and the invariant forms.
+}
+
+void GlobalContext::onCreate() {
+    auto& s = statics();
+    if (s.instance && s.instance.get() != this) {
+        // A second context gives up its component; the extra object stays without it.
+        engine::Object::destroyImmediate(this);
+        return;
+    }
+    s.instance = engine::Handle<GlobalContext>(this);
+    engine::Object::dontDestroyOnLoad(&sceneObject());
+    if (Environment().enableNeverSleep) engine::Application::setNeverSleep(true);
+    m_ReceiverAnchor = engine::Handle<engine::SceneObject>(engine::SceneObject::create(RECEIVER_NAME, &sceneObject()));
+    Flight().DownloadFlight(-1, false);
+    if (Environment().enableCrossPromoHelper) CrossPromoFlightTable::Instance().DownloadFlight();
+}
+
+void GlobalContext::onStart() { startRoutine(StartRoutine()); }
+
+engine::Routine GlobalContext::StartRoutine() {
+    // The ad-pacing facade first, then crash reports, error reports and the event log.
+    AdsHelper::Instance();
+    LsCrashLoggerHelper::Instance();
+    LsErrorLoggerHelper::Instance();
+    LsLogsHelper::Instance();
+    co_await engine::nextFrame();
+    EventCenter::PostEvent<OnGlobalContextReadyEvent>();
+    // Set after the post: listeners of the ready event still read false.
+    statics().isGlobalContextReady = true;
+}
+
+void GlobalContext::onPause(bool paused) {
+    auto& s = statics();
+    s.isInBackground = paused;
+    EventCenter::PostEvent(OnApplicationPauseEvent{{}, paused});
+    if (!paused && !s.isAppLaunched) s.isAppLaunched = true;
+}
+
+void GlobalContext::onQuit() { EventCenter::PostEvent<OnApplicationQuitEvent>(); }
+
+}  // namespace Larkspan

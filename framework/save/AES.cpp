@@ -1,0 +1,82 @@
+#include "framework/save/AES.h"
+
+#include "engine/core/ProcessRegistry.h"
+#include "engine/crypto/Crypto.h"
+#include "framework/core/GlobalContext.h"
+#include "framework/core/LsDebug.h"
+
+namespace Larkspan {
+
+namespace {
+
+struct KeyState {
+    bool loaded = false;
+    std::string key;
+};
+
+KeyState& keyState() {
+    static KeyState s;
+    static engine::ResetOnTestReset reset{"AES.strAesKey", [] { s = KeyState(); }};
+    return s;
+}
+
+std::string lengthNote(std::string_view str) { return "(" + std::to_string(str.size()) + " characters)"; }
+
+bool isBase64Char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+}  // namespace
+
+const std::string& AES::strAesKey() {
+    auto& s = keyState();
+    if (!s.loaded) {
+        s.key = GlobalContext::Environment().saveCipherKey;
+        s.loaded = true;
+    }
+    return s.key;
+}
+
+std::optional<std::string> AES::TryEncrypt(std::string_view str) {
+    if (str.empty()) return std::string();
+    auto enciphered = engine::aesEncryptText(str, strAesKey());
+    if (!enciphered) {
+        // The text itself stays out of the log: it is the player's save.
+        LsDebug::LogError(TAG, "Encrypt str: " + lengthNote(str) + ", Exception: " + enciphered.error());
+        return std::nullopt;
+    }
+    return std::move(enciphered).value();
+}
+
+std::string AES::Encrypt(std::string_view str) {
+    auto enciphered = TryEncrypt(str);
+    return enciphered ? *enciphered : std::string(str);
+}
+
+std::string AES::Decrypt(std::string_view str) {
+    if (str.empty()) {
+        LsDebug::LogError(TAG, "Decrypt Error: str is NullOrEmpty");
+        return std::string(str);
+    }
+    auto plain = engine::aesDecryptText(str, strAesKey());
+    if (!plain) {
+        LsDebug::LogError(TAG, "Decrypt str: " + lengthNote(str) + ", Exception: " + plain.error());
+        return std::string(str);
+    }
+    return std::move(plain).value();
+}
+
+bool AES::IsBase64String(std::string_view str) {
+    // ^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$
+    if (str.size() % 4 != 0) return false;
+    if (str.empty()) return true;
+    std::size_t last = str.size() - 4;
+    for (std::size_t i = 0; i < last; ++i)
+        if (!isBase64Char(str[i])) return false;
+    std::string_view g = str.substr(last);
+    if (!isBase64Char(g[0]) || !isBase64Char(g[1])) return false;
+    if (isBase64Char(g[2])) return isBase64Char(g[3]) || g[3] == '=';
+    return g[2] == '=' && g[3] == '=';
+}
+
+}  // namespace Larkspan

@@ -1,0 +1,149 @@
+#include "online/logs/LsErrorLoggerHelper.h"
+
+#include "engine/json/Json.h"
+#include "engine/loop/Application.h"
+#include "engine/settings/Settings.h"
+#include "framework/core/GlobalContext.h"
+#include "framework/core/LsDebug.h"
+#include "framework/core/TrellisConsts.h"
+#include "framework/http/HttpRequest.h"
+#include "framework/save/FileHelper.h"
+#include "framework/save/Paths.h"
+#include "framework/save/SaveKeys.h"
+#include "framework/util/ApplicationInfo.h"
+#include "framework/util/SceneObjectApi.h"
+
+namespace Larkspan {
+
+namespace {
+
+std::string textForm(const LsErrorLoggerHelper::Error& e) {
+    return engine::Json::write(
+        engine::Value::map({{"description", engine::Value(e.description)}, {"additionalInfo", engine::Value(e.additionalInfo)}}));
+}
+
+bool optedOut() { return engine::Settings::getInt(SaveKeys::IS_OPT_OUT, 0) == 1; }
+
+engine::Routine saveRoutine() {
+    auto& helper = LsErrorLoggerHelper::Instance();
+    for (;;) {
+        engine::ValueList elements;
+        for (const auto& e : helper.cachedErrors) elements.emplace_back(textForm(e));
+        FileHelper::SaveFile(Paths::DocumentsDirectory(), LsErrorLoggerHelper::FILE_NAME,
+                             engine::Json::write(engine::Value(std::move(elements))), true);
+        co_await engine::nextFrame();
+        helper.isSaving = false;
+        if (!helper.isSavingQueued) break;
+        helper.isSavingQueued = false;
+        helper.isSaving = true;
+    }
+}
+
+}  // namespace
+
+std::string LsErrorLoggerHelper::BuildVersion() {
+    return ApplicationInfo::Version() + (GlobalContext::Environment().IsDebugBuild() ? "d" : "");
+}
+
+void LsErrorLoggerHelper::Initialize() {
+    buildVersion = BuildVersion();
+    if (!engine::Application::isPlaying()) return;
+    LoadCache();
+    std::string stored = engine::Settings::getString(SaveKeys::LS_ERROR_LOGGER_VERSION, "");
+    if (!engine::Settings::hasKey(SaveKeys::LS_ERROR_LOGGER_VERSION) || stored != buildVersion) {
+        engine::Settings::setString(SaveKeys::LS_ERROR_LOGGER_VERSION, buildVersion);
+        engine::Settings::save();
+        FileHelper::DeleteFile(Paths::DocumentsDirectory(), FILE_NAME);
+        cachedErrors.clear();
+    }
+    SendQueuedLogs();
+}
+
+void LsErrorLoggerHelper::LoadCache() {
+    cachedErrors.clear();
+    std::string directory = Paths::DocumentsDirectory();
+    if (!FileHelper::IsFileExist(directory, FILE_NAME)) return;
+    auto content = FileHelper::LoadFile(directory, FILE_NAME, true);
+    if (!content || content->empty()) {
+        LsDebug::LogError("LsErrorLoggerHelper: file is null, path=" + Paths::Combine(directory, FILE_NAME));
+        return;
+    }
+    // A cache that is not an array of texts holding objects reads as an empty cache.
+    auto parsed = engine::Json::parse(*content);
+    if (!parsed || !parsed->isList()) return;
+    for (const auto& element : parsed->asList()) {
+        if (!element.isText()) continue;
+        auto entry = engine::Json::parse(element.asText());
+        if (!entry || !entry->isMap()) continue;
+        const auto* description = (*entry)["description"].ifText();
+        const auto* info = (*entry)["additionalInfo"].ifText();
+        cachedErrors.push_back(Error{description ? *description : "", info ? *info : ""});
+    }
+}
+
+void LsErrorLoggerHelper::Log(const std::string& description, const std::string& additionalInfo) {
+    if (optedOut() || engine::Application::identity().platform == engine::Platform::Editor) return;
+    const auto& identity = engine::Application::identity();
+    std::string info = additionalInfo + ",Device ID=" + ApplicationInfo::Udid() + ",Device Model=" +
+                       ",Operating System=" + std::string(engine::platformName(identity.platform)) +
+                       ",SystemLanguage=" + ",ApkDate=" + buildVersion;
+    for (const auto& e : cachedErrors) {
+        if (e.description == description) {
+            SendQueuedLogs();
+            return;
+        }
+    }
+    queuedLogs.push_back(Error{description, info});
+    Save();
+    if (isSending) return;
+    isSending = true;
+    Send(queuedLogs.back());
+}
+
+void LsErrorLoggerHelper::SendQueuedLogs() {
+    if (isSending || queuedLogs.empty()) return;
+    Error head = queuedLogs.front();
+    queuedLogs.pop_front();
+    Log(head.description, head.additionalInfo);
+}
+
+void LsErrorLoggerHelper::Send(const Error& error) {
+    FormFields fields;
+    fields.Add("appName", GlobalContext::Environment().CurrentPlatform().appName);
+    fields.Add("errorDescription", error.description);
+    fields.Add("additionalInfo", error.additionalInfo);
+    fields.Add("version", buildVersion);
+    HttpRequest::Request(
+        TrellisConsts::API_SUBMIT_ERROR_LOG(), fields, GlobalContext::Environment().CurrentPlatform(),
+        [](bool isSuccess, const std::string& result, const std::string& err) {
+            LsErrorLoggerHelper::Instance().OnLogFinished(isSuccess, result, err);
+        },
+        HttpRequest::REQUEST_TIME_OUT);
+}
+
+void LsErrorLoggerHelper::OnLogFinished(bool isSuccess, const std::string& result, const std::string& error) {
+    isSending = false;
+    if (!isSuccess) {
+        LsDebug::LogError("LsErrorLoggerHelper.OnLogFinished: error=" + error + ",result=" + result);
+        return;
+    }
+    if (!queuedLogs.empty()) {
+        cachedErrors.push_back(queuedLogs.front());
+        queuedLogs.pop_front();
+    }
+    Save();
+    SendQueuedLogs();
+}
+
+void LsErrorLoggerHelper::Save() {
+    if (isSaving) {
+        isSavingQueued = true;
+        return;
+    }
+    GlobalContext* host = GlobalContext::Instance();
+    if (!host) return;
+    isSaving = true;
+    if (!SceneObjectApi::LsStartCoroutine(host, saveRoutine())) isSaving = false;
+}
+
+}  // namespace Larkspan

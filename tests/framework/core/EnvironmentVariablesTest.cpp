@@ -1,0 +1,112 @@
+#include "framework/core/EnvironmentVariables.h"
+
+#include "engine/io/Files.h"
+#include "engine/testing/TestApp.h"
+#include "framework/core/GlobalContext.h"
+#include "tests/framework/support/FrameworkEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace Larkspan {
+namespace {
+
+std::string ShippedResourceFolder() {
+    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources").lexically_normal().string();
+}
+
+TEST(EnvironmentVariables, MissingMembersKeepTheCodeDefaults) {
+    auto env = EnvironmentVariables::FromJson("{}");
+    ASSERT_TRUE(env);
+    EXPECT_TRUE(env->EnableNeverSleep());
+    EXPECT_TRUE(env->ShouldEncryptSaveData());
+    EXPECT_TRUE(env->EnableFlightLastHash());
+    EXPECT_TRUE(env->EnableTenjinHelper());
+    EXPECT_TRUE(env->EnableVibrationHelper());
+    EXPECT_TRUE(env->EnableLsCrashLogger());
+    EXPECT_TRUE(env->EnableLoggingTcrHelper());
+    EXPECT_FALSE(env->AutoApplyDownloadedFlight());
+    EXPECT_FALSE(env->EnableCrossPromoHelper());
+    EXPECT_EQ(env->EnableAdsSdk(), AdsSdkEnum::AppLovinMax);
+    EXPECT_EQ(env->PlatformSetting(), Platform::Android);
+    EXPECT_EQ(env->EnableHalcyonCloudFlightKey(), "EnableHalcyonCloud");
+    EXPECT_EQ(env->EnableTenjinOptInOutUsingCmpFlightKey(), "EnableTenjinOptInOutUsingCMP");
+    EXPECT_EQ(env->AdsFlightTable(), "");
+    EXPECT_FALSE(EnvironmentVariables::FromJson("[1]"));
+    EXPECT_FALSE(EnvironmentVariables::FromJson("not json"));
+}
+
+TEST(EnvironmentVariables, ReadsMembersEnumerationsByNameOrNumberAndPlatformRecords) {
+    auto env = EnvironmentVariables::FromJson(
+        R"({"enableNeverSleep":false,"enableAdsSdk":"ironSource","androidIapPlugin":1,"editorPlatformSetting":"iOS",
+            "adsFlightTable":"Ads","ios":{"appName":"tower.ios","storeUrl":"https://store/ios"},"unknownMember":3})");
+    ASSERT_TRUE(env);
+    EXPECT_FALSE(env->EnableNeverSleep());
+    EXPECT_EQ(env->EnableAdsSdk(), AdsSdkEnum::ironSource);
+    EXPECT_EQ(env->AndroidIapPlugin(), AndroidIapPluginEnum::Amazon);
+    EXPECT_EQ(env->PlatformSetting(), Platform::iOS);
+    EXPECT_EQ(env->AdsFlightTable(), "Ads");
+    EXPECT_EQ(env->iOS().appName, "tower.ios");
+    EXPECT_EQ(env->iOS().storeUrl, "https://store/ios");
+}
+
+TEST(EnvironmentVariables, SecretsCanComeFromTheProcessEnvironment) {
+    EXPECT_EQ(EnvironmentVariables::SecretOverrideName("android", "privateKey1"), "LARKSPAN_ANDROID_PRIVATE_KEY1");
+    EXPECT_EQ(EnvironmentVariables::SecretOverrideName("", "saveCipherKey"), "LARKSPAN_SAVE_CIPHER_KEY");
+    ::setenv("LARKSPAN_ANDROID_PRIVATE_KEY2", "fromenv", 1);
+    auto env = EnvironmentVariables::FromJson(R"({"android":{"privateKey2":"fromfile","privateKey3":"k3"}})");
+    ::unsetenv("LARKSPAN_ANDROID_PRIVATE_KEY2");
+    ASSERT_TRUE(env);
+    EXPECT_EQ(env->Android().privateKey2, "fromenv");
+    EXPECT_EQ(env->Android().privateKey3, "k3");
+}
+
+TEST(EnvironmentVariables, DebugBuildAndCurrentPlatformFollowTheDevice) {
+    struct Case {
+        const char* label;
+        engine::Platform platform;
+        bool developmentBuild;
+        bool isDebugBuild;
+        const char* editorPlatform;
+        bool expectedDebug;
+        const char* expectedAppName;
+    };
+    const Case cases[] = {
+        {"editor takes the switch", engine::Platform::Editor, false, true, "iOS", true, "ios.app"},
+        {"editor on android record", engine::Platform::Editor, false, true, "Android", true, "android.app"},
+        {"release device", engine::Platform::Android, false, true, "iOS", false, "android.app"},
+        {"development device, switch off", engine::Platform::Android, true, false, "iOS", false, "android.app"},
+        {"development iPhone", engine::Platform::IOS, true, true, "Android", true, "ios.app"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        engine::testing::TestAppOptions options;
+        options.identity.platform = c.platform;
+        options.identity.developmentBuild = c.developmentBuild;
+        engine::testing::TestApp app(options);
+        auto env = EnvironmentVariables::FromJson(std::string(R"({"android":{"appName":"android.app"},"ios":{"appName":"ios.app"},)") +
+                                                  R"("isDebugBuild":)" + (c.isDebugBuild ? "true" : "false") +
+                                                  R"(,"editorPlatformSetting":")" + c.editorPlatform + "\"}");
+        ASSERT_TRUE(env);
+        EXPECT_EQ(env->IsDebugBuild(), c.expectedDebug);
+        EXPECT_EQ(env->CurrentPlatform().appName, c.expectedAppName);
+    }
+}
+
+TEST(EnvironmentVariables, EnvironmentLoadsTheBuiltInResourceOnceAndTheShippedOneHasItsSettings) {
+    engine::testing::TestAppOptions options;
+    options.resourcesFolder = ShippedResourceFolder();
+    engine::testing::TestApp app(options);
+    EnvironmentVariables& env = GlobalContext::Environment();
+    EXPECT_EQ(&env, &GlobalContext::Environment());
+    EXPECT_EQ(env.SaveCipherKey().size(), 32u);
+    EXPECT_EQ(env.trellisConsts.size(), 17u);
+    EXPECT_FALSE(env.Android().privateKey1.empty());
+    EXPECT_TRUE(env.EnableNeverSleep());
+    EXPECT_FALSE(env.AutoApplyDownloadedFlight());
+}
+
+}  // namespace
+}  // namespace Larkspan
