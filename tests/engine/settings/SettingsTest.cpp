@@ -1,0 +1,90 @@
+#include "engine/settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/io/DataFolder.h"
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "engine/testing/FaultyFileSystem.h"
+#include "engine/testing/TestApp.h"
+
+namespace engine {
+namespace {
+
+std::string settingsPath() { return Files::join(DataFolder::persistent(), Settings::kFileName); }
+
+TEST(Settings, ValuesSurviveARestartOnceSavedAndKindsDoNotMix) {
+    testing::TestApp app;
+    Settings::setInt("Larkspan_RateMe_COUNTER", 3);
+    Settings::setFloat("volume", 0.35f);
+    Settings::setString("name", "Zoë \"the\" player");
+    Settings::setInt("gone", 1);
+    Settings::deleteKey("gone");
+    EXPECT_EQ(Settings::getFloat("Larkspan_RateMe_COUNTER", -1.0f), -1.0f) << "an int key read as float";
+    EXPECT_EQ(Settings::getString("volume", "d"), "d");
+    EXPECT_TRUE(Settings::save());
+
+    app.restart(false);  // killed after the save
+    EXPECT_EQ(Settings::getInt("Larkspan_RateMe_COUNTER"), 3);
+    EXPECT_EQ(Settings::getFloat("volume"), 0.35f);
+    EXPECT_EQ(Settings::getString("name"), "Zoë \"the\" player");
+    EXPECT_FALSE(Settings::hasKey("gone"));
+    EXPECT_EQ(Settings::getInt("missing", 9), 9);
+
+    Settings::setInt("unsaved", 1);
+    app.restart(false);
+    EXPECT_FALSE(Settings::hasKey("unsaved")) << "a killed app loses what it did not save";
+
+    Settings::setInt("on quit", 2);
+    app.restart(true);
+    EXPECT_EQ(Settings::getInt("on quit"), 2) << "quitting saves";
+
+    Settings::deleteAll();
+    Settings::save();
+    app.restart(false);
+    EXPECT_FALSE(Settings::hasKey("Larkspan_RateMe_COUNTER"));
+}
+
+TEST(Settings, ACorruptFileGivesAnEmptyStoreAnErrorAndIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    for (const auto& c : std::vector<Case>{{"truncated", "{\"ints\": {\"a\": 1"},
+                                           {"not an object", "[1,2,3]"},
+                                           {"wrong kind", "{\"ints\": {\"a\": \"text\"}}"},
+                                           {"binary", std::string("\x00\xff\x10", 3)}}) {
+        SCOPED_TRACE(c.name);
+        testing::TestApp app;
+        ASSERT_TRUE(Files::writeText(settingsPath(), c.content));
+        LogCapture log;
+        EXPECT_FALSE(Settings::hasKey("a"));
+        EXPECT_EQ(log.count("Settings file"), 1);
+        EXPECT_EQ(log.entries().at(0).level, LogLevel::Error);
+        auto aside = Files::readText(settingsPath() + ".corrupt");
+        ASSERT_TRUE(aside);
+        EXPECT_EQ(aside.value, c.content);
+        Settings::setInt("a", 5);
+        EXPECT_TRUE(Settings::save());
+        app.restart(false);
+        EXPECT_EQ(Settings::getInt("a"), 5);
+    }
+}
+
+TEST(Settings, AFailedSaveIsReportedAndKeepsTheOldFile) {
+    testing::TestApp app;
+    Settings::setInt("a", 1);
+    ASSERT_TRUE(Settings::save());
+    auto fs = testing::FaultyFileSystem::install();
+    fs->fail(testing::FileOp::Write, FileError::DiskFull);
+    Settings::setInt("a", 2);
+    LogCapture log;
+    EXPECT_FALSE(Settings::save());
+    EXPECT_TRUE(log.contains("disk full"));
+    FileSystem::install(nullptr);
+    app.restart(false);
+    EXPECT_EQ(Settings::getInt("a"), 1);
+}
+
+}  // namespace
+}  // namespace engine
