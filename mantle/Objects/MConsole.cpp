@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/loop/Application.h"
 #include "mantle/Types/AssertionException.h"
 #include "mantle/Types/Exceptions.h"
 
@@ -15,9 +16,13 @@ std::unordered_set<std::uint32_t> MConsole::s_LoggedOnceHashes;
 
 namespace {
 
-MConsole* s_CurrentConsole = nullptr;
-
 // The once-only memory lives for the run; a test starts each case with a fresh one.
+// The console asset is loaded with the code, before anything can log.
+engine::StartupHook s_LoadConsole{engine::StartupPhase::AfterCodeLoaded, "Mantle.MConsole", [] {
+    MConsole* console = nullptr;
+    MConsole::TryGuarantee(console);
+}, -2000};
+
 engine::ResetOnTestReset s_ResetOnce{"MConsole.LoggedOnce", [] { MConsole::ClearOnceMemory(); }};
 
 std::string StripTags(std::string_view text) {
@@ -51,23 +56,8 @@ std::string TypeTag(const std::type_info& type, std::string_view msg) {
 
 // --- the asset ------------------------------------------------------------------------------
 
-MConsole::MConsole() {
-    m_Self.Identity = this;
-    m_Self.Alive = true;
-    m_Self.Name = "MConsole";
-    m_Self.TypeName = "MConsole";
-    m_Self.IsConsole = true;
-}
-
-MConsole::~MConsole() { OnDisable(); }
-
-MConsole* MConsole::Current() { return s_CurrentConsole; }
-
-void MConsole::OnEnable() { s_CurrentConsole = this; }
-
-void MConsole::OnDisable() {
-    if (s_CurrentConsole == this) s_CurrentConsole = nullptr;
-}
+MConsole::MConsole() = default;
+MConsole::~MConsole() = default;
 
 void MConsole::OnAwake() {
     m_MConsolePrefix = StripTags(m_MConsolePrefix);
@@ -77,6 +67,7 @@ void MConsole::OnAwake() {
 }
 
 void MConsole::OnValidate() {
+    AssetSingleton::OnValidate();
     m_FormattedReachedMessage.clear();
     m_FormattedAssertMessage.clear();
     RecompileFilters();
@@ -102,7 +93,7 @@ void MConsole::RecompileFilters() {}
 
 void MConsole::FixupMessageContext(std::string& msg, ConsoleContext& ctx) const {
     if (!ctx.Present() || !ctx.Alive) {
-        ctx = m_Self;
+        ctx = SelfContext();
         return;
     }
     if (m_IncludeContextInMessages) msg = AppendContext(msg, ctx);
@@ -265,7 +256,7 @@ void MConsole::Panic(std::string_view msg, const ConsoleContext& ctx) {
 
 void MConsole::Panic(std::string_view msg) {
     MConsole* console = Current();
-    Panic(msg, console ? console->m_Self : ConsoleContext());
+    Panic(msg, console ? console->SelfContext() : ConsoleContext());
 }
 void MConsole::Panic(const ConsoleContext& ctx) { Panic(std::string_view(), ctx); }
 void MConsole::Panic(const std::type_info& type) {

@@ -8,33 +8,17 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mantle/Abstract/AssetSingleton.h"
 #include "mantle/Static/TypeNames.h"
+#include "mantle/Types/ConsoleContext.h"
 #include "mantle/Types/LogTypes.h"
 
 namespace Larkspan::Mantle {
 
-// The object a log line concerns, as the line needs it: its liveness, name, type and scene.
-// Engine objects convert to it implicitly, so every `ctx` parameter takes one; a default one
-// is "no context".
-struct ConsoleContext {
-    ConsoleContext() = default;
-    ConsoleContext(std::nullptr_t) {}
-
-    const void* Identity = nullptr;  // hashed into once-only keys
-    bool Alive = false;
-    std::string Name;
-    std::string TypeName;
-    bool InScene = false;  // a scene object or a component: named by scene path, not asset name
-    std::string SceneName;
-    bool IsConsole = false;
-
-    bool Present() const { return Identity != nullptr; }
-};
-
 // The core library's logging console: one data asset whose settings shape every line the
 // core library and its clients write to the engine log. Every writer is static and works on
 // the current console; without one, writers do nothing.
-class MConsole final {
+class MConsole final : public AssetSingleton<MConsole> {
 public:
     static constexpr const char* DEFAULT_MCONSOLE_PREFIX = "<color=\"orange\">[MConsole]</color>";
     static constexpr bool DEFAULT_INCLUDE_CONTEXT = true;
@@ -137,19 +121,12 @@ public:
 
     // --- the asset --------------------------------------------------------------------------
     MConsole();
-    ~MConsole();
+    ~MConsole() override;
     MConsole(const MConsole&) = delete;
     MConsole& operator=(const MConsole&) = delete;
 
-    static MConsole* Current();
-
-    // Registers as the current console (the asset's enable step) and leaves (disable).
-    void OnEnable();
-    void OnDisable();
-    // The asset's first load: strips rich-text tags and compiles the filters.
-    void OnAwake();
     // The settings were edited: headers rebuilt on next use, filters recompiled.
-    void OnValidate();
+    void OnValidate() override;
     // Forgets every once-only key (a fresh run).
     static void ClearOnceMemory();
 
@@ -159,8 +136,7 @@ public:
     void FixupMessageContext(std::string& msg, ConsoleContext& ctx) const;
     void RecompileFilters();
 
-    const ConsoleContext& SelfContext() const { return m_Self; }
-    void SetName(std::string name) { m_Self.Name = std::move(name); }
+    ConsoleContext SelfContext() const { return ConsoleContext(this); }
 
     // Settings of the asset, edited as its editor data would be.
     std::string m_MConsolePrefix = DEFAULT_MCONSOLE_PREFIX;
@@ -172,6 +148,10 @@ public:
     LogFormatDef m_AssertionFailedFormat{DEFAULT_ASSERT_LOGTYPE, DEFAULT_ASSERT_LOGOPT, DEFAULT_ASSERT_MSG, {}};
     std::int32_t m_LogOnceMemorySize = DEFAULT_LOGONCE_MEMORY_SIZE;
 
+protected:
+    // The asset's first load: strips rich-text tags and compiles the filters.
+    void OnAwake() override;
+
 private:
     static void WriteLevel(LogType level, std::string_view msg, const ConsoleContext& ctx);
     static void Emit(LogType level, LogOption option, std::string_view text, const ConsoleContext& ctx);
@@ -179,7 +159,6 @@ private:
 
     std::string m_FormattedReachedMessage;
     std::string m_FormattedAssertMessage;
-    ConsoleContext m_Self;
 
     static std::unordered_set<std::uint32_t> s_LoggedOnceHashes;
 };

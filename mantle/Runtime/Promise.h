@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/routine/Routine.h"
+#include "mantle/Objects/ActiveScene.h"
 #include "mantle/Objects/MConsole.h"
 #include "mantle/Static/TypeNames.h"
 #include "mantle/Types/Exceptions.h"
@@ -182,6 +184,26 @@ public:
         return false;
     }
 
+    // Settled: one step now (the callbacks run at once). Pending: stepped once per frame on the
+    // shared runner until settled.
+    void AwaitCoroutine() {
+        if (IsCompleted()) MoveNext();
+        else ActiveScene::Coroutines().Run(Stepping(this->shared_from_this()));
+    }
+    void AwaitCoroutine(std::string_view key) {
+        if (IsCompleted()) MoveNext();
+        else ActiveScene::Coroutines().Run(Stepping(this->shared_from_this()), CoroutineKey(key));
+    }
+    // Pending: runs under a fresh unique key, returned in key. Settled: steps now, key "".
+    void AwaitCoroutineWithKey(std::string& key) {
+        if (IsCompleted()) {
+            MoveNext();
+            key.clear();
+        } else {
+            ActiveScene::Coroutines().RunWithGuid(Stepping(this->shared_from_this()), key);
+        }
+    }
+
     // Steps until settled; callers settle first and use it to deliver the callbacks now.
     void AwaitBlocking() {
         while (MoveNext()) {
@@ -205,6 +227,10 @@ public:
     }
 
 private:
+    static engine::Routine Stepping(std::shared_ptr<Promise> promise) {
+        while (promise->MoveNext()) co_await engine::nextFrame();
+    }
+
     template <typename F>
     using List = std::vector<std::pair<CallbackId, F>>;
 

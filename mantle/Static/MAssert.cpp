@@ -1,10 +1,14 @@
 #include "mantle/Static/MAssert.h"
 
+#include "mantle/Objects/MConsole.h"
+
 namespace Larkspan::Mantle {
 
 namespace {
 bool Dead(const ConsoleContext& obj) { return !obj.Present() || !obj.Alive; }
 }  // namespace
+
+void MAssert::Report(std::string_view msg, const ConsoleContext& ctx) { MConsole::FailAssertion(msg, ctx); }
 
 std::string MAssert::ForParameter(std::string_view msg, std::size_t i, std::size_t n) {
     std::string text = "Parameter #" + std::to_string(i + 1) + " (of " + std::to_string(n) + "): ";
@@ -13,17 +17,17 @@ std::string MAssert::ForParameter(std::string_view msg, std::size_t i, std::size
 }
 
 void MAssert::True(bool value, const ConsoleContext& ctx) {
-    if (Enabled() && !value) MConsole::FailAssertion(FAIL_BOOL_F, ctx);
+    if (Enabled() && !value) Report(FAIL_BOOL_F, ctx);
 }
 void MAssert::True(bool value, std::string_view msg, const ConsoleContext& ctx) {
-    if (Enabled() && !value) MConsole::FailAssertion(msg, ctx);
+    if (Enabled() && !value) Report(msg, ctx);
 }
 void MAssert::AllTrue(const ConsoleContext& ctx, std::initializer_list<bool> values) {
     if (!Enabled()) return;
     std::size_t i = 0;
     for (bool v : values) {
         if (!v) {
-            MConsole::FailAssertion(ForParameter(FAIL_BOOL_F, i, values.size()), ctx);
+            Report(ForParameter(FAIL_BOOL_F, i, values.size()), ctx);
             return;
         }
         ++i;
@@ -31,17 +35,17 @@ void MAssert::AllTrue(const ConsoleContext& ctx, std::initializer_list<bool> val
 }
 
 void MAssert::False(bool value, const ConsoleContext& ctx) {
-    if (Enabled() && value) MConsole::FailAssertion(FAIL_BOOL_T, ctx);
+    if (Enabled() && value) Report(FAIL_BOOL_T, ctx);
 }
 void MAssert::False(bool value, std::string_view msg, const ConsoleContext& ctx) {
-    if (Enabled() && value) MConsole::FailAssertion(msg, ctx);
+    if (Enabled() && value) Report(msg, ctx);
 }
 void MAssert::AllFalse(const ConsoleContext& ctx, std::initializer_list<bool> values) {
     if (!Enabled()) return;
     std::size_t i = 0;
     for (bool v : values) {
         if (v) {
-            MConsole::FailAssertion(ForParameter(FAIL_BOOL_T, i, values.size()), ctx);
+            Report(ForParameter(FAIL_BOOL_T, i, values.size()), ctx);
             return;
         }
         ++i;
@@ -53,7 +57,7 @@ void MAssert::AllNotNull(const ConsoleContext& ctx, std::initializer_list<const 
     std::size_t i = 0;
     for (const void* r : references) {
         if (!r) {
-            MConsole::FailAssertion(ForParameter(FAIL_NULL_T, i, references.size()), ctx);
+            Report(ForParameter(FAIL_NULL_T, i, references.size()), ctx);
             return;
         }
         ++i;
@@ -61,10 +65,10 @@ void MAssert::AllNotNull(const ConsoleContext& ctx, std::initializer_list<const 
 }
 
 void MAssert::Exists(const ConsoleContext& obj, const ConsoleContext& ctx) {
-    if (Enabled() && Dead(obj)) MConsole::FailAssertion(FAIL_NULL_T, ctx);
+    if (Enabled() && Dead(obj)) Report(FAIL_NULL_T, ctx);
 }
 void MAssert::Exists(const ConsoleContext& obj, std::string_view msg, const ConsoleContext& ctx) {
-    if (Enabled() && Dead(obj)) MConsole::FailAssertion(msg, ctx);
+    if (Enabled() && Dead(obj)) Report(msg, ctx);
 }
 void MAssert::AllExist(std::initializer_list<ConsoleContext> objs) { AllExist(&objs); }
 void MAssert::AllExist(const std::initializer_list<ConsoleContext>* objs) {
@@ -72,7 +76,7 @@ void MAssert::AllExist(const std::initializer_list<ConsoleContext>* objs) {
     std::size_t i = 0;
     for (const auto& o : *objs) {
         if (Dead(o)) {
-            MConsole::FailAssertion(ForParameter(FAIL_NULL_T, i, objs->size()), {});
+            Report(ForParameter(FAIL_NULL_T, i, objs->size()), {});
             return;
         }
         ++i;
@@ -81,12 +85,12 @@ void MAssert::AllExist(const std::initializer_list<ConsoleContext>* objs) {
 
 bool MAssert::Fails(bool assertion, const ConsoleContext& ctx) {
     if (!Enabled() || assertion) return false;
-    MConsole::FailAssertion(FAIL_BOOL_F, ctx);
+    Report(FAIL_BOOL_F, ctx);
     return true;
 }
 bool MAssert::Fails(bool assertion, std::string_view msg, const ConsoleContext& ctx) {
     if (!Enabled() || assertion) return false;
-    MConsole::FailAssertion(msg, ctx);
+    Report(msg, ctx);
     return true;
 }
 bool MAssert::FailsNullChecks(std::initializer_list<const void*> objs) {
@@ -94,7 +98,7 @@ bool MAssert::FailsNullChecks(std::initializer_list<const void*> objs) {
     std::size_t i = 0;
     for (const void* o : objs) {
         if (!o) {
-            MConsole::FailAssertion(ForParameter(FAIL_NULL_T, i, objs.size()), {});
+            Report(ForParameter(FAIL_NULL_T, i, objs.size()), {});
             return true;
         }
         ++i;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/log/Log.h"
-#include "mantle/Objects/MConsole.h"
+#include "mantle/Types/ConsoleContext.h"
 
 namespace Larkspan::Mantle {
 
@@ -42,11 +42,11 @@ public:
     // Any pointer-like reference: raw pointers, smart pointers, std::function.
     template <typename R>
     static void NotNull(const R& reference, const ConsoleContext& ctx = {}) {
-        if (Enabled() && IsNull(reference)) MConsole::FailAssertion(FAIL_NULL_T, ctx);
+        if (Enabled() && IsNull(reference)) Report(FAIL_NULL_T, ctx);
     }
     template <typename R>
     static void NotNull(const R& reference, std::string_view msg, const ConsoleContext& ctx = {}) {
-        if (Enabled() && IsNull(reference)) MConsole::FailAssertion(msg, ctx);
+        if (Enabled() && IsNull(reference)) Report(msg, ctx);
     }
     static void AllNotNull(const ConsoleContext& ctx, std::initializer_list<const void*> references);
     static void AllNotNull(std::initializer_list<const void*> references) {
@@ -63,11 +63,11 @@ public:
     // A collection is a pointer to anything with empty(); null counts as empty.
     template <typename C>
     static void NotEmpty(const C* collection, const ConsoleContext& ctx = {}) {
-        if (Enabled() && IsEmpty(collection)) MConsole::FailAssertion(FAIL_EMPTY_T, ctx);
+        if (Enabled() && IsEmpty(collection)) Report(FAIL_EMPTY_T, ctx);
     }
     template <typename C>
     static void NotEmpty(const C* collection, std::string_view msg, const ConsoleContext& ctx = {}) {
-        if (Enabled() && IsEmpty(collection)) MConsole::FailAssertion(msg, ctx);
+        if (Enabled() && IsEmpty(collection)) Report(msg, ctx);
     }
     template <typename C>
     static void AllNotEmpty(const ConsoleContext& ctx, std::initializer_list<const C*> collections) {
@@ -75,7 +75,7 @@ public:
         std::size_t i = 0;
         for (const C* c : collections) {
             if (IsEmpty(c)) {
-                MConsole::FailAssertion(ForParameter(FAIL_EMPTY_T, i, collections.size()), ctx);
+                Report(ForParameter(FAIL_EMPTY_T, i, collections.size()), ctx);
                 return;
             }
             ++i;
@@ -92,18 +92,20 @@ public:
     template <typename R>
     static bool FailsNullCheck(const R& obj, const ConsoleContext& ctx = {}) {
         if (!Enabled() || !IsNull(obj)) return false;
-        MConsole::FailAssertion(FAIL_NULL_T, ctx);
+        Report(FAIL_NULL_T, ctx);
         return true;
     }
     template <typename R>
     static bool FailsNullCheck(const R& obj, std::string_view msg, const ConsoleContext& ctx = {}) {
         if (!Enabled() || !IsNull(obj)) return false;
-        MConsole::FailAssertion(msg, ctx);
+        Report(msg, ctx);
         return true;
     }
     static bool FailsNullChecks(std::initializer_list<const void*> objs);
 
 private:
+    // Through the console, whose policy raises or writes.
+    static void Report(std::string_view msg, const ConsoleContext& ctx);
     template <typename R>
     static bool IsNull(const R& r) {
         return !static_cast<bool>(r);

@@ -8,26 +8,15 @@
 #include "engine/core/ProcessRegistry.h"
 #include "mantle/Types/AssertionException.h"
 #include "mantle/Types/Exceptions.h"
+#include "tests/mantle/Support.h"
 
 namespace Larkspan::Mantle {
 namespace {
 
 struct LogQueue {};
 
-class MConsoleTest : public ::testing::Test {
+class MConsoleTest : public Testing::ConsoleFixture {
 protected:
-    void SetUp() override {
-        engine::ProcessRegistry::resetAll();
-        engine::Log::setConsoleEcho(false);
-        console = std::make_unique<MConsole>();
-        console->OnAwake();
-        console->OnEnable();
-    }
-    void TearDown() override {
-        console.reset();
-        engine::Log::setConsoleEcho(true);
-    }
-
     static ConsoleContext SceneThing(std::string type, std::string name, std::string scene, const void* id) {
         ConsoleContext ctx;
         ctx.Identity = id;
@@ -39,8 +28,6 @@ protected:
         return ctx;
     }
 
-    std::unique_ptr<MConsole> console;
-    engine::LogCapture capture;
 };
 
 TEST_F(MConsoleTest, LinesCarryPrefixLevelAndContext) {
@@ -95,7 +82,7 @@ TEST_F(MConsoleTest, TypeFormsTagTheReadableTypeName) {
 }
 
 TEST_F(MConsoleTest, NothingIsWrittenWithoutAConsole) {
-    console->OnDisable();
+    console->Disable();
     MConsole::Log("a");
     MConsole::Error("b");
     MConsole::Reached();
@@ -172,15 +159,15 @@ TEST_F(MConsoleTest, OnceOnlyLinesRememberBoundedKeys) {
 }
 
 TEST_F(MConsoleTest, OnceOnlyLineDroppedBeforeTheConsoleStaysDropped) {
-    console->OnDisable();
+    console->Disable();
     MConsole::ErrorOnce("early");
-    console->OnEnable();
+    console->Enable();
     MConsole::ErrorOnce("early");
     EXPECT_FALSE(capture.contains("early"));
 }
 
 TEST_F(MConsoleTest, PanicRaisesWithoutAConsole) {
-    console->OnDisable();
+    console->Disable();
     try {
         MConsole::Panic("lost");
         ADD_FAILURE() << "expected a raise";
@@ -195,7 +182,7 @@ TEST_F(MConsoleTest, VerboseIsCompiledOutOfThisBuild) {
     capture.clear();
     MConsole::VerboseLine("chatty", {}, false);
     EXPECT_EQ(capture.messages(), std::vector<std::string>{"[MConsole] chatty"});
-    console->OnDisable();
+    console->Disable();
     capture.clear();
     MConsole::VerboseLine("orphan", {}, false);
     EXPECT_EQ(capture.messages(), std::vector<std::string>{std::string(MConsole::DEFAULT_MCONSOLE_PREFIX) + " orphan"});

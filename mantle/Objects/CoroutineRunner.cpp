@@ -1,0 +1,236 @@
+#include "mantle/Objects/CoroutineRunner.h"
+
+#include <algorithm>
+
+#include "engine/text/Number.h"
+#include "mantle/Objects/ActiveScene.h"
+#include "mantle/Objects/MConsole.h"
+#include "mantle/Types/Exceptions.h"
+
+namespace Larkspan::Mantle {
+
+CoroutineRunner::CoroutineRunner() : m_Self(std::make_shared<CoroutineRunner*>(this)) {
+    m_ListPool.emplace_back();
+}
+
+CoroutineRunner::~CoroutineRunner() { *m_Self = nullptr; }
+
+bool CoroutineRunner::Refuses() const { return ActiveScene::IsQuitting(); }
+bool CoroutineRunner::Accepting() const { return alive() && isActiveAndEnabled(); }
+
+void CoroutineRunner::SetActiveCoroutineWarnThreshold(int threshold) {
+    m_CoroutineWarnThreshold = threshold;
+    CheckThreshold();
+}
+
+void CoroutineRunner::CheckThreshold() {
+    if (m_CoroutineWarnThreshold >= 1 && m_ActiveCoroutineCount >= m_CoroutineWarnThreshold) {
+        MConsole::Warn("Too many concurrent coroutines running on this object! n=" +
+                           std::to_string(m_ActiveCoroutineCount),
+                       this);
+    }
+}
+
+bool CoroutineRunner::Queue(engine::Routine routine, const CoroutineKey& key) {
+    if (!m_QueueCoroutinesWhileDisabled) return false;
+    m_BufferWhileDisabled.Run(std::move(routine), key);
+    return true;
+}
+
+bool CoroutineRunner::Run(engine::Routine routine) { return Run(std::move(routine), SelfKey()); }
+
+bool CoroutineRunner::Run(engine::Routine routine, const CoroutineKey& key) {
+    if (Refuses()) return false;
+    if (Accepting()) return static_cast<bool>(StartCoroutine(std::move(routine), key));
+    return Queue(std::move(routine), key);
+}
+
+bool CoroutineRunner::RunWithGuid(engine::Routine routine, std::string& guidKey) {
+    if (Refuses() || (!Accepting() && !m_QueueCoroutinesWhileDisabled)) {
+        guidKey.clear();
+        return false;
+    }
+    guidKey = MakeGuidKey();
+    return Run(std::move(routine), CoroutineKey(guidKey));
+}
+
+bool CoroutineRunner::IsRunning(const CoroutineKey& key) {
+    if (Refuses() || key.IsNone()) return false;
+    if (Accepting()) {
+        if (key.IsOwner() && !key.Alive()) return false;
+        return m_ActiveMap.contains(key);
+    }
+    if (m_QueueCoroutinesWhileDisabled) return m_BufferWhileDisabled.IsRunning(key);
+    return false;
+}
+
+bool CoroutineRunner::Halt(const CoroutineKey& key) {
+    if (Refuses() || key.IsNone()) return false;
+    if (Accepting()) {
+        auto it = m_ActiveMap.find(key);
+        if (it == m_ActiveMap.end()) return false;
+        EntryList list = std::move(it->second);
+        m_ActiveMap.erase(it);
+        const int before = m_ActiveCoroutineCount;
+        for (auto e = list.rbegin(); e != list.rend(); ++e) {
+            auto& entry = **e;
+            if (entry.handle.empty() || entry.settled) continue;
+            entry.settled = true;
+            --m_ActiveCoroutineCount;
+            entry.handle.stop();
+        }
+        return m_ActiveCoroutineCount < before;
+    }
+    if (m_QueueCoroutinesWhileDisabled) return m_BufferWhileDisabled.Halt(key);
+    return false;
+}
+
+void CoroutineRunner::HaltAll() {
+    if (Refuses()) return;
+    if (Accepting()) {
+        ForgetAll();
+        stopAllRoutines();
+    } else if (m_QueueCoroutinesWhileDisabled) {
+        m_BufferWhileDisabled.HaltAll();
+    }
+}
+
+bool CoroutineRunner::AdoptAndRun(CoroutineRunnerBuffer& buffer) {
+    if (buffer.Count() == 0) return true;
+    if (Refuses()) return false;
+    if (Accepting()) {
+        const CoroutineKey bufferKey = buffer.SelfKey();
+        for (auto& pair : buffer.TakeAll()) {
+            if (!pair.routine || pair.key.IsNone()) continue;
+            StartCoroutine(std::move(pair.routine), pair.key == bufferKey ? SelfKey() : pair.key);
+        }
+        return true;
+    }
+    if (!m_QueueCoroutinesWhileDisabled) return false;
+    m_BufferWhileDisabled.Adopt(buffer);
+    return true;
+}
+
+CoroutineRunner::EntryList CoroutineRunner::TakeList() {
+    if (m_ListPool.empty()) return {};
+    EntryList list = std::move(m_ListPool.back());
+    m_ListPool.pop_back();
+    return list;
+}
+
+void CoroutineRunner::PoolList(EntryList list) {
+    list.clear();
+    m_ListPool.push_back(std::move(list));
+}
+
+engine::Routine CoroutineRunner::SelfCleaning(engine::Routine routine) {
+    try {
+        co_await std::move(routine);
+    } catch (...) {
+        // A failing routine ends alone; the runner and its other routines go on.
+        MConsole::NFE(std::current_exception());
+    }
+}
+
+engine::RoutineHandle CoroutineRunner::StartCoroutine(engine::Routine routine, const CoroutineKey& key) {
+    // A dead owner is refused without a word: its routines would only stop at once.
+    if (key.IsOwner() && !key.Alive()) return {};
+    if (key.IsNone()) {
+        MConsole::Error("Failed to start coroutine for \"" + key.Describe() + "\"; HashMap state error.", this);
+        return {};
+    }
+    if (!m_ActiveMap.contains(key)) m_ActiveMap.emplace(key, TakeList());
+
+    auto entry = std::make_shared<Entry>();
+    entry->id = m_NextCoroutineID++;
+
+    engine::RoutineOptions options;
+    std::weak_ptr<CoroutineRunner*> self = m_Self;
+    if (key.IsOwner()) {
+        options.keepRunning = [self, key, entry] {
+            if (key.Alive()) return true;
+            auto runner = self.lock();
+            if (runner && *runner) (*runner)->OnContractDied(key, entry.get());
+            entry->settled = true;
+            return false;
+        };
+    }
+    options.onEnd = [self, key, entry](engine::RoutineEnd) {
+        auto runner = self.lock();
+        if (runner && *runner) (*runner)->OnRoutineEnded(key, entry);
+    };
+
+    engine::RoutineHandle handle = engine::startRoutine(*this, SelfCleaning(std::move(routine)), std::move(options));
+    if (!handle) {
+        entry->settled = true;
+        auto it = m_ActiveMap.find(key);
+        if (it != m_ActiveMap.end() && it->second.empty()) {
+            PoolList(std::move(it->second));
+            m_ActiveMap.erase(it);
+        }
+        return {};
+    }
+    // A routine that ended in its first step already gave its place back.
+    if (!entry->settled) {
+        entry->handle = handle;
+        auto it = m_ActiveMap.find(key);
+        if (it == m_ActiveMap.end()) it = m_ActiveMap.emplace(key, TakeList()).first;
+        it->second.push_back(entry);
+    }
+    ++m_ActiveCoroutineCount;
+    CheckThreshold();
+    return handle;
+}
+
+void CoroutineRunner::OnRoutineEnded(const CoroutineKey& key, const std::shared_ptr<Entry>& entry) {
+    if (entry->settled) return;
+    entry->settled = true;
+    --m_ActiveCoroutineCount;
+    auto it = m_ActiveMap.find(key);
+    if (it == m_ActiveMap.end()) {
+        MConsole::NFE(std::make_exception_ptr(UnanticipatedException("CoroutineRunner state error")), this);
+        return;
+    }
+    auto& list = it->second;
+    for (auto e = list.rbegin(); e != list.rend(); ++e) {
+        if ((*e)->id == entry->id) {
+            list.erase(std::next(e).base());
+            break;
+        }
+    }
+    if (list.empty()) {
+        PoolList(std::move(list));
+        m_ActiveMap.erase(it);
+    }
+}
+
+void CoroutineRunner::OnContractDied(const CoroutineKey& key, const Entry* current) {
+    auto it = m_ActiveMap.find(key);
+    if (it == m_ActiveMap.end()) return;
+    EntryList list = std::move(it->second);
+    m_ActiveMap.erase(it);
+    for (auto& entry : list) {
+        if (entry->settled) continue;
+        entry->settled = true;
+        --m_ActiveCoroutineCount;
+        // The routine whose step found the owner dead is ended by its own guard.
+        if (entry.get() != current) entry->handle.stop();
+    }
+    PoolList(std::move(list));
+}
+
+void CoroutineRunner::ForgetAll() {
+    for (auto& [key, list] : m_ActiveMap)
+        for (auto& entry : list) entry->settled = true;
+    m_ActiveMap.clear();
+    m_ActiveCoroutineCount = 0;
+}
+
+void CoroutineRunner::onEnable() { AdoptAndRun(m_BufferWhileDisabled); }
+
+// The engine stops a disabled component's routines; the runner forgets them.
+void CoroutineRunner::onDisable() { ForgetAll(); }
+
+void CoroutineRunner::onDestroy() { ForgetAll(); }
+
+}  // namespace Larkspan::Mantle
