@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/core/Object.h"
+
 namespace engine {
 
 namespace {
@@ -53,6 +55,10 @@ void Log::write(LogLevel level, std::string_view message, std::string_view conte
             std::fprintf(stderr, "[%s] %s (%s)\n", logLevelName(level).data(), entry.message.c_str(),
                          entry.context.c_str());
     }
+}
+
+void Log::write(LogLevel level, std::string_view message, const Object* context) {
+    write(level, message, context && context->alive() ? std::string_view(context->name()) : std::string_view());
 }
 
 void Log::info(std::string_view m, std::string_view c) { write(LogLevel::Info, m, c); }

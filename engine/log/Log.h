@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class Object;
+
 enum class LogLevel { Error, Assert, Warning, Info, Exception };
 
 std::string_view logLevelName(LogLevel level);
@@ -30,6 +32,14 @@ public:
     static void warning(std::string_view message, std::string_view context = {});
     static void error(std::string_view message, std::string_view context = {});
     static void exception(std::string_view message, std::string_view context = {});
+    // The same with the scene object (or component) the line is about; null gives no context.
+    static void write(LogLevel level, std::string_view message, const Object* context);
+    static void info(std::string_view message, const Object* context) { write(LogLevel::Info, message, context); }
+    static void warning(std::string_view message, const Object* context) { write(LogLevel::Warning, message, context); }
+    static void error(std::string_view message, const Object* context) { write(LogLevel::Error, message, context); }
+    static void exception(std::string_view message, const Object* context) {
+        write(LogLevel::Exception, message, context);
+    }
 
     // Whether this is a development build: gates debug-only logging above the engine.
     static bool developmentBuild();

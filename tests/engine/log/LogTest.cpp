@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/SceneObject.h"
+#include "engine/testing/TestApp.h"
+
 namespace engine {
 namespace {
 
@@ -24,6 +27,20 @@ TEST(Log, CaptureSeesLevelMessageAndContextUntilDestroyed) {
     Log::info("after");
     EXPECT_EQ(later.messages(), std::vector<std::string>{"after"});
     Log::setConsoleEcho(true);
+}
+
+TEST(Log, ContextObjectGivesItsNameAndANullOrDeadOneGivesNone) {
+    testing::TestApp app;
+    struct Part : Component {};
+    SceneObject* ball = SceneObject::create("Ball");
+    Part* part = ball->addComponent<Part>();
+    LogCapture capture;
+    Log::error("bounced", part);
+    Log::info("plain", static_cast<const Object*>(nullptr));
+    Log::warning("object", ball);
+    EXPECT_EQ(capture.entries().at(0).context, "Ball");
+    EXPECT_EQ(capture.entries().at(1).context, "");
+    EXPECT_EQ(capture.entries().at(2).context, "Ball");
 }
 
 }  // namespace
