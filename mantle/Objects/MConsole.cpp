@@ -87,9 +87,28 @@ const std::string& MConsole::AssertMessage() {
     return m_FormattedAssertMessage;
 }
 
-bool MConsole::ShouldIgnore(LogType, std::string_view) const { return false; }
+bool MConsole::ShouldIgnore(LogType level, std::string_view msg) const {
+    for (const auto& filter : m_RtIgnoreFilters)
+        if (filter.IsMatch(level, msg)) return true;
+    return false;
+}
 
-void MConsole::RecompileFilters() {}
+void MConsole::RecompileFilters() {
+    std::vector<MConsoleFilter> compiled;
+    if (!m_IgnoreFilters.empty()) {
+        // Type-only rules fold into one bit test, tried before any pattern.
+        LogTypeFlags typeOnly = LogTypeFlags::None;
+        std::vector<MConsoleFilter> patterns;
+        for (auto filter : m_IgnoreFilters) {
+            filter.RecompileRegex();
+            if (filter.Compiled()) patterns.push_back(std::move(filter));
+            else typeOnly = typeOnly | (filter.Invert ? ~filter.Types : filter.Types);
+        }
+        if (typeOnly != LogTypeFlags::None) compiled.emplace_back(typeOnly);
+        for (auto& p : patterns) compiled.push_back(std::move(p));
+    }
+    m_RtIgnoreFilters = std::move(compiled);
+}
 
 void MConsole::FixupMessageContext(std::string& msg, ConsoleContext& ctx) const {
     if (!ctx.Present() || !ctx.Alive) {

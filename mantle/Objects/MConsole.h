@@ -12,6 +12,7 @@
 #include "mantle/Static/TypeNames.h"
 #include "mantle/Types/ConsoleContext.h"
 #include "mantle/Types/LogTypes.h"
+#include "mantle/Types/MConsoleFilter.h"
 
 namespace Larkspan::Mantle {
 
@@ -134,7 +135,9 @@ public:
     const std::string& AssertMessage();
     bool ShouldIgnore(LogType level, std::string_view msg) const;
     void FixupMessageContext(std::string& msg, ConsoleContext& ctx) const;
+    // A pattern that does not compile raises; the filters in force then stay as they were.
     void RecompileFilters();
+    const std::vector<MConsoleFilter>& CompiledFilters() const { return m_RtIgnoreFilters; }
 
     ConsoleContext SelfContext() const { return ConsoleContext(this); }
 
@@ -147,6 +150,7 @@ public:
     LogFormatDef m_ReachedFormat{DEFAULT_REACHED_LOGTYPE, DEFAULT_REACHED_LOGOPT, DEFAULT_REACHED_MSG, {}};
     LogFormatDef m_AssertionFailedFormat{DEFAULT_ASSERT_LOGTYPE, DEFAULT_ASSERT_LOGOPT, DEFAULT_ASSERT_MSG, {}};
     std::int32_t m_LogOnceMemorySize = DEFAULT_LOGONCE_MEMORY_SIZE;
+    std::vector<MConsoleFilter> m_IgnoreFilters;
 
 protected:
     // The asset's first load: strips rich-text tags and compiles the filters.
@@ -159,6 +163,7 @@ private:
 
     std::string m_FormattedReachedMessage;
     std::string m_FormattedAssertMessage;
+    std::vector<MConsoleFilter> m_RtIgnoreFilters;
 
     static std::unordered_set<std::uint32_t> s_LoggedOnceHashes;
 };

@@ -188,5 +188,80 @@ TEST_F(MConsoleTest, VerboseIsCompiledOutOfThisBuild) {
     EXPECT_EQ(capture.messages(), std::vector<std::string>{std::string(MConsole::DEFAULT_MCONSOLE_PREFIX) + " orphan"});
 }
 
+TEST_F(MConsoleTest, IgnoreFiltersDropByLevelAndPattern) {
+    MConsoleFilter invertedWarnings(LogTypeFlags::Warning);
+    invertedWarnings.Invert = true;
+    struct Case {
+        const char* name;
+        std::vector<MConsoleFilter> filters;
+        std::vector<std::string> written;  // of: error "Net down", error "Disk", warning "Net slow", info "Net ok"
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {"Net down", "Disk", "Net slow", "Net ok"}},
+        {"warnings only", {MConsoleFilter(LogTypeFlags::Warning)}, {"Net down", "Disk", "Net ok"}},
+        {"all but warnings", {invertedWarnings}, {"Net slow"}},
+        {"errors starting with Net", {MConsoleFilter(LogTypeFlags::Error, "^Net")}, {"Disk", "Net slow", "Net ok"}},
+        // Inverted, a rule drops every level it does not cover, and the covered lines that miss.
+        {"inverted pattern keeps only matching errors", {MConsoleFilter(LogTypeFlags::Error, "^Net").Inverted()},
+         {"Net down"}},
+        {"union of type-only rules", {MConsoleFilter(LogTypeFlags::Warning), MConsoleFilter(LogTypeFlags::Log)},
+         {"Net down", "Disk"}},
+    };
+    int owner = 0;
+    ConsoleContext ctx = SceneThing("Net", "Net", "Game", &owner);
+    for (const auto& tc : cases) {
+        console->m_IgnoreFilters = tc.filters;
+        console->OnValidate();
+        capture.clear();
+        MConsole::Error("Net down");
+        MConsole::Error("Disk");
+        MConsole::Warn("Net slow");
+        MConsole::Log("Net ok");
+        std::vector<std::string> written;
+        for (const auto& m : capture.messages()) written.push_back(m.substr(std::string("[MConsole] ").size()));
+        EXPECT_EQ(written, tc.written) << tc.name;
+    }
+
+    // Filters see the bare message, before the context suffix is added.
+    console->m_IgnoreFilters = {MConsoleFilter(LogTypeFlags::Error, "scene path")};
+    console->OnValidate();
+    capture.clear();
+    MConsole::Error("boom", ctx);
+    EXPECT_EQ(capture.count("boom"), 1);
+}
+
+TEST_F(MConsoleTest, TypeOnlyRulesAreFoldedAndTriedFirst) {
+    console->m_IgnoreFilters = {MConsoleFilter(LogTypeFlags::Error, "x"), MConsoleFilter(LogTypeFlags::Warning),
+                                MConsoleFilter(LogTypeFlags::Assert)};
+    console->OnValidate();
+    const auto& compiled = console->CompiledFilters();
+    ASSERT_EQ(compiled.size(), 2u);
+    EXPECT_FALSE(compiled[0].Compiled());
+    EXPECT_EQ(compiled[0].Types, LogTypeFlags::Warning | LogTypeFlags::Assert);
+    EXPECT_TRUE(compiled[1].Compiled());
+
+    MConsoleFilter both(LogTypeFlags::Error | LogTypeFlags::Warning);
+    EXPECT_TRUE(both.IsMatch(LogTypeFlags::Error | LogTypeFlags::Warning, "m"));
+    EXPECT_FALSE(both.IsMatch(LogTypeFlags::Error | LogTypeFlags::Log, "m"));
+}
+
+TEST_F(MConsoleTest, BadPatternKeepsTheFiltersInForce) {
+    console->m_IgnoreFilters = {MConsoleFilter(LogTypeFlags::Warning)};
+    console->OnValidate();
+    console->m_IgnoreFilters = {MConsoleFilter(LogTypeFlags::Error, "(unclosed")};
+    EXPECT_THROW(console->RecompileFilters(), RegexParseException);
+    capture.clear();
+    MConsole::Warn("still dropped");
+    MConsole::Error("(unclosed");
+    EXPECT_EQ(capture.messages(), std::vector<std::string>{"[MConsole] (unclosed"});
+}
+
+TEST_F(MConsoleTest, SlowPatternRaisesToTheLogger) {
+    console->m_IgnoreFilters = {MConsoleFilter(LogTypeFlags::Error, "^(a|aa)+$")};
+    console->OnValidate();
+    const std::string evil = std::string(60, 'a') + "b";
+    EXPECT_THROW(MConsole::Error(evil), RegexMatchTimeoutException);
+}
+
 }  // namespace
 }  // namespace Larkspan::Mantle
