@@ -242,6 +242,11 @@ private:
             }
             // An integer beyond 64 bits reads as 0, as the save files have always read it.
             if (overflow) magnitude = 0;
+            // "-0" is only ever written for a negative zero double: read it back as one.
+            if (negative && magnitude == 0 && !overflow) {
+                out = Value(-0.0);
+                return true;
+            }
             out = Value(negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude));
             return true;
         }

@@ -15,7 +15,8 @@ namespace engine {
 // words NaN, Infinity, -Infinity. Reading, a number with "." becomes a double and one without a
 // 64-bit integer (an integer beyond the 64-bit range reads as 0); a number with an exponent and no
 // "." (as 1E+20, which the writer itself produces) reads as a double, and the words NaN, Infinity
-// and -Infinity read back as doubles, so every written double survives a round trip.
+// and -Infinity read back as doubles, and "-0" as the negative zero double, so every written
+// double survives a round trip.
 //
 // Reading is otherwise standard JSON: one value, white space around it, nothing after it. Raw
 // control characters inside strings are accepted; a bad escape, a lone or truncated token, or

@@ -48,7 +48,7 @@ TEST(LooseJson, NumbersReadAsIntegersOrDoublesByTheirText) {
         Value expected;
     } cases[] = {
         {"123", Value(123)},
-        {"-0", Value(0)},
+        {"-0", Value(-0.0)},
         {"1.50", Value(1.5)},
         {"-0.5e2", Value(-50.0)},
         {"1E+20", Value(1e20)},
@@ -81,10 +81,7 @@ TEST(LooseJson, EveryWrittenDoubleReadsBackTheSame) {
         ASSERT_TRUE(back.ok()) << d;
         ASSERT_TRUE((*back)[0].isNumber()) << d;
         EXPECT_EQ((*back)[0].asNumber(), d) << d;
-        // "-0" has no "." and reads as the integer 0: the value survives, its sign does not.
-        if (d != 0) {
-            EXPECT_EQ(std::signbit((*back)[0].asNumber()), std::signbit(d)) << d;
-        }
+        EXPECT_EQ(std::signbit((*back)[0].asNumber()), std::signbit(d)) << d;
     }
 }
 
