@@ -1,0 +1,140 @@
+#pragma once
+
+// A loopback stand-in for the maker's server: it checks the signature of every post the way the
+// real server does (values of all fields but "hash", ordered by field name, then the signing key,
+// MD5 in lower-case hex) and answers in the server's envelope.
+
+#include "tests/support/LoopbackServer.h"
+
+#include "framework/core/GlobalContext.h"
+#include "framework/save/AES.h"
+
+#include "engine/crypto/Crypto.h"
+#include "engine/io/Resources.h"
+#include "engine/testing/TestApp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Larkspan::testing {
+
+inline std::string expectedSignature(const test_support::LoopbackServer::Fields& form, const std::string& key) {
+    std::vector<std::pair<std::string, std::string>> sorted;
+    for (const auto& field : form)
+        if (field.first != "hash") sorted.push_back(field);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (const auto& field : sorted) text += field.second;
+    return engine::md5Hex(text + key);
+}
+
+// A configuration resource of our own for the test's process (a TestApp reset drops it again):
+// the tests set the switches they need on GlobalContext::Environment() afterwards.
+inline void useTestEnvironment() {
+    engine::Resources::add("EnvironmentVariables",
+                           R"({"isDebugBuild":true,"saveCipherKey":"0123456789abcdefghijklmnopqrstuv",)"
+                           R"("android":{"appName":"tower","publicKey":"PUB","privateKey1":"k1","privateKey2":"k2",)"
+                           R"("privateKey3":"k3"},"trellisConsts":{}})");
+}
+
+inline test_support::LoopbackServer::Reply replyOf(int status, std::string body, double delaySeconds = 0) {
+    test_support::LoopbackServer::Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.contentType = "application/json";
+    reply.delaySeconds = delaySeconds;
+    return reply;
+}
+
+inline std::string okEnvelope(const std::string& resultJson, long long timestamp = 1700000000) {
+    return R"({"status":"ok","result":)" + resultJson + R"(,"timestamp":)" + std::to_string(timestamp) + "}";
+}
+
+class SigningServer {
+public:
+    using Reply = test_support::LoopbackServer::Reply;
+    using Request = test_support::LoopbackServer::Request;
+
+    explicit SigningServer(std::string signingKey) : m_Key(std::move(signingKey)) {
+        m_Server.setHandler([this](const Request& request) { return answer(request); });
+    }
+
+    std::string url(const std::string& path) const { return m_Server.url(path); }
+    void reply(const std::string& path, Reply reply) {
+        std::lock_guard lock(m_Mutex);
+        m_Replies[path] = std::move(reply);
+    }
+    // Posts whose signature did not check out; unsigned posts count only when signing is required.
+    int badSignatures() const {
+        std::lock_guard lock(m_Mutex);
+        return m_BadSignatures;
+    }
+    void requireSignature(bool on) {
+        std::lock_guard lock(m_Mutex);
+        m_RequireSignature = on;
+    }
+    std::vector<Request> requests(const std::string& path) const {
+        std::vector<Request> matching;
+        for (auto& r : m_Server.requests())
+            if (r.path == path) matching.push_back(r);
+        return matching;
+    }
+    test_support::LoopbackServer& loopback() { return m_Server; }
+
+private:
+    Reply answer(const Request& request) {
+        std::lock_guard lock(m_Mutex);
+        bool signedPost = false;
+        for (const auto& f : request.form) signedPost |= f.first == "hash";
+        if (request.method == "POST" && (signedPost || m_RequireSignature)) {
+            if (!signedPost || request.field("hash") != expectedSignature(request.form, m_Key)) {
+                ++m_BadSignatures;
+                return replyOf(403, R"({"error":{"code":"BAD_HASH","message":"signature mismatch","details":""}})");
+            }
+        }
+        auto it = m_Replies.find(request.path);
+        if (it == m_Replies.end()) return replyOf(404, R"({"error":{"code":"NOT_FOUND","message":"no route","details":""}})");
+        return it->second;
+    }
+
+    std::string m_Key;
+    mutable std::mutex m_Mutex;
+    std::map<std::string, Reply> m_Replies;
+    int m_BadSignatures = 0;
+    bool m_RequireSignature = true;
+    test_support::LoopbackServer m_Server;
+};
+
+// Every endpoint of the configuration points at the loopback server under its constant's name
+// ("/API_FLIGHT2_GET_DATA"), so nothing the global context starts leaves this machine.
+inline void pointEndpointsAt(const SigningServer& server) {
+    static const char* const names[] = {
+        "API_FLIGHT_GET_DATA", "API_FLIGHT2_GET_DATA", "API_GET_COUNTRY_WITH_IP", "API_CREATE_WITH_UDID",
+        "API_DELETE_WITH_UDID", "API_LOGIN_WITH_UDID", "API_SUBMIT_CRASH_LOG", "API_SUBMIT_ERROR_LOG",
+        "API_LOG_TO_SQL", "API_GET_USER_SHARE_DATA", "API_UPDATE_USER_SHARE_DATA_LARGE", "API_ADD_SCORE",
+        "API_GET_ALL_TIME_SCORES_BY_STAGE_NUM", "API_GET_DAILY_SCORES_BY_STAGE_NUM",
+        "API_GET_WEEKLY_SCORES_BY_STAGE_NUM", "API_REDEEM_CREDITS", "API_GET_SERVER_SIDE_TIMESTAMP"};
+    auto& consts = GlobalContext::Environment().trellisConsts;
+    for (const char* name : names) consts[name] = AES::Encrypt(server.url(std::string("/") + name));
+}
+
+// Steps frames until the condition holds or `seconds` of wall time have passed (the transfer
+// itself runs on the client's worker thread in real time). Returns the condition's last answer.
+inline bool pumpUntil(engine::testing::TestApp& app, const std::function<bool()>& condition, double seconds = 10) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        app.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace Larkspan::testing
