@@ -65,9 +65,11 @@ public:
     EventCallback() = default;
     EventCallback(void (*fn)()) : m_Id(ListenerIdentity::ofFunction(fn)), m_Call(fn) {}
 
-    template <class C>
-    EventCallback(C* owner, void (C::*method)())
-        : m_Id(ListenerIdentity::ofMethod(owner, method)), m_Call([owner, method] { (owner->*method)(); }) {}
+    // The owner may be of a class derived from the method's class.
+    template <class O, class C>
+        requires std::derived_from<O, C>
+    EventCallback(O* owner, void (C::*method)())
+        : EventCallback(static_cast<C*>(owner), method, 0) {}
 
     EventCallback(const void* owner, const void* tag, std::function<void()> call)
         : m_Id(ListenerIdentity::ofTag(owner, tag)), m_Call(std::move(call)) {}
@@ -78,6 +80,10 @@ public:
     friend bool operator==(const EventCallback& a, const EventCallback& b) { return a.m_Id == b.m_Id; }
 
 private:
+    template <class C>
+    EventCallback(C* owner, void (C::*method)(), int)
+        : m_Id(ListenerIdentity::ofMethod(owner, method)), m_Call([owner, method] { (owner->*method)(); }) {}
+
     ListenerIdentity m_Id;
     std::function<void()> m_Call;
 };
@@ -92,10 +98,11 @@ public:
     EventCallbackWithData(void (*fn)(const T&)) : m_Id(ListenerIdentity::ofFunction(fn)), m_Call(fn) {}
     EventCallbackWithData(void (*fn)(T)) : m_Id(ListenerIdentity::ofFunction(fn)), m_Call(fn) {}
 
-    template <class C, class Arg>
-        requires std::same_as<std::remove_cvref_t<Arg>, T>
-    EventCallbackWithData(C* owner, void (C::*method)(Arg))
-        : m_Id(ListenerIdentity::ofMethod(owner, method)), m_Call([owner, method](T& e) { (owner->*method)(e); }) {}
+    template <class O, class C, class Arg>
+        requires std::same_as<std::remove_cvref_t<Arg>, T> && std::derived_from<O, C>
+    EventCallbackWithData(O* owner, void (C::*method)(Arg))
+        : m_Id(ListenerIdentity::ofMethod(static_cast<C*>(owner), method)),
+          m_Call([owner = static_cast<C*>(owner), method](T& e) { (owner->*method)(e); }) {}
 
     EventCallbackWithData(const void* owner, const void* tag, std::function<void(T&)> call)
         : m_Id(ListenerIdentity::ofTag(owner, tag)), m_Call(std::move(call)) {}
@@ -127,8 +134,8 @@ public:
     static void RegisterEvent(EventCallback callback) {
         registerIn(plainSubscribers(), typeid(T), std::move(callback));
     }
-    template <PlainEvent T, class C>
-    static void RegisterEvent(C* owner, void (C::*method)()) {
+    template <PlainEvent T, class O, class C>
+    static void RegisterEvent(O* owner, void (C::*method)()) {
         RegisterEvent<T>(EventCallback(owner, method));
     }
 
@@ -136,8 +143,8 @@ public:
     static void RegisterEvent(EventCallbackWithData<T> callback) {
         registerIn(dataSubscribers(), typeid(T), std::move(callback));
     }
-    template <DataEvent T, class C, class Arg>
-    static void RegisterEvent(C* owner, void (C::*method)(Arg)) {
+    template <DataEvent T, class O, class C, class Arg>
+    static void RegisterEvent(O* owner, void (C::*method)(Arg)) {
         RegisterEvent<T>(EventCallbackWithData<T>(owner, method));
     }
 
@@ -145,8 +152,8 @@ public:
     static void UnregisterEvent(const EventCallback& callback) {
         unregisterIn<EventCallback>(plainSubscribers(), typeid(T), callback);
     }
-    template <PlainEvent T, class C>
-    static void UnregisterEvent(C* owner, void (C::*method)()) {
+    template <PlainEvent T, class O, class C>
+    static void UnregisterEvent(O* owner, void (C::*method)()) {
         UnregisterEvent<T>(EventCallback(owner, method));
     }
 
@@ -154,8 +161,8 @@ public:
     static void UnregisterEvent(const EventCallbackWithData<T>& callback) {
         unregisterIn<EventCallbackWithData<T>>(dataSubscribers(), typeid(T), callback);
     }
-    template <DataEvent T, class C, class Arg>
-    static void UnregisterEvent(C* owner, void (C::*method)(Arg)) {
+    template <DataEvent T, class O, class C, class Arg>
+    static void UnregisterEvent(O* owner, void (C::*method)(Arg)) {
         UnregisterEvent<T>(EventCallbackWithData<T>(owner, method));
     }
 

@@ -170,6 +170,24 @@ TEST_F(EventCenterTest, DataListenersShareThePostedObjectUnlessTheyTakeACopy) {
     EXPECT_EQ(g_Trace, "-1");
 }
 
+class DerivedRecorder : public Recorder {
+public:
+    DerivedRecorder() : Recorder("D") {}
+};
+
+TEST_F(EventCenterTest, AnInheritedMethodRegistersAndUnregistersOnTheDerivedOwner) {
+    DerivedRecorder d;
+    EventCenter::RegisterEvent<OnPingEvent>(&d, &Recorder::OnPing);
+    EventCenter::RegisterEvent<OnScoreEvent>(&d, &Recorder::OnScore);
+    EventCenter::PostEvent<OnPingEvent>();
+    EventCenter::PostEvent(OnScoreEvent{{}, 4, false});
+    EXPECT_EQ(g_Trace, "DD4");
+    EventCenter::UnregisterEvent<OnPingEvent>(&d, &Recorder::OnPing);
+    EventCenter::UnregisterEvent<OnScoreEvent>(&d, &Recorder::OnScore);
+    EXPECT_EQ(EventCenter::ListenerCount<OnPingEvent>(), 0);
+    EXPECT_EQ(EventCenter::ListenerCount<OnScoreEvent>(), 0);
+}
+
 TEST_F(EventCenterTest, TestResetClearsEveryChain) {
     EventCenter::RegisterEvent<OnPingEvent>(&FreePing);
     engine::ProcessRegistry::resetAll();
