@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <vector>
 
 #include "engine/text/Number.h"
 #include "engine/text/Utf16.h"
@@ -84,26 +86,25 @@ private:
     bool parseObject(Value& out, int depth) {
         if (depth > Json::MaxDepth) return fail("JSON nested too deeply");
         ++m_P;  // {
-        ValueMap map;
         skipSpace();
         if (m_P < m_End && *m_P == '}') {
             ++m_P;
-            out = Value(std::move(map));
+            out = Value(ValueMap());
             return true;
         }
+        std::vector<ValueMap::Entry>& entries = mapScratch(depth);
+        entries.clear();
         for (;;) {
             skipSpace();
             if (m_P == m_End) return fail("unexpected end of JSON text");
             if (*m_P != '"') return fail("expected a member name");
-            std::string key;
-            if (!parseString(key)) return false;
+            entries.emplace_back();
+            if (!parseString(entries.back().first)) return false;
             skipSpace();
             if (m_P == m_End || *m_P != ':') return fail("expected ':'");
             ++m_P;
             skipSpace();
-            Value item;
-            if (!parseValue(item, depth)) return false;
-            map.set(std::move(key), std::move(item));
+            if (!parseValue(entries.back().second, depth)) return false;
             skipSpace();
             if (m_P == m_End) return fail("unexpected end of JSON text");
             if (*m_P == ',') {
@@ -112,6 +113,11 @@ private:
             }
             if (*m_P == '}') {
                 ++m_P;
+                ValueMap map;
+                map.reserve(entries.size());
+                // A repeated name keeps its first place and takes the last value.
+                for (auto& entry : entries) map.set(std::move(entry.first), std::move(entry.second));
+                entries.clear();
                 out = Value(std::move(map));
                 return true;
             }
@@ -122,17 +128,18 @@ private:
     bool parseArray(Value& out, int depth) {
         if (depth > Json::MaxDepth) return fail("JSON nested too deeply");
         ++m_P;  // [
-        ValueList list;
         skipSpace();
         if (m_P < m_End && *m_P == ']') {
             ++m_P;
-            out = Value(std::move(list));
+            out = Value(ValueList());
             return true;
         }
+        ValueList& items = listScratch(depth);
+        items.clear();
         for (;;) {
             skipSpace();
-            list.emplace_back();
-            if (!parseValue(list.back(), depth)) return false;
+            items.emplace_back();
+            if (!parseValue(items.back(), depth)) return false;
             skipSpace();
             if (m_P == m_End) return fail("unexpected end of JSON text");
             if (*m_P == ',') {
@@ -141,6 +148,10 @@ private:
             }
             if (*m_P == ']') {
                 ++m_P;
+                ValueList list;
+                list.reserve(items.size());
+                for (auto& item : items) list.push_back(std::move(item));
+                items.clear();
                 out = Value(std::move(list));
                 return true;
             }
@@ -263,10 +274,24 @@ private:
         return true;
     }
 
+    // Members and elements are gathered on per-depth scratch stacks and moved into containers of
+    // the exact size at the end, so a parsed tree holds one allocation per container.
+    std::vector<ValueMap::Entry>& mapScratch(int depth) {
+        if (static_cast<int>(m_MapScratch.size()) <= depth) m_MapScratch.resize(depth + 1);
+        return m_MapScratch[depth];
+    }
+    ValueList& listScratch(int depth) {
+        if (static_cast<int>(m_ListScratch.size()) <= depth) m_ListScratch.resize(depth + 1);
+        return m_ListScratch[depth];
+    }
+
     const char* m_P;
     const char* m_Begin;
     const char* m_End;
     std::string m_Error;
+    // Deques: growing them for a deeper level keeps the outer levels' references valid.
+    std::deque<std::vector<ValueMap::Entry>> m_MapScratch;
+    std::deque<ValueList> m_ListScratch;
 };
 
 void writeString(std::string& out, std::string_view s) {
@@ -292,21 +317,26 @@ void indent(std::string& out, int level) {
 void writeValue(std::string& out, const Value& v, bool pretty, int level) {
     switch (v.kind()) {
         case ValueKind::Absent:
-        case ValueKind::Null: out += "null"; return;
-        case ValueKind::Bool: out += v.asBool() ? "true" : "false"; return;
+        case ValueKind::Null: out.append("null", 4); return;
+        case ValueKind::Bool:
+            if (*v.ifBool())
+                out.append("true", 4);
+            else
+                out.append("false", 5);
+            return;
         case ValueKind::Int: {
             char buf[24];
-            auto r = std::to_chars(buf, buf + sizeof buf, v.asInt());
+            auto r = std::to_chars(buf, buf + sizeof buf, *v.ifInt());
             out.append(buf, r.ptr);
             return;
         }
-        case ValueKind::Double: appendRoundTrip(out, v.asDouble()); return;
-        case ValueKind::Text: writeString(out, v.asText()); return;
+        case ValueKind::Double: appendRoundTrip(out, *v.ifDouble()); return;
+        case ValueKind::Text: writeString(out, *v.ifText()); return;
         case ValueKind::List: {
-            const ValueList& list = v.asList();
+            const ValueList& list = *v.ifList();
             if (level >= Json::MaxDepth) {
                 // Deeper than the reader takes: written as null so that the text stays readable.
-                out += "null";
+                out.append("null", 4);
                 return;
             }
             if (list.empty()) {
@@ -326,9 +356,9 @@ void writeValue(std::string& out, const Value& v, bool pretty, int level) {
             return;
         }
         case ValueKind::Map: {
-            const ValueMap& map = v.asMap();
+            const ValueMap& map = *v.ifMap();
             if (level >= Json::MaxDepth) {
-                out += "null";
+                out.append("null", 4);
                 return;
             }
             if (map.empty()) {
@@ -342,7 +372,10 @@ void writeValue(std::string& out, const Value& v, bool pretty, int level) {
                 first = false;
                 if (pretty) indent(out, level + 1);
                 writeString(out, key);
-                out += pretty ? ": " : ":";
+                if (pretty)
+                    out.append(": ", 2);
+                else
+                    out.push_back(':');
                 writeValue(out, item, pretty, level + 1);
             }
             if (pretty) indent(out, level);

@@ -114,7 +114,7 @@ void roundDecimals(Digits& d, int decimals) {
         bool up = d.digits[0] >= '5';
         d.digits.clear();
         if (up) {
-            d.digits = "1";
+            d.digits.assign(1, '1');
             d.point = -decimals + 1;
         } else {
             d.point = 0;

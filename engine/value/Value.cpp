@@ -22,27 +22,36 @@ const char* kindName(ValueKind kind) {
     return "?";
 }
 
-Value::Value(ValueList v) : m_Data(Box<ValueList>{std::make_unique<ValueList>(std::move(v))}) {}
-Value::Value(ValueMap v) : m_Data(Box<ValueMap>{std::make_unique<ValueMap>(std::move(v))}) {}
+Value::Value(ValueList v) : m_Kind(ValueKind::List), m_List(new ValueList(std::move(v))) {}
+Value::Value(ValueMap v) : m_Kind(ValueKind::Map), m_Map(new ValueMap(std::move(v))) {}
+
+void Value::destroy() noexcept {
+    switch (m_Kind) {
+        case ValueKind::Text: delete m_Text; break;
+        case ValueKind::List: delete m_List; break;
+        case ValueKind::Map: delete m_Map; break;
+        default: break;
+    }
+    m_Kind = ValueKind::Absent;
+}
 
 Value::Value(const Value& other) { *this = other; }
 
 Value& Value::operator=(const Value& other) {
     if (this == &other) return *this;
-    switch (other.kind()) {
-        case ValueKind::List: m_Data = Box<ValueList>{std::make_unique<ValueList>(other.asList())}; break;
-        case ValueKind::Map: m_Data = Box<ValueMap>{std::make_unique<ValueMap>(other.asMap())}; break;
-        case ValueKind::Absent: m_Data = std::monostate{}; break;
-        case ValueKind::Null: m_Data = Null{}; break;
-        case ValueKind::Bool: m_Data = std::get<bool>(other.m_Data); break;
-        case ValueKind::Int: m_Data = std::get<std::int64_t>(other.m_Data); break;
-        case ValueKind::Double: m_Data = std::get<double>(other.m_Data); break;
-        case ValueKind::Text: m_Data = std::get<std::string>(other.m_Data); break;
+    Value copy;
+    switch (other.m_Kind) {
+        case ValueKind::Text: copy = Value(*other.m_Text); break;
+        case ValueKind::List: copy = Value(*other.m_List); break;
+        case ValueKind::Map: copy = Value(*other.m_Map); break;
+        default:
+            copy.m_Kind = other.m_Kind;
+            copy.m_Int = other.m_Int;
+            break;
     }
+    *this = std::move(copy);
     return *this;
 }
-
-Value::~Value() = default;
 
 Value Value::list(std::initializer_list<Value> items) { return Value(ValueList(items)); }
 
@@ -85,21 +94,11 @@ const std::string& Value::asText() const {
 }
 
 const ValueList* Value::ifList() const {
-    auto* box = std::get_if<Box<ValueList>>(&m_Data);
-    return box ? box->ptr.get() : nullptr;
+    return m_Kind == ValueKind::List ? m_List : nullptr;
 }
-ValueList* Value::ifList() {
-    auto* box = std::get_if<Box<ValueList>>(&m_Data);
-    return box ? box->ptr.get() : nullptr;
-}
-const ValueMap* Value::ifMap() const {
-    auto* box = std::get_if<Box<ValueMap>>(&m_Data);
-    return box ? box->ptr.get() : nullptr;
-}
-ValueMap* Value::ifMap() {
-    auto* box = std::get_if<Box<ValueMap>>(&m_Data);
-    return box ? box->ptr.get() : nullptr;
-}
+ValueList* Value::ifList() { return m_Kind == ValueKind::List ? m_List : nullptr; }
+const ValueMap* Value::ifMap() const { return m_Kind == ValueKind::Map ? m_Map : nullptr; }
+ValueMap* Value::ifMap() { return m_Kind == ValueKind::Map ? m_Map : nullptr; }
 
 const ValueList& Value::asList() const {
     assert(isList());
@@ -109,7 +108,7 @@ const ValueList& Value::asList() const {
 }
 ValueList& Value::asList() {
     assert(isList());
-    if (!isList()) m_Data = Box<ValueList>{std::make_unique<ValueList>()};
+    if (!isList()) *this = Value(ValueList());
     return *ifList();
 }
 const ValueMap& Value::asMap() const {
@@ -120,7 +119,7 @@ const ValueMap& Value::asMap() const {
 }
 ValueMap& Value::asMap() {
     assert(isMap());
-    if (!isMap()) m_Data = Box<ValueMap>{std::make_unique<ValueMap>()};
+    if (!isMap()) *this = Value(ValueMap());
     return *ifMap();
 }
 

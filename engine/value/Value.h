@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace engine {
@@ -28,16 +27,16 @@ const char* kindName(ValueKind kind);
 class Value {
 public:
     Value() = default;  // absent
-    Value(std::nullptr_t) : m_Data(Null{}) {}
-    Value(bool v) : m_Data(v) {}
+    Value(std::nullptr_t) : m_Kind(ValueKind::Null) {}
+    Value(bool v) : m_Kind(ValueKind::Bool), m_Bool(v) {}
     template <std::integral T>
         requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    Value(T v) : m_Data(static_cast<std::int64_t>(v)) {}
-    Value(double v) : m_Data(v) {}
-    Value(float v) : m_Data(static_cast<double>(v)) {}
-    Value(std::string v) : m_Data(std::move(v)) {}
-    Value(std::string_view v) : m_Data(std::string(v)) {}
-    Value(const char* v) : m_Data(std::string(v)) {}
+    Value(T v) : m_Kind(ValueKind::Int), m_Int(static_cast<std::int64_t>(v)) {}
+    Value(double v) : m_Kind(ValueKind::Double), m_Double(v) {}
+    Value(float v) : m_Kind(ValueKind::Double), m_Double(static_cast<double>(v)) {}
+    Value(std::string v) : m_Kind(ValueKind::Text), m_Text(new std::string(std::move(v))) {}
+    Value(std::string_view v) : m_Kind(ValueKind::Text), m_Text(new std::string(v)) {}
+    Value(const char* v) : m_Kind(ValueKind::Text), m_Text(new std::string(v)) {}
     Value(ValueList v);
     Value(ValueMap v);
 
@@ -48,12 +47,22 @@ public:
     static Value map(std::initializer_list<std::pair<std::string, Value>> entries = {});
 
     Value(const Value& other);
-    Value(Value&&) noexcept = default;
+    Value(Value&& other) noexcept : m_Kind(other.m_Kind), m_Int(other.m_Int) { other.m_Kind = ValueKind::Absent; }
     Value& operator=(const Value& other);
-    Value& operator=(Value&&) noexcept = default;
-    ~Value();
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            if (m_Kind >= ValueKind::Text) destroy();
+            m_Kind = other.m_Kind;
+            m_Int = other.m_Int;
+            other.m_Kind = ValueKind::Absent;
+        }
+        return *this;
+    }
+    ~Value() {
+        if (m_Kind >= ValueKind::Text) destroy();
+    }
 
-    ValueKind kind() const { return static_cast<ValueKind>(m_Data.index()); }
+    ValueKind kind() const { return m_Kind; }
     bool isAbsent() const { return kind() == ValueKind::Absent; }
     bool isNull() const { return kind() == ValueKind::Null; }
     // Absent or null.
@@ -79,10 +88,10 @@ public:
     ValueMap& asMap();
 
     // Pointer to the content when of that kind, else nullptr.
-    const bool* ifBool() const { return std::get_if<bool>(&m_Data); }
-    const std::int64_t* ifInt() const { return std::get_if<std::int64_t>(&m_Data); }
-    const double* ifDouble() const { return std::get_if<double>(&m_Data); }
-    const std::string* ifText() const { return std::get_if<std::string>(&m_Data); }
+    const bool* ifBool() const { return m_Kind == ValueKind::Bool ? &m_Bool : nullptr; }
+    const std::int64_t* ifInt() const { return m_Kind == ValueKind::Int ? &m_Int : nullptr; }
+    const double* ifDouble() const { return m_Kind == ValueKind::Double ? &m_Double : nullptr; }
+    const std::string* ifText() const { return m_Kind == ValueKind::Text ? m_Text : nullptr; }
     const ValueList* ifList() const;
     ValueList* ifList();
     const ValueMap* ifMap() const;
@@ -102,13 +111,18 @@ public:
     static const Value& absent();
 
 private:
-    struct Null {};
-    template <class T>
-    struct Box {
-        std::unique_ptr<T> ptr;
+    void destroy() noexcept;
+    // Sixteen bytes: a kind and one word; texts, lists and maps live behind their pointer, so a
+    // parsed tree stays small and quick to walk.
+    ValueKind m_Kind = ValueKind::Absent;
+    union {
+        bool m_Bool;
+        std::int64_t m_Int = 0;
+        double m_Double;
+        std::string* m_Text;
+        ValueList* m_List;
+        ValueMap* m_Map;
     };
-    std::variant<std::monostate, Null, bool, std::int64_t, double, std::string, Box<ValueList>, Box<ValueMap>>
-        m_Data;
 };
 
 // A map from text to loose values that keeps insertion order. Setting an existing key replaces
