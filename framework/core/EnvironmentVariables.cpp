@@ -171,13 +171,8 @@ std::unique_ptr<EnvironmentVariables> EnvironmentVariables::FromJson(std::string
 
 std::unique_ptr<EnvironmentVariables> EnvironmentVariables::LoadBuiltIn() {
     auto text = engine::Resources::loadText(RESOURCE_NAME);
-    if (!text) {
-        engine::Log::error("EnvironmentVariables: the built-in resource \"EnvironmentVariables\" is missing");
-        return nullptr;
-    }
-    auto env = FromJson(*text);
-    if (!env) engine::Log::error("EnvironmentVariables: the built-in resource is no JSON object");
-    return env;
+    if (!text) return nullptr;
+    return FromJson(*text);
 }
 
 bool EnvironmentVariables::IsDebugBuild() const {

@@ -145,7 +145,8 @@ public:
     // their defaults, and secrets given in the process environment replace the resource's values.
     // Returns none when the text is no JSON object.
     static std::unique_ptr<EnvironmentVariables> FromJson(std::string_view json);
-    // Loads the built-in resource "EnvironmentVariables"; none when it is missing or unreadable.
+    // Loads the built-in resource "EnvironmentVariables"; none (and nothing logged) when it is
+    // missing or no JSON object.
     static std::unique_ptr<EnvironmentVariables> LoadBuiltIn();
 
     // Name of the process-environment variable that overrides a secret: "LARKSPAN_" and the

@@ -27,6 +27,7 @@ struct Statics {
     bool isAppLaunched = false;
     bool isGlobalContextReady = false;
     bool isInBackground = false;
+    bool reportedMissingEnvironment = false;
 };
 
 Statics& statics() {
@@ -48,7 +49,11 @@ EnvironmentVariables& GlobalContext::Environment() {
     if (!s.environmentVariables) s.environmentVariables = EnvironmentVariables::LoadBuiltIn();
     if (!s.environmentVariables) {
         // Every build ships the resource; without it the code defaults stand in for this call
-        // and the next call tries the resource again.
+        // and the next call tries the resource again. Said once: the logger reads this too.
+        if (!s.reportedMissingEnvironment) {
+            s.reportedMissingEnvironment = true;
+            engine::Log::error("GlobalContext: the built-in resource \"EnvironmentVariables\" is missing or unreadable");
+        }
         static EnvironmentVariables fallback;
         fallback = EnvironmentVariables();
         return fallback;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Math.h"
 #include "engine/json/Json.h"
 #include "engine/json/JsonMapper.h"
 #include "engine/text/Number.h"
@@ -53,6 +54,10 @@ struct IsOptionalText<std::optional<std::string>> : std::true_type {};
 // specialising this; records and containers are classes.
 template <class T>
 struct IsStructureType : std::false_type {};
+template <>
+struct IsStructureType<engine::Vector3> : std::true_type {};
+template <>
+struct IsStructureType<engine::Quaternion> : std::true_type {};
 
 // Conversion of loose values (JSON, flight cells, split pieces, server replies) to named types.
 //

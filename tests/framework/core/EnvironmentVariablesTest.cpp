@@ -3,6 +3,9 @@
 #include "engine/io/Files.h"
 #include "engine/testing/TestApp.h"
 #include "framework/core/GlobalContext.h"
+#include "framework/core/TrellisConsts.h"
+#include "framework/save/AES.h"
+#include "engine/log/Log.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +109,21 @@ TEST(EnvironmentVariables, EnvironmentLoadsTheBuiltInResourceOnceAndTheShippedOn
     EXPECT_FALSE(env.Android().privateKey1.empty());
     EXPECT_TRUE(env.EnableNeverSleep());
     EXPECT_FALSE(env.AutoApplyDownloadedFlight());
+    // Endpoints are stored enciphered with the shipped key and resolve to addresses.
+    std::string stored = TrellisConsts::API_FLIGHT2_GET_DATA();
+    EXPECT_EQ(stored.find("http"), std::string::npos);
+    EXPECT_EQ(AES::Decrypt(stored).rfind("https://", 0), 0u);
+    EXPECT_EQ(TrellisConsts::Stored("NO_SUCH_ENDPOINT"), "");
+}
+
+TEST(EnvironmentVariables, AMissingResourceIsReportedOnceAndTheDefaultsStandIn) {
+    engine::testing::TestApp app;
+    engine::LogCapture capture;
+    EXPECT_TRUE(GlobalContext::Environment().EnableNeverSleep());
+    EXPECT_TRUE(GlobalContext::Environment().IsDebugBuild());
+    EXPECT_EQ(capture.count("\"EnvironmentVariables\" is missing"), 1);
+    testing::UseEnvironment({{"enableNeverSleep", engine::Value(false)}});
+    EXPECT_FALSE(GlobalContext::Environment().EnableNeverSleep());  // found on the next use
 }
 
 }  // namespace
