@@ -180,8 +180,14 @@ public:
         using T = std::remove_cvref_t<E>;
         auto chain = chainOf<EventCallbackWithData<T>>(dataSubscribers(), typeid(T));
         if (!chain) return;
-        T& event = const_cast<T&>(static_cast<const T&>(postedEvent));
-        for (const auto& listener : *chain) listener(event);
+        if constexpr (std::is_const_v<std::remove_reference_t<E>>) {
+            // A const event is never handed out for writing: the listeners share a copy.
+            T event = postedEvent;
+            for (const auto& listener : *chain) listener(event);
+        } else {
+            T& event = postedEvent;
+            for (const auto& listener : *chain) listener(event);
+        }
     }
 
     // Number of listeners in a type's chain, -1 when the type has no entry (for tests).

@@ -167,7 +167,10 @@ TEST_F(EventCenterTest, DataListenersShareThePostedObjectUnlessTheyTakeACopy) {
     EventCenter::PostEvent(event);
     EXPECT_TRUE(event.answered);
     EXPECT_EQ(event.score, 3);
-    EXPECT_EQ(g_Trace, "-1");
+    const OnScoreEvent frozen{{}, 1, false};
+    EventCenter::PostEvent(frozen);
+    EXPECT_FALSE(frozen.answered);
+    EXPECT_EQ(g_Trace, "-1-1");
 }
 
 class DerivedRecorder : public Recorder {
