@@ -329,8 +329,11 @@ TimeInterval TimeInterval::SmolParse(std::string_view text) {
 }
 
 std::string TimeInterval::WriteJson(bool) const {
-    if (m_AsFrames) return "\"" + std::to_string(Ticks) + "f\"";
-    return std::to_string(Ticks);
+    std::string text = std::to_string(Ticks);
+    if (!m_AsFrames) return text;
+    text.insert(text.begin(), '"');
+    text += "f\"";
+    return text;
 }
 
 // --- waiting --------------------------------------------------------------------------------
