@@ -1,0 +1,1 @@
+#include "online/account/LsAuthentication.h"
