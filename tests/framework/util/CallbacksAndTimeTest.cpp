@@ -91,7 +91,9 @@ TEST_F(LsCountCallbackTest, TimeOutReportsOnceAndLeavesTheEndArmed) {
         EXPECT_EQ(timeouts, 1);
         ASSERT_EQ(capture.count("LsCountCallback: Timeout! countList=[1],endCallback=System.Action"), 1);
         for (const auto& e : capture.entries())
-            if (e.message.find("Timeout!") != std::string::npos) EXPECT_EQ(e.level, c.level);
+            if (e.message.find("Timeout!") != std::string::npos) {
+                EXPECT_EQ(e.level, c.level);
+            }
         counter.Check(0);
         EXPECT_EQ(ends, 1);
         counter.OnTimeout();
@@ -124,7 +126,9 @@ TEST(TimeApi, ParseDateTimeAcceptsThreeShapesAndGivesTheSmallestDateOtherwise) {
         EXPECT_EQ(d.hour(), c.hour);
         EXPECT_EQ(d.minute(), c.minute);
         EXPECT_EQ(d.second(), c.second);
-        if (c.year != 1) EXPECT_EQ(d.kind(), engine::DateTimeKind::Utc);
+        if (c.year != 1) {
+            EXPECT_EQ(d.kind(), engine::DateTimeKind::Utc);
+        }
     }
 }
 
