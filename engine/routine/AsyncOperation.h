@@ -16,6 +16,8 @@ public:
     // True when the work finished without doing what was asked (the reason went to the log).
     bool failed() const { return m_Failed; }
     float progress() const { return m_Done ? 1.0f : m_Progress; }
+    // So a routine can also wait on the operation itself: `co_await *op;`.
+    bool keepWaiting() const { return !m_Done; }
 
     // Runs once when the work finishes; at once when it already has.
     void onCompleted(Callback callback);

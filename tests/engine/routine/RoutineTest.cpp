@@ -102,6 +102,7 @@ TEST(Routine, EachWaitResumesOnTheExpectedFrameOfTheVirtualClock) {
         {"keep-waiting object", [](C& c) -> Routine { co_await FrameCountdown(3); c.mark(); }, 0.1, 1, 3},
         {"flag set before frame 2", [](C& c) -> Routine { co_await waitUntil([&c] { return c.flag; }); c.mark(); }, 0.1, 1, 2},
         {"async operation completed on frame 3", [](C& c) -> Routine { co_await c.op; c.mark(); }, 0.1, 1, 3},
+        {"async operation by reference", [](C& c) -> Routine { co_await *c.op; c.mark(); }, 0.1, 1, 3},
         {"nested routine of two frames", [](C& c) -> Routine {
              co_await [](C&) -> Routine { co_await waitFrames(2); }(c);
              c.mark();
