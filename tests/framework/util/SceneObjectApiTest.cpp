@@ -141,6 +141,29 @@ TEST_F(SceneObjectApiTest, AKeyedRoutineStoppedWithItsHostKeepsItsKey) {
     EXPECT_TRUE(SceneObjectApi::HasSingletonKey(again));
 }
 
+TEST_F(SceneObjectApiTest, ARefusedKeyedStartStillEntersItsKey) {
+    object->setActive(false);
+    engine::LogCapture capture;
+    std::string key;
+    SceneObjectApi::LsStartSingletonCoroutine(host, CountFrames(1), &key, false);
+    EXPECT_EQ(g_Steps, 0);
+    EXPECT_TRUE(capture.entries().empty());
+    EXPECT_TRUE(SceneObjectApi::HasSingletonKey(key));
+    object->setActive(true);
+    SceneObjectApi::LsStartSingletonCoroutine(host, CountFrames(1), &key);
+    EXPECT_EQ(g_Steps, 0);
+    std::string unknown = "NoSuchRoutine";
+    SceneObjectApi::LsStopSingletonCoroutine(host, unknown);
+    EXPECT_EQ(unknown, "NoSuchRoutine");
+    SceneObjectApi::LsStopSingletonCoroutine(host, key);
+    EXPECT_TRUE(key.empty());
+    // A missing routine or host writes no key.
+    std::string untouched = "before";
+    SceneObjectApi::LsStartSingletonCoroutine(nullptr, CountFrames(1), &untouched);
+    SceneObjectApi::LsStartSingletonCoroutine(host, engine::Routine(), &untouched);
+    EXPECT_EQ(untouched, "before");
+}
+
 TEST_F(SceneObjectApiTest, DelayFrameCountsFramesAndZeroRunsAtOnce) {
     int calls = 0;
     SceneObjectApi::DelayFrame(host, 0, [&] { ++calls; });
