@@ -9,6 +9,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/text/Number.h"
 #include "mantle/Objects/ActiveScene.h"
+#include "mantle/Runtime/RecycledStringBuilder.h"
 
 namespace Larkspan::Mantle {
 
@@ -270,25 +271,31 @@ std::string TimeInterval::ToString() const {
 
 std::string TimeInterval::ToString(Units units, std::string_view decimalFmt) const {
     const double st = static_cast<double>(SystemTicks());
-    std::string text;
-    auto number = [&](double v) { text = engine::formatNumber(v, decimalFmt); };
+    std::string* text = nullptr;
+    // The pooled builder goes back however the formatting ends.
+    RecycledStringBuilder hired(text);
+    auto number = [&](double v, std::string_view suffix) {
+        *text += engine::formatNumber(v, decimalFmt);
+        *text += suffix;
+    };
     switch (units) {
         case Units::Frames:
-            text = std::to_string(Frames());
-            text += 'f';
-            return text;
-        case Units::Microseconds: number(st * TICKS2US); text += "\u03bcs"; return text;
-        case Units::Milliseconds: number(st * TICKS2MS); text += "ms"; return text;
-        case Units::Seconds: number(st * TICKS2SEC); text += 's'; return text;
-        case Units::Minutes: number(st * TICKS2MIN); text += 'm'; return text;
-        case Units::Hours: number(st * TICKS2HR); text += 'h'; return text;
-        case Units::Days: number(st * TICKS2DAY); text += 'd'; return text;
-        case Units::Weeks: number(st * TICKS2DAY / 7); text += 'w'; return text;
+            *text += std::to_string(Frames());
+            *text += 'f';
+            break;
+        case Units::Microseconds: number(st * TICKS2US, "\u03bcs"); break;
+        case Units::Milliseconds: number(st * TICKS2MS, "ms"); break;
+        case Units::Seconds: number(st * TICKS2SEC, "s"); break;
+        case Units::Minutes: number(st * TICKS2MIN, "m"); break;
+        case Units::Hours: number(st * TICKS2HR, "h"); break;
+        case Units::Days: number(st * TICKS2DAY, "d"); break;
+        case Units::Weeks: number(st * TICKS2DAY / 7, "w"); break;
         default:
-            text = std::to_string(SystemTicks());
-            text += 't';
-            return text;
+            *text += std::to_string(SystemTicks());
+            *text += 't';
+            break;
     }
+    return *text;
 }
 
 TimeInterval TimeInterval::SmolParse(std::string_view text) {
