@@ -170,6 +170,7 @@ void FlightHtmlData::ParseHtml(const std::string& allHtmlText) {
             continue;
         } else if (line.find(SUBMIT_LINE) != std::string::npos) {
             isEnd = true;
+            line.replace(line.find("</table><br>"), std::string_view("</table><br>").size(), "</tbody></table><br>");
         }
         if (isHead) headHtmlTextList.push_back(line);
         if (isEnd) endHtmlTextList.push_back(line);

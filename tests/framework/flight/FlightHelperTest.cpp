@@ -288,6 +288,7 @@ TEST_F(FlightHelperTest, DamagedCacheFallsBackToTheBuiltInCopy) {
 
 // The cache written by an earlier run is used only by the app version that applied it.
 struct CacheCase {
+    const char* name;
     bool cacheFile;
     const char* storedVersion;  // nullptr: key absent
     const char* appVersion;
@@ -317,12 +318,13 @@ TEST_P(FlightCacheChoiceTest, ChoosesCacheOrBuiltInCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FlightHelper, FlightCacheChoiceTest,
-                         ::testing::Values(CacheCase{false, nullptr, "1.0.0", 1},   // first install
-                                           CacheCase{true, "1.0.0", "1.0.0", 8},    // same version: cache
-                                           CacheCase{true, "1.0", "1.1", 1},        // app update: built-in
-                                           CacheCase{true, nullptr, "1.0.0", 1},    // cache without its version
-                                           CacheCase{false, "1.0.0", "1.0.0", 1},   // version without a cache
-                                           CacheCase{true, "1.0.0 ", "1.0.0", 1})); // exact text only
+                         ::testing::Values(CacheCase{"FirstInstall", false, nullptr, "1.0.0", 1},
+                                           CacheCase{"SameVersionUsesCache", true, "1.0.0", "1.0.0", 8},
+                                           CacheCase{"AppUpdateUsesBuiltIn", true, "1.0", "1.1", 1},
+                                           CacheCase{"CacheWithoutVersion", true, nullptr, "1.0.0", 1},
+                                           CacheCase{"VersionWithoutCache", false, "1.0.0", "1.0.0", 1},
+                                           CacheCase{"VersionTextMustMatchExactly", true, "1.0.0 ", "1.0.0", 1}),
+                         [](const ::testing::TestParamInfo<CacheCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Larkspan
