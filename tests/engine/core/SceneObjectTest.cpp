@@ -252,5 +252,40 @@ TEST(SceneObject, ComponentsAddedDuringUpdateStartOnTheNextFrame) {
     EXPECT_EQ(j, (Journal{"spawned.start", "spawned.update", "spawned.late"}));
 }
 
+TEST(SceneObject, DestroyingObjectsFromInsideCallbacksLeavesTheRestOfTheFrameIntact) {
+    struct Killer : Component {
+        std::vector<Object*> targets;
+        bool immediate = true;
+        void onUpdate() override {
+            for (Object* t : targets) immediate ? Object::destroyImmediate(t) : Object::destroy(t);
+            targets.clear();
+        }
+    };
+    struct SelfKiller : Component {
+        void onUpdate() override { Object::destroyImmediate(&sceneObject()); }
+    };
+    testing::TestApp app;
+    Journal j;
+    SceneObject* a = SceneObject::create("a");
+    auto* killer = a->addComponent<Killer>();
+    SceneObject* self = SceneObject::create("self");
+    self->addComponent<SelfKiller>();
+    self->addComponent<Probe>(&j, "self");
+    SceneObject* b = SceneObject::create("b");
+    Probe* later = b->addComponent<Probe>(&j, "b");
+    SceneObject* c = SceneObject::create("c");
+    c->addComponent<Probe>(&j, "c");
+    killer->targets = {later, c};
+    j.clear();
+    app.step(0.0);
+    // The killer runs first: b's probe and c die before their update; "self" dies before its probe's.
+    EXPECT_EQ(j, (Journal{"self.start", "b.start", "c.start", "b.disable", "b.destroy", "c.disable", "c.destroy",
+                          "self.disable", "self.destroy"}));
+    EXPECT_TRUE(b->alive());
+    EXPECT_EQ(b->getComponent<Probe>(), nullptr);
+    app.runFrames(2);
+    EXPECT_EQ(j.size(), 9u) << "nothing destroyed runs again";
+}
+
 }  // namespace
 }  // namespace engine

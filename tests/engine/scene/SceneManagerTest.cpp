@@ -122,5 +122,29 @@ TEST_F(SceneFixture, ARoutineCanWaitForALoadAndOnlyRootObjectsBecomePersistent) 
     EXPECT_TRUE(w->seen);
 }
 
+TEST_F(SceneFixture, RoutinesOnPersistentHostsOutliveTheLoadAndSceneHostedOnesStop) {
+    struct Ticker : Component {
+        int ticks = 0;
+        Routine tick() {
+            for (;;) {
+                ++ticks;
+                co_await nextFrame();
+            }
+        }
+    };
+    app.boot("Menu");
+    SceneObject* global = SceneObject::create("Global Context");
+    Object::dontDestroyOnLoad(global);
+    auto* kept = global->addComponent<Ticker>();
+    auto* local = SceneObject::find("menu")->addComponent<Ticker>();
+    RoutineHandle keptRoutine = kept->startRoutine(kept->tick());
+    RoutineHandle localRoutine = local->startRoutine(local->tick());
+    SceneManager::loadSceneAsync("Game");
+    app.runFrames(3);
+    EXPECT_TRUE(keptRoutine.running());
+    EXPECT_EQ(kept->ticks, 4);
+    EXPECT_TRUE(localRoutine.done());
+}
+
 }  // namespace
 }  // namespace engine
