@@ -153,6 +153,30 @@ TEST_F(FlightHelperTest, DownloadWaitsForTheNextSceneLoadThenAppliesCachesAndAnn
     EXPECT_EQ(events.lines.size(), 3u);
 }
 
+TEST_F(FlightHelperTest, DebugDownloadOfACertainFlightReportsOnceApplied) {
+    serveFlight(R"({"status":"skip"})");
+    GlobalContext::CreateGlobalContext();
+    ASSERT_TRUE(pumpUntil(app, [&] { return GlobalContext::Flight().DownloadCount() == 1; }));
+    FlightHelper& flight = GlobalContext::Flight();
+    EXPECT_EQ(flight.FlightNumberForLogging(), -1);  // a debug build reports no number
+
+    serveFlight(flightReply(7, "2"));
+    std::vector<std::string> results;
+    flight.DebugDownloadCertainFlight(
+        [&](bool ok, const std::optional<std::string>& error) {
+            results.push_back(std::string(ok ? "ok" : "failed") + (error ? " " + *error : ""));
+        },
+        7);
+    ASSERT_TRUE(pumpUntil(app, [&] { return flight.DownloadCount() == 2; }));
+    EXPECT_EQ(flightRequests().back().field("flight"), "7");
+    EXPECT_EQ(engine::Settings::getInt("Larkspan_DEBUG_FLIGHT_NUMBER1.0.0", -1), 7);
+    EXPECT_TRUE(results.empty());  // waiting for the scene load
+    flight.ApplyNewDownloadedData();
+    flight.ApplyNewDownloadedData();
+    EXPECT_EQ(results, (std::vector<std::string>{"ok"}));
+    EXPECT_EQ(flight.FlightNumber(), 7);
+}
+
 TEST_F(FlightHelperTest, AutoApplyPutsTheDownloadInForceAtOnce) {
     GlobalContext::Environment().autoApplyDownloadedFlight = true;
     serveFlight(flightReply(20, "9"));

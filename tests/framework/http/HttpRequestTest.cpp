@@ -204,5 +204,23 @@ TEST_F(HttpRequestTest, DebugLineIsOffByDefault) {
     EXPECT_FALSE(log.contains("http request:"));
 }
 
+TEST(HttpRequestWithoutHost, RefusedStartSendsNothingAndNeverCallsBack) {
+    engine::testing::TestApp app;
+    testing::useTestEnvironment();
+    SigningServer server("k1k2k3");
+    engine::LogCapture log;
+    PlatformData platform;
+    platform.publicKey = "PUB";
+    FormFields fields{{"appName", "app"}};
+    int calls = 0;
+    engine::RoutineHandle handle = HttpRequest::Request(
+        server.url("/early"), fields, platform, [&](bool, const std::string&, const std::string&) { ++calls; }, -1, false);
+    EXPECT_FALSE(handle);
+    EXPECT_TRUE(log.contains("LsStartCoroutine: context=null"));
+    app.runFrames(5);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(server.requests("/early").empty());
+}
+
 }  // namespace
 }  // namespace Larkspan
