@@ -141,23 +141,27 @@ engine::RoutineHandle CoroutineRunner::StartCoroutine(engine::Routine routine, c
     }
     if (!m_ActiveMap.contains(key)) m_ActiveMap.emplace(key, TakeList());
 
+    // One shared record per start carries everything its guard and end callback need.
     auto entry = std::make_shared<Entry>();
     entry->id = m_NextCoroutineID++;
+    entry->key = key;
+    entry->runner = m_Self;
 
     engine::RoutineOptions options;
-    std::weak_ptr<CoroutineRunner*> self = m_Self;
+    // Logs and kind look-ups name the caller's routine, not the wrapper.
+    options.kindName = routine.kindName();
     if (key.IsOwner()) {
-        options.keepRunning = [self, key, entry] {
-            if (key.Alive()) return true;
-            auto runner = self.lock();
-            if (runner && *runner) (*runner)->OnContractDied(key, entry.get());
+        options.keepRunning = [entry] {
+            if (entry->key.Alive()) return true;
+            auto runner = entry->runner.lock();
+            if (runner && *runner) (*runner)->OnContractDied(entry->key, entry.get());
             entry->settled = true;
             return false;
         };
     }
-    options.onEnd = [self, key, entry](engine::RoutineEnd) {
-        auto runner = self.lock();
-        if (runner && *runner) (*runner)->OnRoutineEnded(key, entry);
+    options.onEnd = [entry](engine::RoutineEnd) {
+        auto runner = entry->runner.lock();
+        if (runner && *runner) (*runner)->OnRoutineEnded(entry->key, entry);
     };
 
     engine::RoutineHandle handle = engine::startRoutine(*this, SelfCleaning(std::move(routine)), std::move(options));

@@ -52,6 +52,8 @@ private:
         int id = 0;
         engine::RoutineHandle handle;
         bool settled = false;  // its count and list place were already given back
+        CoroutineKey key;
+        std::weak_ptr<CoroutineRunner*> runner;
     };
     using EntryList = std::vector<std::shared_ptr<Entry>>;
 
