@@ -176,6 +176,11 @@ TEST_F(MConsoleTest, PanicRaisesWithoutAConsole) {
     }
 }
 
+TEST_F(MConsoleTest, PanicWithAConsoleEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(MConsole::Panic("lost"), "");
+}
+
 TEST_F(MConsoleTest, VerboseIsCompiledOutOfThisBuild) {
     MConsole::Verbose("chatty");
     EXPECT_EQ(capture.contains("chatty"), MConsole::VerboseCompiledIn());
