@@ -1,12 +1,12 @@
 #include "mantle/Objects/MConsole.h"
 
 #include <bit>
-#include <cctype>
 #include <cstdlib>
 #include <functional>
 
 #include "engine/core/ProcessRegistry.h"
 #include "engine/loop/Application.h"
+#include "mantle/Static/Strings.h"
 #include "mantle/Types/AssertionException.h"
 #include "mantle/Types/Exceptions.h"
 
@@ -25,24 +25,8 @@ engine::StartupHook s_LoadConsole{engine::StartupPhase::AfterCodeLoaded, "Mantle
 
 engine::ResetOnTestReset s_ResetOnce{"MConsole.LoggedOnce", [] { MConsole::ClearOnceMemory(); }};
 
-std::string StripTags(std::string_view text) {
-    // Rich-text tags such as <color="orange"> and </color> mean nothing in a plain log.
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '<') {
-            std::size_t close = text.find('>', i + 1);
-            std::size_t start = i + 1 < text.size() && text[i + 1] == '/' ? i + 2 : i + 1;
-            if (close != std::string_view::npos && close > start &&
-                std::isalpha(static_cast<unsigned char>(text[start]))) {
-                i = close;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
+// Rich-text tags such as <color="orange"> and </color> mean nothing in a plain log.
+std::string StripTags(const std::string& text) { return Strings::Coerce(Strings::RemoveHypertextTags(text)); }
 
 std::string TypeTag(const std::type_info& type, std::string_view msg) {
     std::string text = "[";
