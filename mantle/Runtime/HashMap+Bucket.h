@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Larkspan::Mantle {
+
+// Division by a slot count fixed for the life of an array, done as two multiplies
+// (Lemire's fastmod); exact for every 32-bit dividend and divisor.
+struct FastMod32 {
+    uint64_t m_Magic = 0;
+    uint32_t m_Divisor = 1;
+
+    FastMod32() = default;
+    explicit FastMod32(uint32_t divisor) : m_Magic(UINT64_MAX / divisor + 1), m_Divisor(divisor) {}
+
+    uint32_t operator()(uint32_t a) const {
+        const uint64_t low = m_Magic * a;
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * m_Divisor) >> 64);
+    }
+};
+
+// The words of a slot's DirtyHash: bits 0 to 30 the key's hash31, bit 31 the collision bit,
+// set once any placement has passed over the slot.
+struct SlotBits {
+    static constexpr uint32_t COLLIDED = 0x80000000u;
+    static constexpr uint32_t HASHBITS = 0x7FFFFFFFu;
+    // A stored hash31 is never 0, so the hash bits alone tell a slot with an entry from a
+    // free one (C++ texts have no null to mark a free slot with). A key whose hash31 is 0 is
+    // stored, searched and re-placed under this value instead, everywhere alike.
+    static constexpr uint32_t ZERO_HASH = 0x7FFFFFFFu;
+};
+
+// A copy of one slot of a HashMap, as the enumerator and diagnostics see it. The map itself
+// keeps the hash words in one array and the entries in another, so probing reads only the
+// small array and touches an entry only when its hash matches.
+template <class K, class V>
+struct HashMapBucket {
+    static constexpr uint32_t COLLIDED = SlotBits::COLLIDED;
+    static constexpr uint32_t HASHBITS = SlotBits::HASHBITS;
+
+    uint32_t DirtyHash = 0;
+    K Key{};
+    V Value{};
+
+    uint32_t Hash31() const { return DirtyHash & HASHBITS; }
+    bool Collided() const { return (DirtyHash & COLLIDED) != 0; }
+    bool MightBeEmpty() const { return (DirtyHash & HASHBITS) == 0; }
+    bool Occupied() const { return (DirtyHash & HASHBITS) != 0; }
+    bool IsNeverUsed() const { return DirtyHash == 0; }
+    bool IsRemoved() const { return DirtyHash == COLLIDED; }
+};
+
+}  // namespace Larkspan::Mantle

@@ -1,0 +1,324 @@
+#pragma once
+
+// Storage and probing of HashMap: lookup, insertion, removal, growth, re-placement, clearing.
+// Included by HashMap.h.
+
+#include <algorithm>
+#include <concepts>
+#include <sstream>
+
+#include "mantle/Objects/MConsole.h"
+#include "mantle/Static/Primes.h"
+#include "mantle/Types/Exceptions.h"
+
+namespace Larkspan::Mantle {
+
+template <class K, class V>
+HashMap<K, V>::HashMap(HashMapParams parms) {
+    if (parms.Check()) m_Params = parms;
+    AllocateSlots(static_cast<uint32_t>(m_Params.StoredSize));
+    m_LoadLimit = m_Params.CalcLoadLimit();
+}
+
+template <class K, class V>
+void HashMap<K, V>::AllocateSlots(uint32_t n) {
+    m_Hashes = std::make_unique<uint32_t[]>(n);
+    m_Entries = std::make_unique<Entry[]>(n);
+    m_Size = n;
+    m_ModN = FastMod32(n);
+    m_ModJ = FastMod32(n - 1);
+}
+
+template <class K, class V>
+template <class Fill>
+int32_t HashMap<K, V>::PlaceIn(uint32_t* hashes, Entry* entries, uint32_t n, const FastMod32& modN, uint32_t jump,
+                               uint32_t hash31, Fill&& fill) {
+    uint32_t idx = modN(hash31);
+    for (uint32_t passed = 0; passed < n; ++passed) {
+        uint32_t& word = hashes[idx];
+        if ((word & SlotBits::HASHBITS) == 0) {
+            word = hash31 | (word & SlotBits::COLLIDED);
+            fill(entries[idx]);
+            return static_cast<int32_t>(passed);
+        }
+        word |= SlotBits::COLLIDED;
+        idx += jump;
+        if (idx >= n) idx -= n;
+    }
+    return -1;
+}
+
+template <class K, class V>
+int32_t HashMap<K, V>::FindBucket(const K& key, int32_t hash31) {
+    if (m_Count == 0 || IsNoneKey(key)) {
+        m_CachedLookup = INT32_MIN;
+        return INT32_MIN;
+    }
+    if (m_CachedLookup >= 0 && static_cast<uint32_t>(m_CachedLookup) < m_Size) {
+        const auto c = static_cast<uint32_t>(m_CachedLookup);
+        if (Full(c) && KeysEqual(m_Entries[c].Key, key)) return m_CachedLookup;
+    }
+    const uint32_t h = hash31 < 0 ? HashOf(key) : static_cast<uint32_t>(hash31);
+    uint32_t idx = m_ModN(h);
+    uint32_t jump = 0;
+    const auto budget = static_cast<uint32_t>(m_LongestChain) + 1;
+    for (uint32_t k = 0; k < budget; ++k) {
+        const uint32_t word = m_Hashes[idx];
+        if ((word & SlotBits::HASHBITS) == h && KeysEqual(m_Entries[idx].Key, key)) {
+            m_CachedLookup = static_cast<int32_t>(idx);
+            return m_CachedLookup;
+        }
+        // A slot that no placement ever passed ends every path through it: never used, or
+        // holding a key whose own placement stopped here.
+        if ((word & SlotBits::COLLIDED) == 0) {
+            m_CachedLookup = ~static_cast<int32_t>(idx);
+            return -static_cast<int32_t>(k + 1);
+        }
+        if (jump == 0) jump = JumpOf(h, m_ModJ);
+        idx += jump;
+        if (idx >= m_Size) idx -= m_Size;
+    }
+    m_CachedLookup = ~static_cast<int32_t>(idx);
+    return -(m_LongestChain + 2);
+}
+
+template <class K, class V>
+bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int32_t& i) {
+    if (IsNoneKey(key)) {
+        i = -1;
+        return false;
+    }
+    if (m_Count >= m_LoadLimit) {
+        // Before the search: a full fixed map refuses even an overwrite of a key it holds.
+        const int32_t limit = Grow();
+        if (limit <= m_Count) {
+            i = -1;
+            return false;
+        }
+    }
+    int32_t found = -1;
+    if (m_CachedLookup >= 0 && static_cast<uint32_t>(m_CachedLookup) < m_Size) {
+        const auto c = static_cast<uint32_t>(m_CachedLookup);
+        if (Full(c) && KeysEqual(m_Entries[c].Key, key)) found = m_CachedLookup;
+    }
+    if (found < 0) {
+        const uint32_t h = HashOf(key);
+        uint32_t idx = m_ModN(h);
+        uint32_t jump = 0;
+        const auto L = static_cast<uint32_t>(m_LongestChain);
+        int64_t firstRemoved = -1;
+        bool absent = false;
+        uint32_t target = 0;
+        for (uint32_t passed = 0;; ++passed) {
+            uint32_t& word = m_Hashes[idx];
+            if ((word & SlotBits::HASHBITS) != 0) {
+                if (!absent) {
+                    if ((word & SlotBits::HASHBITS) == h && KeysEqual(m_Entries[idx].Key, key)) {
+                        found = static_cast<int32_t>(idx);
+                        break;
+                    }
+                    // No key's path runs past a slot that was never passed over.
+                    if ((word & SlotBits::COLLIDED) == 0) absent = true;
+                }
+            } else if (word != 0) {  // removed
+                if (firstRemoved < 0) firstRemoved = idx;
+                if (absent) {
+                    target = static_cast<uint32_t>(firstRemoved);
+                    break;
+                }
+            } else {  // never used
+                target = firstRemoved >= 0 ? static_cast<uint32_t>(firstRemoved) : idx;
+                break;
+            }
+            // Beyond the longest chain no stored key can lie.
+            if (passed + 1 > L) absent = true;
+            if (absent && firstRemoved >= 0) {
+                target = static_cast<uint32_t>(firstRemoved);
+                break;
+            }
+            word |= SlotBits::COLLIDED;
+            const uint32_t nowPassed = passed + 1;
+            if (nowPassed > static_cast<uint32_t>(m_LongestChain)) m_LongestChain = static_cast<int32_t>(nowPassed);
+            if (nowPassed >= m_Size) {
+                std::ostringstream msg;
+                msg << "HashMap.TryInsert: Too many consecutive collisions! hash31=" << h << ", jumps=" << nowPassed
+                    << ", key=" << KeyText(key);
+                throw UnanticipatedException(msg.str());
+            }
+            if (jump == 0) jump = JumpOf(h, m_ModJ);
+            idx += jump;
+            if (idx >= m_Size) idx -= m_Size;
+        }
+        if (found < 0) {
+            m_Hashes[target] = h | (m_Hashes[target] & SlotBits::COLLIDED);
+            Entry& t = m_Entries[target];
+            t.Key = key;
+            t.Value = value;
+            ++m_Count;
+            Bump();
+            m_CachedLookup = static_cast<int32_t>(target);
+            i = m_CachedLookup;
+            return true;
+        }
+    }
+    m_CachedLookup = found;
+    i = found;
+    if (!overwrite) return false;
+    Entry& e = m_Entries[static_cast<size_t>(found)];
+    if (m_ValueComparator != nullptr && ValuesEqual(value, e.Value)) return false;
+    e.Key = key;
+    e.Value = value;
+    Bump();
+    return true;
+}
+
+template <class K, class V>
+int32_t HashMap<K, V>::FindValue(const V& value) const {
+    const IComparator<V>* cmp = m_ValueComparator != nullptr ? m_ValueComparator : &Comparator<V>::Default;
+    int32_t seen = 0;
+    for (uint32_t i = 0; i < m_Size && seen < m_Count; ++i) {
+        if (!Full(i)) continue;
+        ++seen;
+        if (cmp->Equals(m_Entries[i].Value, value)) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+template <class K, class V>
+void HashMap<K, V>::RemoveAt(uint32_t s) {
+    Smear(s);
+    --m_Count;
+    Bump();
+}
+
+template <class K, class V>
+int32_t HashMap<K, V>::Grow() {
+    if (m_Params.IsFixedSize()) return -1;
+    int32_t s = m_Params.CalcNextSize(static_cast<int32_t>(m_Size), Primes::MaxValue);
+    s = m_Params.StoreInternalSize(s);
+    if (static_cast<uint32_t>(s) > m_Size) Rehash(s);
+    return m_LoadLimit;
+}
+
+template <class K, class V>
+void HashMap<K, V>::Rehash(int32_t newSize) {
+    if (newSize < Primes::MinValue) newSize = Primes::MinValue;
+    if (m_Params.IsFixedSize() && static_cast<uint32_t>(newSize) != m_Size) {
+        std::ostringstream msg;
+        msg << "Oh no! A fixed HashMap is trying to change its size! oldSize=" << m_Size << ",newSize=" << newSize;
+        MConsole::ErrorOnce(msg.str());
+        return;
+    }
+    const auto n = static_cast<uint32_t>(newSize);
+    m_CachedLookup = -1;
+    m_LongestChain = 0;
+    m_LoadLimit = m_Params.CalcLoadLimit(newSize);
+    ++m_Recount;
+    std::unique_ptr<uint32_t[]> oldHashes = std::move(m_Hashes);
+    std::unique_ptr<Entry[]> oldEntries = std::move(m_Entries);
+    const uint32_t oldSize = m_Size;
+    AllocateSlots(n);
+    if (m_Count == 0) return;
+    int32_t placed = 0;
+    for (uint32_t i = 0; i < oldSize && placed < m_Count; ++i) {
+        const uint32_t h = oldHashes[i] & SlotBits::HASHBITS;
+        if (h == 0) continue;
+        Entry& from = oldEntries[i];
+        // Stored hashes are reused; keys are never hashed again.
+        const int32_t passed = PlaceIn(m_Hashes.get(), m_Entries.get(), n, m_ModN, JumpOf(h, m_ModJ), h,
+                                       [&](Entry& to) { to = std::move(from); });
+        if (passed > m_LongestChain) m_LongestChain = passed;
+        ++placed;
+    }
+    m_Count = placed;
+}
+
+template <class K, class V>
+bool HashMap<K, V>::EnsureCapacity(int32_t loadLimit) {
+    if (!m_Params.IsFixedSize() && m_LoadLimit < loadLimit) Rehash(m_Params.StoreLoadLimit(loadLimit));
+    return m_LoadLimit >= loadLimit;
+}
+
+template <class K, class V>
+void HashMap<K, V>::ResetCapacity() {
+    m_Params.ResetStoredSize();
+    const int32_t l = m_Params.CalcLoadLimit();
+    if (m_Count > 0) {
+        if (m_Count > l) Rehash(m_Params.StoreLoadLimit(m_Count));
+        else Rehash(m_Params.MinSize);
+        return;
+    }
+    m_LongestChain = 0;
+    m_LoadLimit = l;
+    m_CachedLookup = -1;
+    ++m_Recount;
+    if (m_Size == static_cast<uint32_t>(m_Params.MinSize)) {
+        std::fill_n(m_Hashes.get(), m_Size, 0u);
+        std::fill_n(m_Entries.get(), m_Size, Entry{});
+    } else {
+        AllocateSlots(static_cast<uint32_t>(m_Params.MinSize));
+    }
+}
+
+template <class K, class V>
+bool HashMap<K, V>::ClearNoAlloc() {
+    const bool had = m_Count > 0;
+    std::fill_n(m_Hashes.get(), m_Size, 0u);
+    if (had) std::fill_n(m_Entries.get(), m_Size, Entry{});
+    m_Count = 0;
+    m_LongestChain = 0;
+    ++m_Recount;
+    if (had) Bump();
+    return had;
+}
+
+template <class K, class V>
+bool HashMap<K, V>::ClearAlloc() {
+    const bool had = m_Count > 0;
+    AllocateSlots(m_Size);
+    m_Count = 0;
+    m_LongestChain = 0;
+    ++m_Recount;
+    if (had) Bump();
+    return had;
+}
+
+template <class K, class V>
+bool HashMap<K, V>::PlaceAbsent(uint32_t hash31, const K& key, const V& value) {
+    // Merges add without the insertion's search; the map must never be overfilled into a
+    // slot array without a free slot, so a growable map grows at its limit first.
+    if (m_Count >= m_LoadLimit && !m_Params.IsFixedSize()) Grow();
+    const int32_t passed = PlaceIn(m_Hashes.get(), m_Entries.get(), m_Size, m_ModN, JumpOf(hash31, m_ModJ), hash31,
+                                   [&](Entry& to) {
+                                       to.Key = key;
+                                       to.Value = value;
+                                   });
+    if (passed < 0) return false;
+    if (passed > m_LongestChain) m_LongestChain = passed;
+    ++m_Count;
+    Bump();
+    return true;
+}
+
+template <class K, class V>
+std::string HashMap<K, V>::KeyText(const K& key) {
+    if constexpr (std::is_same_v<K, std::string>) {
+        return key;
+    } else if constexpr (detail::IsOptionalString<K>::value) {
+        return key ? *key : std::string("null");
+    } else if constexpr (std::is_enum_v<K>) {
+        return detail::EnumValueName(key);
+    } else if constexpr (std::is_arithmetic_v<K>) {
+        std::ostringstream s;
+        s << +key;
+        return s.str();
+    } else if constexpr (requires(std::ostream& os) { os << key; }) {
+        std::ostringstream s;
+        s << key;
+        return s.str();
+    } else {
+        return "?";
+    }
+}
+
+}  // namespace Larkspan::Mantle

@@ -1,0 +1,217 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "mantle/Abstract/IComparator.h"
+#include "mantle/Abstract/IUseComparator.h"
+#include "mantle/Runtime/Comparator.h"
+#include "mantle/Runtime/HashMap+Bucket.h"
+#include "mantle/Runtime/HashMapParams.h"
+#include "mantle/Types/CollectionExceptions.h"
+
+namespace Larkspan::Mantle {
+
+// The core library's map: open addressing with double hashing over a prime slot count, a
+// collision bit per slot so lookups stop early and removals free slots, and a one-entry cache
+// of the last slot found. Keys and values are compared only through comparators; a None key
+// is never stored. Comparators are shared objects that outlive every map using them.
+template <class K, class V>
+class HashMap {
+public:
+    using Bucket = HashMapBucket<K, V>;
+    using KeyType = K;
+    using ValueType = V;
+    class Enumerator;
+    class KeySet;
+    class ValueCollection;
+    class Iterator;
+
+    static constexpr const char* MODIFIED_MSG = "HashMap was modified elsewhere while iterating through it.";
+
+    // Construction: every constructor starts from a complete default map.
+    HashMap() : HashMap(HashMapParams{}) {}
+    HashMap(HashMapParams parms);  // NOLINT(google-explicit-constructor): a bare capacity converts
+    template <class KeyRange, class ValueRange>
+    HashMap(const KeyRange& keys, const ValueRange& values);
+    // A copy keeps the source's key comparator: its stored hashes are only valid under it.
+    HashMap(const HashMap& other);
+    HashMap(HashMap&& other) noexcept;
+    HashMap& operator=(const HashMap& other);
+    HashMap& operator=(HashMap&& other) noexcept;
+    ~HashMap() = default;
+    // From any map-like range of pairs (std::map, std::unordered_map, ...).
+    template <class Dictionary>
+        requires requires(const Dictionary& d) { d.begin()->first; d.begin()->second; d.size(); }
+    static HashMap FromDictionary(const Dictionary& dict);
+    static HashMap FixedCapacity(int32_t capacity);
+
+    // Properties.
+    const IComparator<K>* KeyComparator() const { return m_KeyComparator; }
+    void KeyComparator(const IComparator<K>* cmp);
+    const IComparator<V>* ValueComparator() const { return m_ValueComparator; }
+    void ValueComparator(const IComparator<V>* cmp) { m_ValueComparator = cmp; }
+    int32_t Count() const { return m_Count; }
+    int32_t Capacity() const { return m_LoadLimit; }
+    void Capacity(int32_t value) { EnsureCapacity(value); }
+    HashMapParams Parameters() const { return m_Params; }
+    int32_t Version() const { return static_cast<int32_t>(m_Version); }
+    bool IsFixedSize() const { return m_Params.IsFixedSize(); }
+    bool IsReadOnly() const { return false; }
+    bool IsSynchronized() const { return false; }
+    // The slot array's length; read by tests and the views.
+    int32_t SlotCount() const { return static_cast<int32_t>(m_Size); }
+
+    // Lookups.
+    bool ContainsKey(const K& key) { return FindBucket(key, -1) >= 0; }
+    bool ContainsValue(const V& value) const { return FindValue(value) >= 0; }
+    bool Find(const K& key, V& value);
+    bool TryGetValue(const K& key, V& value) { return Find(key, value); }
+    V& FindRef(const K& key, bool& found);
+    // The indexer: the default value for a missing or None key; never throws.
+    V operator[](const K& key);
+    // The indexer's set: inserts or replaces; a None key or a full fixed-size map is ignored.
+    void Set(const K& key, const V& value);
+
+    // Insertion and replacement.
+    bool Map(const K& key, const V& value);
+    bool Map(const K& key, const V& value, bool overwrite);
+    std::optional<bool> Map(const K& key, const V& value, V& preexisting);
+    bool OverMap(const K& key, const V& value);
+    bool Remap(const K& key, const V& value);
+    void Add(const K& key, const V& value) { Map(key, value); }
+    void Add(const std::pair<K, V>& pair) { Map(pair.first, pair.second); }
+    template <class KeyRange, class ValueRange>
+    int32_t MapAll(const KeyRange& keys, const ValueRange* values);
+    template <class KeyRange, class ValueRange>
+    int32_t MapAll(const KeyRange& keys, const ValueRange& values) { return MapAll(keys, &values); }
+
+    // Removal.
+    bool Unmap(const K& key);
+    bool Pop(const K& key, V& oldVal);
+    bool Remove(const K& key) { return Unmap(key); }
+    bool Remove(const std::pair<K, V>& pair);
+    bool Contains(const std::pair<K, V>& pair);
+    template <class Pred>
+    int32_t UnmapAllKeys(Pred&& where);
+    template <class Pred>
+    int32_t UnmapAllValues(Pred&& where);
+    int32_t UnmapNulls();
+    bool Clear() { return ClearNoAlloc(); }
+    bool ClearAlloc();
+    bool ClearNoAlloc();
+
+    // Algebra: each returns the number of changes (the rise of the version).
+    int32_t Union(const HashMap& other, bool overwrite = false);
+    int32_t Intersect(HashMap& other, bool overwrite = false);
+    int32_t Except(const HashMap& other);
+    int32_t SymmetricExcept(const HashMap& other, bool overwrite = false);
+
+    // Capacity.
+    bool EnsureCapacity(int32_t loadLimit);
+    void TrimExcess() { ResetCapacity(); }
+    void Rehash() { Rehash(static_cast<int32_t>(m_Size)); }
+
+    // Enumeration: from the highest slot down.
+    Enumerator GetEnumerator();
+    Iterator begin();
+    std::default_sentinel_t end() { return {}; }
+    KeySet Keys() { return KeySet(this); }
+    ValueCollection Values() { return ValueCollection(this); }
+
+    // Storage operations.
+    bool TryInsert(const K& key, const V& value, bool overwrite, int32_t& i);
+    int32_t FindBucket(const K& key, int32_t hash31);
+    int32_t FindValue(const V& value) const;
+    int32_t Grow();
+    void Rehash(int32_t newSize);
+    void ResetCapacity();
+
+    // Read-only looks at the storage, for tests and diagnostics: a copy of slot i.
+    Bucket BucketAt(int32_t i) const {
+        const auto s = static_cast<size_t>(i);
+        return Bucket{m_Hashes[s], m_Entries[s].Key, m_Entries[s].Value};
+    }
+    int32_t LongestChain() const { return m_LongestChain; }
+    int32_t CachedLookup() const { return m_CachedLookup; }
+    int32_t Hash31Of(const K& key) const { return static_cast<int32_t>(HashOf(key)); }
+
+private:
+    friend class Enumerator;
+
+    bool IsNoneKey(const K& key) const {
+        return m_DefaultKeys ? Comparator<K>::Rules::None(key) : m_KeyComparator->IsNone(key);
+    }
+    bool KeysEqual(const K& a, const K& b) const {
+        return m_DefaultKeys ? Comparator<K>::Rules::Equal(a, b) : m_KeyComparator->Equals(a, b);
+    }
+    uint32_t HashOf(const K& key) const {
+        const int32_t h = m_DefaultKeys ? Comparator<K>::Rules::Hash(key) : m_KeyComparator->GetHashCode(key);
+        const uint32_t h31 = static_cast<uint32_t>(h) & SlotBits::HASHBITS;
+        return h31 != 0 ? h31 : SlotBits::ZERO_HASH;
+    }
+    uint32_t JumpOf(uint32_t hash31, const FastMod32& modJ) const {
+        return 1u + modJ((hash31 * static_cast<uint32_t>(m_Params.HashPrime)) & Bucket::HASHBITS);
+    }
+    bool ValuesEqual(const V& a, const V& b) const { return m_ValueComparator->Equals(a, b); }
+    bool SameKeyHashing(const HashMap& other) const { return m_KeyComparator == other.m_KeyComparator; }
+    struct Entry {
+        K Key{};
+        V Value{};
+    };
+    bool Full(uint32_t i) const { return (m_Hashes[i] & SlotBits::HASHBITS) != 0; }
+    // Empties slot i: a slot that no placement passed becomes never used again, any other
+    // becomes removed.
+    void Smear(uint32_t i) {
+        m_Entries[i] = Entry{};
+        m_Hashes[i] &= SlotBits::COLLIDED;
+    }
+    // Places an entry known to be absent along its probe path into the first free slot and
+    // returns the number of slots passed; -1 when the array has no free slot (nothing is
+    // overwritten then).
+    template <class Fill>
+    static int32_t PlaceIn(uint32_t* hashes, Entry* entries, uint32_t n, const FastMod32& modN, uint32_t jump,
+                           uint32_t hash31, Fill&& fill);
+    void AllocateSlots(uint32_t n);
+    void RemoveAt(uint32_t s);
+    // Adds an entry known to be absent, for the merges: grows a growable map at its load
+    // limit, and refuses (false) when a fixed map has no free slot left.
+    bool PlaceAbsent(uint32_t hash31, const K& key, const V& value);
+    void Bump() { ++m_Version; }
+    static std::string KeyText(const K& key);
+
+    HashMapParams m_Params = HashMapParams::Default;
+    const IComparator<K>* m_KeyComparator = &Comparator<K>::Default;
+    const IComparator<V>* m_ValueComparator = nullptr;
+    std::unique_ptr<uint32_t[]> m_Hashes;  // the DirtyHash of every slot
+    std::unique_ptr<Entry[]> m_Entries;    // the key and value of every slot
+    uint32_t m_Size = 0;
+    FastMod32 m_ModN;
+    FastMod32 m_ModJ;
+    Bucket m_BadBucket;
+    int32_t m_Count = 0;
+    int32_t m_LoadLimit = 0;
+    int32_t m_LongestChain = 0;
+    uint32_t m_Version = 0;
+    int32_t m_CachedLookup = INT32_MIN;
+    // Raised whenever the count is recomputed or reset (rebuilds and clears), so an open
+    // enumerator knows its pending removals no longer apply.
+    uint32_t m_Recount = 0;
+    bool m_DefaultKeys = true;
+};
+
+}  // namespace Larkspan::Mantle
+
+#include "mantle/Runtime/HashMap+Impl.h"
+#include "mantle/Runtime/HashMap+Enumerator.h"
+#include "mantle/Runtime/HashMap+Operations.h"
+#include "mantle/Runtime/HashMap+KeySet.h"
+#include "mantle/Runtime/HashMap+ValueCollection.h"
