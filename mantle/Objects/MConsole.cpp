@@ -137,18 +137,21 @@ void MConsole::WriteLevel(LogType level, std::string_view msg, const ConsoleCont
 
 void MConsole::Log(std::string_view msg) { WriteLevel(LogType::Info, msg, {}); }
 void MConsole::Log(std::string_view msg, const ConsoleContext& ctx) { WriteLevel(LogType::Info, msg, ctx); }
+void MConsole::Log(const ConsoleContext& ctx) { WriteLevel(LogType::Info, {}, ctx); }
 void MConsole::Log(const std::type_info& type, std::string_view msg) {
     WriteLevel(LogType::Info, TypeTag(type, msg), {});
 }
 
 void MConsole::Warn(std::string_view msg) { WriteLevel(LogType::Warning, msg, {}); }
 void MConsole::Warn(std::string_view msg, const ConsoleContext& ctx) { WriteLevel(LogType::Warning, msg, ctx); }
+void MConsole::Warn(const ConsoleContext& ctx) { WriteLevel(LogType::Warning, {}, ctx); }
 void MConsole::Warn(const std::type_info& type, std::string_view msg) {
     WriteLevel(LogType::Warning, TypeTag(type, msg), {});
 }
 
 void MConsole::Error(std::string_view msg) { WriteLevel(LogType::Error, msg, {}); }
 void MConsole::Error(std::string_view msg, const ConsoleContext& ctx) { WriteLevel(LogType::Error, msg, ctx); }
+void MConsole::Error(const ConsoleContext& ctx) { WriteLevel(LogType::Error, {}, ctx); }
 void MConsole::Error(const std::type_info& type, std::string_view msg) {
     WriteLevel(LogType::Error, TypeTag(type, msg), {});
 }

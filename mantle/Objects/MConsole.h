@@ -48,18 +48,21 @@ public:
     // --- info, warning, error -------------------------------------------------------------
     static void Log(std::string_view msg);
     static void Log(std::string_view msg, const ConsoleContext& ctx);
+    static void Log(const ConsoleContext& ctx);
     static void Log(const std::type_info& type, std::string_view msg);
     template <typename T>
     static void Log(std::string_view msg) { Log(typeid(T), msg); }
 
     static void Warn(std::string_view msg);
     static void Warn(std::string_view msg, const ConsoleContext& ctx);
+    static void Warn(const ConsoleContext& ctx);
     static void Warn(const std::type_info& type, std::string_view msg);
     template <typename T>
     static void Warn(std::string_view msg) { Warn(typeid(T), msg); }
 
     static void Error(std::string_view msg);
     static void Error(std::string_view msg, const ConsoleContext& ctx);
+    static void Error(const ConsoleContext& ctx);
     static void Error(const std::type_info& type, std::string_view msg);
     template <typename T>
     static void Error(std::string_view msg) { Error(typeid(T), msg); }

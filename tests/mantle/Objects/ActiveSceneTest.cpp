@@ -7,6 +7,7 @@
 
 #include "engine/loop/Application.h"
 #include "mantle/Objects/CoroutineRunner.h"
+#include "mantle/Objects/MConsole.h"
 #include "mantle/Runtime/CoroutineRunnerBuffer.h"
 #include "tests/mantle/Support.h"
 
@@ -179,6 +180,28 @@ TEST_F(ActiveSceneTest, EngineStartOnTheHostIsRedirected) {
     EXPECT_EQ(log.size(), 1u);
     EXPECT_TRUE(capture->contains("Do not use the base Engine APIs to start coroutines on the ActiveScene."));
     EXPECT_FALSE(ActiveScene::Current()->StartCoroutine("ByName"));
+}
+
+TEST_F(ActiveSceneTest, ConsoleNamesSceneObjectsByScenePath) {
+    auto* panel = engine::SceneObject::create("Panel")->addComponent<LateComer>();
+    MConsole::Error("boom", panel);
+    MConsole::Warn(panel);
+    const auto entries = capture->entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message, "[MConsole] [LateComer] boom\n(scene path: \"Test/Panel\")");
+    EXPECT_EQ(entries[0].context, "Panel");
+    EXPECT_EQ(entries[1].message, "[MConsole] [LateComer] \n(scene path: \"Test/Panel\")");
+}
+
+TEST_F(ActiveSceneTest, MidnightIntervalsFollowTheClockAndZone) {
+    // The virtual clock starts at midnight UTC on the first of January.
+    app->clock().advance(3600);
+    EXPECT_EQ(TimeInterval::SinceMidnight(), TimeInterval::Hour);
+    EXPECT_EQ(TimeInterval::UntilMidnight(), TimeInterval::Hour * 23);
+    app->clock().setTimeZone("Europe/Paris");
+    EXPECT_EQ(TimeInterval::SinceMidnight(true), TimeInterval::Hour * 2);
+    const engine::DateTime local = engine::DateTime::now();
+    EXPECT_EQ(TimeInterval(local), TimeInterval::Now());
 }
 
 }  // namespace
