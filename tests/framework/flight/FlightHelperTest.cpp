@@ -310,6 +310,56 @@ TEST_F(FlightHelperTest, DamagedCacheFallsBackToTheBuiltInCopy) {
     EXPECT_EQ(log.count("Flight> Cached flight unreadable, using the built-in copy"), 1);
 }
 
+TEST_F(FlightHelperTest, ReleaseBuildReportsThePreviousRunsFlightUntilTablesLoad) {
+    GlobalContext::Environment().isDebugBuild = false;
+    engine::Settings::setInt(SaveKeys::CURRENT_FLIGHT_NUMBER_FOR_LOGGING, 15);
+    FlightHelper flight;
+    EXPECT_EQ(flight.FlightNumberForLogging(), 15);
+    flight.FlightData();
+    EXPECT_EQ(flight.FlightNumberForLogging(), 0);  // the built-in copy
+}
+
+TEST(FlightHelperInEditor, OverwritesCellsAndKeepsTheAppliedFlightAsTheBuiltInCopy) {
+    std::string project = engine::testing::makeTempFolder("ls-editor");
+    engine::Files::createDirectories(project + "/resources");
+    engine::testing::TestAppOptions options = appAt("1.0.0");
+    options.identity.platform = engine::Platform::Editor;
+    options.resourcesFolder = project + "/resources";
+    engine::testing::TestApp app(options);
+    testing::useTestEnvironment();
+    engine::Resources::add("flight", kBuiltIn);
+    testing::SigningServer server("k1k2k3");
+    testing::pointEndpointsAt(server);
+    server.reply("/API_FLIGHT2_GET_DATA", testing::replyOf(200, flightReply(40, "6")));
+
+    engine::LogCapture log;
+    FlightHelper& flight = GlobalContext::Flight();
+    flight.SetFlightValue(FlightTables::GAME_CONFIG, "Speed", "value", "42");
+    EXPECT_EQ(flight.GetFlightValue<int>(FlightTables::GAME_CONFIG, "Speed", "value", -1), 42);
+    flight.SetFlightValue(FlightTables::GAME_CONFIG, "Speed", "nope", "1");
+    flight.SetFlightValue(FlightTables::GAME_CONFIG, "Gone", "value", "1");
+    flight.SetFlightValue("Missing", "Speed", "value", "1");
+    EXPECT_TRUE(log.contains("Flight> Column Speed.nope doesn't exist"));
+    EXPECT_TRUE(log.contains("Flight> Value GameConfig.Gone doesn't exist"));
+    EXPECT_TRUE(log.contains("Flight> Table Missing doesn't exist"));
+    EXPECT_FALSE(flight.GetFlightTableData(FlightTables::GAME_CONFIG)->GetRowData("Speed").Data().count("nope"));
+
+    GlobalContext::CreateGlobalContext();
+    ASSERT_TRUE(pumpUntil(app, [&] { return flight.DownloadCount() == 1; }));
+    flight.ApplyNewDownloadedData();
+    EXPECT_EQ(FileHelper::LoadFile(Paths::FlightBinaryDirectory(), "flight.txt", false).value_or(""), flightReply(40, "6"));
+    EXPECT_EQ(Paths::FlightBinaryDirectory(), project + "/Resources");
+    EXPECT_TRUE(log.contains("Flight> Default flight updated @ " + project + "/Resources/flight.txt"));
+    engine::Resources::remove("flight");
+    engine::Files::deleteDirectory(project);
+}
+
+TEST_F(FlightHelperTest, CellsAreOverwrittenOnlyInsideTheEditor) {
+    FlightHelper& flight = GlobalContext::Flight();
+    flight.SetFlightValue(FlightTables::GAME_CONFIG, "Speed", "value", "42");
+    EXPECT_EQ(flight.GetFlightValue<int>(FlightTables::GAME_CONFIG, "Speed", "value", -1), 1);
+}
+
 // The cache written by an earlier run is used only by the app version that applied it.
 struct CacheCase {
     const char* name;
