@@ -93,6 +93,8 @@ T ConvertInvariant(const U& v) {
         if constexpr (std::is_floating_point_v<U>) {
             if (std::isnan(v)) throw std::overflow_error("Value was either too large or too small.");
             return static_cast<T>(CheckedIntegral<I>(engine::roundHalfEven(static_cast<double>(v))));
+        } else if constexpr (std::is_same_v<U, bool>) {
+            return static_cast<T>(static_cast<I>(v ? 1 : 0));
         } else {
             using S = std::conditional_t<std::is_enum_v<U>, std::underlying_type<U>, std::type_identity<U>>::type;
             const auto s = static_cast<S>(v);
