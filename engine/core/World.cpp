@@ -8,12 +8,14 @@
 namespace engine {
 
 World& World::get() {
-    static World world;
+    // Never destroyed: at process exit the components' destructors would otherwise run after
+    // statics they talk to are gone. What the world still holds is reclaimed by the OS.
+    static World* world = new World();
     static ResetOnTestReset reset{"World", [] {
-        world.clear();
+        world->clear();
         detail::resetSceneState();
     }};
-    return world;
+    return *world;
 }
 
 World::World() {

@@ -29,8 +29,9 @@ struct Scheduler {
 };
 
 Scheduler& scheduler() {
-    static Scheduler s;
-    return s;
+    // Kept to the end of the process for the same reason as the world.
+    static Scheduler* s = new Scheduler();
+    return *s;
 }
 
 std::string describe(const std::exception_ptr& e) {

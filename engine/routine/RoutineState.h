@@ -29,6 +29,13 @@ struct RoutineState {
     bool ended = false;
     bool destroyPending = false;
 
+    RoutineState() = default;
+    RoutineState(const RoutineState&) = delete;
+    RoutineState& operator=(const RoutineState&) = delete;
+    ~RoutineState() {
+        if (root) root.destroy();
+    }
+
     std::string kindName() const;
 };
 
