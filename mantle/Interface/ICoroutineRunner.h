@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,8 @@ public:
         if (a.m_Kind != b.m_Kind) return false;
         return a.m_Kind == Kind::Text ? a.m_Text == b.m_Text : a.m_Identity == b.m_Identity;
     }
+
+    int32_t GetHashCode() const { return static_cast<int32_t>(Hash{}(*this)); }
 
     struct Hash {
         std::size_t operator()(const CoroutineKey& k) const {

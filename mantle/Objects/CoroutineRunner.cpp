@@ -9,7 +9,35 @@
 
 namespace Larkspan::Mantle {
 
+namespace {
+
+class CoroutineKeyComparator final : public IComparator<CoroutineKey> {
+public:
+    TypeCode GetTypeCode(const CoroutineKey& k) const override {
+        // The platform's type codes: 18 for a text, 1 for any object.
+        return static_cast<TypeCode>(k.IsText() ? 18 : k.IsNone() ? 0 : 1);
+    }
+    bool IsNone(const CoroutineKey& k) const override { return k.IsNone() || (k.IsOwner() && !k.Alive()); }
+    bool Equals(const CoroutineKey& a, const CoroutineKey& b) const override { return a == b; }
+    int32_t GetHashCode(const CoroutineKey& k) const override {
+        return static_cast<int32_t>(CoroutineKey::Hash{}(k));
+    }
+    int32_t Compare(const CoroutineKey& a, const CoroutineKey& b) const override {
+        if (a.kind() != b.kind()) return static_cast<int>(a.kind()) - static_cast<int>(b.kind());
+        if (a.IsText()) return a.Text().compare(b.Text());
+        return a.Identity() < b.Identity() ? -1 : a.Identity() > b.Identity() ? 1 : 0;
+    }
+};
+
+}  // namespace
+
+const IComparator<CoroutineKey>& CoroutineRunner::KeyComparator() {
+    static const CoroutineKeyComparator s_Default;
+    return s_Default;
+}
+
 CoroutineRunner::CoroutineRunner() : m_Self(std::make_shared<CoroutineRunner*>(this)) {
+    m_ActiveMap.KeyComparator(&KeyComparator());
     m_ListPool.emplace_back();
 }
 
@@ -57,8 +85,7 @@ bool CoroutineRunner::RunWithGuid(engine::Routine routine, std::string& guidKey)
 bool CoroutineRunner::IsRunning(const CoroutineKey& key) {
     if (Refuses() || key.IsNone()) return false;
     if (Accepting()) {
-        if (key.IsOwner() && !key.Alive()) return false;
-        return m_ActiveMap.contains(key);
+        return m_ActiveMap.ContainsKey(key);
     }
     if (m_QueueCoroutinesWhileDisabled) return m_BufferWhileDisabled.IsRunning(key);
     return false;
@@ -67,10 +94,8 @@ bool CoroutineRunner::IsRunning(const CoroutineKey& key) {
 bool CoroutineRunner::Halt(const CoroutineKey& key) {
     if (Refuses() || key.IsNone()) return false;
     if (Accepting()) {
-        auto it = m_ActiveMap.find(key);
-        if (it == m_ActiveMap.end()) return false;
-        EntryList list = std::move(it->second);
-        m_ActiveMap.erase(it);
+        EntryList list;
+        if (!m_ActiveMap.Pop(key, list)) return false;
         const int before = m_ActiveCoroutineCount;
         for (auto e = list.rbegin(); e != list.rend(); ++e) {
             auto& entry = **e;
@@ -135,11 +160,18 @@ engine::Routine CoroutineRunner::SelfCleaning(engine::Routine routine) {
 engine::RoutineHandle CoroutineRunner::StartCoroutine(engine::Routine routine, const CoroutineKey& key) {
     // A dead owner is refused without a word: its routines would only stop at once.
     if (key.IsOwner() && !key.Alive()) return {};
-    if (key.IsNone()) {
-        MConsole::Error("Failed to start coroutine for \"" + key.Describe() + "\"; HashMap state error.", this);
-        return {};
+    {
+        // Insert-only: a key already running keeps its list; a refused key starts nothing.
+        EntryList spare = TakeList();
+        EntryList stored;
+        const std::optional<bool> added = m_ActiveMap.Map(key, spare, stored);
+        if (!added) {
+            PoolList(std::move(spare));
+            MConsole::Error("Failed to start coroutine for \"" + key.Describe() + "\"; HashMap state error.", this);
+            return {};
+        }
+        if (!*added) PoolList(std::move(spare));
     }
-    if (!m_ActiveMap.contains(key)) m_ActiveMap.emplace(key, TakeList());
 
     // One shared record per start carries everything its guard and end callback need.
     auto entry = std::make_shared<Entry>();
@@ -167,19 +199,31 @@ engine::RoutineHandle CoroutineRunner::StartCoroutine(engine::Routine routine, c
     engine::RoutineHandle handle = engine::startRoutine(*this, SelfCleaning(std::move(routine)), std::move(options));
     if (!handle) {
         entry->settled = true;
-        auto it = m_ActiveMap.find(key);
-        if (it != m_ActiveMap.end() && it->second.empty()) {
-            PoolList(std::move(it->second));
-            m_ActiveMap.erase(it);
+        bool found = false;
+        EntryList& list = m_ActiveMap.FindRef(key, found);
+        if (found && list.empty()) {
+            PoolList(std::move(list));
+            m_ActiveMap.Unmap(key);
         }
         return {};
+    }
+    // An owner destroyed inside the first step: the guard ends the routine on its next step.
+    if (!entry->settled && key.IsOwner() && !key.Alive()) {
+        entry->settled = true;
+        return handle;
     }
     // A routine that ended in its first step already gave its place back.
     if (!entry->settled) {
         entry->handle = handle;
-        auto it = m_ActiveMap.find(key);
-        if (it == m_ActiveMap.end()) it = m_ActiveMap.emplace(key, TakeList()).first;
-        it->second.push_back(entry);
+        bool found = false;
+        EntryList& list = m_ActiveMap.FindRef(key, found);
+        if (found) {
+            list.push_back(entry);
+        } else {
+            EntryList fresh = TakeList();
+            fresh.push_back(entry);
+            m_ActiveMap.Map(key, fresh);
+        }
     }
     ++m_ActiveCoroutineCount;
     CheckThreshold();
@@ -188,14 +232,19 @@ engine::RoutineHandle CoroutineRunner::StartCoroutine(engine::Routine routine, c
 
 void CoroutineRunner::OnRoutineEnded(const CoroutineKey& key, const std::shared_ptr<Entry>& entry) {
     if (entry->settled) return;
+    // Its owner died before its guard noticed: the whole key goes, as on the guard's watch.
+    if (key.IsOwner() && !key.Alive()) {
+        OnContractDied(key, entry.get());
+        return;
+    }
     entry->settled = true;
     --m_ActiveCoroutineCount;
-    auto it = m_ActiveMap.find(key);
-    if (it == m_ActiveMap.end()) {
+    bool found = false;
+    EntryList& list = m_ActiveMap.FindRef(key, found);
+    if (!found) {
         MConsole::NFE(std::make_exception_ptr(UnanticipatedException("CoroutineRunner state error")), this);
         return;
     }
-    auto& list = it->second;
     for (auto e = list.rbegin(); e != list.rend(); ++e) {
         if ((*e)->id == entry->id) {
             list.erase(std::next(e).base());
@@ -204,15 +253,23 @@ void CoroutineRunner::OnRoutineEnded(const CoroutineKey& key, const std::shared_
     }
     if (list.empty()) {
         PoolList(std::move(list));
-        m_ActiveMap.erase(it);
+        m_ActiveMap.Unmap(key);
     }
 }
 
 void CoroutineRunner::OnContractDied(const CoroutineKey& key, const Entry* current) {
-    auto it = m_ActiveMap.find(key);
-    if (it == m_ActiveMap.end()) return;
-    EntryList list = std::move(it->second);
-    m_ActiveMap.erase(it);
+    // The owner is dead, so the key already reads as None: find its list by identity.
+    EntryList list;
+    bool found = false;
+    for (auto [k, v] : m_ActiveMap) {
+        if (k == key) {
+            list = v;
+            found = true;
+            break;
+        }
+    }
+    if (!found) return;
+    m_ActiveMap.UnmapAllKeys([&](const CoroutineKey& k) { return k == key; });
     for (auto& entry : list) {
         if (entry->settled) continue;
         entry->settled = true;
@@ -224,9 +281,9 @@ void CoroutineRunner::OnContractDied(const CoroutineKey& key, const Entry* curre
 }
 
 void CoroutineRunner::ForgetAll() {
-    for (auto& [key, list] : m_ActiveMap)
-        for (auto& entry : list) entry->settled = true;
-    m_ActiveMap.clear();
+    for (auto [key, list] : m_ActiveMap)
+        for (const auto& entry : list) entry->settled = true;
+    m_ActiveMap.Clear();
     m_ActiveCoroutineCount = 0;
 }
 

@@ -2,12 +2,12 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "mantle/Abstract/MComponent.h"
 #include "mantle/Interface/ICoroutineRunner.h"
 #include "mantle/Runtime/CoroutineRunnerBuffer.h"
+#include "mantle/Runtime/HashMap.h"
 
 namespace Larkspan::Mantle {
 
@@ -37,6 +37,10 @@ public:
     void SetQueueCoroutinesWhileDisabled(bool queue) { m_QueueCoroutinesWhileDisabled = queue; }
     int QueuedCoroutineCount() const { return m_BufferWhileDisabled.Count(); }
     CoroutineKey SelfKey() const { return CoroutineKey::OfRunner(this); }
+
+    // The key comparator of every runner's map: a missing key or a destroyed owner is None and
+    // refused; texts compare by value, owners and runners by identity.
+    static const IComparator<CoroutineKey>& KeyComparator();
 
     // Starts one routine under a key; the engine's handle, or none when refused.
     engine::RoutineHandle StartCoroutine(engine::Routine routine, const CoroutineKey& key);
@@ -75,7 +79,7 @@ private:
     bool m_QueueCoroutinesWhileDisabled = true;
     int m_NextCoroutineID = 0;
     int m_ActiveCoroutineCount = 0;
-    std::unordered_map<CoroutineKey, EntryList, CoroutineKey::Hash> m_ActiveMap;
+    HashMap<CoroutineKey, EntryList> m_ActiveMap;
     std::vector<EntryList> m_ListPool;
     CoroutineRunnerBuffer m_BufferWhileDisabled;
     // Wrappers outliving the runner (stopped late by the engine) must not call back into it.
