@@ -49,7 +49,12 @@ SceneObject* World::adopt(std::unique_ptr<SceneObject> owned, SceneObject* paren
     o->m_WorldIndex = m_Objects.size();
     o->m_Sequence = m_NextSequence++;
     m_Objects.push_back(std::move(owned));
-    if (parent && parent->alive()) {
+    if (parent && (!parent->alive() || parent->m_Dying)) {
+        // A child of a dying parent would outlive it with a dangling parent; it becomes a root.
+        Log::error("A new object's parent is being destroyed; it is created as a root object", o->name());
+        parent = nullptr;
+    }
+    if (parent) {
         o->m_Parent = parent;
         parent->m_Children.push_back(o);
         o->m_SceneHandle = parent->m_SceneHandle;
@@ -106,6 +111,10 @@ void World::makePersistent(SceneObject& object) {
 
 void World::setParent(SceneObject& object, SceneObject* parent, bool worldPositionStays) {
     if (parent == object.m_Parent) return;
+    if (object.m_Dying || !object.alive() || (parent && (parent->m_Dying || !parent->alive()))) {
+        Log::error("setParent refused: the object or the new parent is being destroyed", object.name());
+        return;
+    }
     for (SceneObject* p = parent; p; p = p->m_Parent)
         if (p == &object) {
             Log::error("setParent refused: the new parent is the object or one of its children", object.name());

@@ -287,5 +287,28 @@ TEST(SceneObject, DestroyingObjectsFromInsideCallbacksLeavesTheRestOfTheFrameInt
     EXPECT_EQ(j.size(), 9u) << "nothing destroyed runs again";
 }
 
+TEST(SceneObject, ObjectsMadeOrMovedUnderADyingParentDoNotOutliveItsTree) {
+    struct Spawner : Component {
+        SceneObject* made = nullptr;
+        SceneObject* moved = nullptr;
+        void onDestroy() override {
+            made = SceneObject::create("late child", &sceneObject());
+            moved = SceneObject::create("adopted");
+            moved->setParent(&sceneObject());
+        }
+    };
+    testing::TestApp app;
+    LogCapture log;
+    SceneObject* o = SceneObject::create("dying");
+    o->addComponent<Spawner>();
+    Object::destroyImmediate(o);
+    app.step();
+    SceneObject* late = SceneObject::find("late child");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->parent(), nullptr);
+    EXPECT_EQ(SceneObject::find("adopted")->parent(), nullptr);
+    EXPECT_EQ(log.count("being destroyed"), 2);
+}
+
 }  // namespace
 }  // namespace engine
