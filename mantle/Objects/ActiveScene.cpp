@@ -10,6 +10,7 @@
 #include "mantle/Objects/MConsole.h"
 #include "mantle/Runtime/CoroutineRunnerBuffer.h"
 #include "mantle/Runtime/DelayedRoutine.h"
+#include "mantle/Runtime/HashMap.h"
 
 namespace Larkspan::Mantle {
 
@@ -42,7 +43,8 @@ struct CallbackList {
 struct HostState {
     CallbackList<ActiveScene::SceneCallback> onActiveSceneChanged, onSceneUnloaded;
     CallbackList<ActiveScene::FrameCallback> onFixedUpdate, onUpdate, onLateUpdate;
-    std::unordered_map<int, std::int64_t> sceneBirthdays;
+    // Per loaded scene (by its handle; 0 is no scene), the UTC time of its loading in ticks.
+    HashMap<int, std::int64_t> sceneBirthdays;
     // The shared runner: the host's runner once set up, else a buffer, else nothing yet.
     engine::Handle<CoroutineRunner> runner;
     std::unique_ptr<CoroutineRunnerBuffer> buffer;
@@ -110,10 +112,9 @@ void ActiveScene::RemoveOnLateUpdate(CallbackId id) { State().onLateUpdate.Remov
 TimeInterval ActiveScene::GetSceneAge() { return GetSceneAge(s_ActiveScene); }
 
 TimeInterval ActiveScene::GetSceneAge(engine::Scene scene) {
-    auto& births = State().sceneBirthdays;
-    auto it = births.find(scene.handle);
-    if (it == births.end()) return TimeInterval::Zero;
-    return TimeInterval(TimeInterval::Now().Ticks - it->second);
+    std::int64_t born = 0;
+    if (!State().sceneBirthdays.Find(scene.handle, born)) return TimeInterval::Zero;
+    return TimeInterval(TimeInterval::Now().Ticks - born);
 }
 
 TimeInterval ActiveScene::GetSceneAge(std::string_view sceneName) {
@@ -176,11 +177,11 @@ void ActiveScene::OnActiveSceneChanged(engine::Scene, engine::Scene next) {
 }
 
 void ActiveScene::OnSceneLoaded(engine::Scene scene) {
-    State().sceneBirthdays[scene.handle] = TimeInterval::Now().Ticks;
+    State().sceneBirthdays.Set(scene.handle, TimeInterval::Now().Ticks);
 }
 
 void ActiveScene::OnSceneUnloaded(engine::Scene scene) {
-    State().sceneBirthdays.erase(scene.handle);
+    State().sceneBirthdays.Unmap(scene.handle);
     State().onSceneUnloaded.Run(scene);
     if (ActiveScene* host = Current()) host->m_OnSceneUnloaded.Invoke(scene);
 }
