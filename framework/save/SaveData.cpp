@@ -227,8 +227,23 @@ ValueMap* SaveData::Writable(std::string_view key) {
 void SaveData::SetMasked(std::string_view key, Value value, Value offset) {
     ValueMap* map = Writable(key);
     if (!map) return;
-    map->set(ValueKey(key), std::move(value));
-    map->set(OffsetKey(key), std::move(offset));
+    // A frame may set a thousand keys: the prefixed keys are built in one reused buffer and only
+    // copied when an entry is new.
+    static thread_local std::string prefixed;
+    prefixed.assign("__");
+    prefixed += key;
+    std::string_view offsetKey(prefixed);
+    std::string_view valueKey = offsetKey.substr(1);
+    if (Value* v = map->find(valueKey)) {
+        *v = std::move(value);
+    } else {
+        map->set(std::string(valueKey), std::move(value));
+    }
+    if (Value* o = map->find(offsetKey)) {
+        *o = std::move(offset);
+    } else {
+        map->set(std::string(offsetKey), std::move(offset));
+    }
     UpdateTimestamp();
 }
 
@@ -264,7 +279,12 @@ void SaveData::SetDouble(std::string_view key, double value) {
 void SaveData::SetString(std::string_view key, std::string_view value) {
     ValueMap* map = Writable(key);
     if (!map) return;
-    map->set(ValueKey(key), Value(value));
+    std::string valueKey = ValueKey(key);
+    if (Value* v = map->find(valueKey)) {
+        *v = Value(value);
+    } else {
+        map->set(std::move(valueKey), Value(value));
+    }
     UpdateTimestamp();
 }
 
@@ -296,7 +316,13 @@ engine::DateTime SaveData::LastUpdateTime() const {
 
 void SaveData::SetLastUpdateTime(engine::DateTime value) {
     if (!m_EnableLastUpdateTime) return;
-    if (ValueMap* map = m_Raw.ifMap()) map->set(std::string(STAMP_KEY), Value(value.ticks()));
+    ValueMap* map = m_Raw.ifMap();
+    if (!map) return;
+    if (Value* stamp = map->find(STAMP_KEY)) {
+        *stamp = Value(value.ticks());
+    } else {
+        map->set(std::string(STAMP_KEY), Value(value.ticks()));
+    }
 }
 
 bool SaveData::CheckEqual(const SaveData* saveDataObj, bool showDebugInfo) const {

@@ -100,6 +100,32 @@ TEST_F(SaveDataHelperTest, WritesOncePerFrameWithOneEventListingKeysInCallOrder)
     EXPECT_EQ(events.size(), 1u);
 }
 
+TEST_F(SaveDataHelperTest, PendingWriteIsFlushedWhenTheAppGoesToTheBackground) {
+    GlobalContext::CreateGlobalContext();
+    Store().SetInt("a", 1);
+    EXPECT_FALSE(FileText("saveData").has_value());
+    OnApplicationPauseEvent resumed;
+    resumed.isPaused = false;
+    EventCenter::PostEvent(resumed);
+    EXPECT_FALSE(FileText("saveData").has_value());
+    OnApplicationPauseEvent paused;
+    paused.isPaused = true;
+    EventCenter::PostEvent(paused);
+    // The process may be killed in the background before another frame.
+    EXPECT_EQ(FileSave("saveData").GetInt("a", 0), 1);
+    EXPECT_EQ(events.size(), 1u);
+    app.step();
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(SaveDataHelperTest, WritesAtOnceWhenTheGlobalContextCannotHostTheDeferredWrite) {
+    GlobalContext::CreateGlobalContext();
+    GlobalContext::Instance()->sceneObject().setActive(false);
+    Store().SetInt("a", 1);
+    EXPECT_EQ(FileSave("saveData").GetInt("a", 0), 1);
+    EXPECT_EQ(events.size(), 1u);
+}
+
 TEST_F(SaveDataHelperTest, WritesBeforeTheGlobalContextExistAreImmediate) {
     auto fs = engine::testing::FaultyFileSystem::install();
     Store().SetInt("a", 1);
