@@ -6,7 +6,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <version>
+#if defined(__cpp_lib_source_location)
 #include <source_location>
+#endif
 #include <string>
 #include <string_view>
 #include <utility>
@@ -208,9 +211,18 @@ struct HandleAwaiter {
 
 struct Routine::promise_type {
     // The default argument is evaluated where the coroutine is called, so it names the routine
-    // function itself: that is the routine's kind.
+    // function itself: that is the routine's kind. Compilers without source_location (the fuzz
+    // build's clang) give the bare function name.
+#if defined(__cpp_lib_source_location)
     promise_type(std::source_location where = std::source_location::current()) noexcept
         : m_Function(where.function_name()) {}
+#else
+    struct FunctionName {
+        explicit FunctionName(const char* n) : name(n) {}
+        const char* name;
+    };
+    promise_type(FunctionName where = FunctionName(__builtin_FUNCTION())) noexcept : m_Function(where.name) {}
+#endif
 
     Routine get_return_object() { return Routine(Coro::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
