@@ -9,6 +9,7 @@
 
 #include "engine/text/Number.h"
 #include "engine/text/Utf16.h"
+#include <algorithm>
 
 namespace engine {
 
@@ -294,92 +295,141 @@ private:
     std::deque<ValueList> m_ListScratch;
 };
 
-void writeString(std::string& out, std::string_view s) {
-    out.push_back('"');
+// Output into a string grown by hand: one size check per piece, no per-character calls.
+class Writer {
+public:
+    explicit Writer(std::string& out) : m_Out(out), m_Length(out.size()) {}
+    ~Writer() { m_Out.resize(m_Length); }
+
+    char* room(std::size_t n) {
+        if (m_Length + n > m_Out.size()) m_Out.resize(std::max(m_Out.size() * 2, m_Length + n + 1024));
+        return m_Out.data() + m_Length;
+    }
+    void put(char c) {
+        *room(1) = c;
+        ++m_Length;
+    }
+    void put(const char* text, std::size_t n) {
+        std::memcpy(room(n), text, n);
+        m_Length += n;
+    }
+    void advance(std::size_t n) { m_Length += n; }
+
+private:
+    std::string& m_Out;
+    std::size_t m_Length;
+};
+
+const char* HexDigits = "0123456789abcdef";
+
+void writeString(Writer& w, std::string_view s) {
+    w.put('"');
     const char* p = s.data();
     const char* end = p + s.size();
     while (p < end) {
         const char* start = p;
         while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
-        out.append(start, p);
+        w.put(start, static_cast<std::size_t>(p - start));
         if (p == end) break;
-        appendEscaped(out, std::string_view(p, 1), EscapeMode::ControlOnly);
-        ++p;
+        unsigned char c = static_cast<unsigned char>(*p++);
+        switch (c) {
+            case '"': w.put("\\\"", 2); break;
+            case '\\': w.put("\\\\", 2); break;
+            case '\b': w.put("\\b", 2); break;
+            case '\t': w.put("\\t", 2); break;
+            case '\n': w.put("\\n", 2); break;
+            case '\f': w.put("\\f", 2); break;
+            case '\r': w.put("\\r", 2); break;
+            default: {
+                char u[6] = {'\\', 'u', '0', '0', HexDigits[c >> 4], HexDigits[c & 15]};
+                w.put(u, 6);
+            }
+        }
     }
-    out.push_back('"');
+    w.put('"');
 }
 
-void indent(std::string& out, int level) {
-    out.push_back('\n');
-    out.append(static_cast<std::size_t>(level) * 2, ' ');
+void indent(Writer& w, int level) {
+    std::size_t n = static_cast<std::size_t>(level) * 2 + 1;
+    char* at = w.room(n);
+    at[0] = '\n';
+    std::memset(at + 1, ' ', n - 1);
+    w.advance(n);
 }
 
-void writeValue(std::string& out, const Value& v, bool pretty, int level) {
+void writeValue(Writer& w, const Value& v, bool pretty, int level) {
     switch (v.kind()) {
         case ValueKind::Absent:
-        case ValueKind::Null: out.append("null", 4); return;
+        case ValueKind::Null: w.put("null", 4); return;
         case ValueKind::Bool:
             if (*v.ifBool())
-                out.append("true", 4);
+                w.put("true", 4);
             else
-                out.append("false", 5);
+                w.put("false", 5);
             return;
         case ValueKind::Int: {
-            char buf[24];
-            auto r = std::to_chars(buf, buf + sizeof buf, *v.ifInt());
-            out.append(buf, r.ptr);
+            char* at = w.room(24);
+            auto r = std::to_chars(at, at + 24, *v.ifInt());
+            w.advance(static_cast<std::size_t>(r.ptr - at));
             return;
         }
-        case ValueKind::Double: appendRoundTrip(out, *v.ifDouble()); return;
-        case ValueKind::Text: writeString(out, *v.ifText()); return;
+        case ValueKind::Double: w.advance(formatRoundTripTo(w.room(RoundTripMaxLength), *v.ifDouble())); return;
+        case ValueKind::Text: writeString(w, *v.ifText()); return;
         case ValueKind::List: {
             const ValueList& list = *v.ifList();
             if (level >= Json::MaxDepth) {
                 // Deeper than the reader takes: written as null so that the text stays readable.
-                out.append("null", 4);
+                w.put("null", 4);
                 return;
             }
             if (list.empty()) {
-                out += "[]";
+                w.put("[]", 2);
                 return;
             }
-            out.push_back('[');
+            w.put('[');
             bool first = true;
-            for (const Value& item : list) {
-                if (!first) out.push_back(',');
+            const Value* items = list.data();
+            for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+                const Value& item = items[i];
+                // Nested containers live elsewhere in memory: ask for the next one early.
+                if (i + 1 < n) __builtin_prefetch(items[i + 1].contentAddress());
+                if (!first) w.put(',');
                 first = false;
-                if (pretty) indent(out, level + 1);
-                writeValue(out, item, pretty, level + 1);
+                if (pretty) indent(w, level + 1);
+                writeValue(w, item, pretty, level + 1);
             }
-            if (pretty) indent(out, level);
-            out.push_back(']');
+            if (pretty) indent(w, level);
+            w.put(']');
             return;
         }
         case ValueKind::Map: {
             const ValueMap& map = *v.ifMap();
             if (level >= Json::MaxDepth) {
-                out.append("null", 4);
+                w.put("null", 4);
                 return;
             }
             if (map.empty()) {
-                out += "{}";
+                w.put("{}", 2);
                 return;
             }
-            out.push_back('{');
+            w.put('{');
             bool first = true;
-            for (const auto& [key, item] : map) {
-                if (!first) out.push_back(',');
+            const auto& entries = map.entries();
+            for (std::size_t i = 0, n = entries.size(); i < n; ++i) {
+                const auto& [key, item] = entries[i];
+                if (i + 1 < n) __builtin_prefetch(entries[i + 1].second.contentAddress());
+                if (!first) w.put(',');
                 first = false;
-                if (pretty) indent(out, level + 1);
-                writeString(out, key);
+                if (pretty) indent(w, level + 1);
+                writeString(w, key);
                 if (pretty)
-                    out.append(": ", 2);
+                    w.put(": ", 2);
                 else
-                    out.push_back(':');
-                writeValue(out, item, pretty, level + 1);
+                    w.put(':');
+                writeValue(w, item, pretty, level + 1);
             }
-            if (pretty) indent(out, level);
-            out.push_back('}');
+            if (pretty) indent(w, level);
+            w.put('}');
             return;
         }
     }
@@ -400,11 +450,17 @@ std::string Json::write(const Value& value, bool pretty) {
     return out;
 }
 
-void Json::writeTo(std::string& out, const Value& value, bool pretty) { writeValue(out, value, pretty, 0); }
+void Json::writeTo(std::string& out, const Value& value, bool pretty) {
+    Writer w(out);
+    writeValue(w, value, pretty, 0);
+}
 
 std::string Json::quote(std::string_view text) {
     std::string out;
-    writeString(out, text);
+    {
+        Writer w(out);
+        writeString(w, text);
+    }
     return out;
 }
 

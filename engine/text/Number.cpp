@@ -467,14 +467,20 @@ Parsed<T> parseIntegerText(std::string_view text) {
 
 }  // namespace
 
-void appendRoundTrip(std::string& out, double value) {
+std::size_t formatRoundTripTo(char* buffer, double value) {
+    char* out = buffer;
+    auto put = [&](const char* text, std::size_t n) {
+        std::memcpy(out, text, n);
+        out += n;
+    };
     if (!std::isfinite(value)) {
-        out += special(value);
-        return;
+        std::string text = special(value);
+        put(text.data(), text.size());
+        return static_cast<std::size_t>(out - buffer);
     }
     char buf[40];
     auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    if (std::signbit(value)) out.push_back('-');
+    if (std::signbit(value)) *out++ = '-';
     // buf holds "d[.ddd]e[+-]XX"
     char digits[24];
     int count = 0;
@@ -489,31 +495,43 @@ void appendRoundTrip(std::string& out, double value) {
     if (negExp) exponent = -exponent;
     while (count > 1 && digits[count - 1] == '0') --count;
     if (count == 1 && digits[0] == '0') {
-        out.push_back('0');
-        return;
+        *out++ = '0';
+        return static_cast<std::size_t>(out - buffer);
     }
     const int point = exponent + 1;
     const int maxDigits = std::max(count, 15);
     if (point > maxDigits || point < -3) {
-        out.push_back(digits[0]);
+        *out++ = digits[0];
         if (count > 1) {
-            out.push_back('.');
-            out.append(digits + 1, count - 1);
+            *out++ = '.';
+            put(digits + 1, static_cast<std::size_t>(count - 1));
         }
-        out.push_back('E');
-        appendExponent(out, exponent, 2, true);
+        *out++ = 'E';
+        int e = exponent;
+        *out++ = e < 0 ? '-' : '+';
+        if (e < 0) e = -e;
+        char ebuf[8];
+        auto er = std::to_chars(ebuf, ebuf + sizeof ebuf, e);
+        if (er.ptr - ebuf < 2) *out++ = '0';
+        put(ebuf, static_cast<std::size_t>(er.ptr - ebuf));
     } else if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-point), '0');
-        out.append(digits, count);
+        put("0.", 2);
+        for (int k = 0; k < -point; ++k) *out++ = '0';
+        put(digits, static_cast<std::size_t>(count));
     } else if (point >= count) {
-        out.append(digits, count);
-        out.append(static_cast<std::size_t>(point - count), '0');
+        put(digits, static_cast<std::size_t>(count));
+        for (int k = 0; k < point - count; ++k) *out++ = '0';
     } else {
-        out.append(digits, point);
-        out.push_back('.');
-        out.append(digits + point, count - point);
+        put(digits, static_cast<std::size_t>(point));
+        *out++ = '.';
+        put(digits + point, static_cast<std::size_t>(count - point));
     }
+    return static_cast<std::size_t>(out - buffer);
+}
+
+void appendRoundTrip(std::string& out, double value) {
+    char buffer[RoundTripMaxLength];
+    out.append(buffer, formatRoundTripTo(buffer, value));
 }
 
 std::string formatRoundTrip(double value) {

@@ -19,6 +19,9 @@ namespace engine {
 std::string formatRoundTrip(double value);
 // The same appended to `out` without temporary strings (for writers of large texts).
 void appendRoundTrip(std::string& out, double value);
+// The same written to `buffer` (room for RoundTripMaxLength characters); returns the length.
+constexpr std::size_t RoundTripMaxLength = 32;
+std::size_t formatRoundTripTo(char* buffer, double value);
 // The same in float precision (shortest digits that read back to the same float), with 7 in place
 // of 15: 0.1f gives "0.1", 1E+07f gives "1E+07".
 std::string formatRoundTrip(float value);

@@ -93,12 +93,7 @@ const std::string& Value::asText() const {
     return s ? *s : empty;
 }
 
-const ValueList* Value::ifList() const {
-    return m_Kind == ValueKind::List ? m_List : nullptr;
-}
-ValueList* Value::ifList() { return m_Kind == ValueKind::List ? m_List : nullptr; }
-const ValueMap* Value::ifMap() const { return m_Kind == ValueKind::Map ? m_Map : nullptr; }
-ValueMap* Value::ifMap() { return m_Kind == ValueKind::Map ? m_Map : nullptr; }
+
 
 const ValueList& Value::asList() const {
     assert(isList());

@@ -92,10 +92,13 @@ public:
     const std::int64_t* ifInt() const { return m_Kind == ValueKind::Int ? &m_Int : nullptr; }
     const double* ifDouble() const { return m_Kind == ValueKind::Double ? &m_Double : nullptr; }
     const std::string* ifText() const { return m_Kind == ValueKind::Text ? m_Text : nullptr; }
-    const ValueList* ifList() const;
-    ValueList* ifList();
-    const ValueMap* ifMap() const;
-    ValueMap* ifMap();
+    const ValueList* ifList() const { return m_Kind == ValueKind::List ? m_List : nullptr; }
+    ValueList* ifList() { return m_Kind == ValueKind::List ? m_List : nullptr; }
+    const ValueMap* ifMap() const { return m_Kind == ValueKind::Map ? m_Map : nullptr; }
+    ValueMap* ifMap() { return m_Kind == ValueKind::Map ? m_Map : nullptr; }
+    // Address of a text, list or map's content (nullptr for other kinds), for readers that walk
+    // large trees and fetch ahead.
+    const void* contentAddress() const { return m_Kind >= ValueKind::Text ? static_cast<const void*>(m_Text) : nullptr; }
 
     // Member of a map / element of a list; an absent value for any other kind, a missing key or an
     // index out of range (so lookups chain: v["a"]["b"][0]).
