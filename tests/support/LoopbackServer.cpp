@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "engine/text/Unicode.h"
@@ -38,6 +39,7 @@ struct LoopbackServer::Impl {
     std::map<std::string, Reply> replies;
     Reply defaultReply;
     std::function<Reply(const Request&)> handler;
+    std::atomic<bool> listenReturned{false};
 
     void handle(const httplib::Request& in, httplib::Response& out) {
         Request r;
@@ -96,9 +98,19 @@ LoopbackServer::LoopbackServer() : m_Impl(std::make_unique<Impl>()) {
     m_Impl->server.Patch(".*", handler);
     m_Impl->server.Options(".*", handler);
     m_Port = m_Impl->server.bind_to_any_port("127.0.0.1");
-    m_Impl->thread = std::thread([impl = m_Impl.get()] { impl->server.listen_after_bind(); });
-    // The socket is bound and listening already; this only waits for the accept loop to start.
-    for (int i = 0; i < 2000 && !m_Impl->server.is_running(); ++i) std::this_thread::yield();
+    m_Impl->thread = std::thread([impl = m_Impl.get()] {
+        impl->server.listen_after_bind();
+        impl->listenReturned = true;
+    });
+    // The socket is bound and listening already; this only waits for the accept loop to start,
+    // since a stop() before that would be lost and the loop would then run forever.
+    waitUntilServing();
+}
+
+void LoopbackServer::waitUntilServing() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!m_Impl->server.is_running() && !m_Impl->listenReturned && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
 }
 
 LoopbackServer::~LoopbackServer() { stop(); }
@@ -110,6 +122,7 @@ void LoopbackServer::stop() {
         m_Impl->stopping = true;
     }
     m_Impl->stopSignal.notify_all();
+    waitUntilServing();
     m_Impl->server.stop();
     if (m_Impl->thread.joinable()) m_Impl->thread.join();
 }

@@ -71,6 +71,7 @@ public:
     void stop();
 
 private:
+    void waitUntilServing();
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
     int m_Port = 0;
