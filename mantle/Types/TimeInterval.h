@@ -14,6 +14,8 @@ class Routine;
 
 namespace Larkspan::Mantle {
 
+class JsonValue;
+
 // What a routine awaits to wait for an interval: nothing (one frame), a frame count, or
 // seconds of scaled or real time. Awaited inside an engine routine (`co_await t.Yield()`).
 class IntervalWait {
@@ -173,6 +175,10 @@ public:
     static Units DetectUnits(std::int64_t ticks);
     static TimeInterval SmolParse(std::string_view text);
     std::string WriteJson(bool pretty = false) const;
+    // An integer is ticks, a real number seconds, a string the short text form, an object its
+    // "Ticks" (and "m_AsFrames"); anything else leaves the value as it was and answers false.
+    // A "Ticks" text that is not an integer raises std::invalid_argument.
+    bool ReadJson(const JsonValue& json);
 
     // --- waiting ------------------------------------------------------------------------------
     IntervalWait Yield(bool scaledTime = false) const;
