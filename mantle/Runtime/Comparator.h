@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/core/Object.h"
 #include "engine/time/DateTime.h"
 #include "engine/value/EnumNames.h"
 #include "mantle/Abstract/IComparator.h"
@@ -62,6 +63,11 @@ template <class U>
 struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {
     using Element = U;
 };
+
+template <class T>
+struct IsHandle : std::false_type {};
+template <class U>
+struct IsHandle<engine::Handle<U>> : std::true_type {};
 
 template <class T>
 constexpr bool IsText = std::is_same_v<T, std::string> || IsOptionalString<T>::value;
@@ -119,6 +125,7 @@ template <class T>
 struct DefaultRules {
     static bool Missing(const T& obj) {
         if constexpr (IsOptionalString<T>::value) return !obj.has_value();
+        else if constexpr (IsHandle<T>::value) return obj.empty();
         else if constexpr (IsReference<T>) return obj == nullptr;
         else return false;
     }
@@ -126,7 +133,7 @@ struct DefaultRules {
     static bool Equal(const T& a, const T& b) {
         if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
             return a == b || (std::isnan(a) && std::isnan(b));
-        } else if constexpr (IsReference<T>) {
+        } else if constexpr (IsReference<T> || IsHandle<T>::value) {
             return a == b;
         } else {
             static_assert(std::equality_comparable<T>, "a key or value type needs operator==");
@@ -138,6 +145,7 @@ struct DefaultRules {
         if constexpr (std::is_same_v<T, std::string>) return false;  // a text is never None
         else if (Missing(obj)) return true;
         else if constexpr (IsText<T> || IsReference<T>) return false;
+        else if constexpr (IsHandle<T>::value) return !obj.alive();
         else return Equal(obj, T{});
     }
 
@@ -164,6 +172,9 @@ struct DefaultRules {
             return Hash64(std::bit_cast<uint64_t>(obj));
         } else if constexpr (std::is_same_v<T, engine::DateTime>) {
             return Hash64(static_cast<uint64_t>(obj.ticks()));
+        } else if constexpr (IsHandle<T>::value) {
+            // An engine object's own hash is its instance id; a destroyed one can no longer tell.
+            return obj.alive() ? obj->instanceId() : 0;
         } else if constexpr (IsReference<T>) {
             if (obj == nullptr) return 0;
             return Hash64(reinterpret_cast<uintptr_t>(&*obj));
@@ -197,6 +208,12 @@ struct DefaultRules {
             return a < b ? -1 : (b < a ? 1 : 0);
         } else if constexpr (std::is_arithmetic_v<T>) {
             return a < b ? -1 : (b < a ? 1 : 0);
+        } else if constexpr (IsHandle<T>::value) {
+            // Engine objects declare no order: their text forms (names) decide.
+            if (a == b) return 0;
+            if (!a.alive()) return -1;
+            if (!b.alive()) return 1;
+            return CompareOrdinalUtf16(a->name(), b->name());
         } else if constexpr (IsReference<T>) {
             if (a == b) return 0;
             if (a == nullptr) return -1;
@@ -235,7 +252,7 @@ public:
         if constexpr (std::is_same_v<T, std::string>) return false;
         else if (Rules::Missing(obj)) return true;
         else if constexpr (detail::IsText<T> || detail::IsReference<T>) return false;
-        else return this->Equals(obj, T{});
+        else return this->Equals(obj, T{});  // a destroyed engine object equals none
     }
     bool Equals(const T& a, const T& b) const override { return Rules::Equal(a, b); }
     int32_t GetHashCode(const T& obj) const override { return Rules::Hash(obj); }
