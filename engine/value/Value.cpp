@@ -119,7 +119,7 @@ ValueMap& Value::asMap() {
 }
 
 const Value& Value::absent() {
-    static const Value none;
+    static const Value none{};
     return none;
 }
 
