@@ -20,7 +20,8 @@ struct TestAppOptions {
 };
 
 // A fresh application for one test: every process-wide registry reset, a virtual clock, a fresh
-// temporary data and cache folder (removed at the end unless kept), console echo off.
+// temporary data and cache folder (removed at the end unless kept), console echo off. One at a
+// time: making one resets the whole process, so a second one would wipe the first one's world.
 //   engine::testing::TestApp app;
 //   app.boot("Game");
 //   app.step(0.016);
