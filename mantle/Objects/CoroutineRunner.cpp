@@ -161,18 +161,15 @@ engine::RoutineHandle CoroutineRunner::StartCoroutine(engine::Routine routine, c
     // A dead owner is refused without a word: its routines would only stop at once.
     if (key.IsOwner() && !key.Alive()) return {};
     {
-        // Insert-only: a key already running keeps its list; a refused key starts nothing.
-        EntryList spare = TakeList();
-        EntryList stored;
-        const std::optional<bool> added = m_ActiveMap.Map(key, spare, stored);
-        if (!added) {
-            PoolList(std::move(spare));
+        // Insert-only: a key already running keeps its list (looked up in place, never copied);
+        // a refused key starts nothing.
+        bool found = false;
+        m_ActiveMap.FindRef(key, found);
+        if (!found && !m_ActiveMap.Map(key, TakeList())) {
             MConsole::Error("Failed to start coroutine for \"" + key.Describe() + "\"; HashMap state error.", this);
             return {};
         }
-        if (!*added) PoolList(std::move(spare));
     }
-
     // One shared record per start carries everything its guard and end callback need.
     auto entry = std::make_shared<Entry>();
     entry->id = m_NextCoroutineID++;
