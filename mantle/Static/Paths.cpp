@@ -100,7 +100,7 @@ bool Paths::Decompose(std::string_view filepath, std::string& dirpath, std::stri
         dirpath = std::string(trimmed.substr(0, sep));
         basepath = std::string(trimmed.substr(sep + 1));
     } else {
-        dirpath = ".";
+        dirpath.assign(1, '.');
     }
     if (trailing_slash) dirpath += DirectorySeparator;
     return !basepath.empty() && !dirpath.empty();
