@@ -47,6 +47,31 @@ std::vector<std::string> groupNames(std::string_view p) {
     return names;
 }
 
+// With explicit capture only named groups capture: every plain "(" becomes "(?:".
+std::string withoutPlainCaptures(std::string_view p) {
+    std::string out;
+    out.reserve(p.size() + 8);
+    bool inClass = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        char c = p[i];
+        out.push_back(c);
+        if (c == '\\' && i + 1 < p.size()) {
+            out.push_back(p[++i]);
+            continue;
+        }
+        if (inClass) {
+            if (c == ']') inClass = false;
+            continue;
+        }
+        if (c == '[') {
+            inClass = true;
+            continue;
+        }
+        if (c == '(' && (i + 1 >= p.size() || (p[i + 1] != '?' && p[i + 1] != '*'))) out += "?:";
+    }
+    return out;
+}
+
 const RegexGroup& missingGroup() {
     static const RegexGroup none;
     return none;
@@ -129,7 +154,9 @@ Outcome<Regex> Regex::create(std::string_view pattern, RegexOptions options, dou
     if (hasOption(options, RegexOptions::Multiline)) flags |= UREGEX_MULTILINE;
     if (hasOption(options, RegexOptions::Singleline)) flags |= UREGEX_DOTALL;
     if (hasOption(options, RegexOptions::IgnorePatternWhitespace)) flags |= UREGEX_COMMENTS;
-    std::u16string p = toUtf16(pattern);
+    const std::string source =
+        hasOption(options, RegexOptions::ExplicitCapture) ? withoutPlainCaptures(pattern) : std::string(pattern);
+    std::u16string p = toUtf16(source);
     UErrorCode status = U_ZERO_ERROR;
     UParseError where{};
     URegularExpression* re = uregex_open(p.data(), static_cast<int32_t>(p.size()), flags, &where, &status);
@@ -141,7 +168,7 @@ Outcome<Regex> Regex::create(std::string_view pattern, RegexOptions options, dou
     auto impl = std::make_unique<Impl>();
     impl->re = re;
     impl->pattern = std::string(pattern);
-    impl->names = groupNames(pattern);
+    impl->names = groupNames(source);
     impl->timeLimit = timeLimitSeconds > 0 ? timeLimitSeconds : 0;
     if (impl->timeLimit > 0) uregex_setMatchCallback(re, &Impl::onTick, impl.get(), &status);
     return Regex(std::move(impl));

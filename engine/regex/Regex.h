@@ -17,7 +17,7 @@ enum class RegexOptions : std::uint32_t {
     None = 0,
     IgnoreCase = 1,
     Multiline = 2,
-    ExplicitCapture = 4,
+    ExplicitCapture = 4,  // only named groups capture
     Compiled = 8,  // accepted; every pattern is compiled once anyway
     Singleline = 16,
     IgnorePatternWhitespace = 32,
@@ -51,9 +51,10 @@ struct RegexMatch {
 };
 
 // A compiled pattern (ICU syntax, which covers the platform's: named groups "(?<name>...)",
-// Unicode classes "\p{Lu}", lazy quantifiers, look-around). Case-insensitive matching uses full
-// Unicode case folding and no culture. A time limit bounds the real time of each match; past it
-// the match reports timedOut. Not shared between threads.
+// Unicode classes "\p{Lu}", lazy quantifiers, look-around). Groups are numbered by their opening
+// parenthesis, named ones included. Case-insensitive matching uses full Unicode case folding and
+// no culture. A time limit bounds the real time of each match; past it the match reports
+// timedOut. Not shared between threads.
 class Regex {
 public:
     // A pattern that does not compile is a failure with ICU's error name.

@@ -56,6 +56,16 @@ TEST(Regex, CaseInsensitiveUnicodeAndClasses) {
     EXPECT_EQ(static_cast<std::uint32_t>(RegexOptions::CultureInvariant | RegexOptions::Singleline | RegexOptions::Compiled), 536u);
 }
 
+TEST(Regex, ExplicitCaptureKeepsOnlyNamedGroups) {
+    auto re = Regex::create(R"((a|b)+(?<tail>c[(]x)?\((d))", RegexOptions::ExplicitCapture);
+    ASSERT_TRUE(re.ok()) << re.error();
+    auto m = re->match("abc(x(d");
+    ASSERT_TRUE(m.success);
+    ASSERT_EQ(m.groups.size(), 2u);
+    EXPECT_EQ(m.group("tail").value, "c(x");
+    EXPECT_EQ(m.group(1).value, "c(x");
+}
+
 TEST(Regex, ReplaceUsesGroupReferences) {
     auto re = Regex::create(R"((?<first>\w+) (\w+))");
     ASSERT_TRUE(re.ok());
