@@ -565,4 +565,20 @@ Outcome<DateTime> DateTime::parseExact(std::string_view text, std::string_view r
     return instant.toLocalTime();
 }
 
+Outcome<DateTime> DateTime::parse(std::string_view text, DateParseStyle style) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    static const char* const patterns[] = {
+        "yyyy'-'MM'-'dd'T'HH':'mm':'ss.FFFFFFFK", "yyyy'-'MM'-'dd'T'HH':'mm':'ssK", "yyyy'-'MM'-'dd'T'HH':'mmK",
+        "yyyy'-'MM'-'dd HH':'mm':'ss.FFFFFFFK",   "yyyy'-'MM'-'dd HH':'mm':'ssK",   "yyyy'-'MM'-'dd HH':'mm",
+        "yyyy'-'MM'-'dd",                         "M'/'d'/'yyyy H':'mm':'ss",       "M'/'d'/'yyyy h':'mm':'ss tt",
+        "M'/'d'/'yyyy H':'mm",                    "M'/'d'/'yyyy",                   "R",
+    };
+    for (const char* pattern : patterns) {
+        auto r = parseExact(text, pattern, style);
+        if (r) return r;
+    }
+    return Outcome<DateTime>::failure("'" + std::string(text) + "' is not a recognised date and time");
+}
+
 }  // namespace engine

@@ -147,6 +147,10 @@ public:
     // Exact parse of one of the patterns above (the whole text must match).
     static Outcome<DateTime> parseExact(std::string_view text, std::string_view pattern,
                                         DateParseStyle style = DateParseStyle::Default);
+    // The general invariant reader: surrounding blanks allowed, then one of "O" (seven or fewer
+    // fraction digits, optional "Z" or offset), "yyyy-MM-dd[ HH:mm[:ss]]", "yyyy-MM-ddTHH:mm[:ss]",
+    // "MM/dd/yyyy[ HH:mm[:ss]]" or "R"; days and months may have one digit in the "/" forms.
+    static Outcome<DateTime> parse(std::string_view text, DateParseStyle style = DateParseStyle::Default);
 
 private:
     std::int64_t m_Ticks = 0;

@@ -200,4 +200,27 @@ TEST_F(DateTimeTest, ExactParsingOfTheSameForms) {
     }
 }
 
+TEST_F(DateTimeTest, GeneralReaderTakesTheCommonInvariantForms) {
+    struct Case {
+        const char* text;
+        DateTime expected;
+    } cases[] = {
+        {"2020-01-01T09:05:07.1230000Z", utc(2020, 1, 1, 9, 5, 7).plus(TimeSpan(1'230'000))->toLocalTime()},
+        {"2020-01-01T09:05:07", utc(2020, 1, 1, 9, 5, 7)},
+        {" 2020-01-01 09:05 ", utc(2020, 1, 1, 9, 5)},
+        {"2020-01-01", utc(2020, 1, 1)},
+        {"1/2/2020 3:04:05", utc(2020, 1, 2, 3, 4, 5)},
+        {"12/31/2023 11:59:58 PM", utc(2023, 12, 31, 23, 59, 58)},
+        {"01/02/2020", utc(2020, 1, 2)},
+        {"Wed, 01 Jan 2020 09:05:07 GMT", utc(2020, 1, 1, 9, 5, 7)},
+    };
+    for (const auto& c : cases) {
+        auto r = DateTime::parse(c.text);
+        ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
+        EXPECT_EQ(r->ticks(), c.expected.ticks()) << c.text;
+    }
+    for (const char* bad : {"", "yesterday", "2020-13-01", "31/12/2023", "2020-01-01T25:00:00"})
+        EXPECT_FALSE(DateTime::parse(bad).ok()) << bad;
+}
+
 }  // namespace
