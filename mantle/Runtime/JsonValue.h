@@ -1,0 +1,176 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "mantle/Types/Type.h"
+
+namespace Larkspan::Mantle {
+
+class JsonObject;
+class JsonArray;
+using JsonObjectPtr = std::shared_ptr<JsonObject>;
+using JsonArrayPtr = std::shared_ptr<JsonArray>;
+
+// One value of the untyped JSON tree: none, a bool, a 64-bit integer, a 64-bit float, a text,
+// a string-keyed dictionary, a list, or (for values a caller puts into a dictionary to be
+// written) any other described value in a box.
+class JsonValue {
+public:
+    enum class Kind : uint8_t { None, Bool, Int, Double, String, Object, Array, Boxed };
+
+    JsonValue() = default;
+    JsonValue(std::nullptr_t) {}
+    JsonValue(bool b) : m_V(b) {}
+    JsonValue(int v) : m_V(int64_t(v)) {}
+    JsonValue(unsigned v) : m_V(int64_t(v)) {}
+    JsonValue(long v) : m_V(int64_t(v)) {}
+    JsonValue(long long v) : m_V(int64_t(v)) {}
+    // Unsigned 64-bit values beyond the signed range are not kept (they read back as 0 anyway).
+    JsonValue(unsigned long v) : m_V(int64_t(v)) {}
+    JsonValue(unsigned long long v) : m_V(int64_t(v)) {}
+    JsonValue(double d) : m_V(d) {}
+    JsonValue(float f) : m_V(double(f)) {}
+    JsonValue(std::string s) : m_V(std::move(s)) {}
+    JsonValue(std::string_view s) : m_V(std::string(s)) {}
+    JsonValue(const char* s) : m_V(std::string(s)) {}
+    JsonValue(JsonObjectPtr o) : m_V(std::move(o)) {
+        if (!std::get<JsonObjectPtr>(m_V)) m_V = std::monostate{};
+    }
+    JsonValue(JsonArrayPtr a) : m_V(std::move(a)) {
+        if (!std::get<JsonArrayPtr>(m_V)) m_V = std::monostate{};
+    }
+    JsonValue(Mantle::Object boxed) : m_V(std::move(boxed)) {
+        if (!std::get<Mantle::Object>(m_V)) m_V = std::monostate{};
+    }
+    // Any other described value (dates, enumerations, records) is boxed.
+    template <class T, class = std::enable_if_t<!std::is_convertible_v<T, std::string_view> &&
+                                                !std::is_arithmetic_v<std::decay_t<T>> &&
+                                                !std::is_same_v<std::decay_t<T>, JsonValue>>>
+    static JsonValue From(T value) {
+        return JsonValue(Mantle::Object::Box(std::move(value)));
+    }
+
+    Kind kind() const { return static_cast<Kind>(m_V.index()); }
+    bool IsNone() const { return kind() == Kind::None; }
+    bool IsBool() const { return kind() == Kind::Bool; }
+    bool IsInt() const { return kind() == Kind::Int; }
+    bool IsDouble() const { return kind() == Kind::Double; }
+    bool IsString() const { return kind() == Kind::String; }
+    bool IsObject() const { return kind() == Kind::Object; }
+    bool IsArray() const { return kind() == Kind::Array; }
+    bool IsBoxed() const { return kind() == Kind::Boxed; }
+
+    bool AsBool() const { return std::get<bool>(m_V); }
+    int64_t AsInt() const { return std::get<int64_t>(m_V); }
+    double AsDouble() const { return std::get<double>(m_V); }
+    const std::string& AsString() const { return std::get<std::string>(m_V); }
+    const JsonObjectPtr& AsObject() const { return std::get<JsonObjectPtr>(m_V); }
+    const JsonArrayPtr& AsArray() const { return std::get<JsonArrayPtr>(m_V); }
+    const Mantle::Object& AsBoxed() const { return std::get<Mantle::Object>(m_V); }
+
+    // Null when the value is of another kind.
+    const bool* GetBool() const { return std::get_if<bool>(&m_V); }
+    const int64_t* GetInt() const { return std::get_if<int64_t>(&m_V); }
+    const double* GetDouble() const { return std::get_if<double>(&m_V); }
+    const std::string* GetString() const { return std::get_if<std::string>(&m_V); }
+    JsonObject* GetObject() const {
+        auto* p = std::get_if<JsonObjectPtr>(&m_V);
+        return p ? p->get() : nullptr;
+    }
+    JsonArray* GetArray() const {
+        auto* p = std::get_if<JsonArrayPtr>(&m_V);
+        return p ? p->get() : nullptr;
+    }
+
+    // Deep equality of trees (dictionaries compare as sets of members).
+    friend bool operator==(const JsonValue& a, const JsonValue& b);
+
+private:
+    std::variant<std::monostate, bool, int64_t, double, std::string, JsonObjectPtr, JsonArrayPtr, Mantle::Object> m_V;
+};
+
+// A string-keyed dictionary of the tree. The reader makes them through the object factory
+// of the JSON facade, so callers can hand in pooled or otherwise special dictionaries.
+class JsonObject {
+public:
+    using Visitor = void (*)(void* ctx, const std::string& key, const JsonValue& value);
+
+    virtual ~JsonObject() = default;
+    virtual std::size_t Count() const = 0;
+    virtual const JsonValue* Find(std::string_view key) const = 0;
+    // Inserts or overwrites.
+    virtual void Set(std::string key, JsonValue value) = 0;
+    // Inserts only; a present key is left as it is and the answer is false.
+    virtual bool Add(std::string key, JsonValue value) = 0;
+    virtual bool Remove(std::string_view key) = 0;
+    virtual void Clear() = 0;
+    // Members in the dictionary's own enumeration order.
+    virtual void ForEach(void* ctx, Visitor visit) const = 0;
+
+    bool ContainsKey(std::string_view key) const { return Find(key) != nullptr; }
+    // The member, or none when missing (as the core map answers a missing key).
+    const JsonValue& operator[](std::string_view key) const;
+    template <class F>
+    void Each(F&& f) const {
+        ForEach(&f, [](void* ctx, const std::string& k, const JsonValue& v) { (*static_cast<F*>(ctx))(k, v); });
+    }
+};
+
+// The default dictionary: members in insertion order, with a hash index once it grows.
+class JsonMap final : public JsonObject {
+public:
+    explicit JsonMap(std::size_t capacity = 16) { m_Entries.reserve(capacity < 64 ? capacity : 64); }
+    JsonMap(std::initializer_list<std::pair<std::string, JsonValue>> members);
+
+    std::size_t Count() const override { return m_Entries.size(); }
+    const JsonValue* Find(std::string_view key) const override;
+    void Set(std::string key, JsonValue value) override;
+    bool Add(std::string key, JsonValue value) override;
+    bool Remove(std::string_view key) override;
+    void Clear() override;
+    void ForEach(void* ctx, Visitor visit) const override;
+
+    const std::vector<std::pair<std::string, JsonValue>>& Entries() const { return m_Entries; }
+
+private:
+    long IndexOf(std::string_view key) const;
+    void Reindex();
+
+    std::vector<std::pair<std::string, JsonValue>> m_Entries;
+    // Small dictionaries are searched in order; larger ones keep an index by key.
+    std::unordered_map<std::string_view, std::size_t> m_Index;
+};
+
+// A list of the tree.
+class JsonArray : public std::vector<JsonValue> {
+public:
+    using std::vector<JsonValue>::vector;
+    JsonArray() = default;
+};
+
+// The tree's types describe themselves (the "object" type is JsonValue).
+template <>
+struct TypeDescriber<JsonValue> {
+    static const Type* Describe();
+};
+template <>
+struct TypeDescriber<JsonObjectPtr> {
+    static const Type* Describe();
+};
+template <>
+struct TypeDescriber<JsonArrayPtr> {
+    static const Type* Describe();
+};
+
+JsonObjectPtr MakeJsonObject(std::initializer_list<std::pair<std::string, JsonValue>> members);
+JsonArrayPtr MakeJsonArray(std::initializer_list<JsonValue> elements);
+
+}  // namespace Larkspan::Mantle

@@ -1,0 +1,47 @@
+#include "mantle/Runtime/StringStream.h"
+
+#include <utility>
+
+namespace Larkspan::Mantle {
+
+StringStream StringStream::ForBuilder() {
+    StringStream s;
+    s.m_Owned = std::make_shared<std::string>();
+    s.m_Owned->reserve(64);
+    s.m_Builder = s.m_Owned.get();
+    return s;
+}
+
+StringStream StringStream::ForBuilder(std::string* builder) {
+    StringStream s;
+    s.m_Builder = builder;
+    return s;
+}
+
+StringStream StringStream::ForWriter(TextWriter* writer) {
+    StringStream s;
+    s.m_Writer = writer;
+    return s;
+}
+
+std::string StringStream::ToString() const {
+    if (m_Builder) return *m_Builder;
+    if (auto* sw = dynamic_cast<StringWriter*>(m_Writer)) return sw->Text();
+    return {};
+}
+
+std::string StringStream::TakeString() {
+    if (!m_Builder) return ToString();
+    return std::exchange(*m_Builder, std::string());
+}
+
+void StringStream::Dispose() {
+    m_Builder = nullptr;
+    m_Owned.reset();
+    if (m_Writer) {
+        TextWriter* w = std::exchange(m_Writer, nullptr);
+        w->Close();
+    }
+}
+
+}  // namespace Larkspan::Mantle

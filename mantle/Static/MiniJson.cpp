@@ -1,0 +1,753 @@
+#include "mantle/Static/MiniJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/text/Utf16.h"
+#include "mantle/Static/JsonAuthority.h"
+#include "mantle/Static/TypeMembers.h"
+
+namespace Larkspan::Mantle {
+
+// ---------------------------------------------------------------------------------------
+// Reversible doubles
+
+void MiniJson::AppendReversible(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? "Infinity" : "-Infinity";
+        return;
+    }
+    if (value == 0) {
+        out += '0';  // a negative zero too
+        return;
+    }
+    char buf[40];
+    int n = 15;
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    double back = 0;
+    std::from_chars(buf, r.ptr, back);
+    if (back != value) {
+        n = 17;
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16);
+    }
+    // buf holds [-]d.ddd...e[+-]xx
+    const char* p = buf;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[20];
+    int count = 0;
+    const char* e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(r.ptr - p)));
+    for (const char* q = p; q < e; ++q) {
+        if (*q != '.') digits[count++] = *q;
+    }
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, exponent);
+    while (count > 1 && digits[count - 1] == '0') --count;
+    int point = exponent + 1;  // digits before the decimal point: 0.DIGITS x 10^point
+    if (negative) out += '-';
+    if (point > n || point < -3) {
+        out += digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits + 1, static_cast<std::size_t>(count - 1));
+        }
+        int shown = point - 1;
+        out += 'E';
+        out += shown < 0 ? '-' : '+';
+        if (shown < 0) shown = -shown;
+        if (shown < 10) out += '0';
+        char eb[8];
+        auto er = std::to_chars(eb, eb + sizeof eb, shown);
+        out.append(eb, er.ptr);
+        return;
+    }
+    if (point <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-point), '0');
+        out.append(digits, static_cast<std::size_t>(count));
+        return;
+    }
+    if (count <= point) {
+        out.append(digits, static_cast<std::size_t>(count));
+        out.append(static_cast<std::size_t>(point - count), '0');
+        return;
+    }
+    out.append(digits, static_cast<std::size_t>(point));
+    out += '.';
+    out.append(digits + point, static_cast<std::size_t>(count - point));
+}
+
+std::string MiniJson::ToReversible(double value) {
+    std::string s;
+    AppendReversible(s, value);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+struct EndOfInput {};
+struct TooDeep {};
+struct BadEscape {};
+
+inline bool IsWhite(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool IsWordBreak(int c) {
+    return IsWhite(c) || c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
+}
+
+// The text of a string reader, read in place.
+struct BufferSource {
+    const char* p;
+    const char* end;
+    static constexpr bool kBuffered = true;
+    bool AtEnd() const { return p == end; }
+    int Peek() const {
+        if (p == end) throw EndOfInput{};
+        return static_cast<unsigned char>(*p);
+    }
+    int Read() {
+        if (p == end) throw EndOfInput{};
+        return static_cast<unsigned char>(*p++);
+    }
+};
+
+// Any other reader, one character at a time.
+struct ReaderSource {
+    TextReader& r;
+    static constexpr bool kBuffered = false;
+    bool AtEnd() const { return r.Peek() < 0; }
+    int Peek() const {
+        int c = r.Peek();
+        if (c < 0) throw EndOfInput{};
+        return c;
+    }
+    int Read() {
+        int c = r.Read();
+        if (c < 0) throw EndOfInput{};
+        return c;
+    }
+};
+
+int HexValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+using TOKEN = MiniJson::TOKEN;
+
+template <class Source>
+class Parser {
+public:
+    explicit Parser(Source src) : m_Src(src) {
+        m_ObjMaker = &JsonAuthority::JsonObjMaker();
+        m_ArrMaker = &JsonAuthority::JsonArrMaker();
+    }
+
+    JsonValue ParseTop() {
+        if (m_Src.AtEnd()) return {};
+        return ParseByToken(NextToken());
+    }
+    Source& Src() { return m_Src; }
+
+private:
+    void SkipWhite() {
+        // The first peek is not guarded: white space at the very end inside a container is
+        // the end-of-input failure, as the dialect has it.
+        while (IsWhite(m_Src.Peek())) {
+            m_Src.Read();
+            if (m_Src.AtEnd()) break;
+        }
+    }
+
+    TOKEN NextToken() {
+        SkipWhite();
+        if (m_Src.AtEnd()) return TOKEN::NONE;
+        switch (m_Src.Peek()) {
+            case '"': return TOKEN::STRING;
+            case ',': m_Src.Read(); return TOKEN::COMMA;
+            case '-':
+            case '0': case '1': case '2': case '3': case '4':
+            case '5': case '6': case '7': case '8': case '9': return TOKEN::NUMBER;
+            case ':': return TOKEN::COLON;
+            case '[': return TOKEN::SQUARED_OPEN;
+            case ']': m_Src.Read(); return TOKEN::SQUARED_CLOSE;
+            case '{': return TOKEN::CURLY_OPEN;
+            case '}': m_Src.Read(); return TOKEN::CURLY_CLOSE;
+            default: break;
+        }
+        ReadWord(m_Word);
+        if (m_Word == "false") return TOKEN::FALSE;
+        if (m_Word == "true") return TOKEN::TRUE;
+        if (m_Word == "null") return TOKEN::NULL_;
+        return TOKEN::NONE;
+    }
+
+    void ReadWord(std::string& word) {
+        word.clear();
+        if constexpr (Source::kBuffered) {
+            const char* start = m_Src.p;
+            while (m_Src.p != m_Src.end && !IsWordBreak(static_cast<unsigned char>(*m_Src.p))) ++m_Src.p;
+            word.assign(start, m_Src.p);
+        } else {
+            while (!m_Src.AtEnd() && !IsWordBreak(m_Src.Peek())) word += static_cast<char>(m_Src.Read());
+        }
+    }
+
+    JsonValue ParseByToken(TOKEN token) {
+        switch (token) {
+            case TOKEN::CURLY_OPEN: return ParseObject();
+            case TOKEN::SQUARED_OPEN: return ParseArray();
+            case TOKEN::STRING: return JsonValue(ParseString());
+            case TOKEN::NUMBER: return ParseNumber();
+            case TOKEN::TRUE: return JsonValue(true);
+            case TOKEN::FALSE: return JsonValue(false);
+            default: return {};
+        }
+    }
+
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) {
+            if (++depth > MiniJson::MaxDepth) throw TooDeep{};
+        }
+        ~DepthGuard() { --depth; }
+    };
+
+    JsonValue ParseObject() {
+        DepthGuard guard(m_Depth);
+        JsonObjectPtr obj = (*m_ObjMaker)(16);
+        m_Src.Read();  // {
+        for (;;) {
+            TOKEN t = NextToken();
+            if (t == TOKEN::COMMA) continue;
+            if (t == TOKEN::NONE) return {};
+            if (t == TOKEN::CURLY_CLOSE) return JsonValue(std::move(obj));
+            std::string name = ParseString();
+            if (NextToken() != TOKEN::COLON) return {};
+            m_Src.Read();  // :
+            JsonValue value = ParseByToken(NextToken());
+            obj->Set(std::move(name), std::move(value));
+        }
+    }
+
+    JsonValue ParseArray() {
+        DepthGuard guard(m_Depth);
+        JsonArrayPtr arr = (*m_ArrMaker)(4);
+        m_Src.Read();  // [
+        for (;;) {
+            TOKEN t = NextToken();
+            if (t == TOKEN::COMMA) continue;
+            if (t == TOKEN::NONE) return {};
+            if (t == TOKEN::SQUARED_CLOSE) return JsonValue(std::move(arr));
+            // The token step does not take a colon, so an array holding one would read it
+            // forever; such an array is not JSON and gives none.
+            if (t == TOKEN::COLON) return {};
+            arr->push_back(ParseByToken(t));
+        }
+    }
+
+    std::string ParseString() {
+        std::string s;
+        m_Src.Read();  // the opening quote, whatever it is
+        for (;;) {
+            if constexpr (Source::kBuffered) {
+                const char* start = m_Src.p;
+                while (m_Src.p != m_Src.end && *m_Src.p != '"' && *m_Src.p != '\\') ++m_Src.p;
+                s.append(start, m_Src.p);
+            }
+            if (m_Src.AtEnd()) return s;
+            int c = m_Src.Read();
+            if (c == '"') return s;
+            if (c != '\\') {
+                s += static_cast<char>(c);
+                continue;
+            }
+            if (m_Src.AtEnd()) return s;
+            int e = m_Src.Read();
+            switch (e) {
+                case '"': case '\\': case '/': s += static_cast<char>(e); break;
+                case 'b': s += '\b'; break;
+                case 'f': s += '\f'; break;
+                case 'n': s += '\n'; break;
+                case 'r': s += '\r'; break;
+                case 't': s += '\t'; break;
+                case 'u': {
+                    uint32_t unit = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        int h = HexValue(m_Src.Read());
+                        if (h < 0) throw BadEscape{};
+                        unit = unit * 16 + static_cast<uint32_t>(h);
+                    }
+                    engine::appendCodeUnit(s, static_cast<char16_t>(unit));
+                    break;
+                }
+                default: break;  // an unknown escape is dropped with its backslash
+            }
+        }
+    }
+
+    JsonValue ParseNumber() {
+        ReadWord(m_Word);
+        const char* b = m_Word.data();
+        const char* e = b + m_Word.size();
+        // The writer puts large and small doubles as 1E+15 or 1E-05, without a point: reading
+        // an exponent as a double too keeps such values through a round trip.
+        if (m_Word.find_first_of(".eE") != std::string::npos) {
+            double d = 0;
+            auto r = std::from_chars(b, e, d);
+            if (r.ec != std::errc() || r.ptr != e || std::isinf(d) || std::isnan(d)) d = 0;
+            return JsonValue(d);
+        }
+        int64_t i = 0;
+        auto r = std::from_chars(b, e, i);
+        if (r.ec != std::errc() || r.ptr != e) i = 0;
+        return JsonValue(i);
+    }
+
+    Source m_Src;
+    const JsonAuthority::ObjMaker* m_ObjMaker;
+    const JsonAuthority::ArrMaker* m_ArrMaker;
+    std::string m_Word;
+    int m_Depth = 0;
+};
+
+template <class Source>
+JsonValue RunParse(Source src) {
+    Parser<Source> parser(src);
+    try {
+        return parser.ParseTop();
+    } catch (const EndOfInput&) {
+        // Not JSON; the library reports it silenced, so nothing reaches the console.
+        JsonAuthority::ReportSilencedParseFailure("end of input");
+    } catch (const TooDeep&) {
+        JsonAuthority::ReportSilencedParseFailure("nesting too deep");
+    } catch (const BadEscape&) {
+        // A \u escape without four hexadecimal digits made the parse throw to its caller;
+        // a bad text is a failed read like any other here.
+        JsonAuthority::ReportSilencedParseFailure("bad \\u escape");
+    }
+    return {};
+}
+
+}  // namespace
+
+JsonValue MiniJson::RecursiveParser::Parse(TextReader& reader) {
+    JsonValue v;
+    if (auto* sr = dynamic_cast<StringReader*>(&reader)) {
+        std::string_view rest = sr->Remaining();
+        v = RunParse(BufferSource{rest.data(), rest.data() + rest.size()});
+    } else {
+        v = RunParse(ReaderSource{reader});
+    }
+    reader.Close();
+    return v;
+}
+
+JsonValue MiniJson::RecursiveParser::Parse(std::string_view text) {
+    return RunParse(BufferSource{text.data(), text.data() + text.size()});
+}
+
+JsonValue MiniJson::Deserialize(std::string_view json) {
+    if (json.empty()) return {};
+    return RecursiveParser::Parse(json);
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+RecursiveSerializer::RecursiveSerializer(StringStream stream, bool pretty)
+    : m_Stream(stream),
+      m_Pretty(pretty),
+      m_OpenObj(pretty ? "{\n" : "{"),
+      m_OpenArr(pretty ? "[\n" : "["),
+      m_Comma(pretty ? ",\n" : ","),
+      m_Colon(pretty ? ": " : ":") {}
+
+namespace {
+
+const char kHex[] = "0123456789abcdef";
+
+inline void PutUnitEscape(StringStream& s, uint32_t unit) {
+    char e[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15], kHex[unit & 15]};
+    s.Put(std::string_view(e, 6));
+}
+
+}  // namespace
+
+void RecursiveSerializer::WriteString(std::string_view text) {
+    StringStream& s = m_Stream;
+    s.Put('"');
+    std::size_t i = 0, n = text.size();
+    while (i < n) {
+        std::size_t run = i;
+        while (run < n) {
+            auto c = static_cast<unsigned char>(text[run]);
+            if (c < 32 || c > 126 || c == '"' || c == '\\') break;
+            ++run;
+        }
+        if (run > i) s.Put(text.substr(i, run - i));
+        i = run;
+        if (i >= n) break;
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            switch (c) {
+                case '\b': s.Put("\\b"); break;
+                case '\t': s.Put("\\t"); break;
+                case '\n': s.Put("\\n"); break;
+                case '\f': s.Put("\\f"); break;
+                case '\r': s.Put("\\r"); break;
+                case '"': s.Put("\\\""); break;
+                case '\\': s.Put("\\\\"); break;
+                default: PutUnitEscape(s, c); break;
+            }
+            continue;
+        }
+        uint32_t cp = engine::decodeUtf8(text, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            PutUnitEscape(s, 0xD800 + (cp >> 10));
+            PutUnitEscape(s, 0xDC00 + (cp & 0x3FF));
+        } else {
+            PutUnitEscape(s, cp);
+        }
+    }
+    s.Put('"');
+}
+
+void RecursiveSerializer::WriteDouble(double value) {
+    if (std::string* b = m_Stream.Builder()) {
+        MiniJson::AppendReversible(*b, value);
+        return;
+    }
+    std::string tmp;
+    MiniJson::AppendReversible(tmp, value);
+    m_Stream.Put(tmp);
+}
+
+void RecursiveSerializer::WriteInt(int64_t value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    m_Stream.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void RecursiveSerializer::WriteUInt(uint64_t value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    m_Stream.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void RecursiveSerializer::OpenContainer(const char* opener) {
+    if (++m_Depth > MaxDepth) {
+        --m_Depth;
+        throw std::length_error("JSON value nested too deep to write (does it contain itself?)");
+    }
+    m_Indent += m_IndentIncr;
+    m_Stream.Put(opener);
+}
+
+void RecursiveSerializer::BeginMember(bool& first) {
+    if (!first) m_Stream.Put(m_Comma);
+    first = false;
+    if (m_Pretty) m_Stream.Put(' ', m_Indent);
+}
+
+void RecursiveSerializer::CloseContainer(char closer) {
+    m_Indent -= m_IndentIncr;
+    --m_Depth;
+    if (m_Pretty) {
+        m_Stream.Put('\n');
+        m_Stream.Put(' ', m_Indent);
+    }
+    m_Stream.Put(closer);
+}
+
+void RecursiveSerializer::WriteObject(const JsonObject& obj) {
+    OpenContainer(m_OpenObj);
+    struct Ctx {
+        RecursiveSerializer* self;
+        bool first;
+    } ctx{this, true};
+    obj.ForEach(&ctx, [](void* c, const std::string& key, const JsonValue& value) {
+        auto* x = static_cast<Ctx*>(c);
+        x->self->BeginMember(x->first);
+        x->self->WriteString(key);
+        x->self->m_Stream.Put(x->self->m_Colon);
+        x->self->WriteValue(value);
+    });
+    CloseContainer('}');
+}
+
+void RecursiveSerializer::WriteArray(const JsonArray& arr) {
+    OpenContainer(m_OpenArr);
+    bool first = true;
+    for (const JsonValue& v : arr) {
+        BeginMember(first);
+        WriteValue(v);
+    }
+    CloseContainer(']');
+}
+
+void RecursiveSerializer::WriteValue(const JsonValue& value) {
+    switch (value.kind()) {
+        case JsonValue::Kind::None: m_Stream.Put("null"); return;
+        case JsonValue::Kind::Bool: m_Stream.Put(value.AsBool() ? "true" : "false"); return;
+        case JsonValue::Kind::Int: WriteInt(value.AsInt()); return;
+        case JsonValue::Kind::Double: WriteDouble(value.AsDouble()); return;
+        case JsonValue::Kind::String: WriteString(value.AsString()); return;
+        case JsonValue::Kind::Object: WriteObject(*value.AsObject()); return;
+        case JsonValue::Kind::Array: WriteArray(*value.AsArray()); return;
+        case JsonValue::Kind::Boxed: WriteTyped(value.AsBoxed().type(), value.AsBoxed().get()); return;
+    }
+}
+
+void RecursiveSerializer::WriteEnum(const Type* type, const void* value) {
+    int64_t v = 0;
+    switch (type->code) {
+        case TypeCode::SByte: v = *static_cast<const int8_t*>(value); break;
+        case TypeCode::Byte: v = *static_cast<const uint8_t*>(value); break;
+        case TypeCode::Int16: v = *static_cast<const int16_t*>(value); break;
+        case TypeCode::UInt16: v = *static_cast<const uint16_t*>(value); break;
+        case TypeCode::Int32: v = *static_cast<const int32_t*>(value); break;
+        case TypeCode::UInt32: v = *static_cast<const uint32_t*>(value); break;
+        default: v = *static_cast<const int64_t*>(value); break;
+    }
+    for (const auto& [name, named] : type->enumValues) {
+        if (named == v) {
+            WriteString(name);
+            return;
+        }
+    }
+    if (type->enumFlags && v != 0) {
+        std::string names;
+        int64_t rest = v;
+        for (const auto& [name, named] : type->enumValues) {
+            if (named != 0 && (rest & named) == named) {
+                if (!names.empty()) names += ", ";
+                names += name;
+                rest &= ~named;
+            }
+        }
+        if (rest == 0) {
+            WriteString(names);
+            return;
+        }
+    }
+    WriteString(std::to_string(v));
+}
+
+namespace {
+
+bool OnWhiteList(const Type* type) {
+    for (const Type* allowed : JsonAuthority::s_WhiteObjectTypes()) {
+        if (type->derivesFrom(allowed)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void RecursiveSerializer::WriteReflectedFields(const void* obj, const Type* type, bool nonPublic) {
+    OpenContainer(m_OpenObj);
+    bool first = true;
+    for (const Field* f : TypeMembers::FieldsInOrder(type, obj == nullptr)) {
+        if (f->has(FieldNonSerialized)) continue;
+        if (!nonPublic && !f->isPublic() && !f->has(FieldSerializeField)) continue;
+        const void* at = f->isStatic() ? f->staticAddress : f->address(const_cast<void*>(obj));
+        BeginMember(first);
+        WriteString(f->name);
+        m_Stream.Put(m_Colon);
+        WriteTyped(f->type, at);
+    }
+    if (obj == nullptr) {
+        for (const StaticProperty& p : type->staticProperties) {
+            if (p.flags & FieldNonSerialized) continue;
+            if (!p.hasGetter || !(p.getterFlags & FieldPublic) || (p.getterFlags & FieldNonSerialized)) continue;
+            Object box = detail::MakeBoxed(p.type);
+            if (!box) continue;
+            p.read(box.get());
+            BeginMember(first);
+            WriteString(p.name);
+            m_Stream.Put(m_Colon);
+            WriteTyped(p.type, box.get());
+        }
+    }
+    CloseContainer('}');
+}
+
+void RecursiveSerializer::WriteTypeObject(const Type* type) {
+    WriteReflectedFields(nullptr, type, true);
+}
+
+void RecursiveSerializer::WriteTyped(const Type* type, const void* value) {
+    if (type == nullptr || value == nullptr) {
+        m_Stream.Put("null");
+        return;
+    }
+    if (type->writeTree) {
+        type->writeTree(*this, value);
+        return;
+    }
+    switch (type->code) {
+        case TypeCode::String: WriteString(*static_cast<const std::string*>(value)); return;
+        case TypeCode::Boolean:
+            if (!type->isEnum()) {
+                m_Stream.Put(*static_cast<const bool*>(value) ? "true" : "false");
+                return;
+            }
+            break;
+        default: break;
+    }
+    if (type->writeJson) {
+        m_Stream.Put(type->writeJson(value, m_Pretty));
+        return;
+    }
+    if (type->dictForEach) {
+        OpenContainer(m_OpenObj);
+        struct Ctx {
+            RecursiveSerializer* self;
+            const Type* valueType;
+            bool first;
+        } ctx{this, type->genericArgs.size() == 2 ? type->genericArgs[1] : TypeOf<JsonValue>(), true};
+        type->dictForEach(value, &ctx, [](void* c, const std::string& key, const void* v) {
+            auto* x = static_cast<Ctx*>(c);
+            x->self->BeginMember(x->first);
+            x->self->WriteString(key);
+            x->self->m_Stream.Put(x->self->m_Colon);
+            x->self->WriteTyped(x->valueType, v);
+        });
+        CloseContainer('}');
+        return;
+    }
+    if (type->listSize) {
+        OpenContainer(m_OpenArr);
+        bool first = true;
+        for (std::size_t i = 0, n = type->listSize(value); i < n; ++i) {
+            BeginMember(first);
+            WriteTyped(type->elementType, type->listAt(value, i));
+        }
+        CloseContainer(']');
+        return;
+    }
+    if (type->isEnum()) {
+        WriteEnum(type, value);
+        return;
+    }
+    switch (type->code) {
+        case TypeCode::Char: {
+            std::string one;
+            if (type->size == 1) one += *static_cast<const char*>(value);
+            else engine::appendCodeUnit(one, *static_cast<const char16_t*>(value));
+            WriteString(one);
+            return;
+        }
+        case TypeCode::DBNull: m_Stream.Put("null"); return;
+        case TypeCode::SByte: WriteInt(*static_cast<const int8_t*>(value)); return;
+        case TypeCode::Byte: WriteInt(*static_cast<const uint8_t*>(value)); return;
+        case TypeCode::Int16: WriteInt(*static_cast<const int16_t*>(value)); return;
+        case TypeCode::UInt16: WriteInt(*static_cast<const uint16_t*>(value)); return;
+        case TypeCode::Int32: WriteInt(*static_cast<const int32_t*>(value)); return;
+        case TypeCode::UInt32: WriteInt(*static_cast<const uint32_t*>(value)); return;
+        case TypeCode::Int64: WriteInt(*static_cast<const int64_t*>(value)); return;
+        case TypeCode::UInt64: WriteUInt(*static_cast<const uint64_t*>(value)); return;
+        case TypeCode::Single: WriteDouble(static_cast<double>(*static_cast<const float*>(value))); return;
+        case TypeCode::Double: WriteDouble(*static_cast<const double*>(value)); return;
+        case TypeCode::Decimal: WriteDouble(static_cast<double>(*static_cast<const long double*>(value))); return;
+        case TypeCode::DateTime:
+            WriteString(JsonAuthority::DateToISO8601(*static_cast<const DateTime*>(value)));
+            return;
+        default: break;
+    }
+    if (type == TypeOf<TimeSpan>()) {
+        WriteInt(static_cast<const TimeSpan*>(value)->ticks());
+        return;
+    }
+    if (type->is(TypeLayerMask)) {
+        WriteInt(*static_cast<const int32_t*>(value));
+        return;
+    }
+    if (type == TypeOf<TypeObject>()) {
+        WriteTypeObject(static_cast<const TypeObject*>(value)->type);
+        return;
+    }
+    if (type->isEngineObject()) {
+        if (OnWhiteList(type)) WriteReflectedFields(value, type, false);
+        else m_Stream.Put("{}");
+        return;
+    }
+    if (type->is(TypeSerializable)) {
+        WriteReflectedFields(value, type, false);
+        return;
+    }
+    if (type->isValueType()) {
+        WriteReflectedFields(value, type, true);
+        return;
+    }
+    if (type->textForm) {
+        WriteString(type->textForm(value));
+        return;
+    }
+    WriteString(type->ns.empty() ? type->name : type->ns + "." + type->name);
+}
+
+std::string MiniJson::Serialize(const JsonValue& obj, bool pretty) {
+    RecursiveSerializer s(StringStream::ForBuilder(), pretty);
+    try {
+        s.WriteValue(obj);
+    } catch (...) {
+        s.Dispose();
+        throw;
+    }
+    std::string text = s.Stream().TakeString();
+    s.Dispose();
+    return text;
+}
+
+std::string MiniJson::SerializeTyped(const Type* type, const void* obj, bool pretty) {
+    RecursiveSerializer s(StringStream::ForBuilder(), pretty);
+    try {
+        s.WriteTyped(type, obj);
+    } catch (...) {
+        s.Dispose();
+        throw;
+    }
+    std::string text = s.Stream().TakeString();
+    s.Dispose();
+    return text;
+}
+
+void MiniJson::SerializeTo(TextWriter& writer, const JsonValue& obj, bool pretty) {
+    RecursiveSerializer s(StringStream::ForWriter(&writer), pretty);
+    try {
+        s.WriteValue(obj);
+    } catch (...) {
+        s.Dispose();
+        throw;
+    }
+    s.Dispose();
+}
+
+void MiniJson::SerializeTypedTo(TextWriter& writer, const Type* type, const void* obj, bool pretty) {
+    RecursiveSerializer s(StringStream::ForWriter(&writer), pretty);
+    try {
+        s.WriteTyped(type, obj);
+    } catch (...) {
+        s.Dispose();
+        throw;
+    }
+    s.Dispose();
+}
+
+}  // namespace Larkspan::Mantle
