@@ -60,7 +60,14 @@ int32_t HashMap<K, V>::FindBucket(const K& key, int32_t hash31) {
     }
     const uint32_t h = hash31 < 0 ? HashOf(key) : static_cast<uint32_t>(hash31);
     uint32_t idx = m_ModN(h);
-    uint32_t jump = 0;
+    const uint32_t jump = JumpOf(h, m_ModJ);
+    {
+        // About half the searches need a second probe, which double hashing sends far away:
+        // fetching its hash word now overlaps the two reads instead of paying for them in turn.
+        uint32_t second = idx + jump;
+        if (second >= m_Size) second -= m_Size;
+        __builtin_prefetch(&m_Hashes[second]);
+    }
     const auto budget = static_cast<uint32_t>(m_LongestChain) + 1;
     for (uint32_t k = 0; k < budget; ++k) {
         const uint32_t word = m_Hashes[idx];
@@ -74,7 +81,6 @@ int32_t HashMap<K, V>::FindBucket(const K& key, int32_t hash31) {
             m_CachedLookup = ~static_cast<int32_t>(idx);
             return -static_cast<int32_t>(k + 1);
         }
-        if (jump == 0) jump = JumpOf(h, m_ModJ);
         idx += jump;
         if (idx >= m_Size) idx -= m_Size;
     }
