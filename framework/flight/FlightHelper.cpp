@@ -110,9 +110,13 @@ void FlightHelper::EnsureLoaded() {
     if (!m_FlightData) throw std::runtime_error("Flight data is not available");
 }
 
-const FlightDataMap& FlightHelper::FlightData() {
-    EnsureLoaded();
-    return *m_FlightData;
+const FlightDataMap* FlightHelper::FlightData() {
+    try {
+        EnsureLoaded();
+    } catch (const std::exception& e) {
+        LsDebug::LogErrorFormat(TAG, "Load flight data failed, error = {0}", e.what());
+    }
+    return m_FlightData.get();
 }
 
 std::shared_ptr<FlightTableData> FlightHelper::GetFlightTableData(const std::string& tableName) {

@@ -32,8 +32,8 @@ public:
     // the tables in force stay.
     void ApplyNewDownloadedData();
 
-    // The current tables, loaded first when none are. Throws when none can be loaded.
-    const FlightDataMap& FlightData();
+    // The current tables, loaded first when none are; none (logged) when no flight can be loaded.
+    const FlightDataMap* FlightData();
     std::shared_ptr<FlightTableData> GetFlightTableData(const std::string& tableName);
     static std::shared_ptr<FlightTableData> GetTableData(const std::string& tableName);
 

@@ -294,7 +294,8 @@ TEST_F(FlightHelperTest, WithoutAnyFlightEveryLookupTriesAgainAndDefaults) {
     EXPECT_EQ(flight.GetFlightValue<int>(FlightTables::GAME_CONFIG, "Speed", "value", 4), 4);
     EXPECT_EQ(flight.GetFlightValue<int>(FlightTables::GAME_CONFIG, "Speed", "value", 4), 4);
     EXPECT_EQ(flight.GetFlightTableData(FlightTables::GAME_CONFIG), nullptr);
-    EXPECT_EQ(log.count("Flight> Flight data is not available"), 3);
+    EXPECT_EQ(flight.FlightData(), nullptr);
+    EXPECT_EQ(log.count("Flight> Flight data is not available"), 4);
     EXPECT_EQ(log.count("Flight> Get flight value failed: tableName = GameConfig, key = Speed, column = value"), 2);
     EXPECT_EQ(log.count("Flight> Get flight table GameConfig failed"), 1);
     engine::Resources::setFolder(previous);
@@ -315,7 +316,8 @@ TEST_F(FlightHelperTest, ReleaseBuildReportsThePreviousRunsFlightUntilTablesLoad
     engine::Settings::setInt(SaveKeys::CURRENT_FLIGHT_NUMBER_FOR_LOGGING, 15);
     FlightHelper flight;
     EXPECT_EQ(flight.FlightNumberForLogging(), 15);
-    flight.FlightData();
+    ASSERT_NE(flight.FlightData(), nullptr);
+    EXPECT_EQ(flight.FlightData()->Count(), 2);
     EXPECT_EQ(flight.FlightNumberForLogging(), 0);  // the built-in copy
 }
 
