@@ -56,8 +56,12 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 // The documents directory, or the process's current directory when there is none.
 std::string pageDirectory() {
-    std::string documents = Paths::DocumentsDirectory();
-    if (!documents.empty() && engine::Files::directoryExists(documents)) return documents;
+    try {
+        std::string documents = Paths::DocumentsDirectory();
+        if (!documents.empty() && engine::Files::directoryExists(documents)) return documents;
+    } catch (const std::exception& e) {
+        LsDebug::LogWarning("FlightHtmlHelper: no documents directory, " + std::string(e.what()));
+    }
     return std::filesystem::current_path().string();
 }
 
