@@ -9,6 +9,8 @@
 #include "engine/text/Unicode.h"
 #include "engine/text/Utf16.h"
 #include "mantle/Static/Bitwise.h"
+#include "mantle/Static/Filesystem.h"
+#include "mantle/Static/TypeMembers.h"
 
 namespace Larkspan::Mantle {
 
@@ -32,31 +34,74 @@ std::string formatBytes(int64_t bytes, std::string_view format, double k, const 
 
 }  // namespace
 
-std::vector<uint8_t> Strings::ToBytes(const Text& text) {
+const Encoding* Strings::DefaultEncoding() { return Filesystem::DefaultEncoding(); }
+
+void Strings::DefaultEncoding(const Encoding* encoding) { Filesystem::DefaultEncoding(encoding); }
+
+std::vector<uint8_t> Strings::ToBytes(const Text& text) { return ToBytes(text, DefaultEncoding()); }
+
+std::vector<uint8_t> Strings::ToBytes(const Text& text, const Encoding* encoding) {
     if (IsEmpty(text)) return {};
-    return std::vector<uint8_t>(text->begin(), text->end());
+    if (encoding == nullptr) throw std::invalid_argument("encoding");
+    return encoding->GetBytes(*text);
 }
 
-std::string Strings::FromBytes(const std::vector<uint8_t>* bytes) {
+std::string Strings::FromBytes(const std::vector<uint8_t>* bytes) { return FromBytes(bytes, DefaultEncoding()); }
+
+std::string Strings::FromBytes(const std::vector<uint8_t>* bytes, const Encoding* encoding) {
     if (bytes == nullptr || bytes->empty()) return {};
-    const std::string_view raw(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    std::string out;
-    out.reserve(raw.size());
-    for (std::size_t pos = 0; pos < raw.size();) engine::appendUtf8(out, engine::decodeUtf8(raw, pos));
-    return out;
+    if (encoding == nullptr) throw std::invalid_argument("encoding");
+    return encoding->GetString(*bytes);
 }
 
-std::string Strings::ToBase64(const Text& text) {
+std::string Strings::ToBase64(const Text& text) { return ToBase64(text, DefaultEncoding()); }
+
+std::string Strings::ToBase64(const Text& text, const Encoding* encoding) {
     if (IsEmpty(text)) return {};
-    return engine::base64Encode(std::string_view(*text));
+    return engine::base64Encode(ToBytes(text, encoding));
 }
 
-std::string Strings::FromBase64(const Text& text) {
+std::string Strings::FromBase64(const Text& text) { return FromBase64(text, DefaultEncoding()); }
+
+std::string Strings::FromBase64(const Text& text, const Encoding* encoding) {
     if (IsEmpty(text)) return {};
     auto decoded = engine::base64Decode(*text);
     if (!decoded) throw std::invalid_argument("The input is not a valid Base-64 string: " + decoded.error());
     const std::vector<uint8_t> bytes(decoded.value().begin(), decoded.value().end());
-    return FromBytes(&bytes);
+    return FromBytes(&bytes, encoding);
+}
+
+std::string& Strings::AppendSignature(std::string& builder, const MethodDescription& method) {
+    const std::string& name = method.name;
+    if (!name.empty() && name[0] == '<') {
+        // A body the language generates for an anonymous function: "<Enclosing>b__0_1".
+        const Type* outer = method.declaringType != nullptr ? method.declaringType->declaringType : nullptr;
+        builder += TypeMembers::NiceName(outer);
+        builder += '.';
+        const std::size_t close = name.find('>');
+        builder.append(name, 1, close == std::string::npos ? std::string::npos : close - 1);
+        builder += ".<Anonymous>(";
+    } else {
+        builder += TypeMembers::NiceName(method.declaringType);
+        builder += '.';
+        const std::size_t dot = name.rfind('.');
+        builder.append(dot == std::string::npos ? name : name.substr(dot + 1));
+        builder += '(';
+    }
+    for (std::size_t i = 0; i < method.parameters.size(); ++i) {
+        AppendParameterName(builder, method.parameters[i], i + 1 < method.parameters.size());
+    }
+    builder += ')';
+    return builder;
+}
+
+void Strings::AppendParameterName(std::string& builder, const ParameterDescription& p, bool comma) {
+    if (p.hasDefault) builder += '[';
+    if (p.isByRef) builder += p.isOut ? "out " : (p.isIn ? "in " : "ref ");
+    builder += p.name.empty() ? std::string("_ ") : p.name;
+    if (p.isArray) builder += "[]";
+    if (comma) builder += p.hasDefault ? ",] " : ", ";
+    else if (p.hasDefault) builder += ']';
 }
 
 std::string Strings::MakeGUID() {

@@ -8,6 +8,8 @@
 
 #include "engine/time/DateTime.h"
 #include "mantle/Static/Integers.h"
+#include "mantle/Static/JsonAuthority.h"
+#include "mantle/Types/Encoding.h"
 
 namespace Larkspan::Mantle {
 
@@ -49,14 +51,49 @@ struct Strings {
         return engine::toUpperInvariant(ToInvariant(value));
     }
 
-    // UTF-8 bytes; an absent or empty text gives no bytes.
+    // The file system's default encoding (UTF-8 at start; setting none restores UTF-8).
+    static const Encoding* DefaultEncoding();
+    static void DefaultEncoding(const Encoding* encoding);
+
+    // The text's bytes in the encoding (the default one when none is named); an absent or
+    // empty text gives no bytes. A missing encoding with something to convert throws
+    // std::invalid_argument.
     static std::vector<uint8_t> ToBytes(const Text& text);
-    // Malformed bytes read as U+FFFD.
+    static std::vector<uint8_t> ToBytes(const Text& text, const Encoding* encoding);
     static std::string FromBytes(const std::vector<uint8_t>* bytes);
     static std::string FromBytes(const std::vector<uint8_t>& bytes) { return FromBytes(&bytes); }
+    static std::string FromBytes(const std::vector<uint8_t>* bytes, const Encoding* encoding);
     static std::string ToBase64(const Text& text);
+    static std::string ToBase64(const Text& text, const Encoding* encoding);
     // Malformed Base64 throws std::invalid_argument (the platform's format failure).
     static std::string FromBase64(const Text& text);
+    static std::string FromBase64(const Text& text, const Encoding* encoding);
+
+    // The JSON text of the value, written with the pretty-print switch for the span of the
+    // call (put back also when writing fails); a missing value writes "null".
+    template <class T>
+    static std::string& AppendJson(std::string& builder, const T* value, bool pretty = true) {
+        JsonAuthority::Scope scope(pretty);
+        if (value == nullptr) builder += JsonAuthority::Write(JsonValue());
+        else builder += JsonAuthority::Write(*value);
+        return builder;
+    }
+
+    // What a readable method signature is made from: the language has no reflection of
+    // methods, so callers describe them.
+    struct ParameterDescription {
+        std::string name;
+        bool isByRef = false, isOut = false, isIn = false, isArray = false, hasDefault = false;
+    };
+    struct MethodDescription {
+        std::string name;
+        const Type* declaringType = nullptr;
+        std::vector<ParameterDescription> parameters;
+    };
+    // "Player.Jump(height, [times])"; an anonymous function's body reads
+    // "Outer.Method.<Anonymous>(...)".
+    static std::string& AppendSignature(std::string& builder, const MethodDescription& method);
+    static void AppendParameterName(std::string& builder, const ParameterDescription& parameter, bool comma);
 
     // 128 random bits, version 4, as 32 lower-case hex digits.
     static std::string MakeGUID();

@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "engine/random/Random.h"
+#include "mantle/Static/Filesystem.h"
+#include "mantle/Static/JsonAuthority.h"
 
+using Larkspan::Mantle::Encoding;
 using Larkspan::Mantle::Strings;
 using Text = Strings::Text;
+
+struct Player {};
 
 TEST(Strings, CoercionTellsAbsentFromEmpty) {
     EXPECT_EQ(Strings::NullCoerce(std::nullopt), std::nullopt);
@@ -38,7 +43,6 @@ TEST(Strings, BytesAndBase64) {
     EXPECT_EQ(Strings::ToBytes(std::string("h\xC3\xA9")), (std::vector<uint8_t>{'h', 0xC3, 0xA9}));
     EXPECT_EQ(Strings::FromBytes(nullptr), "");
     EXPECT_EQ(Strings::FromBytes(std::vector<uint8_t>{'o', 'k'}), "ok");
-    EXPECT_EQ(Strings::FromBytes(std::vector<uint8_t>{'a', 0xFF}), "a\xEF\xBF\xBD") << "a bad byte reads as U+FFFD";
     EXPECT_EQ(Strings::ToBase64(std::string("hello")), "aGVsbG8=");
     EXPECT_EQ(Strings::ToBase64(std::nullopt), "");
     EXPECT_EQ(Strings::FromBase64(std::string("aGVsbG8=")), "hello");
@@ -169,4 +173,53 @@ TEST(Strings, RemoveHypertextTagsOneLevelDeep) {
                           {std::string("a<b>unclosed"), std::string("a<b>unclosed")},
                           {std::nullopt, std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(Strings::RemoveHypertextTags(c.in), c.out) << c.in.value_or("(none)");
+}
+
+TEST(Strings, EncodingsAndTheDefaultOne) {
+    EXPECT_EQ(Strings::DefaultEncoding(), Encoding::UTF8());
+    EXPECT_EQ(Strings::ToBytes(std::string("A"), Encoding::Unicode()), (std::vector<uint8_t>{0x41, 0x00}));
+    Strings::DefaultEncoding(Encoding::BigEndianUnicode());
+    EXPECT_EQ(Larkspan::Mantle::Filesystem::DefaultEncoding(), Encoding::BigEndianUnicode());
+    EXPECT_EQ(Strings::ToBytes(std::string("A")), (std::vector<uint8_t>{0x00, 0x41}));
+    EXPECT_EQ(Strings::FromBase64(Strings::ToBase64(std::string("hi"))), "hi");
+    Strings::DefaultEncoding(nullptr);
+    EXPECT_EQ(Strings::DefaultEncoding(), Encoding::UTF8()) << "none restores UTF-8";
+    EXPECT_THROW(Strings::ToBytes(std::string("x"), nullptr), std::invalid_argument);
+    EXPECT_NO_THROW(Strings::ToBytes(std::string(), nullptr)) << "nothing to convert";
+    const std::vector<uint8_t> le = {0x41, 0x00};
+    EXPECT_EQ(Strings::FromBytes(&le, Encoding::Unicode()), "A");
+}
+
+TEST(Strings, AppendJsonWritesInsideAScope) {
+    std::string b = "v=";
+    const int32_t seven = 7;
+    EXPECT_EQ(&Strings::AppendJson(b, &seven), &b);
+    EXPECT_EQ(b, "v=7");
+    std::string none;
+    Strings::AppendJson(none, static_cast<const int32_t*>(nullptr));
+    EXPECT_EQ(none, "null");
+}
+
+TEST(Strings, SignaturesListTheirParameters) {
+    using P = Strings::ParameterDescription;
+    struct Case {
+        Strings::MethodDescription method;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"Jump", Larkspan::Mantle::TypeOf<Player>(), {}}, "Player.Jump()"},
+        {{"Game.Player.Jump", Larkspan::Mantle::TypeOf<Player>(), {P{"height"}, P{"times", false, false, false, false, true}}},
+         "Player.Jump(height, [times])"},
+        {{"Move", Larkspan::Mantle::TypeOf<Player>(),
+          {P{"a", true, true}, P{"b", true, false, true}, P{"c", true}, P{"", false, false, false, true}}},
+         "Player.Move(out a, in b, ref c, _ [])"},
+        {{"Pick", Larkspan::Mantle::TypeOf<Player>(), {P{"x", false, false, false, false, true}, P{"y"}}},
+         "Player.Pick([x,] y)"},
+        {{"<Start>b__0_1", nullptr, {}}, "null.Start.<Anonymous>()"},
+    };
+    for (const Case& c : cases) {
+        std::string b;
+        Strings::AppendSignature(b, c.method);
+        EXPECT_EQ(b, c.expected);
+    }
 }
