@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/time/DateTime.h"
+#include "engine/value/EnumNames.h"
+#include "engine/value/Record.h"
 #include "mantle/Interface/IReadJson.h"
 #include "mantle/Interface/IWriteJson.h"
 
@@ -377,15 +379,58 @@ template <class V, class H, class E, class A>
 struct TypeDescriber<std::unordered_map<std::string, V, H, E, A>>
     : StringMapDescriber<std::unordered_map<std::string, V, H, E, A>> {};
 
+namespace detail {
+
+// Records that list their fields for the engine's mappers (LS_RECORD) describe themselves
+// from that list: serialisable, fields with their markers. The list puts a base's fields
+// first; field order here is the record's own first, then each base's.
+template <class T>
+void DescribeRecordFields(Type& t) {
+    t.flags |= TypeSerializable;
+    std::vector<std::pair<std::type_index, std::vector<Field>>> groups;
+    engine::forEachField<T>([&](const auto& ef) {
+        using EF = std::decay_t<decltype(ef)>;
+        using Owner = typename EF::OwnerType;
+        using V = typename EF::ValueType;
+        Field f;
+        f.name = std::string(ef.name);
+        f.type = TypeOf<V>();
+        uint32_t flags = 0;
+        if (!engine::hasMark(ef.marks, engine::FieldMark::NonPublic)) flags |= FieldPublic;
+        if (engine::hasMark(ef.marks, engine::FieldMark::SerializeField)) flags |= FieldSerializeField;
+        if (engine::hasMark(ef.marks, engine::FieldMark::NonSerialized)) flags |= FieldNonSerialized;
+        f.flags = flags;
+        f.declaringType = &t;
+        auto member = ef.member;
+        f.address = [member](void* owner) -> void* {
+            return &(static_cast<Owner*>(static_cast<T*>(owner))->*member);
+        };
+        std::type_index owner(typeid(Owner));
+        if (groups.empty() || groups.back().first != owner) groups.emplace_back(owner, std::vector<Field>{});
+        groups.back().second.push_back(std::move(f));
+    });
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        for (Field& f : it->second) t.fields.push_back(std::move(f));
+    }
+}
+
+}  // namespace detail
+
 // Anything else that was never registered: named from the compiler's own description.
 template <class T, class Enable>
 struct TypeDescriber {
     static const Type* Describe() {
         auto* t = new Type();
         detail::SplitQualifiedName(detail::DemangledName(typeid(T)), t->name, t->ns);
+        if constexpr (engine::Record<T>) detail::DescribeRecordFields<T>(*t);
         if constexpr (std::is_enum_v<T>) {
             t->flags |= TypeEnum | TypeValueType;
             t->code = TypeDescriber<std::underlying_type_t<T>>::Code();
+            if constexpr (engine::NamedEnum<T>) {
+                for (const auto& e : engine::enumEntries<T>()) {
+                    t->enumValues.emplace_back(std::string(e.name), static_cast<int64_t>(e.value));
+                }
+            }
         }
         if constexpr (std::is_abstract_v<T>) t->flags |= TypeAbstract;
         else detail::FillOps<T>(*t);
