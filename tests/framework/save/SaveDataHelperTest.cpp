@@ -116,6 +116,10 @@ TEST_F(SaveDataHelperTest, PendingWriteIsFlushedWhenTheAppGoesToTheBackground) {
     EXPECT_EQ(events.size(), 1u);
     app.step();
     EXPECT_EQ(events.size(), 1u);
+
+    Store().SetInt("b", 2);
+    EventCenter::PostEvent<OnApplicationQuitEvent>();
+    EXPECT_EQ(FileSave("saveData").GetInt("b", 0), 2);
 }
 
 TEST_F(SaveDataHelperTest, WritesAtOnceWhenTheGlobalContextCannotHostTheDeferredWrite) {
@@ -366,6 +370,34 @@ TEST_F(SaveDataHelperTest, RoutesReadsToTheDefaultSaveThenTheSingleSave) {
     EXPECT_FALSE(Store().DeleteKey("plain"));
     EXPECT_FALSE(Store().HasKey("plain"));
     EXPECT_FALSE(FileSave("saveData").HasKey("plain"));
+}
+
+TEST_F(SaveDataHelperTest, DeleteAllWritesOnlyTheDefaultFile) {
+    Store().InitSingleSaveKeys(Keys({"dailyQuestState"}));
+    Store().SetInt("dailyQuestState", 1);
+    Store().SetInt("a", 1);
+    Store().DeleteAll();
+    EXPECT_FALSE(Store().HasKey("a"));
+    EXPECT_EQ(Store().GetInt("dailyQuestState", 0), 0);
+    EXPECT_EQ(FileText("saveData"), "{}");
+    EXPECT_EQ(FileSave(Store().SingleSaveFileName("dailyQuestState")).GetInt("dailyQuestState", 0), 1);
+}
+
+TEST_F(SaveDataHelperTest, UnregisteredSingleKeyMergesBackIntoTheDefaultSave) {
+    Store().InitSingleSaveKeys(Keys({"dailyQuestState", "dailyQuestKeys"}));
+    Store().SetInt("dailyQuestState", 6);
+    Store().SetInt("dailyQuestKeys", 7);
+    const std::string merged = Store().SingleSaveFileName("dailyQuestState");
+    const std::string dropped = Store().SingleSaveFileName("dailyQuestKeys");
+    Store().DeleteSingleSaveKeys(Keys({"dailyQuestState"}), true);
+    Store().DeleteSingleSaveKeys(Keys({"dailyQuestKeys"}), false);
+    EXPECT_TRUE(Store().SingleSaveKeys().empty());
+    EXPECT_EQ(Store().GetInt("dailyQuestState", 0), 6);
+    EXPECT_FALSE(Store().HasKey("dailyQuestKeys"));
+    // The default file holds the merged key before the key's own file goes.
+    EXPECT_EQ(FileSave("saveData").GetInt("dailyQuestState", 0), 6);
+    EXPECT_FALSE(FileText(merged).has_value());
+    EXPECT_FALSE(FileText(dropped).has_value());
 }
 
 TEST_F(SaveDataHelperTest, DeleteSaveFileEmptiesEverySaveAndRemovesTheFiles) {
