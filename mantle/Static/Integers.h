@@ -76,7 +76,7 @@ T ConvertInvariant(const U& v) {
             const auto parsed = engine::parseInt64(text);
             if (parsed.status == engine::ParseStatus::Overflow) throw std::overflow_error("Value was either too large or too small.");
             if (!parsed.ok()) ConversionFailure("Input string was not in a correct format.");
-            using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+            using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
             return static_cast<T>(CheckedIntegral<I>(static_cast<double>(parsed.value)));
         } else {
             ConversionFailure("Invalid cast.");
@@ -89,14 +89,14 @@ T ConvertInvariant(const U& v) {
         if constexpr (std::is_enum_v<U>) return static_cast<T>(static_cast<std::underlying_type_t<U>>(v));
         else return static_cast<T>(v);
     } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-        using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+        using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
         if constexpr (std::is_floating_point_v<U>) {
             if (std::isnan(v)) throw std::overflow_error("Value was either too large or too small.");
             return static_cast<T>(CheckedIntegral<I>(engine::roundHalfEven(static_cast<double>(v))));
         } else if constexpr (std::is_same_v<U, bool>) {
             return static_cast<T>(static_cast<I>(v ? 1 : 0));
         } else {
-            using S = std::conditional_t<std::is_enum_v<U>, std::underlying_type<U>, std::type_identity<U>>::type;
+            using S = typename std::conditional_t<std::is_enum_v<U>, std::underlying_type<U>, std::type_identity<U>>::type;
             const auto s = static_cast<S>(v);
             if (!std::in_range<I>(s)) throw std::overflow_error("Value was either too large or too small.");
             return static_cast<T>(static_cast<I>(s));
