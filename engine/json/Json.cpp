@@ -17,7 +17,15 @@ namespace {
 
 class Parser {
 public:
-    Parser(std::string_view text) : m_P(text.data()), m_Begin(text.data()), m_End(text.data() + text.size()) {}
+    struct Scratch {
+        // Deques: growing them for a deeper level keeps the outer levels' references valid.
+        std::deque<std::vector<ValueMap::Entry>> maps;
+        std::deque<ValueList> lists;
+    };
+
+    Parser(std::string_view text, Scratch& scratch)
+        : m_P(text.data()), m_Begin(text.data()), m_End(text.data() + text.size()), m_MapScratch(scratch.maps),
+          m_ListScratch(scratch.lists) {}
 
     bool parseDocument(Value& out) {
         skipSpace();
@@ -290,9 +298,8 @@ private:
     const char* m_Begin;
     const char* m_End;
     std::string m_Error;
-    // Deques: growing them for a deeper level keeps the outer levels' references valid.
-    std::deque<std::vector<ValueMap::Entry>> m_MapScratch;
-    std::deque<ValueList> m_ListScratch;
+    std::deque<std::vector<ValueMap::Entry>>& m_MapScratch;
+    std::deque<ValueList>& m_ListScratch;
 };
 
 // Output into a string grown by hand: one size check per piece, no per-character calls.
@@ -438,9 +445,22 @@ void writeValue(Writer& w, const Value& v, bool pretty, int level) {
 }  // namespace
 
 Outcome<Value> Json::parse(std::string_view text) {
-    Parser parser(text);
+    // The scratch stacks outlive one parse so that reading many texts does not grow them anew
+    // each time; a stack grown past a large document is let go again.
+    thread_local Parser::Scratch scratch;
+    Parser parser(text, scratch);
     Value out;
-    if (!parser.parseDocument(out)) return Outcome<Value>::failure(parser.error());
+    const bool ok = parser.parseDocument(out);
+    constexpr std::size_t KeptCapacity = 1 << 16;
+    for (auto& level : scratch.maps) {
+        level.clear();  // a failed parse leaves partial members behind
+        if (level.capacity() > KeptCapacity) std::vector<ValueMap::Entry>().swap(level);
+    }
+    for (auto& level : scratch.lists) {
+        level.clear();
+        if (level.capacity() > KeptCapacity) ValueList().swap(level);
+    }
+    if (!ok) return Outcome<Value>::failure(parser.error());
     return out;
 }
 
