@@ -46,8 +46,9 @@ std::string formatBool(bool value);
 //             complement of the value's width for negatives);
 //   custom:   patterns of "0" (digit), "#" (optional digit), "." and "," (group) with literal text,
 //             e.g. "0.00", "00.00", "0.#", "#,##0".
-// Fixed and custom forms round halves away from zero, as the platform does. An unsupported
-// format gives the general text.
+// Fixed ("F", "N", "P", "E") and custom forms first take the value's general digits (15, or 7 for a
+// float), then round halves away from zero, as the platform does: 2.675 with "F2" gives "2.68".
+// "G" with a precision and "R" use the exact value. An unsupported format gives the general text.
 std::string formatNumber(double value, std::string_view format);
 std::string formatNumber(float value, std::string_view format);
 std::string formatNumber(std::int64_t value, std::string_view format);
