@@ -101,6 +101,14 @@ void SaveData::Merge(const SaveData& saveData, bool changeUpdatedTime) {
     if (changeUpdatedTime) UpdateTimestamp();
 }
 
+void SaveData::MergeReplacing(const SaveData& saveData) {
+    ValueMap* map = m_Raw.ifMap();
+    const ValueMap* source = saveData.RawData();
+    if (!map || !source) return;
+    for (const auto& [key, value] : *source)
+        if (key != STAMP_KEY) map->set(key, value);
+}
+
 void SaveData::UpdateTimestamp() { SetLastUpdateTime(engine::DateTime::now()); }
 
 std::optional<SaveData> SaveData::Extract(std::string_view key) {

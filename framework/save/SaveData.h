@@ -54,6 +54,8 @@ public:
     // Adds every entry of saveData but its stamp. A key held by both saves throws
     // std::invalid_argument, leaving the entries added before it.
     void Merge(const SaveData& saveData, bool changeUpdatedTime);
+    // Merge where saveData's entries replace those of the same name; never throws, never stamps.
+    void MergeReplacing(const SaveData& saveData);
     void UpdateTimestamp();
     // Moves a key's value and offset into a new save (unstamped); the source is stamped.
     std::optional<SaveData> Extract(std::string_view key);

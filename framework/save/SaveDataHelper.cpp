@@ -516,7 +516,17 @@ void SaveDataHelper::SetDateTime(std::string_view key, engine::DateTime value) {
 
 SaveData SaveDataHelper::GetFullSaveData() const {
     SaveData full = defaultSaveData;
-    for (const std::string& key : singleSaveKeyOrder) full.Merge(singleSaveDataMap.at(key), false);
+    for (const std::string& key : singleSaveKeyOrder) {
+        const SaveData& single = singleSaveDataMap.at(key);
+        try {
+            full.Merge(single, false);
+        } catch (const std::invalid_argument& e) {
+            // Only a foreign file can hold a single-save entry in the default save too; the
+            // export must still be whole, so the key's own save decides.
+            LsDebug::LogError(TAG, std::string("GetFullSaveData error:") + e.what());
+            full.MergeReplacing(single);
+        }
+    }
     return full;
 }
 

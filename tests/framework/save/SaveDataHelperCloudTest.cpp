@@ -84,6 +84,20 @@ TEST_F(SaveDataHelperCloudTest, FullSaveMergesSingleSavesAndKeepsTheDefaultStamp
     }
 }
 
+TEST_F(SaveDataHelperCloudTest, FullSaveStaysWholeWhenAForeignDefaultFileSharesASingleEntry) {
+    ASSERT_TRUE(engine::Files::writeText(Paths::Combine(Paths::DocumentsDirectory(), "saveData"),
+                                         R"({"_plain":"p","__dailyQuestKeys":5,"x":1})"));
+    ASSERT_TRUE(engine::Files::writeText(
+        Paths::Combine(Paths::DocumentsDirectory(), "saveData" + SaveDataHelper::Base64Key("dailyQuestKeys")),
+        R"({"_dailyQuestKeys":9,"__dailyQuestKeys":2,"x":2})"));
+    Store().InitSingleSaveKeys({"dailyQuestKeys"});
+    SaveData full = Store().GetFullSaveData();
+    EXPECT_EQ(full.GetInt("dailyQuestKeys", 0), 7);
+    EXPECT_EQ(full.GetString("plain", ""), "p");
+    EXPECT_EQ(full.RawData()->get("x").asInt(), 2);
+    EXPECT_EQ(log.count("SaveData> GetFullSaveData error:"), 1);
+}
+
 TEST_F(SaveDataHelperCloudTest, OverrideWritesSingleSavesAtOnceAndRunsTheCallbackAfterTheNextWrite) {
     Store().InitSingleSaveKeys({"dailyQuestKeys", "dailyQuestState"});
     Store().SetInt("dailyQuestState", 3);
