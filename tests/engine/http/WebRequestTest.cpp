@@ -212,4 +212,26 @@ TEST_F(WebRequestTest, TestResetJoinsWorkersAndDropsTheirCompletions) {
     EXPECT_EQ(engine::Internet::reachability(), engine::Reachability::ViaLocalArea);
 }
 
+TEST_F(WebRequestTest, LoopbackServerAnswersThroughItsHandlerAndDefaultReply) {
+    server.setDefaultReply({.status = 202, .body = "default"});
+    auto plain = sendAndWait(WebRequest::request("PUT", server.url("/anything")).setBody("x=1", "text/plain"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->code, 202);
+    EXPECT_EQ(plain->body, "default");
+    EXPECT_EQ(server.lastRequest().method, "PUT");
+    EXPECT_EQ(server.lastRequest().body, "x=1");
+    EXPECT_TRUE(server.lastRequest().form.empty());  // not a form content type
+
+    server.setHandler([](const LoopbackServer::Request& r) {
+        return LoopbackServer::Reply{.status = 200, .body = "echo:" + r.field("who")};
+    });
+    auto echoed = sendAndWait(WebRequest::post(server.url("/echo"), engine::WebForm().add("who", "a b")));
+    ASSERT_TRUE(echoed);
+    EXPECT_EQ(echoed->body, "echo:a b");
+    EXPECT_EQ(server.requestCount(), 2u);
+    server.clearRequests();
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(server.lastRequest().method, "");
+}
+
 }  // namespace
