@@ -1,6 +1,7 @@
 #include "mantle/Runtime/Comparator.h"
 
 #include "engine/text/Utf16.h"
+#include "mantle/Static/TypeMembers.h"
 
 namespace Larkspan::Mantle::detail {
 
@@ -21,6 +22,8 @@ void unitsOf(char32_t cp, char16_t& first, char16_t& second) {
 }
 
 }  // namespace
+
+std::string ComparatorClassName(const std::type_info& type) { return TypeMembers::NiceName(type); }
 
 int32_t CompareOrdinalUtf16(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Object.h"
 #include "engine/time/DateTime.h"
@@ -47,6 +48,9 @@ inline uint32_t HashText(std::string_view s) {
     h ^= h >> 32;
     return static_cast<uint32_t>(h);
 }
+
+// The readable name of a comparator's own class, by the type toolbox.
+std::string ComparatorClassName(const std::type_info& type);
 
 // Ordinal order of two texts by their UTF-16 code units (the game's platform order), read
 // straight from the UTF-8 bytes: the difference of the first differing code units.
@@ -258,6 +262,8 @@ public:
     int32_t GetHashCode(const T& obj) const override { return Rules::Hash(obj); }
     int32_t Compare(const T& a, const T& b) const override { return Rules::Order(a, b); }
     using IComparator<T>::Equals;
+
+    std::string ToString() const { return detail::ComparatorClassName(typeid(*this)); }
 };
 
 // Constant-initialised (the constructor is constexpr), so maps made during static

@@ -55,9 +55,9 @@ private:
 };
 
 // Over absent-or-present texts, as the game's own text type is.
-using StringComparator = BasicStringComparator<std::optional<std::string>>;
+class StringComparator final : public BasicStringComparator<std::optional<std::string>> {};
 // Over plain texts, for maps keyed by std::string.
-using PlainStringComparator = BasicStringComparator<std::string>;
+class PlainStringComparator final : public BasicStringComparator<std::string> {};
 
 // The seed is the engine random generator's current state, taken as one value.
 int32_t EngineRandomStateHash();

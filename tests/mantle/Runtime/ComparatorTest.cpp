@@ -165,3 +165,7 @@ TEST(Comparator, SubclassEqualityDecidesNone) {
     EXPECT_TRUE(c.IsNone(4));
     EXPECT_FALSE(c.IsNone(3));
 }
+
+TEST(Comparator, NamesItsOwnClass) {
+    EXPECT_EQ(Comparator<int32_t>::Default.ToString(), "Comparator<int>");
+}

@@ -21,6 +21,7 @@ TEST(StringComparator, EmptyTextHashesToZeroOnlyHere) {
     EXPECT_LT(sc.Compare(std::nullopt, std::string("")), 0);
     PlainStringComparator plain;
     EXPECT_EQ(plain.GetHashCode(""), 0);
+    EXPECT_EQ(sc.ToString(), "StringComparator");
 }
 
 TEST(StringComparator, MapsKeyedByTheEmptyTextStillWork) {
