@@ -4,11 +4,46 @@
 
 namespace engine {
 
+struct Vector2 {
+    float x = 0, y = 0;
+
+    constexpr Vector2() = default;
+    constexpr Vector2(float x_, float y_) : x(x_), y(y_) {}
+
+    static constexpr Vector2 zero() { return {0, 0}; }
+    static constexpr Vector2 one() { return {1, 1}; }
+    static constexpr Vector2 up() { return {0, 1}; }
+    static constexpr Vector2 right() { return {1, 0}; }
+
+    constexpr Vector2 operator+(Vector2 o) const { return {x + o.x, y + o.y}; }
+    constexpr Vector2 operator-(Vector2 o) const { return {x - o.x, y - o.y}; }
+    constexpr Vector2 operator-() const { return {-x, -y}; }
+    constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
+    constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
+    Vector2& operator+=(Vector2 o) { return *this = *this + o; }
+    Vector2& operator-=(Vector2 o) { return *this = *this - o; }
+    Vector2& operator*=(float s) { return *this = *this * s; }
+    constexpr bool operator==(const Vector2&) const = default;
+
+    // Component-wise product (pivots and anchors weigh sizes this way).
+    static constexpr Vector2 scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+    static constexpr float dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
+    float magnitude() const { return std::sqrt(dot(*this, *this)); }
+    static float distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
+    static Vector2 lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
+};
+
+inline constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
+
 struct Vector3 {
     float x = 0, y = 0, z = 0;
 
     constexpr Vector3() = default;
     constexpr Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+    // A flat vector lies in the z = 0 plane, and dropping z flattens it again (UI positions
+    // travel between the two).
+    explicit constexpr Vector3(Vector2 v) : x(v.x), y(v.y), z(0) {}
+    constexpr Vector2 xy() const { return {x, y}; }
 
     static constexpr Vector3 zero() { return {0, 0, 0}; }
     static constexpr Vector3 one() { return {1, 1, 1}; }
