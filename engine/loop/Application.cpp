@@ -302,6 +302,7 @@ void Application::removeListener(int id) {
 }
 
 const AppIdentity& Application::identity() { return appState().identity; }
+void Application::setSystemLanguage(std::string language) { appState().identity.systemLanguage = std::move(language); }
 void Application::setTargetFrameRate(int fps) { appState().targetFrameRate = fps; }
 int Application::targetFrameRate() { return appState().targetFrameRate; }
 void Application::setNeverSleep(bool on) { appState().neverSleep = on; }

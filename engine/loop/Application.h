@@ -21,6 +21,13 @@ struct AppIdentity {
     std::string appVersion = "1.0.0";
     Platform platform = Platform::Headless;
     bool developmentBuild = true;
+    // The device as the platform describes it; the framework puts these into its reports.
+    std::string deviceModel = "Headless Model";
+    std::string deviceName = "Headless Device";
+    // The platform's own description, e.g. "Android OS 13 / API-33 (TQ3A.230805.001)".
+    std::string operatingSystem = "Headless OS";
+    // The language's English name, e.g. "English", "French", "ChineseSimplified".
+    std::string systemLanguage = "English";
 };
 
 struct AppSettings {
@@ -102,6 +109,8 @@ public:
 
     // Identity and platform settings; recorded when headless.
     static const AppIdentity& identity();
+    // The player can change the device language while the app runs; the platform reports it here.
+    static void setSystemLanguage(std::string language);
     static void setTargetFrameRate(int fps);
     static int targetFrameRate();
     static void setNeverSleep(bool on);

@@ -230,6 +230,31 @@ TEST(Application, IdentityAndPlatformSettingsAreRecordedHeadless) {
     EXPECT_EQ(Time::localTimeZone(), "Europe/Paris");
 }
 
+TEST(Application, DeviceFactsComeFromTheSettingsAndTheLanguageFollowsTheDevice) {
+    {
+        testing::TestApp app;
+        AppIdentity defaults;
+        EXPECT_EQ(Application::identity().deviceModel, defaults.deviceModel);
+        EXPECT_EQ(Application::identity().systemLanguage, "English");
+        EXPECT_FALSE(Application::identity().operatingSystem.empty());
+    }
+    testing::TestAppOptions options;
+    options.identity.deviceModel = "Pixel 7";
+    options.identity.deviceName = "Ana's phone";
+    options.identity.operatingSystem = "Android OS 13 / API-33 (TQ3A.230805.001)";
+    options.identity.systemLanguage = "French";
+    testing::TestApp app(options);
+    EXPECT_EQ(Application::identity().deviceModel, "Pixel 7");
+    EXPECT_EQ(Application::identity().deviceName, "Ana's phone");
+    EXPECT_EQ(Application::identity().operatingSystem, "Android OS 13 / API-33 (TQ3A.230805.001)");
+    EXPECT_EQ(Application::identity().systemLanguage, "French");
+    Application::setSystemLanguage("German");
+    EXPECT_EQ(Application::identity().systemLanguage, "German");
+    EXPECT_EQ(Application::identity().deviceModel, "Pixel 7") << "the other facts stay";
+    app.restart();
+    EXPECT_EQ(Application::identity().systemLanguage, "French") << "a new run starts from the settings";
+}
+
 TEST(Application, HeadlessRunUsesTheTargetFrameRateForItsFrameLength) {
     testing::TestApp app;
     Application::setTargetFrameRate(30);
