@@ -26,17 +26,16 @@ std::string_view fileErrorName(FileError error) {
     return "other";
 }
 
-namespace {
-
-namespace fs = std::filesystem;
-
-FileError fromErrno(int e) {
-    switch (e) {
+FileError fileErrorFromErrno(int osError) {
+    switch (osError) {
+        case 0: return FileError::None;
         case ENOENT: return FileError::NotFound;
+        // A read-only volume or a busy executable refuses the write just as a permission does.
         case EACCES:
         case EPERM:
         case EROFS:
         case ETXTBSY: return FileError::AccessDenied;
+        // A quota or the largest file size ends a write the way a full disk does.
         case ENOSPC:
         case EDQUOT:
         case EFBIG: return FileError::DiskFull;
@@ -51,12 +50,22 @@ FileError fromErrno(int e) {
     }
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// A call that failed without setting errno (a short write, say) is still a failure.
+FileError failedKind(int e) {
+    FileError kind = fileErrorFromErrno(e);
+    return kind == FileError::None ? FileError::Other : kind;
+}
+
 FileStatus failErrno(int e, const std::string& what, const std::string& path) {
-    return FileStatus::failure(fromErrno(e), what + " " + path + ": " + std::strerror(e));
+    return FileStatus::failure(failedKind(e), what + " " + path + ": " + std::strerror(e));
 }
 
 FileStatus failCode(const std::error_code& ec, const std::string& what, const std::string& path) {
-    return FileStatus::failure(fromErrno(ec.value()), what + " " + path + ": " + ec.message());
+    return FileStatus::failure(failedKind(ec.value()), what + " " + path + ": " + ec.message());
 }
 
 FileStatus invalid(const std::string& what) { return FileStatus::failure(FileError::PathInvalid, what + ": empty path"); }

@@ -11,6 +11,8 @@ namespace engine {
 
 enum class FileError { None, NotFound, AccessDenied, DiskFull, PathInvalid, Other };
 std::string_view fileErrorName(FileError error);
+// The kind of an operating-system error number (errno); 0 is None, unknown numbers are Other.
+FileError fileErrorFromErrno(int osError);
 
 // The outcome of a file operation: failures are values, never exceptions or crashes.
 struct FileStatus {

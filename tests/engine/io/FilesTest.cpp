@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/io/DataFolder.h"
+#include "engine/io/FileSystem.h"
 #include "engine/io/Resources.h"
 #include "engine/testing/FaultyFileSystem.h"
 #include "engine/testing/TestApp.h"
@@ -117,6 +119,48 @@ TEST_F(FilesFixture, ResourcesComeFromMemoryOrTheFolderWithOrWithoutExtension) {
     Resources::add("flight", "in memory");
     EXPECT_EQ(Resources::loadText("flight").value_or("?"), "in memory");
     Files::deleteDirectory(folder);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The mapping is checked by the number itself, so it holds whoever runs the tests (the disk
+// case above cannot deny the super-user anything).
+TEST(FileErrorFromErrno, MapsEachOsErrorToItsKind) {
+    struct Case {
+        int osError;
+        FileError want;
+    };
+    const Case cases[] = {
+        {0, FileError::None},
+        {ENOENT, FileError::NotFound},
+        {EACCES, FileError::AccessDenied},
+        {EPERM, FileError::AccessDenied},
+        {EROFS, FileError::AccessDenied},
+        {ETXTBSY, FileError::AccessDenied},
+        {ENOSPC, FileError::DiskFull},
+        {EDQUOT, FileError::DiskFull},
+        {EFBIG, FileError::DiskFull},
+        {ENAMETOOLONG, FileError::PathInvalid},
+        {EINVAL, FileError::PathInvalid},
+        {ENOTDIR, FileError::PathInvalid},
+        {EISDIR, FileError::PathInvalid},
+        {ELOOP, FileError::PathInvalid},
+        {EEXIST, FileError::PathInvalid},
+        {ENOTEMPTY, FileError::PathInvalid},
+        {EIO, FileError::Other},
+        {EBADF, FileError::Other},
+        {EMFILE, FileError::Other},
+        {EINTR, FileError::Other},
+        {-1, FileError::Other},
+        {99999, FileError::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileErrorFromErrno(c.osError), c.want)
+            << "errno " << c.osError << " gave " << fileErrorName(fileErrorFromErrno(c.osError));
 }
 
 }  // namespace
