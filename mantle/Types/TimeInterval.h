@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "engine/time/DateTime.h"
+#include "mantle/Interface/IReadJson.h"
+#include "mantle/Interface/IWriteJson.h"
 #include "mantle/Runtime/WaitForFrames.h"
 
 namespace engine {
@@ -13,8 +15,6 @@ class Routine;
 }
 
 namespace Larkspan::Mantle {
-
-class JsonValue;
 
 // What a routine awaits to wait for an interval: nothing (one frame), a frame count, or
 // seconds of scaled or real time. Awaited inside an engine routine (`co_await t.Yield()`).
@@ -41,7 +41,8 @@ private:
 // Every delay, period, age and time-out of the core library: a signed count of 100-ns ticks,
 // or of frames when m_AsFrames is set. Frames and ticks convert through the engine's frame
 // timing; outside play one frame is a sixtieth of a second.
-class TimeInterval {
+// It reads and writes its own JSON, so the typed JSON layer hands it the value as it is.
+class TimeInterval : public IReadJson, public IWriteJson {
 public:
     enum class Units : std::int32_t {
         Frames = 0, Ticks = 1, Microseconds = 2, Milliseconds = 3, Seconds = 4,
@@ -66,6 +67,9 @@ public:
 
     // --- construction -------------------------------------------------------------------------
     constexpr TimeInterval() = default;
+    constexpr TimeInterval(const TimeInterval&) = default;
+    constexpr TimeInterval& operator=(const TimeInterval&) = default;
+    constexpr ~TimeInterval() override {}
     constexpr TimeInterval(std::int64_t ticks, bool areFrames = false) : Ticks(ticks), m_AsFrames(areFrames) {}
     constexpr TimeInterval(int ticks) : Ticks(ticks) {}
     // Seconds, rounded (the implicit conversion from a floating value).
@@ -174,11 +178,11 @@ public:
     std::string ToString(Units units, std::string_view decimalFmt = "F1") const;
     static Units DetectUnits(std::int64_t ticks);
     static TimeInterval SmolParse(std::string_view text);
-    std::string WriteJson(bool pretty = false) const;
+    std::string WriteJson(bool pretty = false) const override;
     // An integer is ticks, a real number seconds, a string the short text form, an object its
     // "Ticks" (and "m_AsFrames"); anything else leaves the value as it was and answers false.
     // A "Ticks" text that is not an integer raises std::invalid_argument.
-    bool ReadJson(const JsonValue& json);
+    bool ReadJson(const JsonValue& json) override;
 
     // --- waiting ------------------------------------------------------------------------------
     IntervalWait Yield(bool scaledTime = false) const;
