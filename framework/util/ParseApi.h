@@ -55,6 +55,8 @@ struct IsOptionalText<std::optional<std::string>> : std::true_type {};
 template <class T>
 struct IsStructureType : std::false_type {};
 template <>
+struct IsStructureType<engine::Vector2> : std::true_type {};
+template <>
 struct IsStructureType<engine::Vector3> : std::true_type {};
 template <>
 struct IsStructureType<engine::Quaternion> : std::true_type {};

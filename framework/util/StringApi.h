@@ -45,6 +45,8 @@ public:
     static std::vector<T> SplitToArray(std::string_view text, char separator, int options = KEEP_EMPTY) {
         return SplitToList<T>(text, separator, options);
     }
+    // The first two pieces as x, y; fewer pieces is an index failure, more are ignored.
+    static engine::Vector2 SplitToVector2(std::string_view text, char separator);
     // The first three pieces as x, y, z; fewer pieces is an index failure, more are ignored.
     static engine::Vector3 SplitToVector3(std::string_view text, char separator);
 
@@ -81,6 +83,8 @@ public:
         out += addEndText;
         return out;
     }
+    static std::string SerializeVector2(const engine::Vector2& vector, std::string_view separator,
+                                        std::string_view addStartText = "", std::string_view addEndText = "");
     static std::string SerializeVector3(const engine::Vector3& vector, std::string_view separator,
                                         std::string_view addStartText = "", std::string_view addEndText = "");
     // Inserts the separator after every separateDelta characters, counting from the left.

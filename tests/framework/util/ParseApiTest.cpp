@@ -265,6 +265,7 @@ TEST(ParseApi, TypeQueriesAndTheTypeTable) {
     static_assert(!ParseApi::IsStructure<int>());
     static_assert(!ParseApi::IsStructure<Mode>());
     static_assert(ParseApi::IsStructure<engine::Vector3>());
+    static_assert(ParseApi::IsStructure<engine::Vector2>());
     static_assert(!ParseApi::IsClass<engine::Vector3>());
     const auto& table = ParseApi::TypeSwitchMap();
     EXPECT_EQ(table.size(), 7u);

@@ -60,6 +60,52 @@ TEST(StringApi, VectorsTakeTheFirstThreePieces) {
     EXPECT_EQ(StringApi::SerializeVector3({0.1f, 2, -3.5f}, ";", "(", ")"), "(0.1;2;-3.5)");
 }
 
+TEST(StringApi, TwoComponentVectorsSplitFromAndJoinToSeparatedText) {
+    struct SplitCase {
+        const char* text;
+        char separator;
+        engine::Vector2 expected;
+    };
+    const SplitCase splits[] = {
+        {"1.5,2", ',', {1.5f, 2}},
+        {" -0.25 ; 8 ", ';', {-0.25f, 8}},
+        {"1,2,3", ',', {1, 2}},
+        {"1e-5|3", '|', {1e-5f, 3}},
+    };
+    for (const auto& c : splits) EXPECT_EQ(StringApi::SplitToVector2(c.text, c.separator), c.expected) << c.text;
+
+    struct FailCase {
+        const char* text;
+        Kind kind;
+    };
+    const FailCase failures[] = {{"3", Kind::Index}, {"", Kind::Format}, {"1,", Kind::Format}, {"x,1", Kind::Format}};
+    for (const auto& c : failures) {
+        try {
+            StringApi::SplitToVector2(c.text, ',');
+            ADD_FAILURE() << "'" << c.text << "' should fail";
+        } catch (const ParseException& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.text;
+        }
+    }
+
+    struct JoinCase {
+        engine::Vector2 vector;
+        const char* separator;
+        const char* start;
+        const char* end;
+        const char* expected;
+    };
+    const JoinCase joins[] = {
+        {{1.5f, 2}, ",", "", "", "1.5,2"},
+        {{0.1f, -3.5f}, "; ", "(", ")", "(0.1; -3.5)"},
+        {{1.0f / 3.0f, 1e-5f}, "x", "", "", "0.3333333x1E-05"},
+    };
+    for (const auto& c : joins)
+        EXPECT_EQ(StringApi::SerializeVector2(c.vector, c.separator, c.start, c.end), c.expected);
+    auto back = StringApi::SplitToVector2(StringApi::SerializeVector2({12.25f, -7}, ","), ',');
+    EXPECT_EQ(back, (engine::Vector2{12.25f, -7}));
+}
+
 TEST(StringApi, SerializersJoinTextFormsWithoutQuoting) {
     EXPECT_EQ(StringApi::SerializeList(std::vector<int>{1, 2, 3}, ",", "[", "]"), "[1,2,3]");
     EXPECT_EQ(StringApi::SerializeList(std::vector<int>{}, ",", "[", "]"), "[]");
