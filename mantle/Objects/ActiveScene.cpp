@@ -19,24 +19,55 @@ engine::Scene ActiveScene::s_ActiveScene;
 
 namespace {
 
+// A callback may add or remove callbacks while the list runs: additions wait for the next pass,
+// removals take effect at once. Runs every frame, so a pass allocates nothing.
 template <class F>
 struct CallbackList {
-    std::vector<std::pair<ActiveScene::CallbackId, F>> entries;
+    std::vector<std::pair<ActiveScene::CallbackId, std::shared_ptr<F>>> entries;
+    int running = 0;
+    bool removedWhileRunning = false;
+
     ActiveScene::CallbackId Add(F f) {
         if (!f) return 0;
         static ActiveScene::CallbackId s_Next = 0;
-        entries.emplace_back(++s_Next, std::move(f));
+        entries.emplace_back(++s_Next, std::make_shared<F>(std::move(f)));
         return s_Next;
     }
     void Remove(ActiveScene::CallbackId id) {
-        std::erase_if(entries, [id](const auto& e) { return e.first == id; });
+        for (auto& e : entries) {
+            if (e.first != id) continue;
+            if (running > 0) {
+                e.first = 0;
+                e.second = nullptr;
+                removedWhileRunning = true;
+            } else {
+                std::erase_if(entries, [id](const auto& x) { return x.first == id; });
+            }
+            return;
+        }
     }
     template <class... A>
     void Run(const A&... args) {
-        if (entries.empty()) return;
-        // A callback may add or remove callbacks; this pass sees the list as it began.
-        auto copy = entries;
-        for (auto& [id, f] : copy) f(args...);
+        const std::size_t count = entries.size();
+        ++running;
+        try {
+            for (std::size_t i = 0; i < count && i < entries.size(); ++i) {
+                // Held while it runs: the callback may grow the list and move its storage.
+                if (entries[i].first == 0) continue;
+                const std::shared_ptr<F> f = entries[i].second;
+                (*f)(args...);
+            }
+        } catch (...) {
+            Done();
+            throw;
+        }
+        Done();
+    }
+    void Done() {
+        if (--running == 0 && removedWhileRunning) {
+            removedWhileRunning = false;
+            std::erase_if(entries, [](const auto& x) { return x.first == 0; });
+        }
     }
 };
 

@@ -83,6 +83,22 @@ struct LateComer : engine::Component {
     void onUpdate() override { order->push_back("component"); }
 };
 
+TEST_F(ActiveSceneTest, FrameCallbacksMayAddAndRemoveCallbacksWhileRunning) {
+    std::vector<std::string> order;
+    ActiveScene::CallbackId second = 0;
+    ActiveScene::AddOnUpdate([&] {
+        order.push_back("first");
+        ActiveScene::RemoveOnUpdate(second);
+        ActiveScene::AddOnUpdate([&] { order.push_back("added"); });
+    });
+    second = ActiveScene::AddOnUpdate([&] { order.push_back("second"); });
+    Frames(1);
+    EXPECT_EQ(order, std::vector<std::string>{"first"}) << "removed at once, added for the next pass";
+    order.clear();
+    Frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "added"}));
+}
+
 TEST_F(ActiveSceneTest, HostRunsBeforeOtherComponents) {
     std::vector<std::string> order;
     auto* obj = engine::SceneObject::create("Early");
