@@ -85,8 +85,8 @@ void LsErrorLoggerHelper::Log(const std::string& description, const std::string&
     if (optedOut() || engine::Application::identity().platform == engine::Platform::Editor) return;
     const auto& identity = engine::Application::identity();
     std::string info = additionalInfo + ",Device ID=" + ApplicationInfo::Udid() + ",Device Model=" +
-                       ",Operating System=" + std::string(engine::platformName(identity.platform)) +
-                       ",SystemLanguage=" + ",ApkDate=" + buildVersion;
+                       identity.deviceModel + ",Operating System=" + identity.operatingSystem +
+                       ",SystemLanguage=" + identity.systemLanguage + ",ApkDate=" + buildVersion;
     for (const auto& e : cachedErrors) {
         if (e.description == description) {
             SendQueuedLogs();

@@ -4,6 +4,7 @@
 #include "engine/json/Json.h"
 #include "engine/loop/Application.h"
 #include "engine/settings/Settings.h"
+#include "engine/time/DateTime.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/core/LsDebug.h"
 #include "framework/core/TrellisConsts.h"
@@ -15,7 +16,10 @@
 #include "framework/util/ApplicationInfo.h"
 #include "online/logs/LsErrorLoggerHelper.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
+#include <sstream>
 
 namespace Larkspan {
 
@@ -32,8 +36,84 @@ void LsLogsHelper::Initialize() {
     SendCachedLog();
 }
 
+namespace {
+
+std::string withoutBlanks(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// "Android OS 13 / API-33 (...)" carries the version as its third word; a shorter text has none.
+std::string androidVersion(const std::string& operatingSystem) {
+    std::istringstream words(operatingSystem);
+    std::string word;
+    for (int i = 0; i < 3; ++i)
+        if (!(words >> word)) return "";
+    return word;
+}
+
+bool optedOut() { return engine::Settings::getInt(SaveKeys::IS_OPT_OUT, 0) == 1; }
+
+}  // namespace
+
+LsLogsHelper::Parameters LsLogsHelper::BasicParameters() {
+    const auto& identity = engine::Application::identity();
+    Parameters basic;
+    basic.emplace_back("device", identity.deviceName);
+    if (identity.platform == engine::Platform::Android)
+        basic.emplace_back("ios", androidVersion(identity.operatingSystem));
+    else if (identity.platform == engine::Platform::IOS)
+        basic.emplace_back("ios", identity.operatingSystem);
+    auto now = engine::DateTime::utcNow();
+    basic.emplace_back("startdate", now.format("yyyy-MM-dd"));
+    basic.emplace_back("starttime", now.format("HH-mm-ss"));
+    basic.emplace_back("uniqueid", ApplicationInfo::Udid());
+    basic.emplace_back("version", ApplicationInfo::Version());
+    basic.emplace_back("flight", std::to_string(GlobalContext::Flight().FlightNumberForLogging()));
+    return basic;
+}
+
+std::string LsLogsHelper::BuildEventLine(const std::string& eventName, const std::string& eventCategory,
+                                         const std::optional<Parameters>& parameters) {
+    std::string line = "event_category=" + lowerCase(withoutBlanks(eventCategory)) +
+                       ";;;event_name=" + lowerCase(withoutBlanks(eventName));
+    if (parameters) {
+        Parameters merged = BasicParameters();
+        for (const auto& [key, value] : *parameters) {
+            auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& entry) { return entry.first == key; });
+            if (same != merged.end())
+                same->second = value;
+            else
+                merged.emplace_back(key, value);
+        }
+        for (const auto& [key, value] : merged) line += ";;;" + lowerCase(key) + "=" + value;
+    }
+    return withoutBlanks(std::move(line));
+}
+
+void LsLogsHelper::LogEventAsync(const std::string& eventName, const std::string& eventCategory,
+                                 const std::optional<Parameters>& parameters) {
+    if (optedOut() || engine::Application::identity().platform == engine::Platform::Editor) return;
+    try {
+        std::string line = BuildEventLine(eventName, eventCategory, parameters);
+        // A failed write is reported by the file functions; its id is spent all the same, and
+        // the sender steps over the gap.
+        FileHelper::SaveFile(Paths::DocumentsDirectory(), FileNameFor(LogId()),
+                             engine::Json::write(engine::Value::map({{"log", engine::Value(line)}})), true);
+    } catch (const std::exception& e) {
+        LsDebug::LogError(std::string("LsLogsHelper.SaveLog: error=") + e.what());
+    }
+    SetLogId(LogId() + 1);
+    SendCachedLog();
+}
+
 void LsLogsHelper::SendCachedLog() {
-    if (isSending || engine::Settings::getInt(SaveKeys::IS_OPT_OUT, 0) == 1) return;
+    if (isSending || optedOut()) return;
     if (engine::Application::identity().platform == engine::Platform::Editor) return;
     if (!engine::Internet::isReachable()) return;
     int traceId = 0;

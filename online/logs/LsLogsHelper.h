@@ -2,7 +2,10 @@
 
 #include "framework/core/Singleton.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Larkspan {
 
@@ -22,7 +25,20 @@ public:
     // "lsSessionLog_7" for id 7.
     static std::string FileNameFor(int id);
 
+    // Caller parameters in the caller's order.
+    using Parameters = std::vector<std::pair<std::string, std::string>>;
+
     void Initialize() override;
+    // Stores the event as the next numbered file and starts sending. Without parameters the
+    // line holds only the category and the name.
+    void LogEventAsync(const std::string& eventName, const std::string& eventCategory,
+                       const std::optional<Parameters>& parameters = std::nullopt);
+    // "event_category=...;;;event_name=..." then ";;;key=value" for every entry of the basic
+    // parameters merged with the caller's; blanks removed.
+    static std::string BuildEventLine(const std::string& eventName, const std::string& eventCategory,
+                                      const std::optional<Parameters>& parameters);
+    // device, ios (Android and iOS only), startdate, starttime, uniqueid, version, flight.
+    static Parameters BasicParameters();
     void SendCachedLog();
     void OnLogFinished(bool isSuccess, const std::string& result, const std::string& error);
 };

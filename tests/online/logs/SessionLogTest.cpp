@@ -1,0 +1,221 @@
+#include "online/logs/LsErrorLoggerHelper.h"
+#include "online/logs/LsLogsHelper.h"
+
+#include "engine/crypto/Crypto.h"
+#include "engine/json/Json.h"
+#include "engine/loop/Application.h"
+#include "engine/settings/Settings.h"
+#include "engine/testing/TestApp.h"
+#include "framework/core/GlobalContext.h"
+#include "framework/save/FileHelper.h"
+#include "framework/save/Paths.h"
+#include "framework/save/SaveKeys.h"
+#include "tests/framework/support/FrameworkEnvironment.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Larkspan {
+namespace {
+
+// 2026-03-04 05:06:07 UTC.
+constexpr std::chrono::seconds kNow{1772600767};
+
+engine::AppIdentity phone(engine::Platform platform, std::string operatingSystem) {
+    engine::AppIdentity id;
+    id.deviceId = "device-42";
+    id.appVersion = "3.1.4";
+    id.platform = platform;
+    id.deviceModel = "Pixel 7";
+    id.deviceName = "Ana s phone";
+    id.operatingSystem = std::move(operatingSystem);
+    id.systemLanguage = "French";
+    return id;
+}
+
+TEST(LsLogsHelperLine, BasicParametersComeFirstCallerKeysReplaceInPlaceAndBlanksGo) {
+    using P = LsLogsHelper::Parameters;
+    const std::string basicTail = ";;;startdate=2026-03-04;;;starttime=05-06-07;;;uniqueid=device-42";
+    struct Case {
+        std::string what;
+        engine::Platform platform;
+        std::string operatingSystem;
+        std::string name, category;
+        std::optional<P> parameters;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"no map: category and name only", engine::Platform::Android, "Android OS 13 / API-33", "App Finish Loading",
+         "Heartbeat", std::nullopt, "event_category=heartbeat;;;event_name=appfinishloading"},
+        {"android version is the third word", engine::Platform::Android, "Android OS 13 / API-33 (TQ3A)", "App_Exit",
+         "Heartbeat", P{{"Type", "Quit"}},
+         "event_category=heartbeat;;;event_name=app_exit;;;device=Anasphone;;;ios=13" + basicTail +
+             ";;;version=3.1.4;;;flight=-1;;;type=Quit"},
+        {"short android text gives an empty version", engine::Platform::Android, "Android", "A", "B", P{},
+         "event_category=b;;;event_name=a;;;device=Anasphone;;;ios=" + basicTail + ";;;version=3.1.4;;;flight=-1"},
+        {"ios sends its whole text", engine::Platform::IOS, "iPadOS 17.2", "A", "B", P{},
+         "event_category=b;;;event_name=a;;;device=Anasphone;;;ios=iPadOS17.2" + basicTail +
+             ";;;version=3.1.4;;;flight=-1"},
+        {"other platforms have no ios entry; a caller version replaces the basic one", engine::Platform::Desktop,
+         "Linux 6.1", "A", "B", P{{"version", "9 9"}, {"Extra Key", "Mixed Case"}},
+         "event_category=b;;;event_name=a;;;device=Anasphone" + basicTail +
+             ";;;version=99;;;flight=-1;;;extrakey=MixedCase"},
+    };
+    for (const auto& c : cases) {
+        engine::testing::TestAppOptions options;
+        options.identity = phone(c.platform, c.operatingSystem);
+        engine::testing::TestApp app(options);
+        app.clock().setUtcNow(std::chrono::system_clock::time_point(kNow));
+        testing::UseEnvironment();
+        EXPECT_EQ(LsLogsHelper::BuildEventLine(c.name, c.category, c.parameters), c.expected) << c.what;
+    }
+}
+
+class SessionLogTest : public ::testing::Test {
+protected:
+    explicit SessionLogTest(engine::AppIdentity identity = phone(engine::Platform::Android,
+                                                                  "Android OS 13 / API-33 (TQ3A)"))
+        : app(Options(std::move(identity))) {
+        app.clock().setUtcNow(std::chrono::system_clock::time_point(kNow));
+        auto stored = [&](const char* path) {
+            return engine::Value(engine::aesEncryptText(server.url(path), testing::TEST_CIPHER_KEY).value());
+        };
+        testing::UseEnvironment({{"trellisConsts", engine::Value::map({{"API_LOG_TO_SQL", stored("/log")},
+                                                                       {"API_SUBMIT_ERROR_LOG", stored("/error")}})}});
+    }
+    static engine::testing::TestAppOptions Options(engine::AppIdentity identity) {
+        engine::testing::TestAppOptions options;
+        options.identity = std::move(identity);
+        return options;
+    }
+    void Boot(bool online) {
+        engine::Internet::setReachability(online ? engine::Reachability::ViaLocalArea
+                                                 : engine::Reachability::NotReachable);
+        app.boot();
+        app.step();  // the global context's first frame starts the services
+    }
+    // The loopback exchange runs on the web client's worker thread: frames are stepped (with a
+    // short pause for that thread) until the completion has been delivered, bounded.
+    bool Pump(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            app.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    static bool Stored(int id) { return FileHelper::IsFileExist(Paths::DocumentsDirectory(), LsLogsHelper::FileNameFor(id)); }
+    static std::string StoredLine(int id) {
+        auto content = FileHelper::LoadFile(Paths::DocumentsDirectory(), LsLogsHelper::FileNameFor(id), true);
+        if (!content) return "";
+        auto parsed = engine::Json::parse(*content);
+        const std::string* log = parsed ? (*parsed)["log"].ifText() : nullptr;
+        return log ? *log : "";
+    }
+    test_support::LoopbackServer server;
+    engine::testing::TestApp app;
+};
+
+TEST_F(SessionLogTest, AFreshInstallStoresEachEventAndDrainsTheFilesInIdOrder) {
+    Boot(true);
+    auto& logs = LsLogsHelper::Instance();
+    EXPECT_EQ(LsLogsHelper::OldestLogId(), -1) << "no file for id 0 at start";
+
+    logs.LogEventAsync("App Launch", "Heartbeat");
+    EXPECT_EQ(LsLogsHelper::LogId(), 1);
+    EXPECT_EQ(LsLogsHelper::OldestLogId(), 0) << "the sender only moves to the newest file";
+    EXPECT_EQ(StoredLine(0), "event_category=heartbeat;;;event_name=applaunch");
+    EXPECT_FALSE(logs.isSending);
+
+    logs.LogEventAsync("App Exit", "Heartbeat", LsLogsHelper::Parameters{{"Type", "Quit"}});
+    EXPECT_EQ(LsLogsHelper::LogId(), 2);
+    ASSERT_TRUE(Pump([&] { return server.requestCount() >= 2 && !logs.isSending; }));
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].field("log"), "event_category=heartbeat;;;event_name=applaunch");
+    EXPECT_EQ(requests[1].field("log").rfind("event_category=heartbeat;;;event_name=appexit;;;device=Anasphone;;;ios=13;;;", 0), 0u);
+    EXPECT_NE(requests[1].field("log").find(";;;version=3.1.4;;;"), std::string::npos) << "the line has no debug mark";
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.field("uid"), "device-42");
+        EXPECT_EQ(r.field("version"), "3.1.4d") << "the form's version carries the debug mark";
+        EXPECT_EQ(r.field("flight"), "-1");
+        EXPECT_EQ(r.field("appName"), "test.app");
+    }
+    EXPECT_FALSE(Stored(0));
+    EXPECT_FALSE(Stored(1));
+    EXPECT_EQ(LsLogsHelper::OldestLogId(), 1) << "no file for id 2 sets it to LogId - 1";
+}
+
+TEST_F(SessionLogTest, EventsLoggedOfflineWaitOnDiskAndGoOutOldestFirstOnceOnline) {
+    Boot(false);
+    auto& logs = LsLogsHelper::Instance();
+    logs.LogEventAsync("first", "Heartbeat");
+    logs.LogEventAsync("second", "Heartbeat");
+    app.runFrames(3);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(Stored(0));
+    EXPECT_TRUE(Stored(1));
+
+    engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
+    logs.LogEventAsync("third", "Heartbeat");
+    ASSERT_TRUE(Pump([&] { return server.requestCount() >= 3 && !logs.isSending; }));
+    std::vector<std::string> sent;
+    for (const auto& r : server.requests()) sent.push_back(r.field("log"));
+    EXPECT_EQ(sent, (std::vector<std::string>{"event_category=heartbeat;;;event_name=first",
+                                              "event_category=heartbeat;;;event_name=second",
+                                              "event_category=heartbeat;;;event_name=third"}));
+}
+
+TEST_F(SessionLogTest, AFailedSendKeepsTheFileForTheNextTrigger) {
+    Boot(true);
+    auto& logs = LsLogsHelper::Instance();
+    server.reply("/log", {.status = 500, .body = "down"});
+    logs.LogEventAsync("one", "Heartbeat");
+    logs.LogEventAsync("two", "Heartbeat");
+    ASSERT_TRUE(Pump([&] { return server.requestCount() >= 1 && !logs.isSending; }));
+    EXPECT_TRUE(Stored(0));
+    server.reply("/log", {.status = 200, .body = "ok"});
+    logs.SendCachedLog();
+    ASSERT_TRUE(Pump([&] { return server.requestCount() >= 3 && !logs.isSending; }));
+    EXPECT_EQ(server.requests()[1].field("log"), "event_category=heartbeat;;;event_name=one");
+    EXPECT_FALSE(Stored(0));
+    EXPECT_FALSE(Stored(1));
+}
+
+TEST_F(SessionLogTest, OptedOutPlayersStoreNothing) {
+    Boot(true);
+    engine::Settings::setInt(SaveKeys::IS_OPT_OUT, 1);
+    LsLogsHelper::Instance().LogEventAsync("App Launch", "Heartbeat");
+    app.runFrames(3);
+    EXPECT_EQ(LsLogsHelper::LogId(), 0);
+    EXPECT_FALSE(Stored(0));
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(SessionLogTest, ErrorReportsCarryTheDeviceModelSystemAndCurrentLanguage) {
+    Boot(true);
+    auto& errors = LsErrorLoggerHelper::Instance();
+    errors.Log("Save failed", "slot=1");
+    ASSERT_TRUE(Pump([&] { return server.requestCount() >= 1 && !errors.isSending; }));
+    EXPECT_EQ(server.lastRequest().field("additionalInfo"),
+              "slot=1,Device ID=device-42,Device Model=Pixel 7,Operating System=Android OS 13 / API-33 (TQ3A),"
+              "SystemLanguage=French,ApkDate=3.1.4d");
+
+    engine::Application::setSystemLanguage("German");
+    errors.Log("Load failed", "");
+    ASSERT_TRUE(Pump([&] { return server.requestCount() >= 2 && !errors.isSending; }));
+    EXPECT_EQ(server.lastRequest().field("additionalInfo"),
+              ",Device ID=device-42,Device Model=Pixel 7,Operating System=Android OS 13 / API-33 (TQ3A),"
+              "SystemLanguage=German,ApkDate=3.1.4d");
+}
+
+}  // namespace
+}  // namespace Larkspan
