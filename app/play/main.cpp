@@ -11,6 +11,11 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Scene.h"
 
+#if LS_PLAY_FRAMEWORK
+#include "engine/io/Resources.h"
+#include "framework/core/GlobalContext.h"
+#endif
+
 namespace {
 
 // Until the game's scenes are registered here, ./play boots an empty scene with one object
@@ -53,11 +58,22 @@ int main(int argc, char** argv) {
     app.boot("Empty");
     app.runHeadless(frames);
     const auto& stats = app.stats();
+    int status = 0;
+#if LS_PLAY_FRAMEWORK
+    // The framework's start-up hook made the global context before the first scene; offline its
+    // first flight download fails and the built-in flight stands in.
+    const char* context = !Larkspan::GlobalContext::Instance()          ? "missing"
+                          : Larkspan::GlobalContext::IsGlobalContextReady() ? "ready"
+                                                                            : "created";
+    std::printf("global context %s, configuration resource %s\n", context,
+                engine::Resources::exists(Larkspan::EnvironmentVariables::RESOURCE_NAME) ? "found" : "missing");
+    if (!Larkspan::GlobalContext::Instance()) status = 1;
+#endif
     app.quit();
 
     double meanMs = stats.frames ? stats.totalFrameSeconds * 1000.0 / static_cast<double>(stats.frames) : 0.0;
     std::printf("frames %lld, fixed steps %lld, routines resumed %lld, mean frame %.4f ms, worst frame %.4f ms\n",
                 static_cast<long long>(stats.frames), static_cast<long long>(stats.fixedSteps),
                 static_cast<long long>(stats.routinesResumed), meanMs, stats.worstFrameSeconds * 1000.0);
-    return 0;
+    return status;
 }
