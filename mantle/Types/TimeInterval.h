@@ -68,7 +68,7 @@ public:
     // --- construction -------------------------------------------------------------------------
     constexpr TimeInterval() = default;
     constexpr TimeInterval(const TimeInterval&) = default;
-    constexpr TimeInterval& operator=(const TimeInterval&) = default;
+    TimeInterval& operator=(const TimeInterval&) = default;
     constexpr ~TimeInterval() override {}
     constexpr TimeInterval(std::int64_t ticks, bool areFrames = false) : Ticks(ticks), m_AsFrames(areFrames) {}
     constexpr TimeInterval(int ticks) : Ticks(ticks) {}

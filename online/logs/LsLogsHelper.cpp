@@ -85,7 +85,9 @@ std::string LsLogsHelper::BuildEventLine(const std::string& eventName, const std
     if (parameters) {
         Parameters merged = BasicParameters();
         for (const auto& [key, value] : *parameters) {
-            auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& entry) { return entry.first == key; });
+            // Named through a reference: clang 14 cannot capture a structured binding.
+            const auto& name = key;
+            auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& entry) { return entry.first == name; });
             if (same != merged.end())
                 same->second = value;
             else
