@@ -659,25 +659,25 @@ std::optional<std::string> formatComposite(std::string_view pattern, std::initia
         }
         std::size_t close = pattern.find('}', i);
         if (close == std::string_view::npos) return std::nullopt;
-        std::string_view spec = pattern.substr(i + 1, close - i - 1);
+        std::string_view item = pattern.substr(i + 1, close - i - 1);
         i = close;
         std::string_view format;
-        if (auto colon = spec.find(':'); colon != std::string_view::npos) {
-            format = spec.substr(colon + 1);
-            spec = spec.substr(0, colon);
+        if (auto colon = item.find(':'); colon != std::string_view::npos) {
+            format = item.substr(colon + 1);
+            item = item.substr(0, colon);
         }
         int alignment = 0;
-        if (auto comma = spec.find(','); comma != std::string_view::npos) {
-            auto a = parseInt32(spec.substr(comma + 1));
+        if (auto comma = item.find(','); comma != std::string_view::npos) {
+            auto a = parseInt32(item.substr(comma + 1));
             if (!a) return std::nullopt;
             alignment = a.value;
-            spec = spec.substr(0, comma);
+            item = item.substr(0, comma);
         }
-        spec = trimAscii(spec);
-        if (spec.empty()) return std::nullopt;
-        for (char d : spec)
+        item = trimAscii(item);
+        if (item.empty()) return std::nullopt;
+        for (char d : item)
             if (d < '0' || d > '9') return std::nullopt;
-        auto index = parseInt32(spec);
+        auto index = parseInt32(item);
         if (!index || index.value < 0 || static_cast<std::size_t>(index.value) >= argc) return std::nullopt;
         const FormatArg& arg = argv[index.value];
         std::string text = std::visit(
