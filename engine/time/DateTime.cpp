@@ -449,8 +449,9 @@ bool readOffset(std::string_view text, std::size_t& pos, std::int64_t& offsetTic
 
 Outcome<DateTime> DateTime::parseExact(std::string_view text, std::string_view requested, DateParseStyle style) {
     auto fail = [&](const char* why) {
-        return Outcome<DateTime>::failure(std::string("'") + std::string(text) + "' does not match '" +
-                                          std::string(requested) + "': " + why);
+        std::string message = "'";
+        message.append(text).append("' does not match '").append(requested).append("': ").append(why);
+        return Outcome<DateTime>::failure(message);
     };
     std::string_view p = expandStandard(requested);
     int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0, pm = -1, hour12 = -1;
@@ -578,7 +579,9 @@ Outcome<DateTime> DateTime::parse(std::string_view text, DateParseStyle style) {
         auto r = parseExact(text, pattern, style);
         if (r) return r;
     }
-    return Outcome<DateTime>::failure("'" + std::string(text) + "' is not a recognised date and time");
+    std::string message = "'";
+    message.append(text).append("' is not a recognised date and time");
+    return Outcome<DateTime>::failure(message);
 }
 
 }  // namespace engine

@@ -20,7 +20,11 @@ KeyState& keyState() {
     return s;
 }
 
-std::string lengthNote(std::string_view str) { return "(" + std::to_string(str.size()) + " characters)"; }
+std::string lengthNote(std::string_view str) {
+    std::string note = "(";
+    note.append(std::to_string(str.size())).append(" characters)");
+    return note;
+}
 
 bool isBase64Char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
