@@ -26,9 +26,14 @@ std::vector<Registered>& registry() {
 }
 
 struct PendingLoad {
+    enum class Kind { Load, Unload };
+    Kind kind = Kind::Load;
     std::string name;
+    LoadSceneMode mode = LoadSceneMode::Single;
+    Scene target;  // the scene to unload
     std::shared_ptr<AsyncOperation> op;
-    std::function<void()> onLoaded;
+    std::function<void(Scene)> onLoaded;
+    std::function<void()> onUnloaded;
 };
 
 struct SceneState {
@@ -36,6 +41,8 @@ struct SceneState {
     std::map<int, SceneManager::SceneCallback> loaded;
     std::map<int, SceneManager::SceneCallback> unloaded;
     std::vector<PendingLoad> pending;
+    // Handles of the scenes made by loads, in load order; the world's first scene goes before.
+    std::vector<int> made;
     int nextId = 1;
 };
 
@@ -52,29 +59,30 @@ void fire(const Map& listeners, Args... args) {
         if (fn) fn(args...);
 }
 
-bool loadNow(std::string_view name, bool adoptInitial) {
-    int index = SceneRegistry::indexOf(name);
-    if (index < 0) {
-        Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
-        return false;
-    }
+std::vector<int> loadedHandles() {
     World& w = World::get();
-    int previous = w.activeScene();
-    bool adopt = adoptInitial && previous == w.initialScene();
-    Scene previousScene{adopt ? 0 : previous};
-    if (!adopt && previous) {
-        w.destroyScene(previous);
-        if (auto* r = w.sceneRecord(previous)) r->loaded = false;
-        fire(state().unloaded, Scene{previous});
-    }
-    int next = w.createScene(std::string(name), index);
-    if (adopt) {
-        // Objects made before the first scene (start-up hooks) belong to it, as if placed there.
-        for (SceneObject* o : w.rootObjects(previous)) w.setScene(*o, next);
-        if (auto* r = w.sceneRecord(previous)) r->loaded = false;
-    }
-    w.setActiveSceneHandle(next);
-    w.setBuildingScene(next);
+    std::vector<int> out;
+    auto take = [&](int handle) {
+        if (auto* r = w.sceneRecord(handle); r && r->loaded) out.push_back(handle);
+    };
+    take(w.initialScene());
+    for (int h : state().made)
+        if (h != w.initialScene()) take(h);
+    return out;
+}
+
+void unloadNow(int handle) {
+    World& w = World::get();
+    w.destroyScene(handle);
+    if (auto* r = w.sceneRecord(handle)) r->loaded = false;
+    fire(state().unloaded, Scene{handle});
+}
+
+// The builder runs with the new scene as the creation scene; a load from inside a builder puts
+// the outer builder's later objects back where they belong.
+void build(World& w, int sceneHandle, int index, std::string_view name) {
+    const int outer = w.creationScene() == w.activeScene() ? 0 : w.creationScene();
+    w.setBuildingScene(sceneHandle);
     auto builder = registry()[static_cast<size_t>(index)].builder;
     if (builder) {
         try {
@@ -83,9 +91,69 @@ bool loadNow(std::string_view name, bool adoptInitial) {
             Log::exception("Scene '" + std::string(name) + "' builder failed: " + e.what());
         }
     }
-    w.setBuildingScene(0);
+    w.setBuildingScene(outer);
+}
+
+int loadNow(std::string_view name, bool adoptInitial, LoadSceneMode mode) {
+    int index = SceneRegistry::indexOf(name);
+    if (index < 0) {
+        Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+        return 0;
+    }
+    World& w = World::get();
+    if (mode == LoadSceneMode::Additive) {
+        int next = w.createScene(std::string(name), index);
+        state().made.push_back(next);
+        build(w, next, index, name);
+        fire(state().loaded, Scene{next});
+        return next;
+    }
+    int previous = w.activeScene();
+    bool adopt = adoptInitial && previous == w.initialScene();
+    Scene previousScene{adopt ? 0 : previous};
+    if (!adopt) {
+        // Every loaded scene goes, in load order; with one loaded it is the active one.
+        for (int handle : loadedHandles()) unloadNow(handle);
+    }
+    int next = w.createScene(std::string(name), index);
+    state().made.push_back(next);
+    if (adopt) {
+        // Objects made before the first scene (start-up hooks) belong to it, as if placed there.
+        for (SceneObject* o : w.rootObjects(previous)) w.setScene(*o, next);
+        if (auto* r = w.sceneRecord(previous)) r->loaded = false;
+    }
+    w.setActiveSceneHandle(next);
+    build(w, next, index, name);
     fire(state().changed, previousScene, Scene{next});
     fire(state().loaded, Scene{next});
+    return next;
+}
+
+bool refuseUnload(Scene scene, std::string_view why) {
+    Log::error("Scene '" + scene.name() + "' couldn't be unloaded: " + std::string(why));
+    return false;
+}
+
+// The last-scene test waits for the frame the unload runs on: a load queued before it may
+// have added a scene by then.
+bool canUnload(Scene scene, bool whenRunning) {
+    if (scene == SceneManager::persistentScene()) return refuseUnload(scene, "it is the persistent scene");
+    if (!scene.isLoaded()) return refuseUnload(scene, "it is not loaded");
+    if (whenRunning && loadedHandles().size() < 2) return refuseUnload(scene, "it is the last loaded scene");
+    return true;
+}
+
+bool runUnload(Scene scene) {
+    if (!canUnload(scene, true)) return false;
+    World& w = World::get();
+    const bool wasActive = w.activeScene() == scene.handle;
+    unloadNow(scene.handle);
+    if (wasActive) {
+        const std::vector<int> left = loadedHandles();
+        if (left.empty()) return true;
+        w.setActiveSceneHandle(left.front());
+        fire(state().changed, scene, Scene{left.front()});
+    }
     return true;
 }
 
@@ -99,12 +167,21 @@ void runPendingSceneLoads() {
     std::vector<PendingLoad> batch;
     batch.swap(s.pending);
     for (auto& load : batch) {
-        bool ok = loadNow(load.name, false);
-        load.op->complete(!ok);
-        if (ok && load.onLoaded) {
+        if (load.kind == PendingLoad::Kind::Unload) {
+            bool ok = runUnload(load.target);
+            load.op->complete(!ok);
+            if (ok && load.onUnloaded) {
+                auto callback = std::move(load.onUnloaded);
+                callback();
+            }
+            continue;
+        }
+        int next = loadNow(load.name, false, load.mode);
+        load.op->complete(next == 0);
+        if (next && load.onLoaded) {
             auto callback = std::move(load.onLoaded);
             load.onLoaded = nullptr;
-            callback();
+            callback(Scene{next});
         }
     }
 }
@@ -115,6 +192,7 @@ void resetSceneState() {
     s.loaded.clear();
     s.unloaded.clear();
     s.pending.clear();
+    s.made.clear();
 }
 
 }  // namespace detail
@@ -168,14 +246,62 @@ Scene SceneManager::persistentScene() { return Scene{World::kPersistentScene}; }
 
 Scene SceneManager::sceneByName(std::string_view name) { return Scene{World::get().sceneByName(name)}; }
 
+std::vector<Scene> SceneManager::loadedScenes() {
+    std::vector<Scene> out;
+    for (int h : loadedHandles()) out.push_back(Scene{h});
+    return out;
+}
+
+int SceneManager::sceneCount() { return static_cast<int>(loadedHandles().size()); }
+
+bool SceneManager::setActiveScene(Scene scene) {
+    if (scene == persistentScene() || !scene.isLoaded()) {
+        Log::error("Scene '" + scene.name() + "' can't be made active: it is not a loaded scene");
+        return false;
+    }
+    World& w = World::get();
+    Scene previous{w.activeScene()};
+    if (previous == scene) return true;
+    w.setActiveSceneHandle(scene.handle);
+    fire(state().changed, previous, scene);
+    return true;
+}
+
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view name, std::function<void()> onLoaded) {
+    std::function<void(Scene)> callback;
+    if (onLoaded) callback = [f = std::move(onLoaded)](Scene) { f(); };
+    return loadSceneAsync(name, LoadSceneMode::Single, std::move(callback));
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view name, LoadSceneMode mode,
+                                                             std::function<void(Scene)> onLoaded) {
     auto op = AsyncOperation::make();
     if (!SceneRegistry::has(name)) {
         Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
         op->complete(true);
         return op;
     }
-    state().pending.push_back({std::string(name), op, std::move(onLoaded)});
+    PendingLoad load;
+    load.name = std::string(name);
+    load.mode = mode;
+    load.op = op;
+    load.onLoaded = std::move(onLoaded);
+    state().pending.push_back(std::move(load));
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::unloadSceneAsync(Scene scene, std::function<void()> onUnloaded) {
+    auto op = AsyncOperation::make();
+    if (!canUnload(scene, false)) {
+        op->complete(true);
+        return op;
+    }
+    PendingLoad unload;
+    unload.kind = PendingLoad::Kind::Unload;
+    unload.target = scene;
+    unload.op = op;
+    unload.onUnloaded = std::move(onUnloaded);
+    state().pending.push_back(std::move(unload));
     return op;
 }
 
@@ -183,7 +309,7 @@ std::shared_ptr<AsyncOperation> SceneManager::reloadActiveScene(std::function<vo
     return loadSceneAsync(activeScene().name(), std::move(onLoaded));
 }
 
-bool SceneManager::loadSceneNow(std::string_view name) { return loadNow(name, true); }
+bool SceneManager::loadSceneNow(std::string_view name) { return loadNow(name, true, LoadSceneMode::Single) != 0; }
 
 void SceneManager::moveObjectToScene(SceneObject* object, Scene scene) {
     if (!object || !object->alive()) return;

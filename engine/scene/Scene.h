@@ -49,6 +49,10 @@ struct SceneRegistration {
     }
 };
 
+// How a load treats the scenes already loaded: Single replaces them all, Additive loads the new
+// scene beside them and leaves the active scene as it is.
+enum class LoadSceneMode { Single, Additive };
+
 class SceneManager {
 public:
     using SceneChanged = std::function<void(Scene previous, Scene next)>;
@@ -58,14 +62,32 @@ public:
     // The scene that holds objects marked to survive scene loads ("DontDestroyOnLoad").
     static Scene persistentScene();
     static Scene sceneByName(std::string_view name);
+    // The loaded scenes in load order, the persistent one left out.
+    static std::vector<Scene> loadedScenes();
+    static int sceneCount();
+    // Makes a loaded scene the active one (new root objects go there) and announces the change
+    // (previous, next) when it is a different scene. Refuses (error, false) a scene that is not
+    // loaded and the persistent scene.
+    static bool setActiveScene(Scene scene);
 
     // Loads a registered scene at the start of the next frame, replacing every object that is not
-    // persistent. Order when it runs: the old scene's objects are destroyed, "unloaded" fires for
-    // it, the builder runs (its objects are created in the new scene), the active scene changes
+    // persistent. Order when it runs: for each loaded scene in load order, its objects are
+    // destroyed and "unloaded" fires for it; the builder runs (its objects are created in the new scene), the active scene changes
     // (previous, next), "loaded" fires, then onLoaded. An unknown name logs an error and gives an
     // operation that is done and failed; onLoaded is not called then.
     static std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name,
                                                           std::function<void()> onLoaded = {});
+    // The same in either mode; onLoaded receives the new scene. Additive: at the start of the next
+    // frame the builder runs in a new scene beside the loaded ones, then "loaded" fires, then
+    // onLoaded; the active scene does not change.
+    static std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name, LoadSceneMode mode,
+                                                          std::function<void(Scene)> onLoaded = {});
+    // Unloads one loaded scene at the start of the next frame: its objects are destroyed,
+    // "unloaded" fires; when it was the active scene, the first scene still loaded becomes
+    // active and the change is announced. The persistent scene, a scene that is not loaded and
+    // the last loaded scene (judged when the unload runs) are refused: an error and an operation
+    // that is done and failed.
+    static std::shared_ptr<AsyncOperation> unloadSceneAsync(Scene scene, std::function<void()> onUnloaded = {});
     static std::shared_ptr<AsyncOperation> reloadActiveScene(std::function<void()> onLoaded = {});
     // Loads now, inside the call (start-up uses it for the first scene).
     static bool loadSceneNow(std::string_view name);

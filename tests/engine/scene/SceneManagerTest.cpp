@@ -146,5 +146,152 @@ TEST_F(SceneFixture, RoutinesOnPersistentHostsOutliveTheLoadAndSceneHostedOnesSt
     EXPECT_TRUE(localRoutine.done());
 }
 
+
+TEST_F(SceneFixture, AdditiveLoadBuildsBesideTheLoadedScenesAndKeepsTheActiveOne) {
+    app.boot("Menu");
+    Scene menu = SceneManager::activeScene();
+    Handle<SceneObject> menuObject(SceneObject::find("menu"));
+    journal.clear();
+    Scene added;
+    auto op = SceneManager::loadSceneAsync("Game", LoadSceneMode::Additive, [&](Scene s) {
+        added = s;
+        journal.push_back("callback " + s.name());
+    });
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(SceneManager::sceneCount(), 1) << "the load happens on the next frame";
+    app.step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(op->failed());
+    EXPECT_EQ(journal, (Journal{"create ring", "loaded Game", "callback Game"}));
+    EXPECT_TRUE(menuObject);
+    EXPECT_EQ(SceneManager::activeScene(), menu);
+    ASSERT_TRUE(added.isValid());
+    EXPECT_NE(added, menu);
+    EXPECT_TRUE(added.isLoaded());
+    EXPECT_EQ(added.name(), "Game");
+    EXPECT_EQ(added.index(), SceneRegistry::indexOf("Game"));
+    EXPECT_EQ(SceneManager::loadedScenes(), (std::vector<Scene>{menu, added}));
+    EXPECT_EQ(SceneObject::find("board/ring")->scene(), added);
+    EXPECT_EQ(SceneObject::create("later")->scene(), menu) << "new objects go to the active scene";
+
+    // The same scene added twice is two scenes, each with its own identity.
+    SceneManager::loadSceneAsync("Game", LoadSceneMode::Additive);
+    app.step();
+    auto scenes = SceneManager::loadedScenes();
+    ASSERT_EQ(scenes.size(), 3u);
+    EXPECT_NE(scenes[2], added);
+    EXPECT_EQ(scenes[2].name(), "Game");
+    EXPECT_EQ(SceneManager::sceneByName("Game"), scenes[2]) << "by name: the newest";
+}
+
+TEST_F(SceneFixture, SetActiveSceneAnnouncesTheChangeAndRedirectsNewObjects) {
+    app.boot("Menu");
+    Scene menu = SceneManager::activeScene();
+    SceneManager::loadSceneAsync("Game", LoadSceneMode::Additive);
+    app.step();
+    Scene game = SceneManager::sceneByName("Game");
+    journal.clear();
+    EXPECT_TRUE(SceneManager::setActiveScene(game));
+    EXPECT_TRUE(SceneManager::setActiveScene(game)) << "already active: no second notice";
+    EXPECT_EQ(journal, (Journal{"changed Menu -> Game"}));
+    EXPECT_EQ(SceneManager::activeScene(), game);
+    EXPECT_EQ(SceneObject::create("later")->scene(), game);
+
+    struct Case {
+        const char* what;
+        Scene scene;
+    };
+    Scene gone = menu;
+    SceneManager::unloadSceneAsync(menu);
+    app.step();
+    for (const Case& c : {Case{"persistent", SceneManager::persistentScene()}, Case{"unloaded", gone},
+                          Case{"invalid", Scene{}}}) {
+        LogCapture log;
+        journal.clear();
+        EXPECT_FALSE(SceneManager::setActiveScene(c.scene)) << c.what;
+        EXPECT_TRUE(log.contains("can't be made active")) << c.what;
+        EXPECT_TRUE(journal.empty()) << c.what;
+        EXPECT_EQ(SceneManager::activeScene(), game) << c.what;
+    }
+}
+
+TEST_F(SceneFixture, UnloadingTheActiveSceneDestroysItsObjectsAndHandsActivityOn) {
+    app.boot("Menu");
+    Scene menu = SceneManager::activeScene();
+    SceneManager::loadSceneAsync("Game", LoadSceneMode::Additive);
+    app.step();
+    Scene game = SceneManager::sceneByName("Game");
+    Handle<SceneObject> ring(SceneObject::find("ring"));
+    journal.clear();
+    bool called = false;
+    auto op = SceneManager::unloadSceneAsync(menu, [&] { called = true; });
+    EXPECT_FALSE(op->isDone());
+    app.step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(op->failed());
+    EXPECT_TRUE(called);
+    EXPECT_EQ(journal, (Journal{"destroy menu", "unloaded Menu", "changed Menu -> Game"}));
+    EXPECT_FALSE(menu.isLoaded());
+    EXPECT_TRUE(ring) << "the other scene's objects stay";
+    EXPECT_EQ(SceneManager::activeScene(), game);
+    EXPECT_EQ(SceneManager::loadedScenes(), (std::vector<Scene>{game}));
+
+    // An unload of a scene that is not active leaves the active scene alone.
+    SceneManager::loadSceneAsync("Menu", LoadSceneMode::Additive);
+    app.step();
+    journal.clear();
+    SceneManager::unloadSceneAsync(SceneManager::sceneByName("Menu"));
+    app.step();
+    EXPECT_EQ(journal, (Journal{"destroy menu", "unloaded Menu"}));
+    EXPECT_EQ(SceneManager::activeScene(), game);
+}
+
+TEST_F(SceneFixture, RefusedUnloadsFailLogAnErrorAndKeepEveryScene) {
+    app.boot("Menu");
+    Scene menu = SceneManager::activeScene();
+    SceneObject* keeper = SceneObject::create("keeper");
+    Object::dontDestroyOnLoad(keeper);
+    SceneManager::reloadActiveScene();
+    app.step();
+    Scene current = SceneManager::activeScene();
+    struct Case {
+        const char* what;
+        Scene scene;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"persistent", SceneManager::persistentScene(), "it is the persistent scene"},
+                          Case{"old identity", menu, "it is not loaded"},
+                          Case{"last loaded", current, "it is the last loaded scene"}}) {
+        LogCapture log;
+        journal.clear();
+        bool called = false;
+        auto op = SceneManager::unloadSceneAsync(c.scene, [&] { called = true; });
+        app.step();
+        EXPECT_TRUE(op->isDone()) << c.what;
+        EXPECT_TRUE(op->failed()) << c.what;
+        EXPECT_FALSE(called) << c.what;
+        EXPECT_TRUE(log.contains(c.reason)) << c.what;
+        EXPECT_TRUE(journal.empty()) << c.what;
+    }
+    EXPECT_TRUE(current.isLoaded());
+    EXPECT_TRUE(keeper->alive());
+    EXPECT_EQ(SceneManager::activeScene(), current);
+}
+
+TEST_F(SceneFixture, ReplaceLoadUnloadsEveryLoadedSceneInLoadOrder) {
+    app.boot("Menu");
+    SceneManager::loadSceneAsync("Game", LoadSceneMode::Additive);
+    app.step();
+    Scene game = SceneManager::sceneByName("Game");
+    journal.clear();
+    SceneManager::loadSceneAsync("Menu");
+    app.step();
+    EXPECT_EQ(journal, (Journal{"destroy menu", "unloaded Menu", "destroy ring", "unloaded Game", "create menu",
+                                "changed Menu -> Menu", "loaded Menu"}));
+    EXPECT_FALSE(game.isLoaded());
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+    EXPECT_EQ(SceneObject::find("ring"), nullptr);
+}
+
 }  // namespace
 }  // namespace engine
