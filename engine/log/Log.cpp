@@ -1,10 +1,18 @@
 #include "engine/log/Log.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define LS_HAS_BACKTRACE 1
+#endif
+
 #include "engine/core/Object.h"
+#include "engine/core/ProcessRegistry.h"
 
 namespace engine {
 
@@ -16,11 +24,51 @@ struct LogState {
     int nextId = 1;
     bool echo = true;
     std::atomic<bool> development{true};
+    std::array<StackTraceMode, 5> traces = defaultTraces();
+
+    static std::array<StackTraceMode, 5> defaultTraces() {
+        return {StackTraceMode::Full, StackTraceMode::Full, StackTraceMode::None, StackTraceMode::None,
+                StackTraceMode::Full};
+    }
 };
 
 LogState& state() {
     static LogState s;
+    static ResetOnTestReset reset{"Log.StackTraces", [] {
+        std::lock_guard lock(s.mutex);
+        s.traces = LogState::defaultTraces();
+    }};
     return s;
+}
+
+std::size_t slot(LogLevel level) {
+    const auto i = static_cast<std::size_t>(level);
+    return i < 5 ? i : 3;
+}
+
+// Frames of this file are left out: the trace starts at the caller of the log.
+std::string captureStackTrace(int skip) {
+    std::string out;
+#ifdef LS_HAS_BACKTRACE
+    void* frames[64];
+    const int n = ::backtrace(frames, 64);
+    if (n <= skip) return out;
+    char** names = ::backtrace_symbols(frames + skip, n - skip);
+    for (int i = 0; i < n - skip; ++i) {
+        if (names && names[i]) {
+            out += names[i];
+        } else {
+            char address[32];
+            std::snprintf(address, sizeof address, "%p", frames[skip + i]);
+            out += address;
+        }
+        out += '\n';
+    }
+    std::free(names);
+#else
+    (void)skip;
+#endif
+    return out;
 }
 
 }  // namespace
@@ -37,7 +85,13 @@ std::string_view logLevelName(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view message, std::string_view context) {
-    LogEntry entry{level, std::string(message), std::string(context)};
+    write(level, LogOption::WithStackTrace, message, context);
+}
+
+void Log::write(LogLevel level, LogOption option, std::string_view message, std::string_view context) {
+    LogEntry entry{level, std::string(message), std::string(context), option, {}};
+    if (option == LogOption::WithStackTrace && stackTraceMode(level) == StackTraceMode::Full)
+        entry.stackTrace = captureStackTrace(2);
     // Sinks are copied out so one may log or remove itself without deadlocking.
     std::vector<Sink> sinks;
     bool echo;
@@ -54,11 +108,29 @@ void Log::write(LogLevel level, std::string_view message, std::string_view conte
         else
             std::fprintf(stderr, "[%s] %s (%s)\n", logLevelName(level).data(), entry.message.c_str(),
                          entry.context.c_str());
+        if (!entry.stackTrace.empty()) std::fprintf(stderr, "%s", entry.stackTrace.c_str());
     }
 }
 
 void Log::write(LogLevel level, std::string_view message, const Object* context) {
-    write(level, message, context && context->alive() ? std::string_view(context->name()) : std::string_view());
+    write(level, LogOption::WithStackTrace, message, context);
+}
+
+void Log::write(LogLevel level, LogOption option, std::string_view message, const Object* context) {
+    write(level, option, message,
+          context && context->alive() ? std::string_view(context->name()) : std::string_view());
+}
+
+StackTraceMode Log::stackTraceMode(LogLevel level) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.traces[slot(level)];
+}
+
+void Log::setStackTraceMode(LogLevel level, StackTraceMode mode) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.traces[slot(level)] = mode;
 }
 
 void Log::info(std::string_view m, std::string_view c) { write(LogLevel::Info, m, c); }

@@ -14,11 +14,21 @@ enum class LogLevel { Error, Assert, Warning, Info, Exception };
 
 std::string_view logLevelName(LogLevel level);
 
+// What a line asks for: a stack trace (which its level's mode may still withhold) or none.
+enum class LogOption { WithStackTrace = 0, WithoutStackTrace = 1 };
+// Per level: whether lines of that level that ask for a trace carry one.
+enum class StackTraceMode { None, Full };
+
 struct LogEntry {
     LogLevel level;
     std::string message;
     // Name of the scene object the line is about, empty when none was given.
     std::string context;
+    // What the writer asked for; kept even when the level's mode gave no trace.
+    LogOption option = LogOption::WithStackTrace;
+    // The calls that led to the write, innermost first, one a line; empty when the line asked
+    // for none or its level's mode is None.
+    std::string stackTrace;
 };
 
 // The engine log. Lines go to every installed sink; with none installed they go to stderr.
@@ -27,6 +37,7 @@ class Log {
 public:
     using Sink = std::function<void(const LogEntry&)>;
 
+    // These ask for a stack trace: the level's mode decides whether the line gets one.
     static void write(LogLevel level, std::string_view message, std::string_view context = {});
     static void info(std::string_view message, std::string_view context = {});
     static void warning(std::string_view message, std::string_view context = {});
@@ -40,6 +51,15 @@ public:
     static void exception(std::string_view message, const Object* context) {
         write(LogLevel::Exception, message, context);
     }
+
+    // With the stack-trace choice of the writer.
+    static void write(LogLevel level, LogOption option, std::string_view message, std::string_view context = {});
+    static void write(LogLevel level, LogOption option, std::string_view message, const Object* context);
+
+    // Defaults: Full for errors, assertions and exceptions; None for warnings and info lines.
+    // A test reset restores them.
+    static StackTraceMode stackTraceMode(LogLevel level);
+    static void setStackTraceMode(LogLevel level, StackTraceMode mode);
 
     // Whether this is a development build: gates debug-only logging above the engine.
     static bool developmentBuild();

@@ -116,10 +116,12 @@ std::string MConsole::AppendContext(std::string_view msg, const ConsoleContext& 
 
 // --- writing --------------------------------------------------------------------------------
 
-void MConsole::Emit(LogType level, LogOption, std::string_view text, const ConsoleContext& ctx) {
-    // The engine log keeps no stack-trace choice of its own; the option is decided here so
-    // that a log backend with traces can take it up.
-    engine::Log::write(level, text, ctx.Present() ? std::string_view(ctx.Name) : std::string_view());
+void MConsole::Emit(LogType level, LogOption option, std::string_view text, const ConsoleContext& ctx) {
+    // The console decides whether a line asks for a trace; the engine's per-level mode decides
+    // whether it gets one.
+    const engine::LogOption engineOption = option == LogOption::WithStackTrace ? engine::LogOption::WithStackTrace
+                                                                             : engine::LogOption::WithoutStackTrace;
+    engine::Log::write(level, engineOption, text, ctx.Present() ? std::string_view(ctx.Name) : std::string_view());
 }
 
 void MConsole::WriteLevel(LogType level, std::string_view msg, const ConsoleContext& ctx) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/ProcessRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/testing/TestApp.h"
 
@@ -41,6 +42,57 @@ TEST(Log, ContextObjectGivesItsNameAndANullOrDeadOneGivesNone) {
     EXPECT_EQ(capture.entries().at(0).context, "Ball");
     EXPECT_EQ(capture.entries().at(1).context, "");
     EXPECT_EQ(capture.entries().at(2).context, "Ball");
+}
+
+
+TEST(Log, StackTraceNeedsTheLineToAskAndItsLevelToAllow) {
+    testing::TestApp app;  // a fresh process: the levels' modes start at their defaults
+    Log::setConsoleEcho(false);
+    struct Case {
+        LogLevel level;
+        LogOption option;
+        bool traced;
+    };
+    const Case defaults[] = {
+        {LogLevel::Error, LogOption::WithStackTrace, true},
+        {LogLevel::Assert, LogOption::WithStackTrace, true},
+        {LogLevel::Exception, LogOption::WithStackTrace, true},
+        {LogLevel::Warning, LogOption::WithStackTrace, false},
+        {LogLevel::Info, LogOption::WithStackTrace, false},
+        {LogLevel::Error, LogOption::WithoutStackTrace, false},
+        {LogLevel::Exception, LogOption::WithoutStackTrace, false},
+    };
+    LogCapture capture;
+    for (const Case& c : defaults) {
+        capture.clear();
+        Log::write(c.level, c.option, "line", "Ball");
+        auto entries = capture.entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].option, c.option) << logLevelName(c.level);
+        EXPECT_EQ(entries[0].context, "Ball");
+        EXPECT_EQ(!entries[0].stackTrace.empty(), c.traced) << logLevelName(c.level);
+        if (c.traced) {
+            EXPECT_EQ(entries[0].stackTrace.back(), '\n') << "one frame a line";
+        }
+    }
+
+    // The plain writers ask for a trace; the level decides.
+    capture.clear();
+    Log::setStackTraceMode(LogLevel::Error, StackTraceMode::None);
+    Log::setStackTraceMode(LogLevel::Info, StackTraceMode::Full);
+    EXPECT_EQ(Log::stackTraceMode(LogLevel::Info), StackTraceMode::Full);
+    Log::error("quiet");
+    Log::info("traced", static_cast<const Object*>(nullptr));
+    auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].option, LogOption::WithStackTrace);
+    EXPECT_TRUE(entries[0].stackTrace.empty());
+    EXPECT_FALSE(entries[1].stackTrace.empty());
+
+    ProcessRegistry::resetAll();
+    EXPECT_EQ(Log::stackTraceMode(LogLevel::Error), StackTraceMode::Full) << "a test reset restores the defaults";
+    EXPECT_EQ(Log::stackTraceMode(LogLevel::Info), StackTraceMode::None);
+    Log::setConsoleEcho(true);
 }
 
 }  // namespace

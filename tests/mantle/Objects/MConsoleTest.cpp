@@ -268,5 +268,47 @@ TEST_F(MConsoleTest, SlowPatternRaisesToTheLogger) {
     EXPECT_THROW(MConsole::Error(evil), RegexMatchTimeoutException);
 }
 
+
+TEST_F(MConsoleTest, StackTraceChoiceReachesTheEngineLine) {
+    using engine::LogOption;
+    struct Case {
+        const char* name;
+        void (*write)();
+        LogOption option;
+    };
+    const Case cases[] = {
+        {"info by default policy", [] { MConsole::Log("Saved"); }, LogOption::WithoutStackTrace},
+        {"warning", [] { MConsole::Warn("Saved"); }, LogOption::WithStackTrace},
+        {"error", [] { MConsole::Error("Saved"); }, LogOption::WithStackTrace},
+        {"reached", [] { MConsole::Reached(); }, LogOption::WithStackTrace},
+        {"assertion by its format", [] { MConsole::FailAssertionNoThrow("x"); }, LogOption::WithStackTrace},
+        {"verbose with trace", [] { MConsole::VerboseLine("v", {}, true); }, LogOption::WithStackTrace},
+        {"verbose without trace", [] { MConsole::VerboseLine("v", {}, false); }, LogOption::WithoutStackTrace},
+    };
+    for (engine::LogLevel level : {engine::LogLevel::Info, engine::LogLevel::Warning, engine::LogLevel::Assert})
+        engine::Log::setStackTraceMode(level, engine::StackTraceMode::Full);
+    for (const Case& c : cases) {
+        capture.clear();
+        c.write();
+        const auto entries = capture.entries();
+        ASSERT_EQ(entries.size(), 1u) << c.name;
+        EXPECT_EQ(entries[0].option, c.option) << c.name;
+        EXPECT_EQ(entries[0].stackTrace.empty(), c.option == LogOption::WithoutStackTrace) << c.name;
+    }
+
+    // The console's info policy, and the formats' own options, are what the line asks for.
+    console->m_LogStackTracePolicy = Mantle::LogOption::WithStackTrace;
+    console->m_ReachedFormat.LogOption = Mantle::LogOption::WithoutStackTrace;
+    capture.clear();
+    MConsole::Log("Saved");
+    MConsole::Reached();
+    const auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].option, LogOption::WithStackTrace);
+    EXPECT_FALSE(entries[0].stackTrace.empty());
+    EXPECT_EQ(entries[1].option, LogOption::WithoutStackTrace);
+    EXPECT_TRUE(entries[1].stackTrace.empty());
+}
+
 }  // namespace
 }  // namespace Larkspan::Mantle
