@@ -8,6 +8,20 @@
 
 namespace engine {
 
+namespace {
+
+struct Smoothing {
+    int64_t frame = 0;
+    double value = 0;
+};
+
+Smoothing& smoothing() {
+    static Smoothing s;
+    return s;
+}
+
+}  // namespace
+
 namespace detail {
 
 TimeState& timeState() {
@@ -19,6 +33,7 @@ TimeState& timeState() {
 void resetTime() {
     TimeState& s = timeState();
     s = TimeState{};
+    smoothing() = Smoothing{};
     s.realStart = Clock::current().realSeconds();
 }
 
@@ -51,6 +66,17 @@ void Time::setMaximumFixedStepsPerFrame(int steps) { timeState().maximumFixedSte
 float Time::timeScale() { return timeState().timeScale; }
 void Time::setTimeScale(float scale) {
     timeState().timeScale = (scale > 0 && std::isfinite(scale)) ? scale : 0.0f;
+}
+double Time::smoothDeltaTime() {
+    const auto& t = timeState();
+    Smoothing& s = smoothing();
+    if (t.frameCount == 0) return t.unscaledDeltaTime;
+    if (s.frame != t.frameCount) {
+        s.frame = t.frameCount;
+        const double dt = t.unscaledDeltaTime;
+        s.value = s.value > 0 ? s.value + (dt - s.value) * 0.2 : dt;
+    }
+    return s.value > 0 ? s.value : t.unscaledDeltaTime;
 }
 int64_t Time::frameCount() { return timeState().frameCount; }
 int64_t Time::fixedStepCount() { return timeState().fixedStepCount; }

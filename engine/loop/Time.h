@@ -27,6 +27,11 @@ public:
     // Negative values are taken as 0 (stops scaled time and fixed steps).
     static void setTimeScale(float scale);
     // Frames begun since start-up; 0 before the first frame.
+    // The unscaled frame time smoothed over recent frames: each frame moves it a fifth of the way
+    // towards that frame's time, the first frame seeds it; before the first frame it is the
+    // unscaled frame time. A frame counts once, on its first read: the frame loop's host reads
+    // it every frame.
+    static double smoothDeltaTime();
     static int64_t frameCount();
     static int64_t fixedStepCount();
     static bool inFixedTimeStep();

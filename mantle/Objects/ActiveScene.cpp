@@ -79,7 +79,6 @@ struct HostState {
     // The shared runner: the host's runner once set up, else a buffer, else nothing yet.
     engine::Handle<CoroutineRunner> runner;
     std::unique_ptr<CoroutineRunnerBuffer> buffer;
-    double smoothDelta = 0;
     std::vector<int> engineListeners;
     int quittingListener = 0;
 };
@@ -120,10 +119,7 @@ bool ActiveScene::IsPlaying() {
     return !s_IsQuitting && host && engine::Application::isPlaying();
 }
 
-double ActiveScene::SmoothDeltaTime() {
-    const double d = State().smoothDelta;
-    return d > 0 ? d : static_cast<double>(engine::Time::unscaledDeltaTime());
-}
+double ActiveScene::SmoothDeltaTime() { return engine::Time::smoothDeltaTime(); }
 
 ActiveScene::CallbackId ActiveScene::AddOnActiveSceneChanged(SceneCallback cb) {
     return State().onActiveSceneChanged.Add(std::move(cb));
@@ -265,9 +261,9 @@ void ActiveScene::onFixedUpdate() {
 
 void ActiveScene::onUpdate() {
     auto& s = State();
-    // The host runs first every frame, so the smoothed frame length is current for everyone.
-    const double dt = engine::Time::unscaledDeltaTime();
-    s.smoothDelta = s.smoothDelta > 0 ? s.smoothDelta + (dt - s.smoothDelta) * 0.2 : dt;
+    // The engine counts a frame in its smoothed frame time when it is read; the host runs first
+    // every frame, so no frame is missed while a host lives.
+    engine::Time::smoothDeltaTime();
     s.onUpdate.Run();
     m_OnUpdate.Invoke();
 }

@@ -41,7 +41,7 @@ public:
     static bool IsPlaying();
     static bool IsQuitting() { return s_IsQuitting; }
     static void SetIsQuitting(bool quitting) { s_IsQuitting = quitting; }
-    // The smoothed unscaled frame duration in seconds, kept by the host each frame.
+    // The engine's smoothed unscaled frame duration in seconds; the host samples it each frame.
     static double SmoothDeltaTime();
 
     static CallbackId AddOnActiveSceneChanged(SceneCallback cb);

@@ -220,5 +220,17 @@ TEST_F(ActiveSceneTest, MidnightIntervalsFollowTheClockAndZone) {
     EXPECT_EQ(TimeInterval(local), TimeInterval::Now());
 }
 
+
+TEST_F(ActiveSceneTest, SmoothFrameTimeCountsEveryFrameTheHostRuns) {
+    // Only the host reads the smoothed time while these frames run, so each one counts through it.
+    double expected = 0;
+    for (double dt : {0.05, 0.01, 0.03, 0.02, 0.02}) {
+        app->step(dt);
+        expected = expected > 0 ? expected + (dt - expected) * 0.2 : dt;
+    }
+    EXPECT_NEAR(ActiveScene::SmoothDeltaTime(), expected, 1e-6);
+    EXPECT_GT(ActiveScene::SmoothDeltaTime(), 0.025) << "earlier long frames still weigh";
+}
+
 }  // namespace
 }  // namespace Larkspan::Mantle
