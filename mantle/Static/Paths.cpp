@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
+
+#include "engine/io/FilePaths.h"
 
 namespace Larkspan::Mantle {
 
@@ -39,11 +39,9 @@ bool Paths::IsValidFileName(std::string_view filename) {
 
 bool Paths::AreEquivalent(std::string_view path1, std::string_view path2) {
     if (path1 == path2) return true;
-    std::error_code e1, e2;
-    const auto a = std::filesystem::absolute(std::filesystem::path(path1), e1);
-    const auto b = std::filesystem::absolute(std::filesystem::path(path2), e2);
-    if (e1 || e2) return false;
-    return a.lexically_normal().string() == b.lexically_normal().string();
+    const auto a = engine::FilePaths::absolute(std::string(path1));
+    const auto b = engine::FilePaths::absolute(std::string(path2));
+    return a.ok() && b.ok() && a.value == b.value;
 }
 
 std::string Paths::DetectAssetPathAssumptions(std::string_view path) {
@@ -130,8 +128,8 @@ bool Paths::ContainsComponent(std::string_view path, std::string_view name) {
 
 const std::string& Paths::ProjectRoot() {
     static const std::string s_ProjectRoot = [] {
-        std::error_code ec;
-        return Forward(std::filesystem::current_path(ec).string());
+        const auto here = engine::FilePaths::currentDirectory();
+        return here.ok() ? Forward(here.value) : std::string();
     }();
     return s_ProjectRoot;
 }

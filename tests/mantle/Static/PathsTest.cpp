@@ -117,6 +117,23 @@ TEST(Paths, ValidityAndAssetPaths) {
     EXPECT_FALSE(Paths::AreEquivalent("a/b", "a/c"));
 }
 
+TEST(Paths, EquivalenceComparesAbsoluteFormsFromTheCurrentFolder) {
+    const std::string root = Paths::ProjectRoot();
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {root + "/a/b", "a/b", true},
+        {"x/../a/b", root + "/a/./b", true},
+        {"/tmp/../tmp/z", "/tmp/z", true},
+        {root + "/a/b", "a/c", false},
+        {"", "a", false},
+        {"", "", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Paths::AreEquivalent(c.a, c.b), c.same) << c.a << " vs " << c.b;
+}
+
 TEST(Paths, ProjectRelativeForms) {
     const std::string& root = Paths::ProjectRoot();
     ASSERT_FALSE(root.empty());
