@@ -59,19 +59,23 @@ int32_t HashMap<K, V>::FindBucket(const K& key, int32_t hash31) {
         if (Full(c) && KeysEqual(m_Entries[c].Key, key)) return m_CachedLookup;
     }
     const uint32_t h = hash31 < 0 ? HashOf(key) : static_cast<uint32_t>(hash31);
+    // Locals, so the walk does not reload the arrays after each key comparison.
+    const uint32_t* const hashes = m_Hashes.get();
+    const Entry* const entries = m_Entries.get();
+    const uint32_t n = m_Size;
     uint32_t idx = m_ModN(h);
     const uint32_t jump = JumpOf(h, m_ModJ);
     {
         // About half the searches need a second probe, which double hashing sends far away:
         // fetching its hash word now overlaps the two reads instead of paying for them in turn.
         uint32_t second = idx + jump;
-        if (second >= m_Size) second -= m_Size;
-        __builtin_prefetch(&m_Hashes[second]);
+        if (second >= n) second -= n;
+        __builtin_prefetch(&hashes[second]);
     }
     const auto budget = static_cast<uint32_t>(m_LongestChain) + 1;
     for (uint32_t k = 0; k < budget; ++k) {
-        const uint32_t word = m_Hashes[idx];
-        if ((word & SlotBits::HASHBITS) == h && KeysEqual(m_Entries[idx].Key, key)) {
+        const uint32_t word = hashes[idx];
+        if ((word & SlotBits::HASHBITS) == h && KeysEqual(entries[idx].Key, key)) {
             m_CachedLookup = static_cast<int32_t>(idx);
             return m_CachedLookup;
         }
@@ -82,7 +86,7 @@ int32_t HashMap<K, V>::FindBucket(const K& key, int32_t hash31) {
             return -static_cast<int32_t>(k + 1);
         }
         idx += jump;
-        if (idx >= m_Size) idx -= m_Size;
+        if (idx >= n) idx -= n;
     }
     m_CachedLookup = ~static_cast<int32_t>(idx);
     return -(m_LongestChain + 2);
