@@ -75,6 +75,7 @@ void unloadNow(int handle) {
     World& w = World::get();
     w.destroyScene(handle);
     if (auto* r = w.sceneRecord(handle)) r->loaded = false;
+    std::erase(state().made, handle);
     fire(state().unloaded, Scene{handle});
 }
 

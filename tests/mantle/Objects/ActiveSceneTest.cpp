@@ -232,5 +232,33 @@ TEST_F(ActiveSceneTest, SmoothFrameTimeCountsEveryFrameTheHostRuns) {
     EXPECT_GT(ActiveScene::SmoothDeltaTime(), 0.025) << "earlier long frames still weigh";
 }
 
+
+TEST_F(ActiveSceneTest, AddedScenesAgeApartAndUnloadingTheHostsSceneMakesAFreshHost) {
+    RunUntilRunner();
+    const engine::Scene test = engine::SceneManager::activeScene();
+    engine::Handle<ActiveScene> first(ActiveScene::Current());
+    engine::SceneManager::loadSceneAsync("Other", engine::LoadSceneMode::Additive);
+    Frames(1);
+    const engine::Scene other = engine::SceneManager::sceneByName("Other");
+    app->clock().advance(3.0);
+    EXPECT_EQ(ActiveScene::GetSceneAge(other), TimeInterval::OfSeconds(3));
+    EXPECT_GT(ActiveScene::GetSceneAge(test), TimeInterval::OfSeconds(3)) << "the first scene is older";
+    EXPECT_EQ(ActiveScene::Scene(), test) << "an added scene is not announced as active";
+    EXPECT_TRUE(first);
+
+    std::vector<std::string> seen;
+    ActiveScene::AddOnSceneUnloaded([&](engine::Scene s) { seen.push_back("unloaded " + s.name()); });
+    ActiveScene::AddOnActiveSceneChanged([&](engine::Scene s) { seen.push_back("active " + s.name()); });
+    engine::SceneManager::unloadSceneAsync(test);
+    Frames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"unloaded Test", "active Other"}));
+    EXPECT_FALSE(first) << "the host lived in the unloaded scene";
+    ASSERT_NE(ActiveScene::Current(), nullptr);
+    EXPECT_EQ(ActiveScene::Current()->sceneObject().scene(), other);
+    EXPECT_EQ(ActiveScene::GetSceneAge(test), TimeInterval::Zero);
+    EXPECT_TRUE(dynamic_cast<CoroutineRunnerBuffer*>(&ActiveScene::Coroutines())) << "until the new host's runner";
+    RunUntilRunner();
+}
+
 }  // namespace
 }  // namespace Larkspan::Mantle
