@@ -134,6 +134,37 @@ bool HashMap<K, V>::Find(const K& key, V& value) {
 }
 
 template <class K, class V>
+template <class VCasted>
+bool HashMap<K, V>::FindAs(const K& key, VCasted& value) {
+    value = VCasted{};
+    const int32_t i = FindBucket(key, -1);
+    if (i < 0) return false;
+    const V& stored = m_Entries[static_cast<size_t>(i)].Value;
+    if constexpr (std::is_same_v<V, engine::Value>) {
+        const VCasted* got = nullptr;
+        if constexpr (std::is_same_v<VCasted, bool>) got = stored.ifBool();
+        else if constexpr (std::is_same_v<VCasted, int64_t>) got = stored.ifInt();
+        else if constexpr (std::is_same_v<VCasted, double>) got = stored.ifDouble();
+        else if constexpr (std::is_same_v<VCasted, std::string>) got = stored.ifText();
+        else if constexpr (std::is_same_v<VCasted, engine::Value>) got = stored.isNone() ? nullptr : &stored;
+        if (got == nullptr) return false;
+        value = *got;
+        return true;
+    } else if constexpr (detail::IsSharedPtr<V>::value && detail::IsSharedPtr<VCasted>::value) {
+        value = std::dynamic_pointer_cast<typename detail::IsSharedPtr<VCasted>::Element>(stored);
+        return value != nullptr;
+    } else if constexpr (std::is_same_v<V, VCasted>) {
+        if constexpr (detail::IsReference<V>) {
+            if (stored == nullptr) return false;
+        }
+        value = stored;
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class K, class V>
 V& HashMap<K, V>::FindRef(const K& key, bool& found) {
     const int32_t i = FindBucket(key, -1);
     found = i >= 0;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/value/Value.h"
 #include "mantle/Abstract/IComparator.h"
 #include "mantle/Abstract/IUseComparator.h"
 #include "mantle/Runtime/Comparator.h"
@@ -74,6 +75,11 @@ public:
     bool ContainsKey(const K& key) { return FindBucket(key, -1) >= 0; }
     bool ContainsValue(const V& value) const { return FindValue(value) >= 0; }
     bool Find(const K& key, V& value);
+    // True and the stored value as VCasted when the key is present and its value is of that
+    // type (loose values by their kind, shared objects by their dynamic type; a null value is
+    // of no type); otherwise false and VCasted's default.
+    template <class VCasted>
+    bool FindAs(const K& key, VCasted& value);
     bool TryGetValue(const K& key, V& value) { return Find(key, value); }
     V& FindRef(const K& key, bool& found);
     // The indexer: the default value for a missing or None key; never throws.

@@ -308,3 +308,33 @@ TEST(HashMapOperations, MovedFromMapStaysUsable) {
     c = n;
     EXPECT_EQ(c["a"], 1);
 }
+
+TEST(HashMapOperations, FindAsChecksTheStoredType) {
+    HashMap<std::string, engine::Value> loose;
+    loose.Map("name", engine::Value("Ada"));
+    loose.Map("none", engine::Value::null());
+    loose.Map("n", engine::Value(3));
+    int64_t n = -1;
+    std::string text;
+    EXPECT_FALSE(loose.FindAs("name", n)) << "text asked for as a number";
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(loose.FindAs("name", text));
+    EXPECT_EQ(text, "Ada");
+    EXPECT_TRUE(loose.FindAs("n", n));
+    EXPECT_EQ(n, 3);
+    EXPECT_FALSE(loose.FindAs("none", text)) << "a null value is of no type";
+    EXPECT_FALSE(loose.FindAs("missing", text));
+
+    struct Base {
+        virtual ~Base() = default;
+    };
+    struct Derived : Base {};
+    HashMap<int32_t, std::shared_ptr<Base>> objects;
+    objects.Map(1, std::make_shared<Derived>());
+    objects.Map(2, std::make_shared<Base>());
+    std::shared_ptr<Derived> d;
+    EXPECT_TRUE(objects.FindAs(1, d));
+    EXPECT_NE(d, nullptr);
+    EXPECT_FALSE(objects.FindAs(2, d));
+    EXPECT_EQ(d, nullptr);
+}
