@@ -148,13 +148,14 @@ bool runUnload(Scene scene) {
     if (!canUnload(scene, true)) return false;
     World& w = World::get();
     const bool wasActive = w.activeScene() == scene.handle;
+    int next = 0;
+    for (int h : loadedHandles())
+        if (h != scene.handle && !next) next = h;
+    // The successor is active before the scene goes, so objects made by destroy or unload
+    // callbacks land in a scene that stays; the change is announced after the unload.
+    if (wasActive) w.setActiveSceneHandle(next);
     unloadNow(scene.handle);
-    if (wasActive) {
-        const std::vector<int> left = loadedHandles();
-        if (left.empty()) return true;
-        w.setActiveSceneHandle(left.front());
-        fire(state().changed, scene, Scene{left.front()});
-    }
+    if (wasActive) fire(state().changed, scene, Scene{next});
     return true;
 }
 

@@ -223,6 +223,8 @@ TEST_F(SceneFixture, UnloadingTheActiveSceneDestroysItsObjectsAndHandsActivityOn
     Scene game = SceneManager::sceneByName("Game");
     Handle<SceneObject> ring(SceneObject::find("ring"));
     journal.clear();
+    int made = 0;
+    SceneManager::addSceneUnloaded([&](Scene) { made = SceneObject::create("made on unload")->scene().handle; });
     bool called = false;
     auto op = SceneManager::unloadSceneAsync(menu, [&] { called = true; });
     EXPECT_FALSE(op->isDone());
@@ -235,6 +237,7 @@ TEST_F(SceneFixture, UnloadingTheActiveSceneDestroysItsObjectsAndHandsActivityOn
     EXPECT_TRUE(ring) << "the other scene's objects stay";
     EXPECT_EQ(SceneManager::activeScene(), game);
     EXPECT_EQ(SceneManager::loadedScenes(), (std::vector<Scene>{game}));
+    EXPECT_EQ(made, game.handle) << "objects made while the scene goes land in its successor";
 
     // An unload of a scene that is not active leaves the active scene alone.
     SceneManager::loadSceneAsync("Menu", LoadSceneMode::Additive);
