@@ -46,7 +46,8 @@ std::size_t slot(LogLevel level) {
     return i < 5 ? i : 3;
 }
 
-// Frames of this file are left out: the trace starts at the caller of the log.
+// Addresses, innermost first, without the capture's own frames; the log's entry points stay on
+// top, as the writer's frames sit right below them.
 std::string captureStackTrace(int skip) {
     std::string out;
 #ifdef LS_HAS_BACKTRACE
