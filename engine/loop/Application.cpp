@@ -14,6 +14,7 @@
 #include "engine/io/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/loop/MainThreadQueue.h"
+#include "engine/loop/Time.h"
 #include "engine/loop/TimeState.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Scene.h"
@@ -191,6 +192,8 @@ void Application::runFrame(double realDelta) {
     double clamped = std::clamp(realDelta, 0.0, static_cast<double>(ts.maximumDeltaTime));
     ++ts.frameCount;
     ts.unscaledDeltaTime = static_cast<float>(clamped);
+    // Sampled every frame so the smoothed value counts frames nobody reads it in.
+    Time::smoothDeltaTime();
     ts.unscaledTime += clamped;
     double scaled = clamped * ts.timeScale;
     ts.deltaTime = static_cast<float>(scaled);
