@@ -1,5 +1,6 @@
 #include "framework/save/FileHelper.h"
 
+#include "engine/io/FilePaths.h"
 #include "engine/io/Files.h"
 #include "engine/text/Url.h"
 #include "framework/core/LsDebug.h"
@@ -7,7 +8,6 @@
 #include "framework/save/Paths.h"
 #include "framework/util/AlertViewHelper.h"
 
-#include <filesystem>
 
 namespace Larkspan {
 
@@ -71,7 +71,7 @@ bool FileHelper::IsFileExist(const std::string& directory, const std::string& fi
 }
 
 std::string FileHelper::GetAbsolutePath(const std::string& directory, const std::string& file) {
-    std::string absolute = std::filesystem::absolute(Paths::Combine(directory, file)).lexically_normal().string();
+    std::string absolute = engine::FilePaths::absolute(Paths::Combine(directory, file)).value;
     // Each path segment percent-encoded, as a file URI writes it.
     std::string uri = "file://";
     std::size_t start = 0;

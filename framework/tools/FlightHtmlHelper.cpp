@@ -10,11 +10,11 @@
 
 #include "engine/csv/Csv.h"
 #include "engine/http/WebRequest.h"
+#include "engine/io/FilePaths.h"
 #include "engine/io/Files.h"
 #include "engine/loop/Application.h"
 #include "engine/routine/Routine.h"
 
-#include <filesystem>
 
 namespace Larkspan {
 
@@ -62,7 +62,7 @@ std::string pageDirectory() {
     } catch (const std::exception& e) {
         LsDebug::LogWarning("FlightHtmlHelper: no documents directory, " + std::string(e.what()));
     }
-    return std::filesystem::current_path().string();
+    return engine::FilePaths::currentDirectory().value;
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ void FlightHtmlHelper::OpenSubmittableHtml() {
     if (!RequireModel("OpenSubmittableHtml")) return;
     std::string directory = pageDirectory();
     FileHelper::SaveFile(directory, SUBMITTABLE_FILE, flightHtmlData->ToHtmlText(), false);
-    std::string path = std::filesystem::absolute(engine::Files::join(directory, SUBMITTABLE_FILE)).string();
+    std::string path = engine::FilePaths::absolute(engine::Files::join(directory, SUBMITTABLE_FILE)).value;
     if (!path.empty() && path.front() == '/') path.erase(0, 1);
     engine::Application::openUrl("file:///" + path);
 }
