@@ -1,0 +1,69 @@
+#include "mantle/Static/WebRequests.h"
+
+#include <stdexcept>
+
+namespace Larkspan::Mantle {
+
+namespace {
+
+const char* ResultName(engine::WebResult r) {
+    switch (r) {
+        case engine::WebResult::InProgress: return "InProgress";
+        case engine::WebResult::Success: return "Success";
+        case engine::WebResult::ConnectionError: return "ConnectionError";
+        case engine::WebResult::ProtocolError: return "ProtocolError";
+        case engine::WebResult::DataProcessingError: return "DataProcessingError";
+    }
+    return "InProgress";
+}
+
+}  // namespace
+
+bool WebRequests::Succeeded(const engine::WebResponse* request) {
+    return request != nullptr && request->isSuccess();
+}
+
+std::string WebRequests::GetErrorInfo(const engine::WebResponse& request) {
+    return std::string("result=") + ResultName(request.result) + ", error=\"" + request.error + "\"\nresponse=" +
+           request.body;
+}
+
+std::shared_ptr<Promise<std::string>> WebRequests::PromiseText(engine::WebRequest request,
+                                                              const std::string& errorSubstring,
+                                                              std::shared_ptr<Promise<std::string>> promise) {
+    if (!promise) promise = Promise<std::string>::Make();
+    if (!engine::Internet::isReachable()) {
+        promise->Maybe("NotReachable");
+        promise->Forget();
+        return promise;
+    }
+    std::string url = request.url();
+    engine::WebRequestHandle handle;
+    try {
+        handle = request.send([promise, errorSubstring](const engine::WebResponse& response) {
+            try {
+                if (response.result == engine::WebResult::DataProcessingError && !response.error.empty()) {
+                    promise->FailWith(response.error);
+                    return;
+                }
+                std::string text = response.body;
+                if (!response.isSuccess()) {
+                    promise->FailWith(response.error);
+                    return;
+                }
+                promise->Maybe(text);
+                if (!errorSubstring.empty() && text.find(errorSubstring) != std::string::npos) promise->Fail();
+                else promise->Complete();
+            } catch (...) {
+                promise->FailWith(std::current_exception());
+            }
+        });
+    } catch (...) {
+        promise->FailWith(std::current_exception());
+        return promise;
+    }
+    if (!handle.valid()) promise->FailWith(std::make_exception_ptr(std::logic_error(url)));
+    return promise;
+}
+
+}  // namespace Larkspan::Mantle

@@ -1,0 +1,93 @@
+#include "mantle/Static/WebRequests.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/testing/TestApp.h"
+#include "tests/support/LoopbackServer.h"
+
+namespace Larkspan::Mantle {
+namespace {
+
+using StringPromise = Promise<std::string>;
+
+class WebRequestsTest : public ::testing::Test {
+protected:
+    void TearDown() override { engine::WebRequest::shutdown(); }
+
+    // Steps frames until the promise settles; the transfer itself runs against a local server,
+    // so the bound is generous.
+    bool Settle(const std::shared_ptr<StringPromise>& p) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            app.step();
+            if (p->IsCompleted()) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    engine::testing::TestApp app;
+    test_support::LoopbackServer server;
+};
+
+TEST_F(WebRequestsTest, SettlesByStatusBodyAndErrorSubstring) {
+    server.reply("/ok", {.status = 200, .body = R"({"countryCode":"DE"})"});
+    server.reply("/missing", {.status = 404, .body = "no such page"});
+    server.reply("/soft-error", {.status = 200, .body = R"({"error":"bad key"})"});
+    struct Case {
+        const char* path;
+        std::string errorSubstring;
+        StringPromise::State state;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"/ok", "", StringPromise::State::Succeeded, R"({"countryCode":"DE"})"},
+        {"/ok", "error", StringPromise::State::Succeeded, R"({"countryCode":"DE"})"},
+        {"/soft-error", "error", StringPromise::State::Failed, R"({"error":"bad key"})"},
+        {"/soft-error", "", StringPromise::State::Succeeded, R"({"error":"bad key"})"},
+    };
+    for (const Case& c : cases) {
+        auto p = WebRequests::PromiseText(engine::WebRequest::get(server.url(c.path)), c.errorSubstring,
+                                          StringPromise::Make(true));
+        EXPECT_EQ(p->GetState(), StringPromise::State::Pending) << c.path;
+        ASSERT_TRUE(Settle(p)) << c.path;
+        EXPECT_EQ(p->GetState(), c.state) << c.path << " " << c.errorSubstring;
+        EXPECT_EQ(p->Value(), c.value) << c.path;
+    }
+    auto missing = WebRequests::PromiseText(engine::WebRequest::get(server.url("/missing")), "", StringPromise::Make(true));
+    ASSERT_TRUE(Settle(missing));
+    EXPECT_TRUE(missing->IsFailed());
+    EXPECT_NE(missing->Value(), "no such page");  // the request's error text, whatever the body says
+    EXPECT_FALSE(missing->Value().empty());
+}
+
+TEST_F(WebRequestsTest, OfflineForgetsAtOnceWithoutSending) {
+    engine::Internet::setReachability(engine::Reachability::NotReachable);
+    auto p = WebRequests::PromiseText(engine::WebRequest::get(server.url("/ok")));
+    EXPECT_TRUE(p->IsForgotten());
+    EXPECT_EQ(p->Value(), "NotReachable");
+    app.runFrames(3);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(WebRequestsTest, JudgesFinishedRequests) {
+    EXPECT_FALSE(WebRequests::Succeeded(nullptr));
+    engine::WebResponse ok;
+    ok.result = engine::WebResult::Success;
+    ok.body = "fine";
+    EXPECT_TRUE(WebRequests::Succeeded(&ok));
+    engine::WebResponse bad;
+    bad.result = engine::WebResult::ProtocolError;
+    bad.error = "HTTP/1.1 500 Internal Server Error";
+    bad.body = "oops";
+    EXPECT_FALSE(WebRequests::Succeeded(&bad));
+    EXPECT_EQ(WebRequests::GetErrorInfo(bad),
+              "result=ProtocolError, error=\"HTTP/1.1 500 Internal Server Error\"\nresponse=oops");
+}
+
+}  // namespace
+}  // namespace Larkspan::Mantle
