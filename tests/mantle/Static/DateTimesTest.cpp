@@ -108,7 +108,9 @@ TEST_F(DateTimesTest, KeepsDatesInTheSettingsStoreAsSixteenHexDigits) {
         else engine::Settings::deleteKey("k");
         DateTime v(5, DateTimeKind::Utc);
         EXPECT_EQ(DateTimes::TryGetPlayerPref("k", v), c.ok) << (c.stored ? c.stored : "(missing)");
-        if (!c.ok) EXPECT_EQ(v.ticks(), 0) << (c.stored ? c.stored : "(missing)");
+        if (!c.ok) {
+            EXPECT_EQ(v.ticks(), 0) << (c.stored ? c.stored : "(missing)");
+        }
     }
     EXPECT_EQ(DateTimes::GetPlayerPref("nothing"), DateTime());
 
