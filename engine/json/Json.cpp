@@ -1,15 +1,18 @@
 #include "engine/json/Json.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <deque>
 #include <limits>
 #include <vector>
 
 #include "engine/text/Number.h"
 #include "engine/text/Utf16.h"
-#include <algorithm>
 
 namespace engine {
 
@@ -45,6 +48,8 @@ private:
     }
 
     void skipSpace() {
+        // Compact text has no white space at all: one test settles the common case.
+        if (m_P == m_End || static_cast<unsigned char>(*m_P) > ' ') return;
         while (m_P < m_End && (*m_P == ' ' || *m_P == '\n' || *m_P == '\r' || *m_P == '\t')) ++m_P;
     }
 
@@ -60,6 +65,14 @@ private:
             case '{': return parseObject(out, depth + 1);
             case '[': return parseArray(out, depth + 1);
             case '"': {
+                // Most texts have no escape: made straight from the input at their exact size.
+                const char* start = m_P + 1;
+                const char* stop = scanPlain(start, m_End);
+                if (stop < m_End && *stop == '"') {
+                    out = Value(std::string_view(start, static_cast<std::size_t>(stop - start)));
+                    m_P = stop + 1;
+                    return true;
+                }
                 std::string s;
                 if (!parseString(s)) return false;
                 out = Value(std::move(s));
@@ -108,7 +121,14 @@ private:
             if (m_P == m_End) return fail("unexpected end of JSON text");
             if (*m_P != '"') return fail("expected a member name");
             entries.emplace_back();
-            if (!parseString(entries.back().first)) return false;
+            const char* name = m_P + 1;
+            const char* stop = scanPlain(name, m_End);
+            if (stop < m_End && *stop == '"') {
+                entries.back().first.assign(name, static_cast<std::size_t>(stop - name));
+                m_P = stop + 1;
+            } else if (!parseString(entries.back().first)) {
+                return false;
+            }
             skipSpace();
             if (m_P == m_End || *m_P != ':') return fail("expected ':'");
             ++m_P;
@@ -122,12 +142,11 @@ private:
             }
             if (*m_P == '}') {
                 ++m_P;
-                ValueMap map;
-                map.reserve(entries.size());
-                // A repeated name keeps its first place and takes the last value.
-                for (auto& entry : entries) map.set(std::move(entry.first), std::move(entry.second));
+                // A repeated name keeps its first place and takes the last value (the map sees to it).
+                std::vector<ValueMap::Entry> exact(std::make_move_iterator(entries.begin()),
+                                                   std::make_move_iterator(entries.end()));
                 entries.clear();
-                out = Value(std::move(map));
+                out = Value(ValueMap(std::move(exact)));
                 return true;
             }
             return fail("expected ',' or '}'");
@@ -157,9 +176,7 @@ private:
             }
             if (*m_P == ']') {
                 ++m_P;
-                ValueList list;
-                list.reserve(items.size());
-                for (auto& item : items) list.push_back(std::move(item));
+                ValueList list(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
                 items.clear();
                 out = Value(std::move(list));
                 return true;
@@ -175,11 +192,29 @@ private:
         return -1;
     }
 
+    // First quote or backslash at or after p (end when none).
+    static const char* scanPlain(const char* p, const char* end) {
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+            while (end - p >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p, 8);
+                const std::uint64_t q = w ^ (Ones * '"'), b = w ^ (Ones * '\\');
+                // Zero-byte test: exact for the lowest hit, which is all that is used.
+                const std::uint64_t hits = (((q - Ones) & ~q) | ((b - Ones) & ~b)) & Highs;
+                if (hits) return p + (__builtin_ctzll(hits) >> 3);
+                p += 8;
+            }
+        }
+        while (p < end && *p != '"' && *p != '\\') ++p;
+        return p;
+    }
+
     bool parseString(std::string& out) {
         ++m_P;  // opening quote
         for (;;) {
             const char* start = m_P;
-            while (m_P < m_End && *m_P != '"' && *m_P != '\\') ++m_P;
+            m_P = scanPlain(m_P, m_End);
             out.append(start, m_P);
             if (m_P == m_End) return fail("unterminated string");
             if (*m_P == '"') {
@@ -217,66 +252,107 @@ private:
 
     bool parseNumber(Value& out) {
         const char* start = m_P;
+        const char* p = m_P;
+        const char* const end = m_End;
         bool negative = false;
-        if (*m_P == '-') {
+        if (*p == '-') {
             negative = true;
-            ++m_P;
-            if (m_P < m_End && *m_P == 'I') {
+            ++p;
+            if (p < end && *p == 'I') {
+                m_P = p;
                 if (!literal("Infinity", 8)) return false;
                 out = Value(-std::numeric_limits<double>::infinity());
                 return true;
             }
         }
-        const char* digits = m_P;
-        while (m_P < m_End && *m_P >= '0' && *m_P <= '9') ++m_P;
-        if (m_P == digits) return fail("bad number");
-        bool isDouble = false;
-        if (m_P < m_End && *m_P == '.') {
-            isDouble = true;
-            ++m_P;
-            const char* frac = m_P;
-            while (m_P < m_End && *m_P >= '0' && *m_P <= '9') ++m_P;
-            if (m_P == frac) return fail("bad number");
+        // The digits are gathered while scanning; up to 19 of them cannot overflow 64 bits.
+        std::uint64_t mantissa = 0;
+        const char* digits = p;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        const std::size_t intDigits = static_cast<std::size_t>(p - digits);
+        if (intDigits == 0) {
+            m_P = p;
+            return fail("bad number");
         }
-        if (m_P < m_End && (*m_P == 'e' || *m_P == 'E')) {
+        bool isDouble = false;
+        std::size_t fracDigits = 0;
+        if (p < end && *p == '.') {
+            isDouble = true;
+            ++p;
+            const char* frac = p;
+            while (p < end && static_cast<unsigned>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+            fracDigits = static_cast<std::size_t>(p - frac);
+            if (fracDigits == 0) {
+                m_P = p;
+                return fail("bad number");
+            }
+        }
+        int exponent = 0;
+        if (p < end && (*p == 'e' || *p == 'E')) {
             // An exponent without "." is still a double: 1E+20, as the writer produces it.
             isDouble = true;
-            ++m_P;
-            if (m_P < m_End && (*m_P == '+' || *m_P == '-')) ++m_P;
-            const char* exp = m_P;
-            while (m_P < m_End && *m_P >= '0' && *m_P <= '9') ++m_P;
-            if (m_P == exp) return fail("bad number");
-        }
-        if (!isDouble) {
-            std::uint64_t magnitude = 0;
-            const std::uint64_t limit =
-                negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-            bool overflow = false;
-            for (const char* p = digits; p < m_P; ++p) {
-                unsigned d = static_cast<unsigned>(*p - '0');
-                if (magnitude > (limit - d) / 10) {
-                    overflow = true;
-                    break;
-                }
-                magnitude = magnitude * 10 + d;
+            ++p;
+            bool negativeExponent = false;
+            if (p < end && (*p == '+' || *p == '-')) negativeExponent = *p++ == '-';
+            const char* exp = p;
+            while (p < end && static_cast<unsigned>(*p - '0') < 10) {
+                if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+                ++p;
             }
-            // An integer beyond 64 bits reads as 0, as the save files have always read it.
-            if (overflow) magnitude = 0;
+            if (p == exp) {
+                m_P = p;
+                return fail("bad number");
+            }
+            if (negativeExponent) exponent = -exponent;
+        }
+        m_P = p;
+        if (!isDouble) {
+            if (intDigits > 18) {
+                std::uint64_t magnitude = 0;
+                const std::uint64_t limit = negative ? std::uint64_t{1} << 63
+                                                     : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+                bool overflow = false;
+                for (const char* d = digits; d < p; ++d) {
+                    unsigned digit = static_cast<unsigned>(*d - '0');
+                    if (magnitude > (limit - digit) / 10) {
+                        overflow = true;
+                        break;
+                    }
+                    magnitude = magnitude * 10 + digit;
+                }
+                // An integer beyond 64 bits reads as 0, as the save files have always read it.
+                if (overflow) {
+                    out = Value(std::int64_t{0});
+                    return true;
+                }
+                mantissa = magnitude;
+            }
             // "-0" is only ever written for a negative zero double: read it back as one.
-            if (negative && magnitude == 0 && !overflow) {
+            if (negative && mantissa == 0) {
                 out = Value(-0.0);
                 return true;
             }
-            out = Value(negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude));
+            out = Value(negative ? static_cast<std::int64_t>(0 - mantissa) : static_cast<std::int64_t>(mantissa));
+            return true;
+        }
+        // Exact fast path: a mantissa and a power of ten that are both exact doubles give the
+        // correctly rounded result in one operation, the same double the full conversion finds.
+        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const int scale = exponent - static_cast<int>(fracDigits);
+        if (intDigits + fracDigits <= 19 && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+            double v = static_cast<double>(mantissa);
+            v = scale < 0 ? v / Powers[-scale] : v * Powers[scale];
+            out = Value(negative ? -v : v);
             return true;
         }
         double v = 0;
-        auto r = std::from_chars(start, m_P, v);
+        auto r = std::from_chars(start, p, v);
         if (r.ec == std::errc::result_out_of_range) {
-            auto parsed = parseDouble(std::string_view(start, m_P - start));
+            auto parsed = parseDouble(std::string_view(start, p - start));
             v = parsed.ok() ? parsed.value
                             : (negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
-        } else if (r.ec != std::errc() || r.ptr != m_P) {
+        } else if (r.ec != std::errc() || r.ptr != p) {
             return fail("bad number");
         }
         out = Value(v);

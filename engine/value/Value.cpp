@@ -1,7 +1,7 @@
 #include "engine/value/Value.h"
 
 #include <cassert>
-#include <unordered_map>
+#include <cstring>
 
 #include "engine/text/Unicode.h"
 #include "engine/value/EnumNames.h"
@@ -22,17 +22,106 @@ const char* kindName(ValueKind kind) {
     return "?";
 }
 
-Value::Value(ValueList v) : m_Kind(ValueKind::List), m_List(new ValueList(std::move(v))) {}
-Value::Value(ValueMap v) : m_Kind(ValueKind::Map), m_Map(new ValueMap(std::move(v))) {}
+namespace {
+
+constexpr std::size_t BoxSize = 32;
+static_assert(sizeof(std::string) <= BoxSize && sizeof(ValueList) <= BoxSize);
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LS_KEEP_BOXES 0  // every box through the allocator, so that a use after free is caught
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LS_KEEP_BOXES 0
+#endif
+#endif
+#ifndef LS_KEEP_BOXES
+#define LS_KEEP_BOXES 1
+#endif
+
+#if LS_KEEP_BOXES
+// Enough for a parsed document of a few megabytes; beyond it boxes go back to the allocator, so
+// a thread never holds more than a megabyte of them.
+constexpr std::size_t KeptBoxes = 1 << 15;
+
+struct FreeBox {
+    FreeBox* next;
+};
+
+struct KeptBoxList {
+    FreeBox* head = nullptr;
+    std::size_t count = 0;
+    ~KeptBoxList();
+};
+
+// Trivially destroyed, so still readable while (and after) the thread's other objects go:
+// a value destroyed late, a static one at exit, then frees its box directly.
+thread_local bool boxesReleased = false;
+thread_local KeptBoxList keptBoxes;
+
+KeptBoxList::~KeptBoxList() {
+    boxesReleased = true;
+    while (head) {
+        FreeBox* next = head->next;
+        ::operator delete(static_cast<void*>(head));
+        head = next;
+    }
+    count = 0;
+}
+#endif
+
+}  // namespace
+
+void* Value::takeBox() {
+#if LS_KEEP_BOXES
+    if (!boxesReleased) {
+        KeptBoxList& kept = keptBoxes;
+        if (FreeBox* b = kept.head) {
+            kept.head = b->next;
+            --kept.count;
+            b->~FreeBox();
+            return b;
+        }
+    }
+#endif
+    return ::operator new(BoxSize);
+}
+
+void Value::giveBox(void* box) noexcept {
+#if LS_KEEP_BOXES
+    if (!boxesReleased) {
+        KeptBoxList& kept = keptBoxes;
+        if (kept.count < KeptBoxes) {
+            kept.head = ::new (box) FreeBox{kept.head};
+            ++kept.count;
+            return;
+        }
+    }
+#endif
+    ::operator delete(box);
+}
+
+Value::Value(ValueList v) : m_Kind(ValueKind::List), m_List(box<ValueList>(std::move(v))) {}
+Value::Value(ValueMap v) : m_Kind(ValueKind::Map), m_Map(box<ValueMap>(std::move(v))) {}
 
 void Value::destroy() noexcept {
+    void* gone = nullptr;
     switch (m_Kind) {
-        case ValueKind::Text: delete m_Text; break;
-        case ValueKind::List: delete m_List; break;
-        case ValueKind::Map: delete m_Map; break;
+        case ValueKind::Text:
+            gone = m_Text;
+            m_Text->~basic_string();
+            break;
+        case ValueKind::List:
+            gone = m_List;
+            m_List->~ValueList();
+            break;
+        case ValueKind::Map:
+            gone = m_Map;
+            m_Map->~ValueMap();
+            break;
         default: break;
     }
     m_Kind = ValueKind::Absent;
+    if (gone) giveBox(gone);
 }
 
 Value::Value(const Value& other) { *this = other; }
@@ -159,21 +248,147 @@ bool operator==(const Value& a, const Value& b) {
 
 // ---- ValueMap ----
 
-struct ValueMap::Index {
-    std::unordered_map<std::string_view, std::size_t> positions;
-};
-
 namespace {
 // Below this size a search in order beats hashing.
 constexpr std::size_t IndexThreshold = 12;
+
+// Keys are short member names: their length and first and last eight bytes, mixed with two
+// multiplications, tell them apart well enough for probing (equal hashes are compared in full).
+std::uint64_t hashKey(std::string_view key) {
+    const char* p = key.data();
+    const std::size_t n = key.size();
+    std::uint64_t a = 0, b = 0;
+    if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+        // The middle of a longer key counts too.
+        for (std::size_t i = 8; i + 8 < n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            a = (a ^ w) * 0xFF51AFD7ED558CCDull;
+            a ^= a >> 32;
+        }
+    } else if (n >= 4) {
+        // Two overlapping four-byte reads cover four to seven bytes without a loop.
+        std::uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        a = lo | (static_cast<std::uint64_t>(hi) << 32);
+    } else if (n > 0) {
+        a = static_cast<unsigned char>(p[0]) | (static_cast<unsigned>(static_cast<unsigned char>(p[n / 2])) << 8) |
+            (static_cast<unsigned>(static_cast<unsigned char>(p[n - 1])) << 16);
+    }
+    std::uint64_t h = (a ^ (n * 0x9E3779B97F4A7C15ull)) * 0xC4CEB9FE1A85EC53ull;
+    h ^= (b + (h >> 31)) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 29);
+}
 }  // namespace
+
+// Open addressing with linear probing. A slot holds an entry's position, not a view of its key:
+// growing or shifting the entries (short keys live inside the entry) leaves the index valid, so
+// only an erase touches it, and only to close the gap and renumber the positions after it.
+struct ValueMap::Index {
+    struct Slot {
+        std::uint64_t hash;
+        std::size_t position;  // entry position + 1; 0 marks an empty slot
+    };
+    std::vector<Slot> slots;
+    std::size_t count = 0;
+
+    std::size_t mask() const { return slots.size() - 1; }
+
+    void reserve(std::size_t entries) {
+        std::size_t want = 32;
+        while (want < entries * 2) want *= 2;
+        if (want <= slots.size()) return;
+        std::vector<Slot> old(want, Slot{0, 0});
+        old.swap(slots);
+        for (const Slot& s : old)
+            if (s.position) place(s);
+    }
+    void place(Slot s) {
+        std::size_t i = s.hash & mask();
+        while (slots[i].position) i = (i + 1) & mask();
+        slots[i] = s;
+    }
+    void add(std::uint64_t hash, std::size_t position) {
+        reserve(count + 1);
+        place(Slot{hash, position + 1});
+        ++count;
+    }
+    // Slot of the entry with this key, or the empty slot that ends its probe run.
+    std::size_t locate(const std::vector<Entry>& entries, std::string_view key, std::uint64_t hash) const {
+        std::size_t i = hash & mask();
+        while (slots[i].position) {
+            if (slots[i].hash == hash && entries[slots[i].position - 1].first == key) return i;
+            i = (i + 1) & mask();
+        }
+        return i;
+    }
+    void remove(std::size_t slot) {
+        const std::size_t gone = slots[slot].position;
+        // Backward shift: later members of the probe run move up so that no lookup stops short.
+        std::size_t hole = slot;
+        for (std::size_t i = (slot + 1) & mask(); slots[i].position; i = (i + 1) & mask()) {
+            std::size_t home = slots[i].hash & mask();
+            // Move the slot into the hole unless its home lies cyclically in (hole, i].
+            bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+            if (!stays) {
+                slots[hole] = slots[i];
+                hole = i;
+            }
+        }
+        slots[hole] = Slot{0, 0};
+        --count;
+        for (Slot& s : slots)
+            if (s.position > gone) --s.position;
+    }
+};
+
+static_assert(sizeof(ValueMap) <= BoxSize);
 
 ValueMap::ValueMap() = default;
 ValueMap::ValueMap(std::initializer_list<Entry> entries) {
     for (const auto& e : entries) set(e.first, e.second);
 }
+ValueMap::ValueMap(std::vector<Entry>&& entries) : m_Entries(std::move(entries)) {
+    const std::size_t n = m_Entries.size();
+    if (n < 2) return;
+    bool repeated = false;
+    if (n < IndexThreshold) {
+        std::uint64_t hashes[IndexThreshold];
+        for (std::size_t i = 0; i < n && !repeated; ++i) {
+            hashes[i] = hashKey(m_Entries[i].first);
+            for (std::size_t j = 0; j < i; ++j)
+                if (hashes[j] == hashes[i] && m_Entries[j].first == m_Entries[i].first) {
+                    repeated = true;
+                    break;
+                }
+        }
+    } else {
+        m_Index = std::make_unique<Index>();
+        m_Index->reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t h = hashKey(m_Entries[i].first);
+            const std::size_t slot = m_Index->locate(m_Entries, m_Entries[i].first, h);
+            if (m_Index->slots[slot].position) {
+                repeated = true;
+                break;
+            }
+            m_Index->slots[slot] = Index::Slot{h, i + 1};
+            ++m_Index->count;
+        }
+    }
+    if (!repeated) return;
+    // Rare: a repeated key keeps its first place and takes the last value, as set() does.
+    std::vector<Entry> given = std::move(m_Entries);
+    m_Entries.clear();
+    m_Index.reset();
+    m_Entries.reserve(given.size());
+    for (auto& e : given) set(std::move(e.first), std::move(e.second));
+}
 ValueMap::ValueMap(const ValueMap& other) : m_Entries(other.m_Entries) {}
-ValueMap::ValueMap(ValueMap&& other) noexcept : m_Entries(std::move(other.m_Entries)) { other.m_Index.reset(); }
+ValueMap::ValueMap(ValueMap&& other) noexcept : m_Entries(std::move(other.m_Entries)), m_Index(std::move(other.m_Index)) {}
 ValueMap& ValueMap::operator=(const ValueMap& other) {
     if (this != &other) {
         m_Entries = other.m_Entries;
@@ -184,8 +399,8 @@ ValueMap& ValueMap::operator=(const ValueMap& other) {
 ValueMap& ValueMap::operator=(ValueMap&& other) noexcept {
     if (this != &other) {
         m_Entries = std::move(other.m_Entries);
-        m_Index.reset();
-        other.m_Index.reset();
+        m_Index = std::move(other.m_Index);
+        other.m_Entries.clear();
     }
     return *this;
 }
@@ -193,8 +408,8 @@ ValueMap::~ValueMap() = default;
 
 void ValueMap::rebuildIndex() const {
     m_Index = std::make_unique<Index>();
-    m_Index->positions.reserve(m_Entries.size() * 2);
-    for (std::size_t i = 0; i < m_Entries.size(); ++i) m_Index->positions.emplace(m_Entries[i].first, i);
+    m_Index->reserve(m_Entries.size());
+    for (std::size_t i = 0; i < m_Entries.size(); ++i) m_Index->add(hashKey(m_Entries[i].first), i);
 }
 
 std::ptrdiff_t ValueMap::indexOf(std::string_view key) const {
@@ -203,9 +418,11 @@ std::ptrdiff_t ValueMap::indexOf(std::string_view key) const {
             if (m_Entries[i].first == key) return static_cast<std::ptrdiff_t>(i);
         return -1;
     }
-    if (!m_Index || m_Index->positions.size() != m_Entries.size()) rebuildIndex();
-    auto it = m_Index->positions.find(key);
-    return it == m_Index->positions.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    // Entries reached through the mutable iterators can be added or removed behind the index's
+    // back; a count that no longer matches is the sign to rebuild.
+    if (!m_Index || m_Index->count != m_Entries.size()) rebuildIndex();
+    const std::size_t slot = m_Index->locate(m_Entries, key, hashKey(key));
+    return static_cast<std::ptrdiff_t>(m_Index->slots[slot].position) - 1;
 }
 
 const Value* ValueMap::find(std::string_view key) const {
@@ -225,7 +442,7 @@ const Value& ValueMap::get(std::string_view key) const {
 
 Value& ValueMap::operator[](std::string_view key) {
     if (Value* v = find(key)) return *v;
-    set(std::string(key), Value());
+    append(std::string(key), Value());
     return m_Entries.back().second;
 }
 
@@ -234,17 +451,30 @@ void ValueMap::set(std::string key, Value value) {
         *v = std::move(value);
         return;
     }
-    // Growing the vector moves the keys the index points into: drop it, it is rebuilt on demand.
-    if (m_Entries.size() == m_Entries.capacity()) m_Index.reset();
+    append(std::move(key), std::move(value));
+}
+
+void ValueMap::append(std::string key, Value value) {
     m_Entries.emplace_back(std::move(key), std::move(value));
-    if (m_Index) m_Index->positions.emplace(m_Entries.back().first, m_Entries.size() - 1);
+    if (m_Index) {
+        if (m_Index->count + 1 == m_Entries.size())
+            m_Index->add(hashKey(m_Entries.back().first), m_Entries.size() - 1);
+        else
+            m_Index.reset();  // out of step already: rebuilt on the next lookup
+    }
 }
 
 bool ValueMap::erase(std::string_view key) {
     auto i = indexOf(key);
     if (i < 0) return false;
+    // The slot goes first: the key may well be a view of the entry about to be erased.
+    if (m_Index) {
+        if (m_Entries.size() <= IndexThreshold)
+            m_Index.reset();
+        else
+            m_Index->remove(m_Index->locate(m_Entries, key, hashKey(key)));
+    }
     m_Entries.erase(m_Entries.begin() + i);
-    m_Index.reset();
     return true;
 }
 

@@ -80,6 +80,76 @@ TEST(LooseValueMap, KeepsInsertionOrderThroughSetEraseAndGrowth) {
     EXPECT_EQ(copy, m);
 }
 
+// A save with a thousand keys loses most of them one by one (extract, delete): every erase has to
+// leave the order of the rest and every lookup right, including for keys set after erases.
+TEST(LooseValueMap, ManyErasesKeepOrderAndLookups) {
+    struct Case {
+        int keys;
+        int step;  // erase every step-th key, in a scrambled order
+    } cases[] = {{1000, 1}, {1000, 3}, {40, 2}, {13, 1}, {12, 5}};
+    for (const auto& c : cases) {
+        ValueMap m;
+        std::vector<std::string> order;
+        for (int i = 0; i < c.keys; ++i) {
+            order.push_back("save.key." + std::to_string(i));
+            m.set(order.back(), i);
+        }
+        ASSERT_EQ(m.get("save.key.0"), Value(0)) << c.keys;  // a lookup in a large map builds its index
+        std::vector<int> doomed;
+        for (int i = 0; i < c.keys; i += c.step) doomed.push_back(i);
+        for (std::size_t i = 0; i < doomed.size(); ++i) std::swap(doomed[i], doomed[(i * 7919) % doomed.size()]);
+        for (std::size_t n = 0; n < doomed.size(); ++n) {
+            const std::string key = "save.key." + std::to_string(doomed[n]);
+            ASSERT_TRUE(m.erase(key)) << key;
+            EXPECT_FALSE(m.contains(key)) << key;
+            order.erase(std::find(order.begin(), order.end(), key));
+            if (n % 97 == 0) {
+                // Lookups interleaved with the erases see every survivor at its value.
+                for (const auto& k : order) ASSERT_EQ(m.get(k), Value(std::stoi(k.substr(9)))) << k;
+            }
+        }
+        // Erasing through a view of the entry's own key is safe.
+        if (!m.empty()) {
+            const std::string_view own = m.entries().front().first;
+            const std::string copy(own);
+            ASSERT_TRUE(m.erase(own));
+            order.erase(order.begin());
+            EXPECT_FALSE(m.contains(copy));
+        }
+        m.set("late", "after");
+        order.push_back("late");
+        std::vector<std::string> seen;
+        for (const auto& [k, v] : m) seen.push_back(k);
+        EXPECT_EQ(seen, order) << c.keys << "/" << c.step;
+        EXPECT_EQ(m.size(), order.size());
+        for (const auto& k : order) {
+            if (k == "late") continue;
+            EXPECT_EQ(m.get(k), Value(std::stoi(k.substr(9)))) << k;
+        }
+        EXPECT_EQ(m.get("late").asText(), "after");
+        for (int d : doomed) EXPECT_TRUE(m.get("save.key." + std::to_string(d)).isAbsent()) << d;
+        EXPECT_FALSE(m.erase("save.key.missing"));
+    }
+}
+
+// Texts, lists and maps built and freed in numbers (as a reader does) keep their content apart.
+TEST(LooseValue, ManyTreesBuiltAndFreedKeepTheirContent) {
+    std::vector<Value> kept;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Value> trees;
+        for (int i = 0; i < 5000; ++i)
+            trees.push_back(Value::map({{"t", "text number " + std::to_string(i)}, {"l", Value::list({i, "x"})}}));
+        for (int i = 0; i < 5000; i += 2) kept.push_back(std::move(trees[i]));
+    }
+    ASSERT_EQ(kept.size(), 7500u);
+    for (std::size_t n = 0; n < kept.size(); ++n) {
+        const int i = static_cast<int>(n % 2500) * 2;
+        EXPECT_EQ(kept[n]["t"].asText(), "text number " + std::to_string(i));
+        EXPECT_EQ(kept[n]["l"][0], Value(i));
+        EXPECT_EQ(kept[n]["l"][1].asText(), "x");
+    }
+}
+
 enum class MissionState { NotCompleted = 0, Completed = 1, Claimed = 2 };
 LS_ENUM_NAMES(MissionState, {MissionState::NotCompleted, "NotCompleted"}, {MissionState::Completed, "Completed"},
               {MissionState::Claimed, "Claimed"})
