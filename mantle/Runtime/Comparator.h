@@ -15,9 +15,11 @@
 #include <typeinfo>
 
 #include "engine/core/Object.h"
+#include "engine/scene/Scene.h"
 #include "engine/time/DateTime.h"
 #include "engine/value/EnumNames.h"
 #include "mantle/Abstract/IComparator.h"
+#include "mantle/Types/Type.h"
 
 namespace Larkspan::Mantle {
 
@@ -176,6 +178,8 @@ struct DefaultRules {
             return Hash64(std::bit_cast<uint64_t>(obj));
         } else if constexpr (std::is_same_v<T, engine::DateTime>) {
             return Hash64(static_cast<uint64_t>(obj.ticks()));
+        } else if constexpr (std::is_same_v<T, engine::Scene>) {
+            return obj.handle;  // a scene's identity is its handle
         } else if constexpr (IsHandle<T>::value) {
             // An engine object's own hash is its instance id; a destroyed one can no longer tell.
             return obj.alive() ? obj->instanceId() : 0;
@@ -238,6 +242,20 @@ struct DefaultRules {
     }
 };
 
+// Boxed objects ask their run-time type: a loose engine value answers by its kind, an engine
+// object handle as the engine object it names (a destroyed one is None), a scene by its
+// handle, the boxed primitives, texts, dates and enumerations by their type code; any other
+// boxed value is equal only to itself.
+template <>
+struct DefaultRules<Object> {
+    static TypeCode Code(const Object& obj);
+    static bool Missing(const Object& obj);
+    static bool Equal(const Object& a, const Object& b);
+    static bool None(const Object& obj);
+    static int32_t Hash(const Object& obj);
+    static int32_t Order(const Object& a, const Object& b);
+};
+
 }  // namespace detail
 
 // The default comparator of every type, with one shared instance per type. The standard
@@ -251,7 +269,10 @@ public:
 
     constexpr Comparator() = default;
 
-    TypeCode GetTypeCode(const T&) const override { return detail::CodeOf<T>(); }
+    TypeCode GetTypeCode([[maybe_unused]] const T& obj) const override {
+        if constexpr (std::is_same_v<T, Object>) return Rules::Code(obj);
+        else return detail::CodeOf<T>();
+    }
     bool IsNone(const T& obj) const override {
         if constexpr (std::is_same_v<T, std::string>) return false;
         else if (Rules::Missing(obj)) return true;
