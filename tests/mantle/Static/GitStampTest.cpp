@@ -4,6 +4,7 @@
 
 #include "engine/io/Resources.h"
 #include "engine/testing/TestApp.h"
+#include "mantle/Objects/MConsole.h"
 
 namespace Larkspan::Mantle {
 namespace {
@@ -11,7 +12,12 @@ namespace {
 class GitStampTest : public ::testing::Test {
 protected:
     void TearDown() override { engine::Resources::remove(GitStamp::JsonResource); }
+    void SetUp() override {
+        MConsole* made = nullptr;
+        ASSERT_TRUE(MConsole::TryGuarantee(made));
+    }
     engine::testing::TestApp app;
+    engine::LogCapture capture;
 };
 
 TEST_F(GitStampTest, WithoutAStampEveryAnswerIsEmptyAndTheResourceIsLookedForAgain) {
@@ -43,7 +49,9 @@ TEST_F(GitStampTest, FallsBackToAlternativeIdsAndComparesData) {
 TEST_F(GitStampTest, AStampThatIsNotJsonWarnsAndActsEmpty) {
     engine::Resources::add(GitStamp::JsonResource, "not json");
     EXPECT_EQ(GitStamp::MantleState(), GitStamp::RepoState::None);
+    EXPECT_EQ(capture.count("[GitStamp] wasn't able to read git data file from Resources/Generated"), 1);
     EXPECT_FALSE(GitStamp::IsGitControlledProject());
+    EXPECT_EQ(capture.count("wasn't able to read git data file"), 2);  // once per read attempt
 }
 
 }  // namespace

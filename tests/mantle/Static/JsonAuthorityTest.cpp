@@ -131,6 +131,25 @@ TEST_F(JsonAuthorityTest, ProvidersRouteOrRefuse) {
     EXPECT_EQ(JsonAuthority::Write(JsonValue(1)), "1");
 }
 
+TEST_F(JsonAuthorityTest, EngineObjectsAreRefusedByTryReadButPopulated) {
+    struct Gadget {
+        int power = 1;
+    };
+    TypeBuilder<Gadget>("Gadget").EngineObject().Field("power", &Gadget::power).Register();
+    Gadget g;
+    g.power = 4;
+    EXPECT_FALSE(JsonAuthority::TryRead(R"({"power":9})", g));
+    EXPECT_EQ(g.power, 1);  // T's default
+    EXPECT_TRUE(capture.contains("EngineEngine.Object types cannot be passed to JsonAuthority.TryRead(*). Use TryPopulate(*) instead."));
+    EXPECT_TRUE(JsonAuthority::TryPopulate(R"({"power":9})", g));
+    EXPECT_EQ(g.power, 9);
+    EXPECT_TRUE(JsonAuthority::Read("{}", TypeOf<Gadget>()).IsNone());
+    EXPECT_TRUE(capture.contains("JsonAuthority.Read(*)"));
+
+    JsonAuthority::Scope refused(JsonProvider::NewtonsoftJson);
+    EXPECT_TRUE(capture.contains("Failed to set Provider to NewtonsoftJson; MiniJson will remain as the active Provider."));
+}
+
 TEST_F(JsonAuthorityTest, ResolvesDottedPathsWithIndices) {
     JsonValue tree = MiniJson::Deserialize(R"({"a":{"b":[10,20],"s":"7","f":2.5},"list":[{"k":true}]})");
     struct Case {
