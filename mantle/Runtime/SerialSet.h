@@ -7,7 +7,23 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+#include "mantle/Runtime/Comparator.h"
+#include "mantle/Types/Type.h"
+
 namespace Larkspan::Mantle {
+
+// The default comparator's hash and equality as the live set's, for element types that have
+// no standard hash of their own (engine objects, boxed objects).
+template <class T>
+struct RulesHash {
+    std::size_t operator()(const T& v) const { return static_cast<uint32_t>(Comparator<T>::Rules::Hash(v)); }
+};
+template <class T>
+struct RulesEqual {
+    bool operator()(const T& a, const T& b) const { return Comparator<T>::Rules::Equal(a, b); }
+};
 
 // A set that can be a serialised field: a live hash set answers every question, and the
 // stored array (the form the engine writes) is rewritten from it just before serialising,
@@ -191,6 +207,36 @@ public:
 class StringGreyList : public GreyList<std::string> {
 public:
     using GreyList<std::string>::GreyList;
+};
+
+// Engine objects of any kind (assets or scene objects), held by handle. A handle's hash is its
+// object's instance id while it lives; once the object is destroyed the handle can no longer
+// tell its id, so look-ups miss it until the set is rebuilt (after reading, or by trimming),
+// where all destroyed entries collapse into one.
+using ObjectHandle = engine::Handle<engine::Object>;
+using SceneObjectHandle = engine::Handle<engine::SceneObject>;
+
+class ObjectSet : public SerialSet<ObjectHandle, RulesHash<ObjectHandle>, RulesEqual<ObjectHandle>> {
+public:
+    using SerialSet<ObjectHandle, RulesHash<ObjectHandle>, RulesEqual<ObjectHandle>>::SerialSet;
+};
+
+class SceneObjectSet
+    : public SerialSet<SceneObjectHandle, RulesHash<SceneObjectHandle>, RulesEqual<SceneObjectHandle>> {
+public:
+    using SerialSet<SceneObjectHandle, RulesHash<SceneObjectHandle>, RulesEqual<SceneObjectHandle>>::SerialSet;
+};
+
+class ObjectGreyList : public GreyList<ObjectHandle, RulesHash<ObjectHandle>, RulesEqual<ObjectHandle>> {
+public:
+    using GreyList<ObjectHandle, RulesHash<ObjectHandle>, RulesEqual<ObjectHandle>>::GreyList;
+};
+
+// Any boxed object, by the boxed-object comparator's rules. Not a serialised field: the
+// engine's serialiser cannot write arbitrary boxes.
+class BoxedGreyList : public GreyList<Object, RulesHash<Object>, RulesEqual<Object>> {
+public:
+    using GreyList<Object, RulesHash<Object>, RulesEqual<Object>>::GreyList;
 };
 
 }  // namespace Larkspan::Mantle

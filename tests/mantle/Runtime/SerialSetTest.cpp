@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SceneObject.h"
+#include "engine/testing/TestApp.h"
+#include "engine/value/Value.h"
+
 using namespace Larkspan::Mantle;
 
 namespace {
@@ -109,4 +113,56 @@ TEST(GreyList, FlipSwapsOnlyTheFilteringKinds) {
     EXPECT_EQ(list.Type(), GreyListType::Whitelist);
     list.FlipType();
     EXPECT_EQ(list.Type(), GreyListType::Blacklist);
+}
+
+TEST(ObjectSets, EngineObjectSetsKeepIdentityAndRoundTrip) {
+    engine::testing::TestApp app;
+    auto* a = engine::SceneObject::create("a");
+    auto* b = engine::SceneObject::create("b");
+    ObjectSet objects{ObjectHandle(a), ObjectHandle(b)};
+    SceneObjectSet scene{SceneObjectHandle(a)};
+    EXPECT_TRUE(objects.IsDirty());
+    EXPECT_FALSE(objects.Add(ObjectHandle(a))) << "a second handle to the same object is a repeat";
+    EXPECT_TRUE(scene.Add(SceneObjectHandle(b)));
+    EXPECT_TRUE(scene.Contains(SceneObjectHandle(a)));
+    objects.OnBeforeSerialize();
+    EXPECT_EQ(objects.StoredItems().size(), 2u);
+    objects.StoredItems().push_back(ObjectHandle(b));
+    objects.OnAfterDeserialize();
+    EXPECT_EQ(objects.Count(), 2) << "the repeated stored handle collapses";
+    EXPECT_TRUE(objects.Remove(ObjectHandle(b)));
+    EXPECT_FALSE(objects.Contains(ObjectHandle(b)));
+}
+
+TEST(ObjectSets, GreyListsOfEngineAndBoxedObjectsFilter) {
+    engine::testing::TestApp app;
+    auto* listed = engine::SceneObject::create("listed");
+    auto* other = engine::SceneObject::create("other");
+    ObjectGreyList engineList(GreyListType::Whitelist, {ObjectHandle(listed)});
+    EXPECT_TRUE(engineList.Accepts(ObjectHandle(listed)));
+    EXPECT_FALSE(engineList.Accepts(ObjectHandle(other)));
+    engineList.FlipType();
+    EXPECT_TRUE(engineList.Rejects(ObjectHandle(listed)));
+    EXPECT_FALSE(engineList.Rejects(ObjectHandle(other)));
+
+    struct Case {
+        const char* name;
+        Object probe;
+        bool listed;
+    };
+    BoxedGreyList boxed(GreyListType::Blacklist,
+                        {Object::Box(int32_t{7}), Object::Box(std::string("seven")), Object::Box(engine::Value(7.5))});
+    const Case cases[] = {
+        {"same boxed number", Object::Box(int32_t{7}), true},
+        {"same number of another width", Object::Box(int64_t{7}), false},
+        {"text from a loose value", Object::Box(engine::Value("seven")), true},
+        {"loose double by its value", Object::Box(7.5), true},
+        {"different text", Object::Box(std::string("Seven")), false},
+    };
+    EXPECT_EQ(boxed.Count(), 3);
+    for (const Case& c : cases) {
+        EXPECT_EQ(boxed.Contains(c.probe), c.listed) << c.name;
+        EXPECT_EQ(boxed.Rejects(c.probe), c.listed) << c.name;
+        EXPECT_EQ(boxed.Accepts(c.probe), !c.listed) << c.name;
+    }
 }
