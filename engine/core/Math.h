@@ -74,6 +74,24 @@ struct Vector3 {
 
 inline constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
 
+struct Vector4 {
+    float x = 0, y = 0, z = 0, w = 0;
+
+    constexpr Vector4() = default;
+    constexpr Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr bool operator==(const Vector4&) const = default;
+};
+
+// A float colour: 1 is full intensity, a = 1 opaque; channels may leave 0 to 1 (lighting
+// maths overshoots) and are clamped only where a colour is turned into bytes.
+struct Color {
+    float r = 0, g = 0, b = 0, a = 0;
+
+    constexpr Color() = default;
+    constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr bool operator==(const Color&) const = default;
+};
+
 // Unit quaternion; euler angles are degrees, applied z, then x, then y (the engine's convention
 // for turning a tower about its vertical axis without gimbal surprises at the usual angles).
 struct Quaternion {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Math.h"
 #include "mantle/Types/Color32.h"
 
 namespace Larkspan::Mantle {
@@ -98,6 +99,9 @@ struct Colors {
     static void HSVToRGB(float h, float s, float v, float& r, float& g, float& b);
     // Clamped to 0..1, times 255, rounded half to even.
     static uint8_t Quantize(float channel01);
+    static Color32 Quantized(const engine::Color& c) {
+        return {Quantize(c.r), Quantize(c.g), Quantize(c.b), Quantize(c.a)};
+    }
 };
 
 }  // namespace Larkspan::Mantle

@@ -10,6 +10,7 @@ struct Vectors {
     static constexpr float DegToRad = 0.017453292f;
     static constexpr float RadToDeg = 57.29578f;
 
+    static constexpr engine::Vector4 ToVec4(const engine::Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
     // The rotation about z; 180 degrees gives exactly (0, 0, 1, 0).
     static engine::Quaternion Quat2D(float angleDeg);
     static bool Approximately(engine::Vector2 self, engine::Vector2 other);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -102,4 +103,19 @@ TEST(Colors, HexParsingThroughTheParser) {
     EXPECT_TRUE(Colors::TryParse(std::string("2C8FAB99"), c));
     EXPECT_EQ(c, Colors::Info);
     EXPECT_FALSE(Colors::TryParse(std::string("x"), c));
+}
+
+TEST(Colors, QuantizedFloatColoursRoundHalvesToEvenAndClamp) {
+    struct Case {
+        engine::Color c;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {{0.3f, 0.5f, 0.7f, 0.1f}, "4C80B21A"},  // 76.5, 127.5, 178.5 and 25.5 go to the even byte
+        {{-0.2f, 1.7f, std::nanf(""), 1.0f}, "00FF00FF"},
+        {{0.0f, 0.0f, 0.0f, 0.0f}, "00000000"},
+        {{1.0f, 1.0f, 1.0f}, "FFFFFFFF"},  // opaque unless told otherwise
+        {{0.2f, 0.4f, 0.6f, 0.8f}, "336699CC"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Colors::ToHex(Colors::Quantized(c.c)), c.hex);
 }

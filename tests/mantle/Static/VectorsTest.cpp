@@ -42,3 +42,10 @@ TEST(Vectors, TestsAndBlends) {
     engine::Random::seed(4);
     for (int i = 0; i < 20; ++i) EXPECT_NEAR(Vectors::RandomOnUnitCircle().magnitude(), 1.0f, 1e-5);
 }
+
+TEST(Vectors, ToVec4CopiesTheQuaternionInOrder) {
+    const engine::Quaternion q{0.25f, -0.5f, 0.75f, -1.0f};
+    EXPECT_EQ(Vectors::ToVec4(q), (engine::Vector4{0.25f, -0.5f, 0.75f, -1.0f}));
+    EXPECT_EQ(Vectors::ToVec4(engine::Quaternion::identity()), (engine::Vector4{0, 0, 0, 1}));
+    EXPECT_EQ(Vectors::ToVec4(Vectors::Quat2D(180)), (engine::Vector4{0, 0, 1, 0}));
+}
