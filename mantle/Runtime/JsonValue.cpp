@@ -79,11 +79,16 @@ void JsonMap::Set(std::string key, JsonValue value) {
         m_Entries[static_cast<std::size_t>(i)].second = std::move(value);
         return;
     }
-    Add(std::move(key), std::move(value));
+    Append(std::move(key), std::move(value));
 }
 
 bool JsonMap::Add(std::string key, JsonValue value) {
     if (IndexOf(key) >= 0) return false;
+    Append(std::move(key), std::move(value));
+    return true;
+}
+
+void JsonMap::Append(std::string key, JsonValue value) {
     const void* before = m_Entries.data();
     m_Entries.emplace_back(std::move(key), std::move(value));
     // The index views the stored keys; a reallocation moves them, so it is rebuilt then.
@@ -91,7 +96,6 @@ bool JsonMap::Add(std::string key, JsonValue value) {
         if (m_Index.empty() || m_Entries.data() != before) Reindex();
         else m_Index.emplace(m_Entries.back().first, m_Entries.size() - 1);
     }
-    return true;
 }
 
 bool JsonMap::Remove(std::string_view key) {

@@ -142,6 +142,7 @@ public:
 
 private:
     long IndexOf(std::string_view key) const;
+    void Append(std::string key, JsonValue value);
     void Reindex();
 
     std::vector<std::pair<std::string, JsonValue>> m_Entries;

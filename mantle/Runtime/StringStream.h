@@ -36,6 +36,7 @@ public:
     void Put(const char* text) {
         if (text != nullptr) Put(std::string_view(text));
     }
+    void Put(const std::string& text) { Put(std::string_view(text)); }
 
     // Builder: its text; an in-memory string writer: its text; any other writer: "".
     std::string ToString() const;

@@ -27,14 +27,19 @@ void MiniJson::AppendReversible(std::string& out, double value) {
         out += '0';  // a negative zero too
         return;
     }
+    // The shortest digits that read back have at most 15 digits exactly when a 15-digit
+    // rounding reads back, and then they are that rounding without its trailing zeros; only
+    // values that need more take the 17-digit form.
     char buf[40];
     int n = 15;
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    double back = 0;
-    std::from_chars(buf, r.ptr, back);
-    if (back != value) {
-        n = 17;
-        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16);
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    {
+        int digits = 0;
+        for (const char* q = buf; q < r.ptr && *q != 'e'; ++q) digits += (*q >= '0' && *q <= '9');
+        if (digits > 15) {
+            n = 17;
+            r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16);
+        }
     }
     // buf holds [-]d.ddd...e[+-]xx
     const char* p = buf;
@@ -299,12 +304,21 @@ private:
     }
 
     JsonValue ParseNumber() {
-        ReadWord(m_Word);
-        const char* b = m_Word.data();
-        const char* e = b + m_Word.size();
+        const char* b;
+        const char* e;
+        if constexpr (Source::kBuffered) {
+            b = m_Src.p;
+            while (m_Src.p != m_Src.end && !IsWordBreak(static_cast<unsigned char>(*m_Src.p))) ++m_Src.p;
+            e = m_Src.p;
+        } else {
+            ReadWord(m_Word);
+            b = m_Word.data();
+            e = b + m_Word.size();
+        }
+        std::string_view word(b, static_cast<std::size_t>(e - b));
         // The writer puts large and small doubles as 1E+15 or 1E-05, without a point: reading
         // an exponent as a double too keeps such values through a round trip.
-        if (m_Word.find_first_of(".eE") != std::string::npos) {
+        if (word.find_first_of(".eE") != std::string_view::npos) {
             double d = 0;
             auto r = std::from_chars(b, e, d);
             if (r.ec != std::errc() || r.ptr != e || std::isinf(d) || std::isnan(d)) d = 0;
@@ -449,7 +463,7 @@ void RecursiveSerializer::WriteUInt(uint64_t value) {
     m_Stream.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
-void RecursiveSerializer::OpenContainer(const char* opener) {
+void RecursiveSerializer::OpenContainer(std::string_view opener) {
     if (++m_Depth > MaxDepth) {
         --m_Depth;
         throw std::length_error("JSON value nested too deep to write (does it contain itself?)");
@@ -502,8 +516,8 @@ void RecursiveSerializer::WriteArray(const JsonArray& arr) {
 
 void RecursiveSerializer::WriteValue(const JsonValue& value) {
     switch (value.kind()) {
-        case JsonValue::Kind::None: m_Stream.Put("null"); return;
-        case JsonValue::Kind::Bool: m_Stream.Put(value.AsBool() ? "true" : "false"); return;
+        case JsonValue::Kind::None: m_Stream.Put(std::string_view("null")); return;
+        case JsonValue::Kind::Bool: m_Stream.Put(value.AsBool() ? std::string_view("true") : std::string_view("false")); return;
         case JsonValue::Kind::Int: WriteInt(value.AsInt()); return;
         case JsonValue::Kind::Double: WriteDouble(value.AsDouble()); return;
         case JsonValue::Kind::String: WriteString(value.AsString()); return;

@@ -36,7 +36,7 @@ public:
 
 private:
     friend struct SerializerAccess;
-    void OpenContainer(const char* opener);
+    void OpenContainer(std::string_view opener);
     void BeginMember(bool& first);
     void CloseContainer(char closer);
     void WriteObject(const JsonObject& obj);
@@ -48,10 +48,10 @@ private:
     int m_Indent = 0;
     bool m_Pretty = false;
     int m_IndentIncr = 2;
-    const char* m_OpenObj;
-    const char* m_OpenArr;
-    const char* m_Comma;
-    const char* m_Colon;
+    std::string_view m_OpenObj;
+    std::string_view m_OpenArr;
+    std::string_view m_Comma;
+    std::string_view m_Colon;
     int m_Depth = 0;
 };
 

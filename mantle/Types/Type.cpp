@@ -63,8 +63,15 @@ void SplitQualifiedName(const std::string& qualified, std::string& name, std::st
         return;
     }
     name = qualified.substr(cut + 2);
-    ns = qualified.substr(0, cut);
-    for (std::size_t p; (p = ns.find("::")) != std::string::npos;) ns.replace(p, 2, ".");
+    ns.clear();
+    for (std::size_t i = 0; i < cut; ++i) {
+        if (qualified[i] == ':' && i + 1 < cut && qualified[i + 1] == ':') {
+            ns += '.';
+            ++i;
+        } else {
+            ns += qualified[i];
+        }
+    }
 }
 
 Type* MakePrimitive(TypeCode code) {
