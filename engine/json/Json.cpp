@@ -18,6 +18,10 @@ namespace engine {
 
 namespace {
 
+// The powers of ten that are exact doubles.
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 class Parser {
 public:
     struct Scratch {
@@ -250,6 +254,30 @@ private:
         }
     }
 
+    // Reads the run of digits at p into mantissa (wrapping past 19 digits, which the callers
+    // count and handle); time stamps and long fractions go eight digits at a time.
+    static const char* gatherDigits(const char* p, const char* end, std::uint64_t& mantissa) {
+        if constexpr (std::endian::native == std::endian::little) {
+            while (end - p >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p, 8);
+                // Every byte '0'..'9': high nibble 3, and still 3 after adding 6.
+                if (((w & 0xF0F0F0F0F0F0F0F0ull) | (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
+                    0x3333333333333333ull)
+                    break;
+                w -= 0x3030303030303030ull;
+                w = w * 10 + (w >> 8);  // pairs
+                w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+                     (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+                    32;
+                mantissa = mantissa * 100000000 + w;
+                p += 8;
+            }
+        }
+        while (p < end && static_cast<unsigned>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        return p;
+    }
+
     bool parseNumber(Value& out) {
         const char* start = m_P;
         const char* p = m_P;
@@ -268,7 +296,7 @@ private:
         // The digits are gathered while scanning; up to 19 of them cannot overflow 64 bits.
         std::uint64_t mantissa = 0;
         const char* digits = p;
-        while (p < end && static_cast<unsigned>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        p = gatherDigits(p, end, mantissa);
         const std::size_t intDigits = static_cast<std::size_t>(p - digits);
         if (intDigits == 0) {
             m_P = p;
@@ -280,7 +308,7 @@ private:
             isDouble = true;
             ++p;
             const char* frac = p;
-            while (p < end && static_cast<unsigned>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+            p = gatherDigits(p, end, mantissa);
             fracDigits = static_cast<std::size_t>(p - frac);
             if (fracDigits == 0) {
                 m_P = p;
@@ -337,12 +365,10 @@ private:
         }
         // Exact fast path: a mantissa and a power of ten that are both exact doubles give the
         // correctly rounded result in one operation, the same double the full conversion finds.
-        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const int scale = exponent - static_cast<int>(fracDigits);
         if (intDigits + fracDigits <= 19 && mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
             double v = static_cast<double>(mantissa);
-            v = scale < 0 ? v / Powers[-scale] : v * Powers[scale];
+            v = scale < 0 ? v / PowersOfTen[-scale] : v * PowersOfTen[scale];
             out = Value(negative ? -v : v);
             return true;
         }
@@ -405,13 +431,72 @@ private:
 
 const char* HexDigits = "0123456789abcdef";
 
+// First byte at or after p that needs an escape (a quote, a backslash, a control character).
+const char* scanUnescaped(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::uint64_t q = w ^ (Ones * '"'), b = w ^ (Ones * '\\');
+            // Bytes below 0x20 (UTF-8 bytes have their high bit set and never count), quotes and
+            // backslashes; as in the reader's scan only the lowest hit is exact, and only it is used.
+            const std::uint64_t hits = (((w - Ones * 0x20) & ~w) | ((q - Ones) & ~q) | ((b - Ones) & ~b)) & Highs;
+            if (hits) return p + (__builtin_ctzll(hits) >> 3);
+            p += 8;
+        }
+    }
+    while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
+    return p;
+}
+
+// The round-trip text of a double, with a quick way for the common ones: a value in [0.001, 1e15)
+// that is exactly the nearest double to m / 10^k for some m below 10^15 has that decimal as its
+// one shortest round-trip text (two decimals of at most 15 digits never share a double there), and
+// that text is written in plain positional form. Everything else takes the full conversion.
+std::size_t formatDouble(char* out, double value) {
+    const double a = std::fabs(value);
+    if (a >= 1e-3 && a < 1e15) {
+        for (int k = 0; k <= 18; ++k) {
+            const double scaled = a * PowersOfTen[k];
+            if (scaled >= 1e15) break;
+            const auto m = static_cast<std::uint64_t>(scaled + 0.5);
+            if (static_cast<double>(m) / PowersOfTen[k] != a) continue;
+            char digits[24];
+            const std::size_t n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+            char* at = out;
+            if (value < 0) *at++ = '-';
+            const std::size_t decimals = static_cast<std::size_t>(k);
+            if (decimals == 0) {
+                std::memcpy(at, digits, n);
+                at += n;
+            } else if (n > decimals) {
+                std::memcpy(at, digits, n - decimals);
+                at += n - decimals;
+                *at++ = '.';
+                std::memcpy(at, digits + n - decimals, decimals);
+                at += decimals;
+            } else {
+                *at++ = '0';
+                *at++ = '.';
+                std::memset(at, '0', decimals - n);
+                at += decimals - n;
+                std::memcpy(at, digits, n);
+                at += n;
+            }
+            return static_cast<std::size_t>(at - out);
+        }
+    }
+    return formatRoundTripTo(out, value);
+}
+
 void writeString(Writer& w, std::string_view s) {
     w.put('"');
     const char* p = s.data();
     const char* end = p + s.size();
     while (p < end) {
         const char* start = p;
-        while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
+        p = scanUnescaped(p, end);
         w.put(start, static_cast<std::size_t>(p - start));
         if (p == end) break;
         unsigned char c = static_cast<unsigned char>(*p++);
@@ -456,7 +541,7 @@ void writeValue(Writer& w, const Value& v, bool pretty, int level) {
             w.advance(static_cast<std::size_t>(r.ptr - at));
             return;
         }
-        case ValueKind::Double: w.advance(formatRoundTripTo(w.room(RoundTripMaxLength), *v.ifDouble())); return;
+        case ValueKind::Double: w.advance(formatDouble(w.room(RoundTripMaxLength), *v.ifDouble())); return;
         case ValueKind::Text: writeString(w, *v.ifText()); return;
         case ValueKind::List: {
             const ValueList& list = *v.ifList();

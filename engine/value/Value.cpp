@@ -22,106 +22,17 @@ const char* kindName(ValueKind kind) {
     return "?";
 }
 
-namespace {
-
-constexpr std::size_t BoxSize = 32;
-static_assert(sizeof(std::string) <= BoxSize && sizeof(ValueList) <= BoxSize);
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LS_KEEP_BOXES 0  // every box through the allocator, so that a use after free is caught
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LS_KEEP_BOXES 0
-#endif
-#endif
-#ifndef LS_KEEP_BOXES
-#define LS_KEEP_BOXES 1
-#endif
-
-#if LS_KEEP_BOXES
-// Enough for a parsed document of a few megabytes; beyond it boxes go back to the allocator, so
-// a thread never holds more than a megabyte of them.
-constexpr std::size_t KeptBoxes = 1 << 15;
-
-struct FreeBox {
-    FreeBox* next;
-};
-
-struct KeptBoxList {
-    FreeBox* head = nullptr;
-    std::size_t count = 0;
-    ~KeptBoxList();
-};
-
-// Trivially destroyed, so still readable while (and after) the thread's other objects go:
-// a value destroyed late, a static one at exit, then frees its box directly.
-thread_local bool boxesReleased = false;
-thread_local KeptBoxList keptBoxes;
-
-KeptBoxList::~KeptBoxList() {
-    boxesReleased = true;
-    while (head) {
-        FreeBox* next = head->next;
-        ::operator delete(static_cast<void*>(head));
-        head = next;
-    }
-    count = 0;
-}
-#endif
-
-}  // namespace
-
-void* Value::takeBox() {
-#if LS_KEEP_BOXES
-    if (!boxesReleased) {
-        KeptBoxList& kept = keptBoxes;
-        if (FreeBox* b = kept.head) {
-            kept.head = b->next;
-            --kept.count;
-            b->~FreeBox();
-            return b;
-        }
-    }
-#endif
-    return ::operator new(BoxSize);
-}
-
-void Value::giveBox(void* box) noexcept {
-#if LS_KEEP_BOXES
-    if (!boxesReleased) {
-        KeptBoxList& kept = keptBoxes;
-        if (kept.count < KeptBoxes) {
-            kept.head = ::new (box) FreeBox{kept.head};
-            ++kept.count;
-            return;
-        }
-    }
-#endif
-    ::operator delete(box);
-}
-
-Value::Value(ValueList v) : m_Kind(ValueKind::List), m_List(box<ValueList>(std::move(v))) {}
-Value::Value(ValueMap v) : m_Kind(ValueKind::Map), m_Map(box<ValueMap>(std::move(v))) {}
+Value::Value(ValueList v) : m_Kind(ValueKind::List), m_List(new ValueList(std::move(v))) {}
+Value::Value(ValueMap v) : m_Kind(ValueKind::Map), m_Map(new ValueMap(std::move(v))) {}
 
 void Value::destroy() noexcept {
-    void* gone = nullptr;
     switch (m_Kind) {
-        case ValueKind::Text:
-            gone = m_Text;
-            m_Text->~basic_string();
-            break;
-        case ValueKind::List:
-            gone = m_List;
-            m_List->~ValueList();
-            break;
-        case ValueKind::Map:
-            gone = m_Map;
-            m_Map->~ValueMap();
-            break;
+        case ValueKind::Text: delete m_Text; break;
+        case ValueKind::List: delete m_List; break;
+        case ValueKind::Map: delete m_Map; break;
         default: break;
     }
     m_Kind = ValueKind::Absent;
-    if (gone) giveBox(gone);
 }
 
 Value::Value(const Value& other) { *this = other; }
@@ -345,8 +256,6 @@ struct ValueMap::Index {
     }
 };
 
-static_assert(sizeof(ValueMap) <= BoxSize);
-
 ValueMap::ValueMap() = default;
 ValueMap::ValueMap(std::initializer_list<Entry> entries) {
     for (const auto& e : entries) set(e.first, e.second);
@@ -356,14 +265,20 @@ ValueMap::ValueMap(std::vector<Entry>&& entries) : m_Entries(std::move(entries))
     if (n < 2) return;
     bool repeated = false;
     if (n < IndexThreshold) {
+        // One bit per hash remembers what was seen; only a key whose bit is taken is compared.
         std::uint64_t hashes[IndexThreshold];
+        std::uint64_t seen = 0;
         for (std::size_t i = 0; i < n && !repeated; ++i) {
             hashes[i] = hashKey(m_Entries[i].first);
-            for (std::size_t j = 0; j < i; ++j)
-                if (hashes[j] == hashes[i] && m_Entries[j].first == m_Entries[i].first) {
-                    repeated = true;
-                    break;
-                }
+            const std::uint64_t bit = std::uint64_t{1} << (hashes[i] >> 58);
+            if (seen & bit) {
+                for (std::size_t j = 0; j < i; ++j)
+                    if (hashes[j] == hashes[i] && m_Entries[j].first == m_Entries[i].first) {
+                        repeated = true;
+                        break;
+                    }
+            }
+            seen |= bit;
         }
     } else {
         m_Index = std::make_unique<Index>();

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,9 +34,9 @@ public:
     Value(T v) : m_Kind(ValueKind::Int), m_Int(static_cast<std::int64_t>(v)) {}
     Value(double v) : m_Kind(ValueKind::Double), m_Double(v) {}
     Value(float v) : m_Kind(ValueKind::Double), m_Double(static_cast<double>(v)) {}
-    Value(std::string v) : m_Kind(ValueKind::Text), m_Text(box<std::string>(std::move(v))) {}
-    Value(std::string_view v) : m_Kind(ValueKind::Text), m_Text(box<std::string>(v)) {}
-    Value(const char* v) : m_Kind(ValueKind::Text), m_Text(box<std::string>(v)) {}
+    Value(std::string v) : m_Kind(ValueKind::Text), m_Text(new std::string(std::move(v))) {}
+    Value(std::string_view v) : m_Kind(ValueKind::Text), m_Text(new std::string(v)) {}
+    Value(const char* v) : m_Kind(ValueKind::Text), m_Text(new std::string(v)) {}
     Value(ValueList v);
     Value(ValueMap v);
 
@@ -116,21 +115,6 @@ public:
 
 private:
     void destroy() noexcept;
-    // Texts, lists and maps live in small boxes of one size. A reader builds and a parsed tree
-    // frees them by the hundred thousand, so each thread keeps the boxes it freed for reuse
-    // instead of going through the general allocator every time.
-    static void* takeBox();
-    static void giveBox(void* box) noexcept;
-    template <class T, class... Args>
-    static T* box(Args&&... args) {
-        void* at = takeBox();
-        try {
-            return ::new (at) T(std::forward<Args>(args)...);
-        } catch (...) {
-            giveBox(at);
-            throw;
-        }
-    }
     // Sixteen bytes: a kind and one word; texts, lists and maps live behind their pointer, so a
     // parsed tree stays small and quick to walk.
     ValueKind m_Kind = ValueKind::Absent;

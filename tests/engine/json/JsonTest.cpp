@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
+
+#include "engine/text/Number.h"
 
 namespace {
 
@@ -82,6 +87,32 @@ TEST(LooseJson, EveryWrittenDoubleReadsBackTheSame) {
         ASSERT_TRUE((*back)[0].isNumber()) << d;
         EXPECT_EQ((*back)[0].asNumber(), d) << d;
         EXPECT_EQ(std::signbit((*back)[0].asNumber()), std::signbit(d)) << d;
+    }
+}
+
+// The writer's quick path for short decimals has to give exactly the engine's round-trip text, at
+// the edges of its range (0.001, 1e15), for negative values and for doubles that only look short.
+TEST(LooseJson, DoublesAreWrittenInTheEnginesRoundTripForm) {
+    std::vector<double> values = {0.001, 0.00099999999999999, 0.0015, 1e15, 999999999999999.0, 999999999999999.9,
+                                  99999999999999.98, 1e14, 123456789012345.6, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, 0.5,
+                                  1.5, 100, 1200, 12.345, -12.345, -0.001, 4503599627370496.5, 9007199254740993.0,
+                                  0.30000000000000004, 1e-3 * 7, 5e-4, 0.012, 1e-7, 123e-5};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = static_cast<int>(rng() % 19);
+        const double m = static_cast<double>(rng() % 10'000'000'000'000'000ull >> (rng() % 50));
+        values.push_back(m / std::pow(10.0, decimals) * ((rng() & 1) ? -1 : 1));
+        std::uint64_t bits = rng();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any)) values.push_back(any);
+        values.push_back(std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80)));
+    }
+    for (double d : values) {
+        ASSERT_EQ(Json::write(Value(d)), engine::formatRoundTrip(d)) << std::hexfloat << d;
+        auto back = Json::parse(Json::write(Value::list({d})));
+        ASSERT_TRUE(back.ok());
+        ASSERT_EQ((*back)[0].asNumber(), d) << std::hexfloat << d;
     }
 }
 
