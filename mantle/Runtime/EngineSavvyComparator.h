@@ -9,10 +9,23 @@ namespace Larkspan::Mantle {
 
 // The comparator for engine objects, which can be destroyed while handles to them remain: a
 // destroyed object is None, and the hash is the object's instance id (0 for none).
+//
+// It is also a comparator of boxed objects, so that it can key maps of plain objects: on that
+// face only the None test is its own (a boxed engine object is None once destroyed, whatever
+// the boxed handle's type).
 template <class T>
-class EngineSavvyComparator : public IComparator<engine::Handle<T>> {
+class EngineSavvyComparator : public Comparator<Object>, public IComparator<engine::Handle<T>> {
 public:
     using Handle = engine::Handle<T>;
+
+    bool IsNone(const Object& obj) const override {
+        if (const auto* h = obj.as<Handle>()) return !h->alive();
+        return Comparator<Object>::IsNone(obj);
+    }
+    using Comparator<Object>::GetTypeCode;
+    using Comparator<Object>::Equals;
+    using Comparator<Object>::GetHashCode;
+    using Comparator<Object>::Compare;
 
     static const EngineSavvyComparator Default;
 
