@@ -404,29 +404,50 @@ private:
     std::deque<ValueList>& m_ListScratch;
 };
 
-// Output into a string grown by hand: one size check per piece, no per-character calls.
+// Output into a string grown by hand: one pointer comparison per piece, no per-character calls.
 class Writer {
 public:
-    explicit Writer(std::string& out) : m_Out(out), m_Length(out.size()) {}
-    ~Writer() { m_Out.resize(m_Length); }
+    explicit Writer(std::string& out) : m_Out(out) { reset(out.size()); }
+    ~Writer() { m_Out.resize(static_cast<std::size_t>(m_At - m_Out.data())); }
 
     char* room(std::size_t n) {
-        if (m_Length + n > m_Out.size()) m_Out.resize(std::max(m_Out.size() * 2, m_Length + n + 1024));
-        return m_Out.data() + m_Length;
+        if (static_cast<std::size_t>(m_Limit - m_At) < n) grow(n);
+        return m_At;
     }
     void put(char c) {
         *room(1) = c;
-        ++m_Length;
+        ++m_At;
     }
     void put(const char* text, std::size_t n) {
-        std::memcpy(room(n), text, n);
-        m_Length += n;
+        char* at = room(n);
+        // Member names and short texts: fixed-size moves instead of a call.
+        if (n <= 16 && n >= 8) {
+            std::memcpy(at, text, 8);
+            std::memcpy(at + n - 8, text + n - 8, 8);
+        } else if (n < 8 && n >= 4) {
+            std::memcpy(at, text, 4);
+            std::memcpy(at + n - 4, text + n - 4, 4);
+        } else {
+            std::memcpy(at, text, n);
+        }
+        m_At += n;
     }
-    void advance(std::size_t n) { m_Length += n; }
+    void advance(std::size_t n) { m_At += n; }
 
 private:
+    void grow(std::size_t n) {
+        const std::size_t length = static_cast<std::size_t>(m_At - m_Out.data());
+        m_Out.resize(std::max(m_Out.size() * 2, length + n + 1024));
+        reset(length);
+    }
+    void reset(std::size_t length) {
+        m_At = m_Out.data() + length;
+        m_Limit = m_Out.data() + m_Out.size();
+    }
+
     std::string& m_Out;
-    std::size_t m_Length;
+    char* m_At = nullptr;
+    char* m_Limit = nullptr;
 };
 
 const char* HexDigits = "0123456789abcdef";
@@ -444,6 +465,17 @@ const char* scanUnescaped(const char* p, const char* end) {
             const std::uint64_t hits = (((w - Ones * 0x20) & ~w) | ((q - Ones) & ~q) | ((b - Ones) & ~b)) & Highs;
             if (hits) return p + (__builtin_ctzll(hits) >> 3);
             p += 8;
+        }
+        // The short rest (or a short member name) in one or two overlapping reads inside the text:
+        // when none of those bytes needs an escape, the rest is done.
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        if (left >= 4) {
+            std::uint32_t lo, hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, end - 4, 4);
+            const std::uint64_t w = lo | (static_cast<std::uint64_t>(hi) << 32);
+            const std::uint64_t q = w ^ (Ones * '"'), b = w ^ (Ones * '\\');
+            if (!((((w - Ones * 0x20) & ~w) | ((q - Ones) & ~q) | ((b - Ones) & ~b)) & Highs)) return end;
         }
     }
     while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
