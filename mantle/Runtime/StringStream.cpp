@@ -2,12 +2,17 @@
 
 #include <utility>
 
+#include "mantle/Runtime/RecycledStringBuilder.h"
+
 namespace Larkspan::Mantle {
 
 StringStream StringStream::ForBuilder() {
+    // Borrowed from the shared builder pool; the last copy of the stream to let go of it
+    // hands it back.
     StringStream s;
-    s.m_Owned = std::make_shared<std::string>();
-    s.m_Owned->reserve(64);
+    s.m_Owned = std::shared_ptr<std::string>(RecycledStringBuilder::Borrow().release(), [](std::string* b) {
+        RecycledStringBuilder::Return(std::unique_ptr<std::string>(b));
+    });
     s.m_Builder = s.m_Owned.get();
     return s;
 }

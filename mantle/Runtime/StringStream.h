@@ -9,12 +9,12 @@
 namespace Larkspan::Mantle {
 
 // A tiny text sink over a builder or a text writer, so one writer of JSON or CSV fills a
-// string or a file alike. The stream owns its target for disposal: its own builder is
-// released, a caller's builder forgotten, a writer closed.
+// string or a file alike. The stream owns its target for disposal: a pooled builder goes back
+// to the shared pool, a caller's builder is forgotten, a writer closed.
 class StringStream {
 public:
     StringStream() = default;
-    // Over a builder of its own (empty, capacity at least 64).
+    // Over a builder borrowed from the shared pool (empty, capacity at least 64).
     static StringStream ForBuilder();
     // Over the caller's builder, which stays the caller's.
     static StringStream ForBuilder(std::string* builder);
