@@ -8,7 +8,9 @@ namespace {
 int g_NextInstanceId = 1;
 }
 
-Object::Object() : m_Life(std::make_shared<LifeBlock>()), m_InstanceId(g_NextInstanceId++) {}
+Object::Object() : m_Life(std::make_shared<LifeBlock>()), m_InstanceId(g_NextInstanceId++) {
+    m_Life->instanceId = m_InstanceId;
+}
 
 Object::Object(const Object&) : Object() {}
 

@@ -15,6 +15,9 @@ struct RoutineAccess;
 // destroyed; handles keep the block (never the object) alive, so a late test is always safe.
 struct LifeBlock {
     bool alive = true;
+    // Kept here so a handle still knows whose it was after the object is gone: hashed sets of
+    // handles find and remove their destroyed entries by it.
+    int instanceId = 0;
 };
 
 // Base of scene objects and components: an identity, a liveness block and destruction.
@@ -79,6 +82,8 @@ public:
         m_Ptr = nullptr;
         m_Life.reset();
     }
+    // The object's instance id, also after it is destroyed; 0 for a handle never set.
+    int instanceId() const { return m_Life ? m_Life->instanceId : 0; }
     // Whether this handle was ever set, alive or not.
     bool empty() const { return m_Life == nullptr; }
 

@@ -181,8 +181,8 @@ struct DefaultRules {
         } else if constexpr (std::is_same_v<T, engine::Scene>) {
             return obj.handle;  // a scene's identity is its handle
         } else if constexpr (IsHandle<T>::value) {
-            // An engine object's own hash is its instance id; a destroyed one can no longer tell.
-            return obj.alive() ? obj->instanceId() : 0;
+            // An engine object's own hash is its instance id, kept by the handle after destruction.
+            return obj.instanceId();
         } else if constexpr (IsReference<T>) {
             if (obj == nullptr) return 0;
             return Hash64(reinterpret_cast<uintptr_t>(&*obj));

@@ -34,7 +34,7 @@ public:
     TypeCode GetTypeCode(const Handle&) const override { return static_cast<TypeCode>(1); }
     bool IsNone(const Handle& obj) const override { return !obj.alive(); }
     bool Equals(const Handle& a, const Handle& b) const override { return m_ObjComparator->Equals(a, b); }
-    int32_t GetHashCode(const Handle& obj) const override { return obj.alive() ? obj->instanceId() : 0; }
+    int32_t GetHashCode(const Handle& obj) const override { return obj.instanceId(); }
     int32_t Compare(const Handle& a, const Handle& b) const override { return m_ObjComparator->Compare(a, b); }
     using IComparator<Handle>::Equals;
 

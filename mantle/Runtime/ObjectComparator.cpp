@@ -167,7 +167,7 @@ int32_t hashView(const View& v, const Object& obj) {
         case Kind::Text: return static_cast<int32_t>(HashText(*v.text));
         case Kind::Date: return DefaultRules<engine::DateTime>::Hash(v.date);
         case Kind::List: return hashValue(*v.list);
-        case Kind::Handle: return v.handle.alive() ? v.handle->instanceId() : 0;
+        case Kind::Handle: return v.handle.instanceId();
         case Kind::Scene: return v.scene;
         case Kind::Other: break;
     }

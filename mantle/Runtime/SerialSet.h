@@ -210,9 +210,8 @@ public:
 };
 
 // Engine objects of any kind (assets or scene objects), held by handle. A handle's hash is its
-// object's instance id while it lives; once the object is destroyed the handle can no longer
-// tell its id, so look-ups miss it until the set is rebuilt (after reading, or by trimming),
-// where all destroyed entries collapse into one.
+// object's instance id, which the handle keeps after the object is destroyed, so a destroyed
+// entry can still be found and removed.
 using ObjectHandle = engine::Handle<engine::Object>;
 using SceneObjectHandle = engine::Handle<engine::SceneObject>;
 

@@ -106,6 +106,8 @@ TEST(SceneObject, HandlesReadNoneAfterDestroyAndImmediateDestroyActsAtOnce) {
     Handle<Component> asBase = hProbe;
     EXPECT_TRUE(hProbe);
     EXPECT_EQ(SceneObject::find("child"), child);
+    const int childId = child->instanceId();
+    EXPECT_EQ(hChild.instanceId(), childId);
 
     Object::destroyImmediate(root);
     EXPECT_FALSE(hRoot);
@@ -117,6 +119,8 @@ TEST(SceneObject, HandlesReadNoneAfterDestroyAndImmediateDestroyActsAtOnce) {
     EXPECT_EQ(j.back(), "p.destroy");
     app.step();  // frees the memory; the handles stay safe
     EXPECT_FALSE(hChild.alive());
+    EXPECT_EQ(hChild.instanceId(), childId) << "a handle remembers whose it was";
+    EXPECT_EQ(Handle<SceneObject>().instanceId(), 0);
 }
 
 TEST(SceneObject, ComponentDestroyedDuringItsCreationIsNotReturned) {

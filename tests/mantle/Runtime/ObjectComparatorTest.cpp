@@ -178,10 +178,11 @@ TEST(ObjectComparator, DestroyedEngineObjectIsNone) {
     EXPECT_EQ(cmp().GetHashCode(boxA), a->instanceId());
     EXPECT_EQ(cmp().GetHashCode(boxA2), a->instanceId());
     EXPECT_LT(cmp().Compare(boxA, boxB), 0) << "engine objects order by name";
+    const int idA = a->instanceId();
     engine::Object::destroyImmediate(a);
     EXPECT_TRUE(cmp().IsNone(boxA));
     EXPECT_TRUE(cmp().Equals(boxA, Object{}));
-    EXPECT_EQ(cmp().GetHashCode(boxA), 0);
+    EXPECT_EQ(cmp().GetHashCode(boxA), idA) << "the hash outlives the object, so hashed sets still find it";
     EXPECT_FALSE(cmp().IsNone(boxB));
 }
 

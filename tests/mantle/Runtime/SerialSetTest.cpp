@@ -134,6 +134,19 @@ TEST(ObjectSets, EngineObjectSetsKeepIdentityAndRoundTrip) {
     EXPECT_FALSE(objects.Contains(ObjectHandle(b)));
 }
 
+TEST(ObjectSets, ADestroyedEntryIsStillFoundAndRemovedByItsHandle) {
+    engine::testing::TestApp app;
+    auto* gone = engine::SceneObject::create("gone");
+    auto* kept = engine::SceneObject::create("kept");
+    const ObjectHandle goneHandle(gone);
+    ObjectSet objects{goneHandle, ObjectHandle(kept)};
+    engine::Object::destroyImmediate(gone);
+    EXPECT_TRUE(objects.Contains(goneHandle));
+    EXPECT_TRUE(objects.Remove(goneHandle));
+    EXPECT_EQ(objects.Count(), 1);
+    EXPECT_TRUE(objects.Contains(ObjectHandle(kept)));
+}
+
 TEST(ObjectSets, GreyListsOfEngineAndBoxedObjectsFilter) {
     engine::testing::TestApp app;
     auto* listed = engine::SceneObject::create("listed");
