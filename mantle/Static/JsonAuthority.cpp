@@ -472,6 +472,38 @@ std::string JsonAuthority::WriteCSV(const std::vector<JsonObjectPtr>& rows, cons
     return WriteCSV(&keys, rows);
 }
 
+JsonValue JsonAuthority::Deserialize(std::string_view json, ObjMaker mapMaker, ArrMaker listMaker) {
+    Scope scope(std::move(mapMaker), std::move(listMaker));
+    return Read(json, nullptr);
+}
+
+JsonValue JsonAuthority::DeserializeObject(std::string_view json, const Type* type, ObjMaker mapMaker,
+                                           ArrMaker listMaker) {
+    Scope scope(std::move(mapMaker), std::move(listMaker));
+    return Read(json, type);
+}
+
+JsonObjectPtr JsonAuthority::DeserializeObject(std::string_view json, ObjMaker mapMaker, ArrMaker listMaker) {
+    Scope scope(std::move(mapMaker), std::move(listMaker));
+    return ReadDictionary(json);
+}
+
+JsonArrayPtr JsonAuthority::DeserializeArray(std::string_view json, ObjMaker mapMaker, ArrMaker listMaker) {
+    Scope scope(std::move(mapMaker), std::move(listMaker));
+    return ReadArray(json);
+}
+
+JsonValue JsonAuthority::DeserializeStream(TextReader& reader, const Type* type, ObjMaker mapMaker,
+                                           ArrMaker listMaker) {
+    Scope scope(std::move(mapMaker), std::move(listMaker));
+    return Read(reader, type);
+}
+
+JsonObjectPtr JsonAuthority::GenericParse(std::string_view rawJson, ObjMaker mapMaker, ArrMaker listMaker) {
+    Scope scope(std::move(mapMaker), std::move(listMaker));
+    return ReadDictionary(rawJson);
+}
+
 void JsonAuthority::ReportSilencedParseFailure(std::string_view cause) {
     // The console drops silenced failures, so this prints nothing; the message is what a
     // listener of non-fatal failures would see.

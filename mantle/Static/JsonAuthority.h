@@ -123,6 +123,25 @@ public:
     static std::string WriteCSV(const std::vector<std::string>* colNames, const std::vector<JsonObjectPtr>& rows);
     static std::string WriteCSV(const std::vector<JsonObjectPtr>& rows, const std::vector<std::string>* colNames);
 
+    // --- older names that forward ---------------------------------------------------------
+    static std::string Serialize(const JsonValue& data) { return Write(data); }
+    static TextWriter& SerializeTo(TextWriter& writer, const JsonValue& data) { return Write(data, writer); }
+    static TextWriter& Write(TextWriter& writer, const JsonValue& data) { return Write(data, writer); }
+    // Each runs its newer form inside a scope made with the two factories.
+    static JsonValue Deserialize(std::string_view json, ObjMaker mapMaker = nullptr, ArrMaker listMaker = nullptr);
+    static JsonValue DeserializeObject(std::string_view json, const Type* type, ObjMaker mapMaker = nullptr,
+                                       ArrMaker listMaker = nullptr);
+    static JsonObjectPtr DeserializeObject(std::string_view json, ObjMaker mapMaker = nullptr,
+                                           ArrMaker listMaker = nullptr);
+    static JsonArrayPtr DeserializeArray(std::string_view json, ObjMaker mapMaker = nullptr,
+                                         ArrMaker listMaker = nullptr);
+    static JsonValue DeserializeStream(TextReader& reader, const Type* type, ObjMaker mapMaker = nullptr,
+                                       ArrMaker listMaker = nullptr);
+    static JsonObjectPtr GenericParse(std::string_view rawJson, ObjMaker mapMaker = nullptr,
+                                      ArrMaker listMaker = nullptr);
+    static JsonObjectPtr Genericize(JsonObjectPtr dict) { return dict; }
+    static JsonArrayPtr Genericize(JsonArrayPtr list) { return list; }
+
     // The reader's end-of-input and similar failures go to the console silenced: nothing is
     // printed, but a listener of non-fatal failures still sees them.
     static void ReportSilencedParseFailure(std::string_view cause);

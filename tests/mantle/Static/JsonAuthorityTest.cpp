@@ -70,6 +70,20 @@ TEST_F(JsonAuthorityTest, ScopesChangeSettingsForABlockAndNestInReverseOrder) {
     EXPECT_FALSE(JsonAuthority::PrettyPrint());
 }
 
+TEST_F(JsonAuthorityTest, OlderNamesReadInsideAScopeOfTheirFactories) {
+    g_Made = 0;
+    JsonObjectPtr d = JsonAuthority::GenericParse(R"({"a":{"b":1}})", &MakeCounted);
+    EXPECT_EQ(g_Made, 2);
+    EXPECT_NE(dynamic_cast<CountedMap*>(d.get()), nullptr);
+    JsonAuthority::ReadDictionary("{}");
+    EXPECT_EQ(g_Made, 2);  // the scope ended with the call
+    EXPECT_EQ(JsonAuthority::DeserializeArray("[1,{}]", &MakeCounted)->size(), 2u);
+    EXPECT_EQ(g_Made, 3);
+    EXPECT_TRUE(JsonAuthority::Deserialize("[1]").IsArray());
+    EXPECT_EQ(JsonAuthority::DeserializeObject("[1]"), nullptr);
+    EXPECT_EQ(JsonAuthority::Serialize(JsonValue(MakeJsonArray({1}))), "[1]");
+}
+
 TEST_F(JsonAuthorityTest, WhiteListScopesAddAndRemoveExactlyTheirTypes) {
     class A {};
     class B {};
