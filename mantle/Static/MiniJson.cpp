@@ -1,5 +1,6 @@
 #include "mantle/Static/MiniJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -264,6 +265,34 @@ private:
     }
 
     std::string ParseString() {
+        std::string s = ParseRawString();
+        DecodeMalformedBytes(s);
+        return s;
+    }
+
+    // The platform decodes text as it reads it, a malformed byte becoming U+FFFD; doing the
+    // same here keeps a read tree equal to what it writes, so two names that differ only in
+    // bad bytes are one name at once rather than merging on the next read.
+    static void DecodeMalformedBytes(std::string& s) {
+        auto firstHigh = std::find_if(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (firstHigh == s.end()) return;
+        static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+        std::string out;
+        out.reserve(s.size() + 8);
+        std::size_t pos = 0;
+        while (pos < s.size()) {
+            const std::size_t start = pos;
+            const char32_t cp = engine::decodeUtf8(s, pos);
+            const std::string_view raw(s.data() + start, pos - start);
+            if (cp == 0xFFFD && raw != kReplacement)
+                out.append(kReplacement);
+            else
+                out.append(raw);
+        }
+        s.swap(out);
+    }
+
+    std::string ParseRawString() {
         std::string s;
         m_Src.Read();  // the opening quote, whatever it is
         for (;;) {

@@ -148,6 +148,18 @@ TEST_F(MiniJsonTest, AcceptsLooseCommasAndRepeatedNames) {
     }
 }
 
+TEST_F(MiniJsonTest, ReadsMalformedBytesAsReplacementCharactersSoWritingIsStable) {
+    // Two names that differ only in malformed bytes are one name once decoded.
+    const std::string text = "{\"\xFF{}\":1,\"\xFE\xFF{}\":2,\"ok\xC3\xA9\":\"\xC3\"}";
+    JsonValue tree = MiniJson::Deserialize(text);
+    ASSERT_FALSE(tree.IsNone());
+    const std::string once = MiniJson::Serialize(tree, false);
+    EXPECT_EQ(once, R"({"\ufffd{}":1,"\ufffd\ufffd{}":2,"ok\u00e9":"\ufffd"})");
+    EXPECT_EQ(MiniJson::Serialize(MiniJson::Deserialize(once), false), once);
+    const std::string merged = "{\"\xFF\":1,\"\xFE\":2}";
+    EXPECT_EQ(MiniJson::Serialize(MiniJson::Deserialize(merged), false), R"({"\ufffd":2})");
+}
+
 TEST_F(MiniJsonTest, FailsInvalidStructureToNoneWithoutPrinting) {
     const std::vector<const char*> cases = {
         "[1,x]",
