@@ -106,6 +106,8 @@ public:
     const Headers& headers() const { return m_Headers; }
     const std::string& body() const { return m_Body; }
     int timeout() const { return m_Timeout; }
+    // Empty unless the body streams to a file.
+    const std::string& downloadPath() const { return m_DownloadPath; }
 
     WebRequestHandle send(WebCompletion completion);
 

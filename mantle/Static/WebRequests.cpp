@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "mantle/Types/CollectionExceptions.h"
+
 namespace Larkspan::Mantle {
 
 namespace {
@@ -35,6 +37,12 @@ std::shared_ptr<Promise<std::string>> WebRequests::PromiseText(engine::WebReques
     if (!engine::Internet::isReachable()) {
         promise->Maybe("NotReachable");
         promise->Forget();
+        return promise;
+    }
+    // The reply text is read from memory: a request that streams to a file has none to give.
+    if (!request.downloadPath().empty()) {
+        promise->FailWith(std::make_exception_ptr(
+            NullReferenceException("The request has no buffering download handler: its body goes to a file")));
         return promise;
     }
     std::string url = request.url();

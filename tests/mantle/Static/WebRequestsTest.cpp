@@ -74,6 +74,14 @@ TEST_F(WebRequestsTest, OfflineForgetsAtOnceWithoutSending) {
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
+TEST_F(WebRequestsTest, ARequestThatDownloadsToAFileFailsAtOnceWithoutSending) {
+    auto p = WebRequests::PromiseText(engine::WebRequest::get(server.url("/ok")).downloadTo("unused.bin"),
+                                      "", StringPromise::Make(true));
+    EXPECT_TRUE(p->IsFailed());
+    app.runFrames(3);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
 TEST_F(WebRequestsTest, JudgesFinishedRequests) {
     EXPECT_FALSE(WebRequests::Succeeded(nullptr));
     engine::WebResponse ok;
