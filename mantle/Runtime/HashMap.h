@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -18,6 +19,7 @@
 #include "mantle/Runtime/HashMap+Bucket.h"
 #include "mantle/Runtime/HashMapParams.h"
 #include "mantle/Types/CollectionExceptions.h"
+#include "mantle/Types/Type.h"
 
 namespace Larkspan::Mantle {
 
@@ -133,6 +135,25 @@ public:
     KeySet Keys() { return KeySet(this); }
     ValueCollection Values() { return ValueCollection(this); }
 
+    // The pair-collection face: pairs cannot be copied out into an array.
+    [[noreturn]] void CopyTo(std::span<std::pair<K, V>> array, int32_t start);
+
+    // The untyped dictionary face: keys and values arrive boxed. An empty object is a missing
+    // key or value; a key or value of another type is an invalid cast for the get and the set
+    // and is ignored by the rest.
+    Object UntypedGet(const Object& key);
+    void UntypedSet(const Object& key, const Object& value);
+    bool UntypedContains(const Object& key);
+    void UntypedAdd(const Object& key, const Object& value);
+    void UntypedRemove(const Object& key);
+    void UntypedClear() { Clear(); }
+    KeySet UntypedKeys() { return Keys(); }
+    ValueCollection UntypedValues() { return Values(); }
+    // An array of pairs goes to the pair-collection CopyTo; any other array is left alone.
+    template <class Array>
+    void UntypedCopyTo(Array& array, int32_t start);
+    HashMap* SyncRoot() { return this; }
+
     // Storage operations.
     bool TryInsert(const K& key, const V& value, bool overwrite, int32_t& i);
     int32_t FindBucket(const K& key, int32_t hash31);
@@ -221,3 +242,4 @@ private:
 #include "mantle/Runtime/HashMap+Operations.h"
 #include "mantle/Runtime/HashMap+KeySet.h"
 #include "mantle/Runtime/HashMap+ValueCollection.h"
+#include "mantle/Runtime/HashMap+Untyped.h"

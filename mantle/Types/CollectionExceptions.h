@@ -23,4 +23,26 @@ public:
         : std::logic_error(message) {}
 };
 
+class InvalidCastException : public std::logic_error {
+public:
+    explicit InvalidCastException(const std::string& message = "Specified cast is not valid.")
+        : std::logic_error(message) {}
+};
+
+class NotImplementedException : public std::logic_error {
+public:
+    explicit NotImplementedException(const std::string& message = "The method or operation is not implemented.")
+        : std::logic_error(message) {}
+};
+
+class ArgumentNullException : public std::invalid_argument {
+public:
+    explicit ArgumentNullException(const std::string& paramName)
+        : std::invalid_argument("Value cannot be null.\nParameter name: " + paramName), m_ParamName(paramName) {}
+    const std::string& ParamName() const { return m_ParamName; }
+
+private:
+    std::string m_ParamName;
+};
+
 }  // namespace Larkspan::Mantle
