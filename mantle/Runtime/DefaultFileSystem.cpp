@@ -60,6 +60,8 @@ void DefaultFileSystem::RecordCaught(bool json) {
     std::exception_ptr ex = std::current_exception();
     try {
         throw;
+    } catch (const UnanticipatedException&) {
+        Record(ex);  // already says what went wrong; wrapping it again would hide that
     } catch (const IOException&) {
         Record(ex);
     } catch (const UnauthorizedAccessException&) {
@@ -190,9 +192,6 @@ bool DefaultFileSystem::TryReadJson(const std::string& filepath, const Type* typ
         if (!JsonAuthority::TryReadTyped(type, reader, obj)) ThrowSquelched();
         Record(nullptr);
         return true;
-    } catch (const UnanticipatedException&) {
-        Record(std::current_exception());
-        return false;
     } catch (...) {
         RecordCaught(false);
         return false;
@@ -210,9 +209,6 @@ bool DefaultFileSystem::TryReadJsonObject(const std::string& filepath, JsonObjec
         obj = v.AsObject();
         Record(nullptr);
         return true;
-    } catch (const UnanticipatedException&) {
-        Record(std::current_exception());
-        return false;
     } catch (...) {
         RecordCaught(false);
         return false;
@@ -230,9 +226,6 @@ bool DefaultFileSystem::TryReadJsonArray(const std::string& filepath, JsonArrayP
         arr = v.AsArray();
         Record(nullptr);
         return true;
-    } catch (const UnanticipatedException&) {
-        Record(std::current_exception());
-        return false;
     } catch (...) {
         RecordCaught(false);
         return false;

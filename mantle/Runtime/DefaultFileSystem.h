@@ -50,8 +50,8 @@ public:
 
 private:
     void Record(std::exception_ptr ex);
-    // Records a caught failure: I/O, access-denied and (unless `json`) security failures as
-    // they are, anything else wrapped as unanticipated.
+    // Records a caught failure: unanticipated, I/O, access-denied and (unless `json`) security
+    // failures as they are, anything else wrapped as unanticipated.
     void RecordCaught(bool json);
     bool WriteJsonText(const std::string& filepath, const JsonValue& data, const Encoding* encoding);
     std::string ReadAllText(const std::string& filepath, const Encoding* encoding);
