@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <unistd.h>
 
 #include "engine/core/ProcessRegistry.h"
@@ -16,6 +15,7 @@
 #include "engine/loop/MainThreadQueue.h"
 #include "engine/loop/Time.h"
 #include "engine/loop/TimeState.h"
+#include "engine/platform/NullPlatform.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Scene.h"
 #include "engine/settings/Settings.h"
@@ -59,24 +59,18 @@ struct AppState {
     bool focused = true;
     bool quitRequested = false;
     std::vector<std::string> urls;
-    std::map<int, std::function<void()>> quitting;
-    std::map<int, std::function<void()>> lowMemory;
-    std::map<int, std::function<void(bool)>> pause;
-    std::map<int, std::function<void(bool)>> focus;
-    int nextId = 1;
+    Signal<> quitting;
+    Signal<> lowMemory;
+    Signal<bool> pause;
+    Signal<bool> focus;
+    Signal<const PointerEvent&> pointer;
+    Signal<const KeyEvent&> key;
 };
 
 AppState& appState() {
     static AppState s;
     static ResetOnTestReset reset{"Application", [] { s = AppState{}; }};
     return s;
-}
-
-template <class Map, class... Args>
-void fire(const Map& listeners, Args... args) {
-    auto copy = listeners;
-    for (auto& [id, fn] : copy)
-        if (fn) fn(args...);
 }
 
 std::string defaultDataFolder(const AppIdentity& id) {
@@ -116,6 +110,21 @@ void runHooks(StartupPhase phase) {
     }
 }
 
+// What the platform backend reports at the start of a frame, passed on as if called directly.
+class PlatformReceiver final : public PlatformEvents {
+public:
+    explicit PlatformReceiver(Application& app) : m_App(app) {}
+    void pause(bool paused) override { m_App.pause(paused); }
+    void focus(bool focused) override { m_App.focus(focused); }
+    void lowMemory() override { m_App.lowMemory(); }
+    void quitRequested() override { Application::requestQuit(); }
+    void pointer(const PointerEvent& event) override { appState().pointer.emit(event); }
+    void key(const KeyEvent& event) override { appState().key.emit(event); }
+
+private:
+    Application& m_App;
+};
+
 }  // namespace
 
 StartupHook::StartupHook(StartupPhase phase, std::string name, std::function<void()> hook, int order) {
@@ -130,8 +139,9 @@ void Application::addStartupHook(StartupPhase phase, std::string name, std::func
 Application::Application(AppSettings settings) : m_Settings(std::move(settings)) {
     if (g_Current) Log::error("A second application was created; the newer one takes over");
     g_Current = this;
-    if (m_Settings.clock) {
-        Clock::install(m_Settings.clock);
+    if (!m_Settings.platform) m_Settings.platform = std::make_shared<NullPlatform>();
+    if (auto clock = m_Settings.clock ? m_Settings.clock : m_Settings.platform->clock()) {
+        Clock::install(std::move(clock));
         m_InstalledClock = true;
     }
     auto& app = appState();
@@ -179,7 +189,9 @@ void Application::stepMeasured() {
 void Application::runHeadless(int64_t frames) {
     for (int64_t i = 0; i < frames && !m_Quitting; ++i) {
         int fps = targetFrameRate();
-        step(fps > 0 ? 1.0 / fps : m_Settings.nominalFrameSeconds);
+        double seconds = m_Settings.platform->waitForFrame(fps > 0 ? 1.0 / fps : m_Settings.nominalFrameSeconds);
+        if (!(seconds >= 0) || !std::isfinite(seconds)) seconds = 0;
+        runFrame(seconds);
     }
 }
 
@@ -199,9 +211,11 @@ void Application::runFrame(double realDelta) {
     ts.deltaTime = static_cast<float>(scaled);
     ts.time += scaled;
 
-    // Completions of work finished elsewhere, then scene loads.
+    // Completions of work finished elsewhere, scene loads, then what the platform reports.
     MainThreadQueue::drain();
     detail::runPendingSceneLoads();
+    PlatformReceiver receiver(*this);
+    m_Settings.platform->pollEvents(receiver);
     world.runStarts();
 
     // Fixed steps cover the scaled time in whole steps; none while the time scale is 0.
@@ -227,6 +241,7 @@ void Application::runFrame(double realDelta) {
     detail::runFrameRoutines();
     // Components enabled from here on get their first-frame callback next frame.
     world.runLateUpdate();
+    m_Settings.platform->present();
     detail::runEndOfFrameRoutines();
     world.flushDestroys();
 
@@ -243,18 +258,18 @@ void Application::runFrame(double realDelta) {
 void Application::pause(bool paused) {
     appState().paused = paused;
     World::get().broadcastPause(paused);
-    fire(appState().pause, paused);
+    appState().pause.emit(paused);
 }
 
 void Application::focus(bool focused) {
     appState().focused = focused;
     World::get().broadcastFocus(focused);
-    fire(appState().focus, focused);
+    appState().focus.emit(focused);
 }
 
 void Application::lowMemory() {
     World::get().broadcastLowMemory();
-    fire(appState().lowMemory);
+    appState().lowMemory.emit();
 }
 
 void Application::quit() {
@@ -262,7 +277,7 @@ void Application::quit() {
     m_Quitting = true;
     World& world = World::get();
     world.broadcastQuit();
-    fire(appState().quitting);
+    appState().quitting.emit();
     Settings::saveIfChanged();
     for (SceneObject* o : world.rootObjects(World::kPersistentScene)) Object::destroyImmediate(o);
     for (SceneObject* o : world.rootObjects(world.activeScene())) Object::destroyImmediate(o);
@@ -276,32 +291,23 @@ void Application::requestQuit() { appState().quitRequested = true; }
 bool Application::isPlaying() { return g_Current && !g_Current->m_Quitting; }
 bool Application::isQuitting() { return g_Current && g_Current->m_Quitting; }
 
-int Application::addQuittingListener(std::function<void()> listener) {
-    int id = appState().nextId++;
-    appState().quitting[id] = std::move(listener);
-    return id;
+Connection Application::addQuittingListener(std::function<void()> listener) {
+    return appState().quitting.connect(std::move(listener));
 }
-int Application::addLowMemoryListener(std::function<void()> listener) {
-    int id = appState().nextId++;
-    appState().lowMemory[id] = std::move(listener);
-    return id;
+Connection Application::addLowMemoryListener(std::function<void()> listener) {
+    return appState().lowMemory.connect(std::move(listener));
 }
-int Application::addPauseListener(std::function<void(bool)> listener) {
-    int id = appState().nextId++;
-    appState().pause[id] = std::move(listener);
-    return id;
+Connection Application::addPauseListener(std::function<void(bool)> listener) {
+    return appState().pause.connect(std::move(listener));
 }
-int Application::addFocusListener(std::function<void(bool)> listener) {
-    int id = appState().nextId++;
-    appState().focus[id] = std::move(listener);
-    return id;
+Connection Application::addFocusListener(std::function<void(bool)> listener) {
+    return appState().focus.connect(std::move(listener));
 }
-void Application::removeListener(int id) {
-    auto& s = appState();
-    s.quitting.erase(id);
-    s.lowMemory.erase(id);
-    s.pause.erase(id);
-    s.focus.erase(id);
+Connection Application::addPointerListener(std::function<void(const PointerEvent&)> listener) {
+    return appState().pointer.connect(std::move(listener));
+}
+Connection Application::addKeyListener(std::function<void(const KeyEvent&)> listener) {
+    return appState().key.connect(std::move(listener));
 }
 
 const AppIdentity& Application::identity() { return appState().identity; }

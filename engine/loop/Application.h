@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/event/Signal.h"
 #include "engine/loop/Clock.h"
+#include "engine/platform/PlatformBackend.h"
 
 namespace engine {
 
@@ -40,8 +42,11 @@ struct AppSettings {
     std::string resourcesFolder;
     // Headless frames are this long unless a target frame rate is set.
     double nominalFrameSeconds = 1.0 / 60.0;
-    // Null keeps the installed clock (the system clock unless a test installed one).
+    // Null keeps the backend's clock (the null backend keeps the installed one: the system
+    // clock unless a test installed one).
     std::shared_ptr<Clock> clock;
+    // What the application runs on; null makes the headless one (NullPlatform).
+    std::shared_ptr<PlatformBackend> platform;
 };
 
 // When start-up hooks run, in this order, once per application.
@@ -58,10 +63,11 @@ struct StartupHook {
 };
 
 // The application and its frame loop. One at a time; Application::current() is it.
-// One frame, in order: the main-thread queue and pending scene loads; first-frame callbacks;
+// One frame, in order: the main-thread queue and pending scene loads; the platform's lifecycle
+// notifications and input; first-frame callbacks;
 // zero or more fixed steps (fixed callbacks, then routines waiting for the fixed step); per-frame
 // callbacks; routines waiting for the next frame, time or a condition; after-update callbacks;
-// end-of-frame routines; deferred destroys.
+// the platform presents the frame; end-of-frame routines; deferred destroys.
 class Application {
 public:
     explicit Application(AppSettings settings = {});
@@ -82,11 +88,12 @@ public:
     void step(double realSeconds);
     // One frame with the time measured on the clock since the last frame.
     void stepMeasured();
-    // Headless run: `frames` frames as fast as possible, each of the nominal length (or
-    // 1 / target frame rate). Stops early when quit is requested.
+    // Runs `frames` frames paced by the platform backend, each asked to be of the nominal
+    // length (or 1 / target frame rate); the null backend runs them back to back. Stops early
+    // when quit is requested.
     void runHeadless(int64_t frames);
 
-    // Lifecycle notifications from the platform.
+    // Lifecycle notifications; the platform backend reports them at the start of a frame.
     void pause(bool paused);
     void focus(bool focused);
     void lowMemory();
@@ -100,12 +107,14 @@ public:
     static bool isPlaying();
     static bool isQuitting();
 
-    // Listeners for platform notifications, process-wide until removed or reset.
-    static int addQuittingListener(std::function<void()> listener);
-    static int addLowMemoryListener(std::function<void()> listener);
-    static int addPauseListener(std::function<void(bool)> listener);
-    static int addFocusListener(std::function<void(bool)> listener);
-    static void removeListener(int id);
+    // Listeners for platform notifications, process-wide until disconnected or reset.
+    static Connection addQuittingListener(std::function<void()> listener);
+    static Connection addLowMemoryListener(std::function<void()> listener);
+    static Connection addPauseListener(std::function<void(bool)> listener);
+    static Connection addFocusListener(std::function<void(bool)> listener);
+    // Input as the platform reports it, at the start of the frame before any component runs.
+    static Connection addPointerListener(std::function<void(const PointerEvent&)> listener);
+    static Connection addKeyListener(std::function<void(const KeyEvent&)> listener);
 
     // Identity and platform settings; recorded when headless.
     static const AppIdentity& identity();
@@ -121,6 +130,7 @@ public:
     static bool focused();
 
     const AppSettings& settings() const { return m_Settings; }
+    PlatformBackend& platform() const { return *m_Settings.platform; }
 
     struct Stats {
         int64_t frames = 0;

@@ -1,7 +1,5 @@
 #include "engine/scene/Scene.h"
 
-#include <map>
-
 #include "engine/core/ProcessRegistry.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
@@ -37,26 +35,18 @@ struct PendingLoad {
 };
 
 struct SceneState {
-    std::map<int, SceneManager::SceneChanged> changed;
-    std::map<int, SceneManager::SceneCallback> loaded;
-    std::map<int, SceneManager::SceneCallback> unloaded;
+    Signal<Scene, Scene> changed;
+    Signal<Scene> loaded;
+    Signal<Scene> unloaded;
     std::vector<PendingLoad> pending;
     // Handles of the scenes made by loads, in load order; the world's first scene goes before.
     std::vector<int> made;
-    int nextId = 1;
 };
 
 SceneState& state() {
     static SceneState s;
     static ResetOnTestReset reset{"SceneManager", [] { detail::resetSceneState(); }};
     return s;
-}
-
-template <class Map, class... Args>
-void fire(const Map& listeners, Args... args) {
-    auto copy = listeners;
-    for (auto& [id, fn] : copy)
-        if (fn) fn(args...);
 }
 
 std::vector<int> loadedHandles() {
@@ -76,7 +66,7 @@ void unloadNow(int handle) {
     w.destroyScene(handle);
     if (auto* r = w.sceneRecord(handle)) r->loaded = false;
     std::erase(state().made, handle);
-    fire(state().unloaded, Scene{handle});
+    state().unloaded.emit(Scene{handle});
 }
 
 // The builder runs with the new scene as the creation scene; a load from inside a builder puts
@@ -106,7 +96,7 @@ int loadNow(std::string_view name, bool adoptInitial, LoadSceneMode mode) {
         int next = w.createScene(std::string(name), index);
         state().made.push_back(next);
         build(w, next, index, name);
-        fire(state().loaded, Scene{next});
+        state().loaded.emit(Scene{next});
         return next;
     }
     int previous = w.activeScene();
@@ -125,8 +115,8 @@ int loadNow(std::string_view name, bool adoptInitial, LoadSceneMode mode) {
     }
     w.setActiveSceneHandle(next);
     build(w, next, index, name);
-    fire(state().changed, previousScene, Scene{next});
-    fire(state().loaded, Scene{next});
+    state().changed.emit(previousScene, Scene{next});
+    state().loaded.emit(Scene{next});
     return next;
 }
 
@@ -155,7 +145,7 @@ bool runUnload(Scene scene) {
     // callbacks land in a scene that stays; the change is announced after the unload.
     if (wasActive) w.setActiveSceneHandle(next);
     unloadNow(scene.handle);
-    if (wasActive) fire(state().changed, scene, Scene{next});
+    if (wasActive) state().changed.emit(scene, Scene{next});
     return true;
 }
 
@@ -190,9 +180,9 @@ void runPendingSceneLoads() {
 
 void resetSceneState() {
     auto& s = state();
-    s.changed.clear();
-    s.loaded.clear();
-    s.unloaded.clear();
+    s.changed.disconnectAll();
+    s.loaded.disconnectAll();
+    s.unloaded.disconnectAll();
     s.pending.clear();
     s.made.clear();
 }
@@ -265,7 +255,7 @@ bool SceneManager::setActiveScene(Scene scene) {
     Scene previous{w.activeScene()};
     if (previous == scene) return true;
     w.setActiveSceneHandle(scene.handle);
-    fire(state().changed, previous, scene);
+    state().changed.emit(previous, scene);
     return true;
 }
 
@@ -326,29 +316,16 @@ void SceneManager::moveObjectToScene(SceneObject* object, Scene scene) {
     World::get().setScene(*object, scene.handle);
 }
 
-int SceneManager::addActiveSceneChanged(SceneChanged listener) {
-    int id = state().nextId++;
-    state().changed[id] = std::move(listener);
-    return id;
+Connection SceneManager::addActiveSceneChanged(SceneChanged listener) {
+    return state().changed.connect(std::move(listener));
 }
 
-int SceneManager::addSceneLoaded(SceneCallback listener) {
-    int id = state().nextId++;
-    state().loaded[id] = std::move(listener);
-    return id;
+Connection SceneManager::addSceneLoaded(SceneCallback listener) {
+    return state().loaded.connect(std::move(listener));
 }
 
-int SceneManager::addSceneUnloaded(SceneCallback listener) {
-    int id = state().nextId++;
-    state().unloaded[id] = std::move(listener);
-    return id;
-}
-
-void SceneManager::removeListener(int id) {
-    auto& s = state();
-    s.changed.erase(id);
-    s.loaded.erase(id);
-    s.unloaded.erase(id);
+Connection SceneManager::addSceneUnloaded(SceneCallback listener) {
+    return state().unloaded.connect(std::move(listener));
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/event/Signal.h"
 #include "engine/routine/AsyncOperation.h"
 
 namespace engine {
@@ -95,11 +96,10 @@ public:
     // Moves a root object into a loaded scene (the persistent one included).
     static void moveObjectToScene(SceneObject* object, Scene scene);
 
-    // Listener ids are shared by the three lists.
-    static int addActiveSceneChanged(SceneChanged listener);
-    static int addSceneLoaded(SceneCallback listener);
-    static int addSceneUnloaded(SceneCallback listener);
-    static void removeListener(int id);
+    // Process-wide until disconnected or reset.
+    static Connection addActiveSceneChanged(SceneChanged listener);
+    static Connection addSceneLoaded(SceneCallback listener);
+    static Connection addSceneUnloaded(SceneCallback listener);
 };
 
 }  // namespace engine

@@ -52,6 +52,9 @@ void TestApp::startApp() {
     settings.cacheFolder = m_CacheFolder;
     settings.resourcesFolder = m_Options.resourcesFolder;
     settings.clock = m_Clock;
+    // A restarted app is a new process on the same device: nothing queued carries over.
+    m_Platform = std::make_shared<NullPlatform>();
+    settings.platform = m_Platform;
     m_App = std::make_unique<Application>(settings);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/loop/Application.h"
 #include "engine/loop/Clock.h"
+#include "engine/platform/NullPlatform.h"
 
 namespace engine::testing {
 
@@ -36,6 +37,9 @@ public:
 
     Application& app() { return *m_App; }
     VirtualClock& clock() { return *m_Clock; }
+    // The headless backend the app runs on: queue lifecycle notifications and input on it, and
+    // the next frame delivers them.
+    NullPlatform& platform() { return *m_Platform; }
     const std::string& dataFolder() const { return m_DataFolder; }
     const std::string& cacheFolder() const { return m_CacheFolder; }
 
@@ -59,6 +63,7 @@ private:
     void endApp(bool graceful);
     TestAppOptions m_Options;
     std::shared_ptr<VirtualClock> m_Clock;
+    std::shared_ptr<NullPlatform> m_Platform;
     std::unique_ptr<Application> m_App;
     std::string m_DataFolder;
     std::string m_CacheFolder;

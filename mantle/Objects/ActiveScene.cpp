@@ -79,8 +79,8 @@ struct HostState {
     // The shared runner: the host's runner once set up, else a buffer, else nothing yet.
     engine::Handle<CoroutineRunner> runner;
     std::unique_ptr<CoroutineRunnerBuffer> buffer;
-    std::vector<int> engineListeners;
-    int quittingListener = 0;
+    std::vector<engine::Connection> engineListeners;
+    engine::Connection quittingListener;
 };
 
 HostState& State() {
