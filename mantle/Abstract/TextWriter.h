@@ -12,6 +12,9 @@ public:
     virtual void Write(char c) = 0;
     virtual void Write(std::string_view text) = 0;
     virtual void Close() {}
+    // Ends the writer after a failed write. Writers that finish something on close (a file)
+    // drop what they got instead; the others simply close.
+    virtual void Discard() { Close(); }
 };
 
 // Collects the text in memory.

@@ -102,7 +102,8 @@ namespace {
 
 // Collects the JSON text, then hands it to the engine as one atomic replace of the file on
 // close. The file was once truncated and rewritten in place, so a failure part-way left a
-// partial file; a failed write now leaves the old file as it was.
+// partial file; a failed write now leaves the old file as it was. A serializer that throws
+// discards the writer, so the partial text is never committed.
 class AtomicFileWriter final : public TextWriter {
 public:
     AtomicFileWriter(std::string path, const Encoding* encoding) : m_Path(std::move(path)), m_Encoding(encoding) {}
@@ -115,6 +116,10 @@ public:
         std::vector<uint8_t> body = m_Encoding->GetBytes(m_Text);
         bytes.insert(bytes.end(), body.begin(), body.end());
         m_Status = engine::FileSystem::current().writeBytes(m_Path, bytes);
+    }
+    void Discard() override {
+        m_Closed = true;
+        m_Text.clear();
     }
     const engine::FileStatus& Status() const { return m_Status; }
 

@@ -49,4 +49,9 @@ void StringStream::Dispose() {
     }
 }
 
+void StringStream::Abandon() {
+    if (TextWriter* w = std::exchange(m_Writer, nullptr)) w->Discard();
+    Dispose();
+}
+
 }  // namespace Larkspan::Mantle

@@ -43,6 +43,8 @@ public:
     // Builder streams: moves the text out (the builder is left empty).
     std::string TakeString();
     void Dispose();
+    // Disposes after a failed write: a writer discards what it got rather than finishing it.
+    void Abandon();
 
     std::string* Builder() const { return m_Builder; }
     TextWriter* Writer() const { return m_Writer; }

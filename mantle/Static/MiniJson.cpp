@@ -776,7 +776,7 @@ void MiniJson::SerializeTo(TextWriter& writer, const JsonValue& obj, bool pretty
     try {
         s.WriteValue(obj);
     } catch (...) {
-        s.Dispose();
+        s.Abandon();  // a file writer must not commit the partial text
         throw;
     }
     s.Dispose();
@@ -787,7 +787,7 @@ void MiniJson::SerializeTypedTo(TextWriter& writer, const Type* type, const void
     try {
         s.WriteTyped(type, obj);
     } catch (...) {
-        s.Dispose();
+        s.Abandon();  // a file writer must not commit the partial text
         throw;
     }
     s.Dispose();

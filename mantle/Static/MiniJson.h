@@ -30,6 +30,7 @@ public:
     StringStream& Stream() { return m_Stream; }
     bool Pretty() const { return m_Pretty; }
     void Dispose() { m_Stream.Dispose(); }
+    void Abandon() { m_Stream.Abandon(); }
 
     // Trees nested deeper than this are refused: a value that contains itself has no text.
     static constexpr int MaxDepth = 512;
@@ -90,7 +91,7 @@ public:
         return SerializeTyped(TypeOf<T>(), &obj, pretty);
     }
     static std::string SerializeTyped(const Type* type, const void* obj, bool pretty);
-    // Writes to the writer, then closes it.
+    // Writes to the writer, then closes it; a write that throws discards it instead.
     static void SerializeTo(TextWriter& writer, const JsonValue& obj, bool pretty = false);
     static void SerializeTypedTo(TextWriter& writer, const Type* type, const void* obj, bool pretty);
 

@@ -141,6 +141,26 @@ TEST_F(FilesystemFiles, JsonFilesCarryTheByteOrderMarkAndAFailedWriteKeepsTheOld
     EXPECT_EQ((*back)["a"], JsonValue(1));
 }
 
+TEST_F(FilesystemFiles, AJsonWriteWhoseSerializerFailsPartWayKeepsTheOldFile) {
+    ASSERT_TRUE(Filesystem::TryWriteJson(At("w.json"), MiniJson::Deserialize(R"({"v":1})")));
+    const std::vector<uint8_t> before = Bytes(At("w.json"));
+    // Nested past the writer's limit: it has written `{"big":[1,[[[...` when it throws.
+    JsonArrayPtr deep = MakeJsonArray({});
+    JsonArrayPtr innermost = deep;
+    for (int i = 0; i < RecursiveSerializer::MaxDepth + 8; ++i) {
+        JsonArrayPtr next = MakeJsonArray({});
+        innermost->push_back(JsonValue(next));
+        innermost = next;
+    }
+    JsonValue big(MakeJsonObject({{"big", JsonValue(MakeJsonArray({1, JsonValue(deep)}))}}));
+    for (bool pretty : {false, true}) {
+        EXPECT_FALSE(Filesystem::TryWriteJson(At("w.json"), big, pretty)) << pretty;
+        EXPECT_EQ(Bytes(At("w.json")), before) << pretty;
+    }
+    EXPECT_FALSE(Filesystem::TryWriteJson(At("fresh.json"), big));
+    EXPECT_FALSE(Filesystem::PathExists(At("fresh.json")));
+}
+
 TEST_F(FilesystemFiles, TypedReadsAndPopulateGoThroughTheJsonFacade) {
     ASSERT_TRUE(Filesystem::TryWriteJson(At("v.json"), MiniJson::Deserialize(R"({"k":[1,2]})")));
     std::map<std::string, std::vector<int>> m;
