@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/text/Utf16.h"
@@ -197,6 +198,11 @@ private:
         if (m_Word == "false") return TOKEN::FALSE;
         if (m_Word == "true") return TOKEN::TRUE;
         if (m_Word == "null") return TOKEN::NULL_;
+        // The writer puts NaN and the infinities as these words: read back, they are numbers.
+        if (m_Word == "NaN" || m_Word == "Infinity") {
+            m_WordIsNumber = true;
+            return TOKEN::NUMBER;
+        }
         return TOKEN::NONE;
     }
 
@@ -333,6 +339,11 @@ private:
     }
 
     JsonValue ParseNumber() {
+        if (m_WordIsNumber) {
+            m_WordIsNumber = false;
+            return JsonValue(m_Word == "NaN" ? std::numeric_limits<double>::quiet_NaN()
+                                             : std::numeric_limits<double>::infinity());
+        }
         const char* b;
         const char* e;
         if constexpr (Source::kBuffered) {
@@ -345,6 +356,7 @@ private:
             e = b + m_Word.size();
         }
         std::string_view word(b, static_cast<std::size_t>(e - b));
+        if (word == "-Infinity") return JsonValue(-std::numeric_limits<double>::infinity());
         // The writer puts large and small doubles as 1E+15 or 1E-05, without a point: reading
         // an exponent as a double too keeps such values through a round trip.
         if (word.find_first_of(".eE") != std::string_view::npos) {
@@ -363,6 +375,7 @@ private:
     const JsonAuthority::ObjMaker* m_ObjMaker;
     const JsonAuthority::ArrMaker* m_ArrMaker;
     std::string m_Word;
+    bool m_WordIsNumber = false;  // the word just read is NaN or Infinity
     int m_Depth = 0;
 };
 

@@ -22,6 +22,21 @@ JsonObjectPtr Flat() {
     return MakeJsonObject({{"name", "abc"}, {"count", 3}, {"ok", true}, {"none", nullptr}});
 }
 
+// A reader that is not a string reader: the parser takes it one character at a time.
+class OneByOne final : public TextReader {
+public:
+    explicit OneByOne(std::string t) : m_T(std::move(t)) {}
+    int Peek() override { return m_P < m_T.size() ? static_cast<unsigned char>(m_T[m_P]) : -1; }
+    int Read() override { return m_P < m_T.size() ? static_cast<unsigned char>(m_T[m_P++]) : -1; }
+    std::string ReadToEnd() override { return m_T.substr(m_P); }
+    void Close() override { closed = true; }
+    bool closed = false;
+
+private:
+    std::string m_T;
+    std::size_t m_P = 0;
+};
+
 TEST_F(MiniJsonTest, WritesFlatDictionaryCompactAndPrettyByteForByte) {
     EXPECT_EQ(MiniJson::Serialize(JsonValue(Flat())), R"({"name":"abc","count":3,"ok":true,"none":null})");
     EXPECT_EQ(MiniJson::Serialize(JsonValue(Flat()), true),
@@ -96,7 +111,11 @@ TEST_F(MiniJsonTest, ReadsScalarsWithTheirKinds) {
         {"12abc", JsonValue(int64_t(0))},
         {"12345678901234567890", JsonValue(int64_t(0))},  // beyond 64 bits
         {"-", JsonValue(int64_t(0))},
-        {"-Infinity", JsonValue(int64_t(0))},
+        {"NaN1", JsonValue()},
+        {"Infinity", JsonValue(std::numeric_limits<double>::infinity())},
+        {"-Infinity", JsonValue(-std::numeric_limits<double>::infinity())},
+        {"-Infinityx", JsonValue(int64_t(0))},
+        {"infinity", JsonValue()},
         {"true", JsonValue(true)},
         {"false", JsonValue(false)},
         {"null", JsonValue()},
@@ -128,6 +147,38 @@ TEST_F(MiniJsonTest, ReadsExponentNumbersWithoutPointAsDoublesSoRoundTripsKeepTh
     for (double v : {0.1, 1.0 / 3.0, 123.456, -1e-300, 5e-324}) {
         EXPECT_EQ(MiniJson::Deserialize(MiniJson::Serialize(JsonValue(v))).AsDouble(), v);
     }
+}
+
+TEST_F(MiniJsonTest, ReadsTheWordsItWritesForNaNAndTheInfinities) {
+    // One bad float in a queue file once voided the whole array on the next read.
+    const double inf = std::numeric_limits<double>::infinity();
+    JsonValue written(MakeJsonObject(
+        {{"batch", MakeJsonArray({1, std::nan(""), inf, -inf, "x"})}, {"f", std::nan("")}, {"g", -inf}}));
+    const std::string text = MiniJson::Serialize(written);
+    EXPECT_EQ(text, R"({"batch":[1,NaN,Infinity,-Infinity,"x"],"f":NaN,"g":-Infinity})");
+    for (bool oneByOne : {false, true}) {
+        SCOPED_TRACE(oneByOne);
+        OneByOne reader(text);
+        JsonValue back = oneByOne ? MiniJson::RecursiveParser::Parse(reader) : MiniJson::Deserialize(text);
+        ASSERT_TRUE(back.IsObject());
+        const JsonValue& batch = (*back.AsObject())["batch"];
+        ASSERT_TRUE(batch.IsArray());
+        const JsonArray& a = *batch.AsArray();
+        ASSERT_EQ(a.size(), 5u);
+        EXPECT_EQ(a[0], JsonValue(1));
+        ASSERT_TRUE(a[1].IsDouble());
+        EXPECT_TRUE(std::isnan(a[1].AsDouble()));
+        EXPECT_EQ(a[2], JsonValue(inf));
+        EXPECT_EQ(a[3], JsonValue(-inf));
+        EXPECT_EQ(a[4], JsonValue("x"));
+        ASSERT_TRUE((*back.AsObject())["f"].IsDouble());
+        EXPECT_TRUE(std::isnan((*back.AsObject())["f"].AsDouble()));
+        EXPECT_EQ((*back.AsObject())["g"], JsonValue(-inf));
+        EXPECT_EQ(MiniJson::Serialize(back), text);
+    }
+    // Other words still void the array that holds them.
+    EXPECT_TRUE(MiniJson::Deserialize("[1,Nan]").IsNone());
+    EXPECT_TRUE(MiniJson::Deserialize("[1,Infinite]").IsNone());
 }
 
 TEST_F(MiniJsonTest, AcceptsLooseCommasAndRepeatedNames) {
@@ -201,20 +252,6 @@ TEST_F(MiniJsonTest, RefusesToWriteAValueThatContainsItself) {
 }
 
 TEST_F(MiniJsonTest, ReadsFromAnyTextReaderAndClosesIt) {
-    // A reader that is not a string reader goes one character at a time.
-    class OneByOne final : public TextReader {
-    public:
-        explicit OneByOne(std::string t) : m_T(std::move(t)) {}
-        int Peek() override { return m_P < m_T.size() ? static_cast<unsigned char>(m_T[m_P]) : -1; }
-        int Read() override { return m_P < m_T.size() ? static_cast<unsigned char>(m_T[m_P++]) : -1; }
-        std::string ReadToEnd() override { return m_T.substr(m_P); }
-        void Close() override { closed = true; }
-        bool closed = false;
-
-    private:
-        std::string m_T;
-        std::size_t m_P = 0;
-    };
     OneByOne good(R"({"a":[1,2.5,"x\n"],"b":{}} tail)");
     EXPECT_EQ(MiniJson::RecursiveParser::Parse(good),
               JsonValue(MakeJsonObject({{"a", MakeJsonArray({1, 2.5, "x\n"})}, {"b", MakeJsonObject({})}})));
