@@ -71,6 +71,7 @@ FileStatus failCode(const std::error_code& ec, const std::string& what, const st
 FileStatus invalid(const std::string& what) { return FileStatus::failure(FileError::PathInvalid, what + ": empty path"); }
 
 std::atomic<unsigned> g_TempCounter{0};
+constexpr std::string_view kTempMark = ".tmp-";
 
 struct Installed {
     std::mutex mutex;
@@ -85,6 +86,18 @@ Installed& installed() {
 }
 
 }  // namespace
+
+bool FileSystem::isWriteTemporary(std::string_view fileName) {
+    std::size_t mark = fileName.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    std::string_view rest = fileName.substr(mark + kTempMark.size());
+    std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return false;
+    auto allDigits = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return allDigits(rest.substr(0, dash)) && allDigits(rest.substr(dash + 1));
+}
 
 FileSystem& FileSystem::current() {
     auto& s = installed();
@@ -146,7 +159,7 @@ FileStatus DiskFileSystem::writeBytes(const std::string& path, const Bytes& data
     if (directoryExists(path)) return failErrno(EISDIR, "write", path);
     // Write beside the target and rename over it: a reader (or a crash) sees the old file or the
     // new one, never half of one.
-    std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_TempCounter++);
+    std::string temp = path + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(g_TempCounter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return failErrno(errno, "write", path);
     size_t done = 0;

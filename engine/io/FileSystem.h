@@ -64,6 +64,10 @@ public:
     virtual FileStatus setModificationTime(const std::string& path,
                                            std::chrono::system_clock::time_point when) = 0;
 
+    // Whether a file name is a temporary that an interrupted atomic write left beside its target
+    // ("<target>.tmp-<process>-<count>"); folder readers skip them.
+    static bool isWriteTemporary(std::string_view fileName);
+
     static FileSystem& current();
     // Installs a file system for the whole process; nullptr restores the disk.
     static void install(std::shared_ptr<FileSystem> fileSystem);

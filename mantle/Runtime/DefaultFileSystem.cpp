@@ -374,7 +374,11 @@ std::vector<FileInfo> DefaultFileSystem::GetFiles(const std::string& path) {
     if (fs.directoryExists(path)) {
         auto names = fs.listFiles(path);
         ThrowIfFailed(names, path);
-        for (const std::string& n : names.value) out.emplace_back(engine::Files::join(path, n));
+        for (const std::string& n : names.value) {
+            // Left by a write that was killed before its rename: never the folder's data.
+            if (engine::FileSystem::isWriteTemporary(n)) continue;
+            out.emplace_back(engine::Files::join(path, n));
+        }
     } else if (fs.fileExists(path)) {
         out.emplace_back(path);
     }

@@ -83,6 +83,7 @@ public:
     static bool TryMakePathTo(const std::string& filepath);
     static void MakePathTo(const std::string& filepath);
     static bool PathExists(const std::string& path);
+    // The files of a folder (or the one file), without the temporaries of interrupted writes.
     static std::vector<FileInfo> GetFiles(const std::string& path);
 
     static std::string LastReadPath();

@@ -129,6 +129,19 @@ namespace {
 
 // The mapping is checked by the number itself, so it holds whoever runs the tests (the disk
 // case above cannot deny the super-user anything).
+TEST(FileSystemTemporaries, KnowsTheNamesAnInterruptedWriteLeaves) {
+    struct Case {
+        const char* name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"queue.json.tmp-4242-0", true}, {"a.tmp-1-23", true},  {"queue.json", false},
+        {"notes.tmp", false},            {".tmp-1-2", false},   {"a.tmp-1", false},
+        {"a.tmp-x-1", false},            {"a.tmp-1-", false},   {"a.tmp-1-2.json", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileSystem::isWriteTemporary(c.name), c.temporary) << c.name;
+}
+
 TEST(FileErrorFromErrno, MapsEachOsErrorToItsKind) {
     struct Case {
         int osError;

@@ -224,6 +224,19 @@ TEST_F(FilesystemFiles, TouchDeleteAndListWorkOnFilesAndFolders) {
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "", "d"}));
 }
 
+TEST_F(FilesystemFiles, FolderListingsLeaveOutTheTemporariesOfInterruptedWrites) {
+    ASSERT_TRUE(Filesystem::TryWriteText(At("q/1.json"), std::string("[1]")));
+    // What a write killed before its rename leaves beside the target.
+    ASSERT_TRUE(engine::Files::writeText(At("q/2.json.tmp-4242-7"), "[2,"));
+    for (const char* kept : {"3.tmp", "4.json.tmp-x-1", "5.json.tmp-12"})
+        ASSERT_TRUE(engine::Files::writeText(At(std::string("q/") + kept), "x"));
+    std::vector<std::string> names;
+    for (const FileInfo& f : Filesystem::GetFiles(At("q"))) names.push_back(f.Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"1.json", "3.tmp", "4.json.tmp-x-1", "5.json.tmp-12"}));
+    EXPECT_TRUE(engine::FileSystem::isWriteTemporary("2.json.tmp-4242-7"));
+    EXPECT_FALSE(engine::FileSystem::isWriteTemporary("2.json"));
+}
+
 TEST_F(FilesystemFiles, InterpretsFailuresByKindAndMessage) {
     struct Case {
         std::exception_ptr ex;
