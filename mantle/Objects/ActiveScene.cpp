@@ -247,8 +247,11 @@ void ActiveScene::SetupCoroutineRunner() {
     if (!runner) return;
     auto& s = State();
     if (s.buffer) {
-        // A refusing runner (the application quits) drops the queued routines with the buffer.
-        runner->AdoptAndRun(*s.buffer);
+        // A routine started by the adoption may hand on another, which still lands in the
+        // buffer: adopt until it stays empty. A refusing runner (the application quits)
+        // drops the queued routines with the buffer.
+        while (s.buffer->Count() > 0 && runner->AdoptAndRun(*s.buffer)) {
+        }
         s.buffer.reset();
     }
     s.runner = engine::Handle<CoroutineRunner>(runner);

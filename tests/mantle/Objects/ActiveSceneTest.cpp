@@ -57,6 +57,26 @@ TEST_F(ActiveSceneBeforeBoot, BufferedRoutinesStartTheFrameAfterTheHostsFirstFra
     EXPECT_TRUE(ActiveScene::IsPlaying());
 }
 
+// Hands a routine to the shared runner from inside the adoption of the start-up buffer.
+engine::Routine HandsOnWhileAdopted(std::vector<std::string>& log, bool& accepted) {
+    log.push_back("first@" + std::to_string(engine::Time::frameCount()));
+    accepted = ActiveScene::Coroutines().Run(Recorder(log, "handed"));
+    co_await engine::nextFrame();
+}
+
+TEST_F(ActiveSceneBeforeBoot, ARoutineHandedOnWhileTheBufferIsAdoptedStillRuns) {
+    std::vector<std::string> log;
+    bool accepted = false;
+    ASSERT_TRUE(ActiveScene::Coroutines().Run(HandsOnWhileAdopted(log, accepted)));
+    ASSERT_TRUE(ActiveScene::Coroutines().Run(Recorder(log, "queued")));
+    app->boot("Test");
+    Frames(2);
+    ASSERT_TRUE(ActiveScene::HasRunner());
+    EXPECT_TRUE(accepted);
+    // In the order handed over: what the buffer held first, then what arrived meanwhile.
+    EXPECT_EQ(log, (std::vector<std::string>{"first@2", "queued@2", "handed@2"}));
+}
+
 TEST_F(ActiveSceneTest, RebroadcastsFrameStepsStaticListFirst) {
     std::vector<std::string> order;
     ActiveScene::AddOnUpdate([&] { order.push_back("static update"); });
