@@ -81,8 +81,11 @@ void FlightHelper::OnFlightDownloaded(bool isSuccess, const std::string& result,
 
 void FlightHelper::ApplyNewDownloadedData() {
     if (m_TempFlightText.empty()) return;
+    int number = m_FlightNumber;
+    std::string hash;
+    FlightDataMap tables;
     try {
-        ParseTextFlightData(m_TempFlightText);
+        tables = FlightServerResponseParser::ParseFlight(m_TempFlightText, number, hash);
     } catch (const std::exception& e) {
         // Dropped at once: kept waiting, the same bad text was retried and logged at every scene load.
         m_TempFlightText.clear();
@@ -90,7 +93,16 @@ void FlightHelper::ApplyNewDownloadedData() {
         if (isDebugBuild()) CallDebugCallback(false, std::string(e.what()));
         return;
     }
-    FileHelper::SaveFile(Paths::FlightCacheDirectory(), FILE_NAME, m_TempFlightText, false);
+    if (!FileHelper::SaveFile(Paths::FlightCacheDirectory(), FILE_NAME, m_TempFlightText, false)) {
+        // Nothing is taken: with the new hash stored and the old cache on disk, the server would
+        // answer every later download that the cached flight is current.
+        m_TempFlightText.clear();
+        LsDebug::LogError(TAG, "Apply downloaded flight failed, the flight cache could not be written");
+        EventCenter::PostEvent(OnFlightDownloadedEvent(false, m_FlightNumber, "Flight cache could not be written"));
+        if (isDebugBuild()) CallDebugCallback(false, std::string("Flight cache could not be written"));
+        return;
+    }
+    TakeTextFlight(std::move(tables), number, hash);
     engine::Settings::setString(SaveKeys::LAST_FLIGHT_APP_VERSION, ApplicationInfo::Version());
     engine::Settings::save();
     LsDebug::DebugFormat(TAG, "Flight #{0} downloaded", m_FlightNumber);
@@ -161,6 +173,10 @@ void FlightHelper::ParseTextFlightData(const std::string& text) {
     int number = m_FlightNumber;
     std::string hash;
     FlightDataMap tables = FlightServerResponseParser::ParseFlight(text, number, hash);
+    TakeTextFlight(std::move(tables), number, hash);
+}
+
+void FlightHelper::TakeTextFlight(FlightDataMap tables, int number, const std::string& hash) {
     m_FlightData = std::make_unique<FlightDataMap>(std::move(tables));
     m_FlightNumber = number;
     m_FlightNumberForLogging = number;

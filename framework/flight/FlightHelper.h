@@ -28,8 +28,8 @@ public:
 
     void DownloadFlight(int customFlightNumber = -1, bool forceDownload = false);
     bool HasNewDownloadedData() const { return !m_TempFlightText.empty(); }
-    // Applies the waiting flight. A text that does not parse is dropped with one error line and
-    // the tables in force stay.
+    // Applies the waiting flight once its cache file is written. A text that does not parse, or
+    // whose cache cannot be written, is dropped with one error line and the flight in force stays.
     void ApplyNewDownloadedData();
 
     // The current tables, loaded first when none are; none (logged) when no flight can be loaded.
@@ -90,6 +90,8 @@ public:
 
 private:
     void EnsureLoaded();
+    // Puts parsed tables of a downloaded or cached flight in force, with its number and hash.
+    void TakeTextFlight(FlightDataMap tables, int number, const std::string& hash);
     void CallDebugCallback(bool isSuccess, const std::optional<std::string>& error);
 
     std::string m_TempFlightText;

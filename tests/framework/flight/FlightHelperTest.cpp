@@ -13,6 +13,7 @@
 #include "engine/io/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/settings/Settings.h"
+#include "engine/testing/FaultyFileSystem.h"
 #include "engine/testing/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,42 @@ TEST_F(FlightHelperTest, UnparsableDownloadIsDroppedAfterOneFailedApply) {
     EXPECT_EQ(flight.GetFlightValue<int>(FlightTables::GAME_CONFIG, "Speed", "value", -1), 1);
     EXPECT_EQ(events.lines, (std::vector<std::string>{"downloaded true -2 ''"}));
     EXPECT_FALSE(engine::Files::exists(FlightHelper::CacheFilePath()));
+}
+
+TEST_F(FlightHelperTest, AFailedCacheWriteIsReportedAndTheFlightInForceStays) {
+    FlightHelper& flight = GlobalContext::Flight();
+    serveFlight(flightReply(12, "5", "hash-12"));
+    EventLog events;
+    startAndReceive(events);
+    flight.ApplyNewDownloadedData();
+    ASSERT_EQ(flight.FlightNumber(), 12);
+    const std::string cached = FileHelper::LoadFile(Paths::FlightCacheDirectory(), "flight.txt", false).value_or("");
+    engine::Settings::deleteKey(SaveKeys::LAST_FLIGHT_APP_VERSION);  // as an app update leaves it
+
+    serveFlight(flightReply(13, "7", "hash-13"));
+    std::vector<std::string> debugResults;
+    flight.DebugDownloadDefaultFlight([&](bool ok, const std::optional<std::string>& error) {
+        debugResults.push_back(std::string(ok ? "ok" : "failed") + (error ? " " + *error : ""));
+    });
+    ASSERT_TRUE(pumpUntil(app, [&] { return flight.DownloadCount() == 2; }));
+    events.lines.clear();
+    auto disk = engine::testing::FaultyFileSystem::install();
+    disk->fail(engine::testing::FileOp::Write, engine::FileError::DiskFull, FlightHelper::FILE_NAME);
+    engine::LogCapture log;
+    flight.ApplyNewDownloadedData();
+
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"downloaded false 12 'Flight cache could not be written'"}));
+    EXPECT_EQ(log.count("Flight> Apply downloaded flight failed, the flight cache could not be written"), 1);
+    EXPECT_EQ(debugResults, (std::vector<std::string>{"failed Flight cache could not be written"}));
+    EXPECT_FALSE(flight.HasNewDownloadedData());
+    EXPECT_EQ(flight.FlightNumber(), 12);
+    EXPECT_EQ(flight.GetFlightValue<int>(FlightTables::GAME_CONFIG, "Speed", "value", -1), 5);
+    // The next download asks for the flight again rather than hearing that it is current.
+    EXPECT_EQ(flight.LastUpdateHash(), "hash-12");
+    EXPECT_FALSE(engine::Settings::hasKey(SaveKeys::LAST_FLIGHT_APP_VERSION));
+    EXPECT_EQ(engine::Settings::getInt(SaveKeys::CURRENT_FLIGHT_NUMBER_FOR_LOGGING, -1), 12);
+    disk->clear();
+    EXPECT_EQ(FileHelper::LoadFile(Paths::FlightCacheDirectory(), "flight.txt", false).value_or(""), cached);
 }
 
 TEST_F(FlightHelperTest, TransportFailurePostsTheErrorAndKeepsTheTables) {
