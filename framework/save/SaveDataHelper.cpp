@@ -612,8 +612,13 @@ void SaveDataHelper::UploadCloudSaveImmediate() {
                 if (result.isSuccess) {
                     LsDebug::Debug(TAG, "Larkspan cloud save uploaded");
                 } else {
-                    LsDebug::LogErrorFormat(TAG, "Larkspan cloud save uploading failed, error = {0}",
-                                            result.ToString());
+                    // The status and the reply's length only: a failure reply may echo the
+                    // token and the save.
+                    LsDebug::LogErrorFormat(TAG,
+                                            "Larkspan cloud save uploading failed, error = {0}, error code = {1}, "
+                                            "reply length = {2}",
+                                            result.requestError, result.errorCode,
+                                            static_cast<long long>(result.requestResult.size()));
                 }
             });
     } else {

@@ -183,12 +183,32 @@ TEST_F(SaveDataHelperCloudTest, TwoUploadRequestsInOneFrameSendOneFullSaveOnTheN
     ASSERT_TRUE(Pump([&] { return server.requests(UPDATE_PATH).size() == 2; }));
 }
 
-TEST_F(SaveDataHelperCloudTest, FailedUploadIsLogged) {
-    server.reply(UPDATE_PATH, testing::replyOf(500, R"({"error":{"code":"E","message":"down","details":""}})"));
+TEST_F(SaveDataHelperCloudTest, FailedUploadLogsTheStatusAndTheReplyLengthOnly) {
+    // Failure replies may echo the request: the account's token and the whole save.
+    struct Case {
+        int status;
+        std::string body;
+        std::string line;
+    };
+    const std::string echoed = R"({"error":{"code":"E7","message":"down token-1","details":"SECRET-SAVE"}})";
+    const std::string refused = R"({"status":"fail","result":"SECRET-SAVE token-1","timestamp":1})";
+    const std::vector<Case> cases = {
+        {500, echoed, "error = 500:"},
+        {200, echoed, "error = , error code = E7, reply length = " + std::to_string(echoed.size())},
+        {200, refused, "error = , error code = , reply length = " + std::to_string(refused.size())},
+    };
     GlobalContext::CreateGlobalContext();
     LogIn();
-    Store().UploadCloudSaveImmediate();
-    ASSERT_TRUE(Pump([&] { return log.contains("SaveData> Larkspan cloud save uploading failed, error = isSuccess=False"); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        engine::LogCapture lines;
+        server.reply(UPDATE_PATH, testing::replyOf(c.status, c.body));
+        Store().UploadCloudSaveImmediate();
+        ASSERT_TRUE(Pump([&] { return lines.contains("SaveData> Larkspan cloud save uploading failed, "); }));
+        EXPECT_TRUE(lines.contains("SaveData> Larkspan cloud save uploading failed, " + c.line));
+        EXPECT_FALSE(lines.contains("SECRET"));
+        EXPECT_FALSE(lines.contains("token-1"));
+    }
 }
 
 TEST_F(SaveDataHelperCloudTest, DownloadHandsTheAccountCopyOrNothingToTheCallback) {
