@@ -530,9 +530,11 @@ SaveData SaveDataHelper::GetFullSaveData() const {
     return full;
 }
 
-std::string SaveDataHelper::ToSaveText() const {
+std::optional<std::string> SaveDataHelper::ToSaveText() const {
     std::string text = GetFullSaveData().Serialize();
-    return EncryptSaveData() ? AES::Encrypt(text) : text;
+    if (!EncryptSaveData()) return text;
+    // The failing form: a cipher failure must never hand out the save in plain text.
+    return AES::TryEncrypt(text);
 }
 
 SaveData SaveDataHelper::FromSaveText(std::string_view text) {

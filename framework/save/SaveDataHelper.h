@@ -143,7 +143,9 @@ public:
 
     // The default save with every single save merged in (a new object, stamped as the default).
     SaveData GetFullSaveData() const;
-    std::string ToSaveText() const;
+    // The full save as stored text (enciphered when the build enciphers saves); none when
+    // enciphering fails, never the plain text in its place.
+    std::optional<std::string> ToSaveText() const;
     static SaveData FromSaveText(std::string_view text);
     // Replaces the local save by a cloud copy; finishCallback runs after the next write.
     void OverrideSaveData(SaveData cloudSaveData, std::function<void()> finishCallback);

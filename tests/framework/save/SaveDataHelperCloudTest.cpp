@@ -11,6 +11,7 @@
 #include "online/account/LsMultiplayer.h"
 #include "tests/framework/http/SigningServer.h"
 #include "tests/framework/save/SaveTestSupport.h"
+#include "tests/framework/support/FrameworkEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +78,23 @@ TEST_F(SaveDataHelperCloudTest, FullSaveMergesSingleSavesAndKeepsTheDefaultStamp
     for (bool encrypt : {false, true}) {
         SCOPED_TRACE(encrypt);
         GlobalContext::Environment().encryptSaveData = encrypt;
-        std::string text = Store().ToSaveText();
-        EXPECT_EQ(AES::IsBase64String(text), encrypt);
-        SaveData back = SaveDataHelper::FromSaveText(text);
+        std::optional<std::string> text = Store().ToSaveText();
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(AES::IsBase64String(*text), encrypt);
+        SaveData back = SaveDataHelper::FromSaveText(*text);
         EXPECT_TRUE(back.CheckEqual(&full, true));
     }
+}
+
+TEST(SaveDataHelperSaveText, IsNoneWhenTheCipherFailsNeverThePlainSave) {
+    engine::testing::TestApp app;
+    // A key of the wrong length makes enciphering fail.
+    testing::UseEnvironment({{"encryptSaveData", engine::Value(true)}, {"saveCipherKey", engine::Value("short")}});
+    SaveDataHelper::Instance().SetString("note", "plain-save-text");
+    engine::LogCapture log;
+    std::optional<std::string> text = SaveDataHelper::Instance().ToSaveText();
+    EXPECT_FALSE(text.has_value()) << text.value_or("");
+    EXPECT_FALSE(log.contains("plain-save-text"));
 }
 
 TEST_F(SaveDataHelperCloudTest, FullSaveStaysWholeWhenAForeignDefaultFileSharesASingleEntry) {
