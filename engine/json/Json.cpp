@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/json/JsonEscapes.h"
 #include "engine/text/Number.h"
 #include "engine/text/Utf16.h"
 
@@ -189,13 +190,6 @@ private:
         }
     }
 
-    static int hex(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     // First quote or backslash at or after p (end when none).
     static const char* scanPlain(const char* p, const char* end) {
         if constexpr (std::endian::native == std::endian::little) {
@@ -227,29 +221,22 @@ private:
             }
             ++m_P;  // backslash
             if (m_P == m_End) return fail("unterminated escape");
-            char e = *m_P++;
-            switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
-                case 'u': {
-                    if (m_End - m_P < 4) return fail("truncated \\u escape");
-                    int unit = 0;
-                    for (int i = 0; i < 4; ++i) {
-                        int h = hex(m_P[i]);
-                        if (h < 0) return fail("bad \\u escape");
-                        unit = unit * 16 + h;
-                    }
-                    m_P += 4;
-                    appendCodeUnit(out, static_cast<char16_t>(unit));
-                    break;
+            const char e = *m_P++;
+            if (e == 'u') {
+                if (m_End - m_P < 4) return fail("truncated \\u escape");
+                int unit = 0;
+                for (int i = 0; i < 4; ++i) {
+                    int h = jsonHexValue(static_cast<unsigned char>(m_P[i]));
+                    if (h < 0) return fail("bad \\u escape");
+                    unit = unit * 16 + h;
                 }
-                default: --m_P; return fail("bad escape");
+                m_P += 4;
+                appendCodeUnit(out, static_cast<char16_t>(unit));
+            } else if (const char byte = jsonUnescape(static_cast<unsigned char>(e))) {
+                out.push_back(byte);
+            } else {
+                --m_P;
+                return fail("bad escape");
             }
         }
     }
@@ -450,8 +437,6 @@ private:
     char* m_Limit = nullptr;
 };
 
-const char* HexDigits = "0123456789abcdef";
-
 // First byte at or after p that needs an escape (a quote, a backslash, a control character).
 const char* scanUnescaped(const char* p, const char* end) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -531,19 +516,13 @@ void writeString(Writer& w, std::string_view s) {
         p = scanUnescaped(p, end);
         w.put(start, static_cast<std::size_t>(p - start));
         if (p == end) break;
-        unsigned char c = static_cast<unsigned char>(*p++);
-        switch (c) {
-            case '"': w.put("\\\"", 2); break;
-            case '\\': w.put("\\\\", 2); break;
-            case '\b': w.put("\\b", 2); break;
-            case '\t': w.put("\\t", 2); break;
-            case '\n': w.put("\\n", 2); break;
-            case '\f': w.put("\\f", 2); break;
-            case '\r': w.put("\\r", 2); break;
-            default: {
-                char u[6] = {'\\', 'u', '0', '0', HexDigits[c >> 4], HexDigits[c & 15]};
-                w.put(u, 6);
-            }
+        const unsigned char c = static_cast<unsigned char>(*p++);
+        if (std::string_view e = jsonShortEscape(c); !e.empty()) {
+            w.put(e.data(), e.size());
+        } else {
+            char u[6];
+            writeJsonUnitEscape(u, c);
+            w.put(u, 6);
         }
     }
     w.put('"');

@@ -67,13 +67,6 @@ Digits exactDigits(double value) {
     return fromScientific(buf, r.ptr, std::signbit(value));
 }
 
-// Correctly rounded to `count` significant digits (for the 15/17 reversible test).
-Digits roundedDigits(double value, int count) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, count - 1);
-    return fromScientific(buf, r.ptr, std::signbit(value));
-}
-
 // Keeps `keep` leading digits, rounding half away from zero on the digit string.
 void roundAt(Digits& d, int keep) {
     if (keep < 0) {
@@ -467,47 +460,52 @@ Parsed<T> parseIntegerText(std::string_view text) {
 
 }  // namespace
 
-std::size_t formatRoundTripTo(char* buffer, double value) {
-    char* out = buffer;
+namespace {
+
+// A finite magnitude's decimal digits as std::to_chars gives them in scientific form (shortest
+// when precision is negative, else precision + 1 significant digits): without the point,
+// trailing zeros dropped (a lone "0" for zero), and the decimal exponent of the first digit.
+struct ScientificDigits {
+    char digits[24];
+    int count = 0;
+    int exponent = 0;
+};
+
+ScientificDigits scientificDigits(double magnitude, int precision) {
+    char buf[40];
+    auto r = precision < 0 ? std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific)
+                           : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, precision);
+    // buf holds "d[.ddd]e[+-]XX"
+    ScientificDigits d;
+    const char* p = buf;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.') d.digits[d.count++] = *p;
+    ++p;
+    const bool negative = *p == '-';
+    ++p;
+    for (; p < r.ptr; ++p) d.exponent = d.exponent * 10 + (*p - '0');
+    if (negative) d.exponent = -d.exponent;
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    return d;
+}
+
+// The general layout of the round-trip forms: positional, or "d.dddE+XX" (a sign and at least
+// two exponent digits) when the exponent is below -4 or at least maxDigits.
+char* writeGeneral(char* out, const ScientificDigits& d, int maxDigits) {
     auto put = [&](const char* text, std::size_t n) {
         std::memcpy(out, text, n);
         out += n;
     };
-    if (!std::isfinite(value)) {
-        std::string text = special(value);
-        put(text.data(), text.size());
-        return static_cast<std::size_t>(out - buffer);
-    }
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    if (std::signbit(value)) *out++ = '-';
-    // buf holds "d[.ddd]e[+-]XX"
-    char digits[24];
-    int count = 0;
-    const char* p = buf;
-    for (; p < r.ptr && *p != 'e'; ++p)
-        if (*p != '.') digits[count++] = *p;
-    int exponent = 0;
-    ++p;
-    bool negExp = *p == '-';
-    ++p;
-    for (; p < r.ptr; ++p) exponent = exponent * 10 + (*p - '0');
-    if (negExp) exponent = -exponent;
-    while (count > 1 && digits[count - 1] == '0') --count;
-    if (count == 1 && digits[0] == '0') {
-        *out++ = '0';
-        return static_cast<std::size_t>(out - buffer);
-    }
-    const int point = exponent + 1;
-    const int maxDigits = std::max(count, 15);
+    const int count = d.count;
+    const int point = d.exponent + 1;
     if (point > maxDigits || point < -3) {
-        *out++ = digits[0];
+        *out++ = d.digits[0];
         if (count > 1) {
             *out++ = '.';
-            put(digits + 1, static_cast<std::size_t>(count - 1));
+            put(d.digits + 1, static_cast<std::size_t>(count - 1));
         }
         *out++ = 'E';
-        int e = exponent;
+        int e = d.exponent;
         *out++ = e < 0 ? '-' : '+';
         if (e < 0) e = -e;
         char ebuf[8];
@@ -517,16 +515,65 @@ std::size_t formatRoundTripTo(char* buffer, double value) {
     } else if (point <= 0) {
         put("0.", 2);
         for (int k = 0; k < -point; ++k) *out++ = '0';
-        put(digits, static_cast<std::size_t>(count));
+        put(d.digits, static_cast<std::size_t>(count));
     } else if (point >= count) {
-        put(digits, static_cast<std::size_t>(count));
+        put(d.digits, static_cast<std::size_t>(count));
         for (int k = 0; k < point - count; ++k) *out++ = '0';
     } else {
-        put(digits, static_cast<std::size_t>(point));
+        put(d.digits, static_cast<std::size_t>(point));
         *out++ = '.';
-        put(digits + point, static_cast<std::size_t>(count - point));
+        put(d.digits + point, static_cast<std::size_t>(count - point));
     }
-    return static_cast<std::size_t>(out - buffer);
+    return out;
+}
+
+std::size_t writeSpecial(char* buffer, double value) {
+    std::string_view text = std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
+    std::memcpy(buffer, text.data(), text.size());
+    return text.size();
+}
+
+}  // namespace
+
+std::size_t formatRoundTripTo(char* buffer, double value) {
+    if (!std::isfinite(value)) return writeSpecial(buffer, value);
+    char* out = buffer;
+    if (std::signbit(value)) *out++ = '-';
+    const ScientificDigits d = scientificDigits(std::fabs(value), -1);
+    if (d.count == 1 && d.digits[0] == '0') {
+        *out++ = '0';
+        return static_cast<std::size_t>(out - buffer);
+    }
+    return static_cast<std::size_t>(writeGeneral(out, d, std::max(d.count, 15)) - buffer);
+}
+
+std::size_t formatReversibleTo(char* buffer, double value, ReversibleDigits pick) {
+    if (!std::isfinite(value)) return writeSpecial(buffer, value);
+    // Either zero is "0".
+    if (value == 0) {
+        buffer[0] = '0';
+        return 1;
+    }
+    char* out = buffer;
+    if (value < 0) *out++ = '-';
+    const double magnitude = std::fabs(value);
+    // A 15-digit rounding reads back exactly when the shortest digits that do have at most 15;
+    // where 15-digit steps are wider than the double's (every normal value) it is those digits
+    // with zeros after them. Only subnormal values can tell the two forms apart.
+    ScientificDigits d = scientificDigits(magnitude, -1);
+    int n = 15;
+    if (d.count > 15) {
+        n = 17;
+        d = scientificDigits(magnitude, 16);
+    } else if (pick == ReversibleDigits::Rounded && magnitude < DBL_MIN) {
+        d = scientificDigits(magnitude, 14);
+    }
+    return static_cast<std::size_t>(writeGeneral(out, d, n) - buffer);
+}
+
+void appendReversible(std::string& out, double value, ReversibleDigits pick) {
+    char buffer[RoundTripMaxLength];
+    out.append(buffer, formatReversibleTo(buffer, value, pick));
 }
 
 void appendRoundTrip(std::string& out, double value) {
@@ -547,20 +594,9 @@ std::string formatRoundTrip(float value) {
 }
 
 std::string formatReversible(double value) {
-    if (!std::isfinite(value)) return special(value);
-    if (value == 0) return "0";
-    Digits d = roundedDigits(value, 15);
-    int n = 15;
-    {
-        std::string text = general(d, 400);
-        double back = 0;
-        std::from_chars(text.data(), text.data() + text.size(), back);
-        if (back != value) {
-            d = roundedDigits(value, 17);
-            n = 17;
-        }
-    }
-    return general(d, n);
+    std::string out;
+    appendReversible(out, value);
+    return out;
 }
 
 std::string formatGeneral(double value, int precision) {

@@ -27,8 +27,15 @@ std::size_t formatRoundTripTo(char* buffer, double value);
 std::string formatRoundTrip(float value);
 // Reversible form kept by older writers: 15 significant digits when they read back to the same
 // value, else 17; scientific when the decimal exponent is below -4 or at least that digit count.
-// The float 0.1 widened gives "0.10000000149011612".
+// The float 0.1 widened gives "0.10000000149011612"; either zero gives "0".
 std::string formatReversible(double value);
+// Where a value needs at most 15 digits, the reversible form takes its 15-digit rounding
+// (Rounded, as formatReversible) or its shortest digits that read back (Shortest, as the core
+// library's JSON dialect writes them). The two differ for subnormal values only.
+enum class ReversibleDigits { Rounded, Shortest };
+void appendReversible(std::string& out, double value, ReversibleDigits pick = ReversibleDigits::Rounded);
+// Written to `buffer` (room for RoundTripMaxLength characters); returns the length.
+std::size_t formatReversibleTo(char* buffer, double value, ReversibleDigits pick = ReversibleDigits::Rounded);
 // General form with at most `precision` significant digits (rounded half away from zero), trailing
 // zeros dropped, scientific when the decimal exponent is below -4 or at least `precision`.
 // precision 15 is the default text of a double in older runtimes, 7 that of a float.

@@ -12,8 +12,6 @@
 #include "online/account/LsAuthentication.h"
 #include "online/account/LsMultiplayer.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -21,14 +19,6 @@
 #include <utility>
 
 namespace Larkspan {
-
-namespace save_detail {
-std::string Demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-    return status == 0 && text ? std::string(text.get()) : std::string(name);
-}
-}  // namespace save_detail
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/TypeName.h"
 #include "engine/routine/Routine.h"
 #include "engine/time/DateTime.h"
 #include "framework/core/IEvent.h"
@@ -27,10 +28,9 @@ struct OnSaveFinishEvent : IEventWithData {
 };
 
 namespace save_detail {
-std::string Demangle(const char* name);
 template <class T>
 struct TypeFullName {
-    static std::string Get() { return Demangle(typeid(T).name()); }
+    static std::string Get() { return engine::typeName(typeid(T)); }
 };
 template <>
 struct TypeFullName<engine::DateTime> {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/json/JsonEscapes.h"
+#include "engine/text/Number.h"
 #include "engine/text/Utf16.h"
 #include "mantle/Static/JsonAuthority.h"
 #include "mantle/Static/TypeMembers.h"
@@ -17,77 +19,7 @@ namespace Larkspan::Mantle {
 // Reversible doubles
 
 void MiniJson::AppendReversible(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "NaN";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value > 0 ? "Infinity" : "-Infinity";
-        return;
-    }
-    if (value == 0) {
-        out += '0';  // a negative zero too
-        return;
-    }
-    // The shortest digits that read back have at most 15 digits exactly when a 15-digit
-    // rounding reads back, and then they are that rounding without its trailing zeros; only
-    // values that need more take the 17-digit form.
-    char buf[40];
-    int n = 15;
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    {
-        int digits = 0;
-        for (const char* q = buf; q < r.ptr && *q != 'e'; ++q) digits += (*q >= '0' && *q <= '9');
-        if (digits > 15) {
-            n = 17;
-            r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16);
-        }
-    }
-    // buf holds [-]d.ddd...e[+-]xx
-    const char* p = buf;
-    bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[20];
-    int count = 0;
-    const char* e = static_cast<const char*>(std::memchr(p, 'e', static_cast<std::size_t>(r.ptr - p)));
-    for (const char* q = p; q < e; ++q) {
-        if (*q != '.') digits[count++] = *q;
-    }
-    int exponent = 0;
-    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, exponent);
-    while (count > 1 && digits[count - 1] == '0') --count;
-    int point = exponent + 1;  // digits before the decimal point: 0.DIGITS x 10^point
-    if (negative) out += '-';
-    if (point > n || point < -3) {
-        out += digits[0];
-        if (count > 1) {
-            out += '.';
-            out.append(digits + 1, static_cast<std::size_t>(count - 1));
-        }
-        int shown = point - 1;
-        out += 'E';
-        out += shown < 0 ? '-' : '+';
-        if (shown < 0) shown = -shown;
-        if (shown < 10) out += '0';
-        char eb[8];
-        auto er = std::to_chars(eb, eb + sizeof eb, shown);
-        out.append(eb, er.ptr);
-        return;
-    }
-    if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-point), '0');
-        out.append(digits, static_cast<std::size_t>(count));
-        return;
-    }
-    if (count <= point) {
-        out.append(digits, static_cast<std::size_t>(count));
-        out.append(static_cast<std::size_t>(point - count), '0');
-        return;
-    }
-    out.append(digits, static_cast<std::size_t>(point));
-    out += '.';
-    out.append(digits + point, static_cast<std::size_t>(count - point));
+    engine::appendReversible(out, value, engine::ReversibleDigits::Shortest);
 }
 
 std::string MiniJson::ToReversible(double value) {
@@ -144,13 +76,6 @@ struct ReaderSource {
         return c;
     }
 };
-
-int HexValue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 using TOKEN = MiniJson::TOKEN;
 
@@ -316,25 +241,18 @@ private:
             }
             if (m_Src.AtEnd()) return s;
             int e = m_Src.Read();
-            switch (e) {
-                case '"': case '\\': case '/': s += static_cast<char>(e); break;
-                case 'b': s += '\b'; break;
-                case 'f': s += '\f'; break;
-                case 'n': s += '\n'; break;
-                case 'r': s += '\r'; break;
-                case 't': s += '\t'; break;
-                case 'u': {
-                    uint32_t unit = 0;
-                    for (int i = 0; i < 4; ++i) {
-                        int h = HexValue(m_Src.Read());
-                        if (h < 0) throw BadEscape{};
-                        unit = unit * 16 + static_cast<uint32_t>(h);
-                    }
-                    engine::appendCodeUnit(s, static_cast<char16_t>(unit));
-                    break;
+            if (e == 'u') {
+                uint32_t unit = 0;
+                for (int i = 0; i < 4; ++i) {
+                    int h = engine::jsonHexValue(m_Src.Read());
+                    if (h < 0) throw BadEscape{};
+                    unit = unit * 16 + static_cast<uint32_t>(h);
                 }
-                default: break;  // an unknown escape is dropped with its backslash
+                engine::appendCodeUnit(s, static_cast<char16_t>(unit));
+            } else if (const char byte = engine::jsonUnescape(e)) {
+                s += byte;
             }
+            // An unknown escape is dropped with its backslash.
         }
     }
 
@@ -433,10 +351,9 @@ RecursiveSerializer::RecursiveSerializer(StringStream stream, bool pretty)
 
 namespace {
 
-const char kHex[] = "0123456789abcdef";
-
 inline void PutUnitEscape(StringStream& s, uint32_t unit) {
-    char e[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15], kHex[unit & 15]};
+    char e[6];
+    engine::writeJsonUnitEscape(e, unit);
     s.Put(std::string_view(e, 6));
 }
 
@@ -459,16 +376,10 @@ void RecursiveSerializer::WriteString(std::string_view text) {
         auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
             ++i;
-            switch (c) {
-                case '\b': s.Put("\\b"); break;
-                case '\t': s.Put("\\t"); break;
-                case '\n': s.Put("\\n"); break;
-                case '\f': s.Put("\\f"); break;
-                case '\r': s.Put("\\r"); break;
-                case '"': s.Put("\\\""); break;
-                case '\\': s.Put("\\\\"); break;
-                default: PutUnitEscape(s, c); break;
-            }
+            if (std::string_view e = engine::jsonShortEscape(c); !e.empty())
+                s.Put(e);
+            else
+                PutUnitEscape(s, c);
             continue;
         }
         uint32_t cp = engine::decodeUtf8(text, i);

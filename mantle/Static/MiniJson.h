@@ -135,8 +135,9 @@ public:
     // Whether the tree value already is of the type; copies it into `dest` when it is.
     static bool TreeIsA(const JsonValue& tree, const Type* type, void* dest);
 
-    // The reversible text of a 64-bit float: 15 significant digits when they read back, else
-    // 17; "E+15" style beyond them; NaN, Infinity and -Infinity as bare words.
+    // The reversible text of a 64-bit float: 15 significant digits when they read back (the
+    // shortest such for subnormal values), else 17; "E+15" style beyond them; NaN, Infinity and
+    // -Infinity as bare words. The engine's reversible formatter writes it.
     static void AppendReversible(std::string& out, double value);
     static std::string ToReversible(double value);
 };

@@ -95,7 +95,7 @@ std::string TypeMembers::NiceName(const Type* type) {
 std::string TypeMembers::NiceName(const std::type_info& info) {
     if (const Type* t = TypeRegistry::find(std::type_index(info))) return NiceName(t);
     std::string name, ns;
-    detail::SplitQualifiedName(detail::DemangledName(info), name, ns);
+    detail::SplitQualifiedName(engine::typeName(info), name, ns);
     return name;
 }
 

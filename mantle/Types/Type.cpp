@@ -1,9 +1,5 @@
 #include "mantle/Types/Type.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace Larkspan::Mantle {
 
@@ -39,13 +35,6 @@ void TypeRegistry::add(const std::type_index& id, const Type* type) {
 }
 
 namespace detail {
-
-std::string DemangledName(const std::type_info& info) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(info.name(), nullptr, nullptr, &status),
-                                                std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(info.name());
-}
 
 void SplitQualifiedName(const std::string& qualified, std::string& name, std::string& ns) {
     // Template arguments may hold "::" of their own; only the outer name is split.

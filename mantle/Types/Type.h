@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/TypeName.h"
 #include "engine/time/DateTime.h"
 #include "engine/value/EnumNames.h"
 #include "engine/value/Record.h"
@@ -213,8 +214,6 @@ template <class T>
 const Type* TypeOf();
 
 namespace detail {
-
-std::string DemangledName(const std::type_info& info);
 
 template <class T>
 void FillOps(Type& t) {
@@ -421,7 +420,7 @@ template <class T, class Enable>
 struct TypeDescriber {
     static const Type* Describe() {
         auto* t = new Type();
-        detail::SplitQualifiedName(detail::DemangledName(typeid(T)), t->name, t->ns);
+        detail::SplitQualifiedName(engine::typeName(typeid(T)), t->name, t->ns);
         if constexpr (engine::Record<T>) detail::DescribeRecordFields<T>(*t);
         if constexpr (std::is_enum_v<T>) {
             t->flags |= TypeEnum | TypeValueType;

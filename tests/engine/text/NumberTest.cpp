@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -87,6 +88,32 @@ TEST(NumberText, ReversibleFormTriesFifteenDigitsThenSeventeen) {
         {0.1 + 0.2, "0.30000000000000004"},
     };
     for (const auto& c : cases) EXPECT_EQ(engine::formatReversible(c.value), c.text) << c.text;
+}
+
+TEST(NumberText, ReversibleDigitsPickRoundedOrShortestOnlyForSubnormals) {
+    struct Case {
+        double value;
+        const char* rounded;
+        const char* shortest;
+    } cases[] = {
+        {7.2065497736596871e-310, "7.20654977365969E-310", "7.2065497736597E-310"},
+        {-4.8665650620520162e-310, "-4.86656506205202E-310", "-4.866565062052E-310"},
+        {5e-324, "4.94065645841247E-324", "5E-324"},
+        {0.1, "0.1", "0.1"},
+        {0.1 + 0.2, "0.30000000000000004", "0.30000000000000004"},
+        {1.2345678901234567e+20, "1.2345678901234567E+20", "1.2345678901234567E+20"},
+        {-0.0, "0", "0"},
+        {-std::numeric_limits<double>::infinity(), "-Infinity", "-Infinity"},
+    };
+    for (const auto& c : cases) {
+        std::string rounded, shortest;
+        engine::appendReversible(rounded, c.value);
+        engine::appendReversible(shortest, c.value, engine::ReversibleDigits::Shortest);
+        EXPECT_EQ(rounded, c.rounded);
+        EXPECT_EQ(shortest, c.shortest);
+        EXPECT_EQ(engine::parseDouble(shortest).value, c.value) << shortest;
+        EXPECT_EQ(engine::parseDouble(rounded).value, c.value) << rounded;
+    }
 }
 
 TEST(NumberText, GeneralFormKeepsFifteenOrSevenDigits) {
