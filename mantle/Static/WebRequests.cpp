@@ -30,6 +30,10 @@ std::string WebRequests::GetErrorInfo(const engine::WebResponse& request) {
            request.body;
 }
 
+std::string WebRequests::WithoutQuery(std::string_view url) {
+    return std::string(url.substr(0, url.find_first_of("?#")));
+}
+
 std::shared_ptr<Promise<std::string>> WebRequests::PromiseText(engine::WebRequest request,
                                                               const std::string& errorSubstring,
                                                               std::shared_ptr<Promise<std::string>> promise) {
@@ -45,7 +49,7 @@ std::shared_ptr<Promise<std::string>> WebRequests::PromiseText(engine::WebReques
             NullReferenceException("The request has no buffering download handler: its body goes to a file")));
         return promise;
     }
-    std::string url = request.url();
+    std::string url = WithoutQuery(request.url());
     engine::WebRequestHandle handle;
     try {
         handle = request.send([promise, errorSubstring](const engine::WebResponse& response) {

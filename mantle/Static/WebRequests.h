@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/http/WebRequest.h"
 #include "mantle/Runtime/Promise.h"
@@ -16,6 +17,9 @@ public:
     static bool Succeeded(const engine::WebResponse* request);
     // "result=<name>, error=\"<error>\"\nresponse=<body>".
     static std::string GetErrorInfo(const engine::WebResponse& request);
+    // The address as failure messages show it: without its query (and fragment), which may carry
+    // keys and tokens.
+    static std::string WithoutQuery(std::string_view url);
 
     // The promise at once; settled on the main thread when the request finishes. Offline, it is
     // forgotten at once holding "NotReachable" and the request is never sent. A successful

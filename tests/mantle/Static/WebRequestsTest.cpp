@@ -82,6 +82,21 @@ TEST_F(WebRequestsTest, ARequestThatDownloadsToAFileFailsAtOnceWithoutSending) {
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
+TEST(WebRequestsUrls, FailureMessagesShowTheAddressWithoutItsQuery) {
+    struct Case {
+        const char* url;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"https://api.example/v1/get?token=SECRET&udid=1", "https://api.example/v1/get"},
+        {"https://api.example/v1/get#part?x", "https://api.example/v1/get"},
+        {"https://api.example/v1/get", "https://api.example/v1/get"},
+        {"?only=query", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WebRequests::WithoutQuery(c.url), c.shown) << c.url;
+}
+
 TEST_F(WebRequestsTest, JudgesFinishedRequests) {
     EXPECT_FALSE(WebRequests::Succeeded(nullptr));
     engine::WebResponse ok;
