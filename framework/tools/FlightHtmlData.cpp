@@ -12,6 +12,8 @@ namespace Larkspan {
 namespace {
 
 constexpr std::string_view FORM_LINE = "<form action=\"http";
+// The same line as the editor writes it, before its view page's address is put in.
+constexpr std::string_view RELATIVE_FORM_LINE = "<form action=\"viewData.php";
 constexpr std::string_view FORM_PREFIX = "<form action=\"";
 constexpr std::string_view TYPE_LINE = "<h3>type = {";
 constexpr std::string_view SUBMIT_LINE = "</table><br><input type=\"submit\"";
@@ -144,7 +146,8 @@ void FlightHtmlData::ParseHtml(const std::string& allHtmlText) {
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i];
-        if (startsWith(line, FORM_LINE) && line.find("sort=") != std::string::npos) {
+        if ((startsWith(line, FORM_LINE) || startsWith(line, RELATIVE_FORM_LINE)) &&
+            line.find("sort=") != std::string::npos) {
             sortUrl = HtmlUnescape(between(line, FORM_PREFIX, "sort=") + "sort=");
             formAction = HtmlUnescape(between(line, FORM_PREFIX, "\""));
             std::string method = between(line, "method=\"", "\"");

@@ -98,7 +98,13 @@ void FlightHtmlHelper::OnDownloadFinished(bool isSuccess, const std::string& res
 
 void FlightHtmlHelper::ParseHtml(const std::string& text) {
     // The downloaded page itself is never written to disk: only the model goes into pages.
-    originalHtmlText = replaceAll(text, "viewData.php", ViewDataUrl());
+    // Until the view page's address is configured the page's own relative links are the best
+    // there is: replaced by nothing, the form would submit to the wrong page.
+    std::string viewDataUrl = ViewDataUrl();
+    if (viewDataUrl.empty())
+        LsDebug::LogWarning(std::string("FlightHtmlHelper: no view page address (") + VIEW_DATA_CONST +
+                            "), the page's links stay relative");
+    originalHtmlText = viewDataUrl.empty() ? text : replaceAll(text, "viewData.php", viewDataUrl);
     flightHtmlData = std::make_unique<FlightHtmlData>();
     flightHtmlData->ParseHtml(originalHtmlText);
 }

@@ -123,6 +123,19 @@ TEST_F(FlightHtmlHelperTest, DownloadsEditsThroughCsvAndOpensItsOwnPage) {
     EXPECT_FALSE(FileHelper::IsFileExist(Paths::DocumentsDirectory(), "trellisOriginalTemp.html"));
 }
 
+TEST_F(FlightHtmlHelperTest, WithoutAViewPageAddressTheLinksStayAsTheyCame) {
+    GlobalContext::Environment().trellisConsts.erase(FlightHtmlHelper::VIEW_DATA_CONST);
+    server.reply("/view", testing::replyOf(200, kEditorPage));
+    engine::LogCapture log;
+    ASSERT_TRUE(download("/view"));
+    EXPECT_TRUE(log.contains("FlightHtmlHelper: no view page address (FLIGHT_VIEW_DATA_URL), the page's links stay relative"));
+    FlightHtmlHelper& helper = FlightHtmlHelper::Instance();
+    EXPECT_EQ(helper.HtmlData()->sortUrl, "viewData.php?type=BoosterConfig&sort=");
+    helper.OpenSubmittableHtml();
+    std::string page = FileHelper::LoadFile(Paths::DocumentsDirectory(), "trellisTemp.html", false).value_or("");
+    EXPECT_NE(page.find("<form action=\"viewData.php?type=BoosterConfig&amp;sort=\""), std::string::npos) << page;
+}
+
 TEST_F(FlightHtmlHelperTest, FailedDownloadReportsFalseAndLogsOnlyTheLength) {
     server.reply("/view", testing::replyOf(500, "session=SECRET-COOKIE"));
     engine::LogCapture log;
