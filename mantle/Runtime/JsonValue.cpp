@@ -50,6 +50,16 @@ JsonMap::JsonMap(std::initializer_list<std::pair<std::string, JsonValue>> member
     for (const auto& [k, v] : members) Set(k, v);
 }
 
+JsonMap::JsonMap(const JsonMap& other) : JsonObject(other), m_Entries(other.m_Entries) { Reindex(); }
+
+JsonMap& JsonMap::operator=(const JsonMap& other) {
+    if (this != &other) {
+        m_Entries = other.m_Entries;
+        Reindex();
+    }
+    return *this;
+}
+
 long JsonMap::IndexOf(std::string_view key) const {
     if (!m_Index.empty()) {
         auto it = m_Index.find(key);

@@ -129,6 +129,12 @@ class JsonMap final : public JsonObject {
 public:
     explicit JsonMap(std::size_t capacity = 16) { m_Entries.reserve(capacity < 64 ? capacity : 64); }
     JsonMap(std::initializer_list<std::pair<std::string, JsonValue>> members);
+    // The index views the keys it was built over: a copy builds its own. A move keeps the
+    // entries' storage, and so the index.
+    JsonMap(const JsonMap& other);
+    JsonMap& operator=(const JsonMap& other);
+    JsonMap(JsonMap&&) noexcept = default;
+    JsonMap& operator=(JsonMap&&) noexcept = default;
 
     std::size_t Count() const override { return m_Entries.size(); }
     const JsonValue* Find(std::string_view key) const override;
