@@ -47,6 +47,13 @@ uint32_t Random::nextUInt() {
     return s.w;
 }
 
+uint32_t Random::stateHash() {
+    const State& s = state();
+    uint32_t h = s.x;
+    for (uint32_t word : {s.y, s.z, s.w}) h = h * 31u + word;
+    return h;
+}
+
 int Random::range(int min, int max) {
     if (max <= min) return min;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);

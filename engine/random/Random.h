@@ -16,6 +16,8 @@ public:
     // [0, 1], both ends possible.
     static float value();
     static uint32_t nextUInt();
+    // The generator's whole state taken as one value; reading it draws nothing.
+    static uint32_t stateHash();
     // 32 lower-case hex digits, no dashes.
     static std::string guid();
 };

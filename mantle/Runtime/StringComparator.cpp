@@ -4,6 +4,7 @@
 
 namespace Larkspan::Mantle {
 
-int32_t EngineRandomStateHash() { return static_cast<int32_t>(engine::Random::nextUInt()); }
+// Read, not drawn: taking a draw here shifted every later draw of the game's sequence.
+int32_t EngineRandomStateHash() { return static_cast<int32_t>(engine::Random::stateHash()); }
 
 }  // namespace Larkspan::Mantle

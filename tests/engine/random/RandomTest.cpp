@@ -32,5 +32,18 @@ TEST(Random, SameSeedGivesSameDrawsAndRangesKeepTheirBounds) {
     EXPECT_EQ(Random::range(7, 2), 7);
 }
 
+TEST(Random, StateHashFollowsTheStateAndDrawsNothing) {
+    Random::seed(3);
+    const uint32_t seeded = Random::stateHash();
+    EXPECT_EQ(Random::stateHash(), seeded);
+    const uint32_t draw = Random::nextUInt();
+    EXPECT_NE(Random::stateHash(), seeded);
+    Random::seed(3);
+    EXPECT_EQ(Random::stateHash(), seeded);
+    EXPECT_EQ(Random::nextUInt(), draw);
+    Random::seed(4);
+    EXPECT_NE(Random::stateHash(), seeded);
+}
+
 }  // namespace
 }  // namespace engine

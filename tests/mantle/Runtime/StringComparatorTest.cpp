@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/random/Random.h"
 #include "mantle/Runtime/HashMap.h"
 
 using namespace Larkspan::Mantle;
@@ -34,6 +35,20 @@ TEST(StringComparator, MapsKeyedByTheEmptyTextStillWork) {
     EXPECT_TRUE(m.Unmap(std::string()));
     EXPECT_FALSE(m.ContainsKey(std::string()));
     EXPECT_EQ(m[std::string("a")], 2);
+}
+
+TEST(StringComparator, TakesItsSeedFromTheGameSequenceWithoutDrawingFromIt) {
+    engine::Random::seed(7);
+    const uint32_t first = engine::Random::nextUInt();
+    const uint32_t second = engine::Random::nextUInt();
+    engine::Random::seed(7);
+    StringComparator a;
+    PlainStringComparator b;
+    EXPECT_EQ(a.Hasher().Lo, b.Hasher().Lo);  // one state, one seed
+    EXPECT_EQ(engine::Random::nextUInt(), first);
+    StringComparator c;
+    EXPECT_NE(c.Hasher().Lo, a.Hasher().Lo);  // the state moved on, so does the seed
+    EXPECT_EQ(engine::Random::nextUInt(), second);
 }
 
 TEST(EntropicHasher, SeedsAndSteps) {
