@@ -11,6 +11,7 @@
 #include "framework/save/FileHelper.h"
 #include "framework/save/Paths.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
+#include "tests/support/UpperServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,6 +137,8 @@ BENCHMARK(BM_LoadOf1000Keys)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     engine::Log::setConsoleEcho(false);
+    // The global context starts what the app installs, as in the game.
+    test_support::InstallUpperServices();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -15,6 +15,12 @@
 #include "engine/io/Resources.h"
 #include "framework/core/GlobalContext.h"
 #endif
+#if LS_PLAY_ONLINE
+#include "online/framework/OnlineFrameworkServices.h"
+#endif
+#if LS_PLAY_ADS
+#include "ads/framework/AdsFrameworkServices.h"
+#endif
 
 namespace {
 
@@ -48,6 +54,14 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
+
+    // What the framework calls of the modules above it, before anything boots.
+#if LS_PLAY_ADS
+    Larkspan::InstallAdsFrameworkServices();
+#endif
+#if LS_PLAY_ONLINE
+    Larkspan::InstallOnlineFrameworkServices();
+#endif
 
     engine::SceneRegistry::add("Empty", [] { engine::SceneObject::create("Heartbeat")->addComponent<Heartbeat>(); });
 

@@ -1,17 +1,14 @@
 #include "framework/core/GlobalContext.h"
 
-#include "ads/framework/AdsHelper.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Application.h"
 #include "engine/settings/Settings.h"
 #include "framework/core/EventCenter.h"
+#include "framework/core/GlobalContextServices.h"
+#include "framework/core/Installed.h"
 #include "framework/flight/FlightHelper.h"
 #include "framework/save/SaveKeys.h"
-#include "online/crosspromo/CrossPromoFlightTable.h"
-#include "online/logs/LsCrashLoggerHelper.h"
-#include "online/logs/LsErrorLoggerHelper.h"
-#include "online/logs/LsLogsHelper.h"
 
 #include <memory>
 
@@ -98,17 +95,21 @@ void GlobalContext::onCreate() {
     if (Environment().enableNeverSleep) engine::Application::setNeverSleep(true);
     m_ReceiverAnchor = engine::Handle<engine::SceneObject>(engine::SceneObject::create(RECEIVER_NAME, &sceneObject()));
     Flight().DownloadFlight(-1, false);
-    if (Environment().enableCrossPromoHelper) CrossPromoFlightTable::Instance().DownloadFlight();
+    if (Environment().enableCrossPromoHelper) {
+        if (auto* online = Installed<IOnlineContextServices>::Get()) online->DownloadCrossPromoFlight();
+    }
 }
 
 void GlobalContext::onStart() { startRoutine(StartRoutine()); }
 
 engine::Routine GlobalContext::StartRoutine() {
     // The ad-pacing facade first, then crash reports, error reports and the event log.
-    AdsHelper::Instance();
-    LsCrashLoggerHelper::Instance();
-    LsErrorLoggerHelper::Instance();
-    LsLogsHelper::Instance();
+    if (auto* ads = Installed<IAdPacingService>::Get()) ads->StartAdPacing();
+    if (auto* online = Installed<IOnlineContextServices>::Get()) {
+        online->StartCrashLog();
+        online->StartErrorLog();
+        online->StartSessionLog();
+    }
     co_await engine::nextFrame();
     EventCenter::PostEvent<OnGlobalContextReadyEvent>();
     // Set after the post: listeners of the ready event still read false.

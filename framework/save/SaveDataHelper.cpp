@@ -4,13 +4,13 @@
 #include "engine/io/Files.h"
 #include "framework/core/EventCenter.h"
 #include "framework/core/GlobalContext.h"
+#include "framework/core/Installed.h"
 #include "framework/save/AES.h"
 #include "framework/save/FileHelper.h"
+#include "framework/save/ICloudSaveAccount.h"
 #include "framework/save/Paths.h"
 #include "framework/util/AlertViewHelper.h"
 #include "framework/util/SceneObjectApi.h"
-#include "online/account/LsAuthentication.h"
-#include "online/account/LsMultiplayer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -556,26 +556,26 @@ void SaveDataHelper::OverrideSaveData(SaveData cloudSaveData, std::function<void
 }
 
 void SaveDataHelper::DownloadCloudSave(OnDownloadCloudSaveCallback callback) {
-    LsAuthentication& account = LsAuthentication::Instance();
-    if (!account.IsLogin()) {
+    ICloudSaveAccount* account = Installed<ICloudSaveAccount>::Get();
+    if (!account || !account->IsLogin()) {
         LsDebug::LogError(TAG, "Larkspan cloud save downloading failed, error = client is not logged in");
         if (callback) callback(std::nullopt);
         return;
     }
-    LsMultiplayer::Instance().GetUserShareData(
-        account.lsUserId, account.authToken, account.lsUserId, true,
-        [callback = std::move(callback)](const LsMultiplayer::GetUserShareDataResult& result) {
-            if (result.isSuccess) {
-                if (callback) callback(SaveData(result.data));
-                return;
-            }
-            LsDebug::LogErrorFormat(TAG, "Larkspan cloud save downloading failed, error = {0}", result.ToString());
-            if (callback) callback(std::nullopt);
-        });
+    account->DownloadSave([callback = std::move(callback)](const HttpRequestResult& result,
+                                                           const std::optional<std::string>& saveText) {
+        if (result.isSuccess) {
+            if (callback) callback(SaveData(saveText));
+            return;
+        }
+        LsDebug::LogErrorFormat(TAG, "Larkspan cloud save downloading failed, error = {0}", result.ToString());
+        if (callback) callback(std::nullopt);
+    });
 }
 
 void SaveDataHelper::UploadCloudSave() {
-    if (!LsAuthentication::Instance().IsLogin()) {
+    ICloudSaveAccount* account = Installed<ICloudSaveAccount>::Get();
+    if (!account || !account->IsLogin()) {
         LsDebug::LogError(TAG, "Larkspan cloud save uploading failed, error = client is not logged in");
         return;
     }
@@ -596,23 +596,22 @@ engine::Routine SaveDataHelper::ScheduleUploadCloud() {
 }
 
 void SaveDataHelper::UploadCloudSaveImmediate() {
-    LsAuthentication& account = LsAuthentication::Instance();
-    if (account.IsLogin()) {
+    ICloudSaveAccount* account = Installed<ICloudSaveAccount>::Get();
+    if (account && account->IsLogin()) {
         std::string text = GetFullSaveData().Serialize();
-        LsMultiplayer::Instance().UpdateUserShareDataLarge(
-            account.lsUserId, account.authToken, text, [](const HttpRequestResult& result) {
-                if (result.isSuccess) {
-                    LsDebug::Debug(TAG, "Larkspan cloud save uploaded");
-                } else {
-                    // The status and the reply's length only: a failure reply may echo the
-                    // token and the save.
-                    LsDebug::LogErrorFormat(TAG,
-                                            "Larkspan cloud save uploading failed, error = {0}, error code = {1}, "
-                                            "reply length = {2}",
-                                            result.requestError, result.errorCode,
-                                            static_cast<long long>(result.requestResult.size()));
-                }
-            });
+        account->UploadSave(text, [](const HttpRequestResult& result) {
+            if (result.isSuccess) {
+                LsDebug::Debug(TAG, "Larkspan cloud save uploaded");
+            } else {
+                // The status and the reply's length only: a failure reply may echo the
+                // token and the save.
+                LsDebug::LogErrorFormat(TAG,
+                                        "Larkspan cloud save uploading failed, error = {0}, error code = {1}, "
+                                        "reply length = {2}",
+                                        result.requestError, result.errorCode,
+                                        static_cast<long long>(result.requestResult.size()));
+            }
+        });
     } else {
         LsDebug::LogError(TAG, "Larkspan cloud save uploading failed, error = client is not logged in");
     }
