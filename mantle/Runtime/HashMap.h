@@ -16,7 +16,7 @@
 #include "mantle/Abstract/IComparator.h"
 #include "mantle/Abstract/IUseComparator.h"
 #include "mantle/Runtime/Comparator.h"
-#include "mantle/Runtime/HashMap+Bucket.h"
+#include "mantle/Runtime/HashMapBucket.h"
 #include "mantle/Runtime/HashMapParams.h"
 #include "mantle/Types/CollectionExceptions.h"
 #include "mantle/Types/Type.h"
@@ -237,9 +237,9 @@ private:
 
 }  // namespace Larkspan::Mantle
 
-#include "mantle/Runtime/HashMap+Impl.h"
-#include "mantle/Runtime/HashMap+Enumerator.h"
-#include "mantle/Runtime/HashMap+Operations.h"
-#include "mantle/Runtime/HashMap+KeySet.h"
-#include "mantle/Runtime/HashMap+ValueCollection.h"
-#include "mantle/Runtime/HashMap+Untyped.h"
+#include "mantle/Runtime/HashMapImpl.h"
+#include "mantle/Runtime/HashMapEnumerator.h"
+#include "mantle/Runtime/HashMapOperations.h"
+#include "mantle/Runtime/HashMapKeySet.h"
+#include "mantle/Runtime/HashMapValueCollection.h"
+#include "mantle/Runtime/HashMapUntyped.h"

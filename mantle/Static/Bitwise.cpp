@@ -1,6 +1,6 @@
 #include "mantle/Static/Bitwise.h"
 
-#include "mantle/Static/Bitwise+CTZ.h"
+#include "mantle/Static/BitwiseCtz.h"
 
 namespace Larkspan::Mantle {
 
