@@ -11,6 +11,7 @@
 #define LS_HAS_BACKTRACE 1
 #endif
 
+#include "engine/core/Build.h"
 #include "engine/core/Object.h"
 #include "engine/core/ProcessRegistry.h"
 
@@ -23,7 +24,7 @@ struct LogState {
     std::map<int, Log::Sink> sinks;
     int nextId = 1;
     bool echo = true;
-    std::atomic<bool> development{true};
+    std::atomic<bool> development{kBuiltForDevelopment};
     std::array<StackTraceMode, 5> traces = defaultTraces();
 
     static std::array<StackTraceMode, 5> defaultTraces() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Build.h"
 #include "engine/event/Signal.h"
 #include "engine/loop/Clock.h"
 #include "engine/platform/PlatformBackend.h"
@@ -22,7 +23,7 @@ struct AppIdentity {
     std::string bundleId = "com.larkspan.game";
     std::string appVersion = "1.0.0";
     Platform platform = Platform::Headless;
-    bool developmentBuild = true;
+    bool developmentBuild = kBuiltForDevelopment;
     // The device as the platform describes it; the framework puts these into its reports.
     std::string deviceModel = "Headless Model";
     std::string deviceName = "Headless Device";

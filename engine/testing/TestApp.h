@@ -12,12 +12,20 @@
 namespace engine::testing {
 
 struct TestAppOptions {
-    AppIdentity identity;
+    // A development build whatever the build kind, so a suite built as a release runs alike;
+    // a test of release behaviour says so.
+    AppIdentity identity = developmentIdentity();
     // Reuse a data folder (a restarted app); empty makes a fresh temporary one.
     std::string dataFolder;
     std::string resourcesFolder;
     // Lines still reach LogCapture; only the console copy is silenced.
     bool quietConsole = true;
+
+    static AppIdentity developmentIdentity() {
+        AppIdentity identity;
+        identity.developmentBuild = true;
+        return identity;
+    }
 };
 
 // A fresh application for one test: every process-wide registry reset, a virtual clock, a fresh

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
 #include "engine/loop/MainThreadQueue.h"
 #include "engine/loop/Time.h"
 #include "engine/scene/Scene.h"
@@ -228,6 +229,30 @@ TEST(Application, IdentityAndPlatformSettingsAreRecordedHeadless) {
     EXPECT_EQ(Time::utcNow(), app.clock().utcNow());
     app.clock().setTimeZone("Europe/Paris");
     EXPECT_EQ(Time::localTimeZone(), "Europe/Paris");
+}
+
+TEST(Application, AReleaseBuildIsNoDevelopmentBuildUnlessConfiguredAsOne) {
+#if defined(NDEBUG) && !defined(LS_DEVELOPMENT_BUILD)
+    const bool development = false;  // a release build, the assertion switch off
+#else
+    const bool development = true;
+#endif
+    EXPECT_EQ(AppIdentity{}.developmentBuild, development);
+    AppSettings settings;
+    settings.clock = std::make_shared<VirtualClock>();
+    settings.dataFolder = testing::makeTempFolder("ls-identity");
+    settings.cacheFolder = testing::makeTempFolder("ls-identity-cache");
+    {
+        Application app(settings);
+        EXPECT_EQ(Application::identity().developmentBuild, development);
+        EXPECT_EQ(Log::developmentBuild(), development);
+    }
+    // An application (a test) that says what it is wins either way.
+    for (bool asked : {false, true}) {
+        settings.identity.developmentBuild = asked;
+        Application app(settings);
+        EXPECT_EQ(Log::developmentBuild(), asked);
+    }
 }
 
 TEST(Application, DeviceFactsComeFromTheSettingsAndTheLanguageFollowsTheDevice) {
