@@ -76,6 +76,20 @@ void overrideSecret(std::string_view record, std::string_view field, std::string
     if (const char* value = std::getenv(name.c_str())) out = value;
 }
 
+// The override file's members replace the resource's; its objects (the platform records, the
+// endpoint table) replace member by member, so it need hold only what a deployment changes.
+void overlay(engine::ValueMap& root, const engine::ValueMap& overrides) {
+    for (const auto& [name, value] : overrides) {
+        engine::Value* present = root.find(name);
+        engine::ValueMap* presentMap = present ? present->ifMap() : nullptr;
+        if (presentMap && value.isMap()) {
+            for (const auto& [member, memberValue] : value.asMap()) presentMap->set(member, memberValue);
+        } else {
+            root.set(name, value);
+        }
+    }
+}
+
 }  // namespace
 
 std::string EnvironmentVariables::SecretOverrideName(std::string_view record, std::string_view field) {
@@ -97,7 +111,10 @@ std::string EnvironmentVariables::SecretOverrideName(std::string_view record, st
 std::unique_ptr<EnvironmentVariables> EnvironmentVariables::FromJson(std::string_view json) {
     auto parsed = engine::Json::parse(json);
     if (!parsed || !parsed->isMap()) return nullptr;
-    const engine::ValueMap& root = parsed->asMap();
+    return FromMembers(parsed->asMap());
+}
+
+std::unique_ptr<EnvironmentVariables> EnvironmentVariables::FromMembers(const engine::ValueMap& root) {
     auto env = std::make_unique<EnvironmentVariables>();
     readEnum(root, "editorPlatformSetting", env->editorPlatformSetting, {{"Android", Platform::Android}, {"iOS", Platform::iOS}});
     readBool(root, "isDebugBuild", env->isDebugBuild);
@@ -172,7 +189,20 @@ std::unique_ptr<EnvironmentVariables> EnvironmentVariables::FromJson(std::string
 std::unique_ptr<EnvironmentVariables> EnvironmentVariables::LoadBuiltIn() {
     auto text = engine::Resources::loadText(RESOURCE_NAME);
     if (!text) return nullptr;
-    return FromJson(*text);
+    auto parsed = engine::Json::parse(*text);
+    if (!parsed || !parsed->isMap()) return nullptr;
+    engine::ValueMap& root = parsed->asMap();
+    if (auto local = engine::Resources::loadText(LOCAL_OVERRIDE_NAME)) {
+        auto overrides = engine::Json::parse(*local);
+        if (overrides && overrides->isMap()) {
+            overlay(root, overrides->asMap());
+        } else {
+            // The file's name only: its text is the deployment's secrets.
+            engine::Log::warning(std::string("EnvironmentVariables: \"") + std::string(LOCAL_OVERRIDE_NAME) +
+                                 "\" is no JSON object and is ignored");
+        }
+    }
+    return FromMembers(root);
 }
 
 bool EnvironmentVariables::IsDebugBuild() const {

@@ -2,6 +2,8 @@
 
 #include "framework/core/PlatformData.h"
 
+#include "engine/value/Value.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -15,11 +17,14 @@ enum class AndroidIapPluginEnum { Google = 0, Amazon = 1 };
 
 // The build's configuration asset. It ships as the built-in resource "EnvironmentVariables"
 // (a JSON object whose members are named as the fields below); fields it leaves out keep the
-// defaults set here. Keys and secrets live only in that resource, never in code, and each can
-// be overridden from the process environment (see SecretOverrideName).
+// defaults set here. The tracked resource holds development keys only: a build or deployment
+// supplies its own in the untracked resource "EnvironmentVariables.local" beside it, and each
+// secret can be overridden from the process environment too (see SecretOverrideName), which
+// wins over both. Keys never live in code.
 class EnvironmentVariables {
 public:
     static constexpr std::string_view RESOURCE_NAME = "EnvironmentVariables";
+    static constexpr std::string_view LOCAL_OVERRIDE_NAME = "EnvironmentVariables.local";
 
     Platform editorPlatformSetting = Platform::Android;
     bool isDebugBuild = true;
@@ -145,14 +150,20 @@ public:
     // their defaults, and secrets given in the process environment replace the resource's values.
     // Returns none when the text is no JSON object.
     static std::unique_ptr<EnvironmentVariables> FromJson(std::string_view json);
-    // Loads the built-in resource "EnvironmentVariables"; none (and nothing logged) when it is
-    // missing or no JSON object.
+    // Loads the built-in resource "EnvironmentVariables" with the members of the override resource
+    // "EnvironmentVariables.local" on top when there is one (its objects merged member by member;
+    // one that is no JSON object is ignored with a warning). None (and nothing logged) when the
+    // resource is missing or no JSON object.
     static std::unique_ptr<EnvironmentVariables> LoadBuiltIn();
 
     // Name of the process-environment variable that overrides a secret: "LARKSPAN_" and the
     // field's name in upper case with underscores, the platform record's name first for its
     // fields ("LARKSPAN_ANDROID_PRIVATE_KEY1", "LARKSPAN_SAVE_CIPHER_KEY").
     static std::string SecretOverrideName(std::string_view record, std::string_view field);
+
+private:
+    // FromJson from members already read.
+    static std::unique_ptr<EnvironmentVariables> FromMembers(const engine::ValueMap& root);
 };
 
 }  // namespace Larkspan

@@ -1,6 +1,7 @@
 #include "framework/core/EnvironmentVariables.h"
 
 #include "engine/io/Files.h"
+#include "engine/json/Json.h"
 #include "engine/testing/TestApp.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/core/TrellisConsts.h"
@@ -66,6 +67,62 @@ TEST(EnvironmentVariables, SecretsCanComeFromTheProcessEnvironment) {
     EXPECT_EQ(env->Android().privateKey3, "k3");
 }
 
+// A resources folder of its own holding the tracked resource and, when given, the untracked
+// override file beside it.
+engine::testing::TestAppOptions WithResources(const std::string& resource, const std::string* local) {
+    engine::testing::TestAppOptions options;
+    options.resourcesFolder = engine::testing::makeTempFolder("ls-resources");
+    EXPECT_TRUE(engine::Files::writeText(options.resourcesFolder + "/EnvironmentVariables.json", resource));
+    if (local) {
+        EXPECT_TRUE(engine::Files::writeText(options.resourcesFolder + "/EnvironmentVariables.local.json", *local));
+    }
+    return options;
+}
+
+const std::string kTrackedResource =
+    R"({"saveCipherKey":"development-cipher-key-000000000","isDebugBuild":true,)"
+    R"("android":{"appName":"tower","privateKey1":"dev1","privateKey2":"dev2"},)"
+    R"("trellisConsts":{"API_A":"dev-a","API_B":"dev-b"}})";
+
+TEST(EnvironmentVariables, TheUntrackedOverrideFileReplacesTrackedValuesAndTheEnvironmentStillWins) {
+    const std::string local = R"({"saveCipherKey":"DEPLOYED-cipher-key-111111111111","isDebugBuild":false,)"
+                              R"("android":{"privateKey1":"DEPLOYED-1","privateKey2":"DEPLOYED-2"},)"
+                              R"("trellisConsts":{"API_A":"DEPLOYED-a"}})";
+    engine::testing::TestApp app(WithResources(kTrackedResource, &local));
+    engine::LogCapture capture;
+    ::setenv("LARKSPAN_ANDROID_PRIVATE_KEY2", "FROM-ENVIRONMENT", 1);
+    auto env = EnvironmentVariables::LoadBuiltIn();
+    ::unsetenv("LARKSPAN_ANDROID_PRIVATE_KEY2");
+    ASSERT_TRUE(env);
+    EXPECT_EQ(env->SaveCipherKey(), "DEPLOYED-cipher-key-111111111111");
+    EXPECT_FALSE(env->isDebugBuild);
+    EXPECT_EQ(env->Android().appName, "tower");  // members the file leaves out stay
+    EXPECT_EQ(env->Android().privateKey1, "DEPLOYED-1");
+    EXPECT_EQ(env->Android().privateKey2, "FROM-ENVIRONMENT");
+    EXPECT_EQ(env->trellisConsts.at("API_A"), "DEPLOYED-a");
+    EXPECT_EQ(env->trellisConsts.at("API_B"), "dev-b");
+    EXPECT_FALSE(capture.contains("DEPLOYED"));
+}
+
+TEST(EnvironmentVariables, AnUnreadableOverrideFileIsIgnoredWithAWarningThatShowsNoValue) {
+    {
+        const std::string local = R"({"saveCipherKey":"DEPLOYED-cipher-key-111111111111",)";
+        engine::testing::TestApp app(WithResources(kTrackedResource, &local));
+        engine::LogCapture capture;
+        auto env = EnvironmentVariables::LoadBuiltIn();
+        ASSERT_TRUE(env);
+        EXPECT_EQ(env->SaveCipherKey(), "development-cipher-key-000000000");
+        EXPECT_EQ(capture.count("\"EnvironmentVariables.local\" is no JSON object and is ignored"), 1);
+        EXPECT_FALSE(capture.contains("DEPLOYED"));
+    }
+    engine::testing::TestApp app(WithResources(kTrackedResource, nullptr));
+    engine::LogCapture capture;
+    auto env = EnvironmentVariables::LoadBuiltIn();
+    ASSERT_TRUE(env);
+    EXPECT_EQ(env->Android().privateKey1, "dev1");
+    EXPECT_EQ(capture.count("EnvironmentVariables.local"), 0);  // no file is the usual case
+}
+
 TEST(EnvironmentVariables, DebugBuildAndCurrentPlatformFollowTheDevice) {
     struct Case {
         const char* label;
@@ -114,6 +171,14 @@ TEST(EnvironmentVariables, EnvironmentLoadsTheBuiltInResourceOnceAndTheShippedOn
     EXPECT_EQ(stored.find("http"), std::string::npos);
     EXPECT_EQ(AES::Decrypt(stored).rfind("https://", 0), 0u);
     EXPECT_EQ(TrellisConsts::Stored("NO_SUCH_ENDPOINT"), "");
+    // The tracked file says what its keys are.
+    auto tracked = engine::Files::readText(ShippedResourceFolder() + "/EnvironmentVariables.json");
+    ASSERT_TRUE(tracked);
+    auto raw = engine::Json::parse(tracked.value);
+    ASSERT_TRUE(raw && raw->isMap());
+    const engine::Value* marker = raw->asMap().find("_development");
+    ASSERT_TRUE(marker && marker->isText());
+    EXPECT_EQ(marker->asText().rfind("Development values only", 0), 0u);
 }
 
 TEST(EnvironmentVariables, AMissingResourceIsReportedOnceAndTheDefaultsStandIn) {
