@@ -54,6 +54,74 @@ Vector3 Quaternion::operator*(Vector3 v) const {
     return v + t * w + Vector3::cross(q, t);
 }
 
+Vector2 Vector2::moveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
+    Vector2 d = target - current;
+    float distance = d.magnitude();
+    if (distance == 0 || distance <= maxDistanceDelta) return target;
+    return current + d * (maxDistanceDelta / distance);
+}
+
+Vector3 Vector3::moveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
+    Vector3 d = target - current;
+    float distance = d.magnitude();
+    if (distance == 0 || distance <= maxDistanceDelta) return target;
+    return current + d * (maxDistanceDelta / distance);
+}
+
+Color Color::lerp(Color from, Color to, float t) { return lerpUnclamped(from, to, std::clamp(t, 0.0f, 1.0f)); }
+
+void Color::rgbToHsv(Color c, float& h, float& s, float& v) {
+    const float max = std::max({c.r, c.g, c.b}), min = std::min({c.r, c.g, c.b});
+    const float d = max - min;
+    v = max;
+    s = max > 0 ? d / max : 0;
+    if (d <= 0) {
+        h = 0;
+        return;
+    }
+    if (max == c.r)
+        h = (c.g - c.b) / d + (c.g < c.b ? 6.0f : 0.0f);
+    else if (max == c.g)
+        h = (c.b - c.r) / d + 2.0f;
+    else
+        h = (c.r - c.g) / d + 4.0f;
+    h /= 6.0f;
+}
+
+Color Color::hsvToRgb(float h, float s, float v, bool hdr) {
+    float turn = h - std::floor(h);
+    if (!std::isfinite(turn)) turn = 0;
+    const float h6 = turn * 6.0f;
+    const int sector = std::min(static_cast<int>(h6), 5);
+    const float f = h6 - static_cast<float>(sector);
+    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    Color out;
+    switch (sector) {
+        case 0: out = {v, t, p, 1}; break;
+        case 1: out = {q, v, p, 1}; break;
+        case 2: out = {p, v, t, 1}; break;
+        case 3: out = {p, q, v, 1}; break;
+        case 4: out = {t, p, v, 1}; break;
+        default: out = {v, p, q, 1}; break;
+    }
+    if (!hdr) {
+        out.r = std::clamp(out.r, 0.0f, 1.0f);
+        out.g = std::clamp(out.g, 0.0f, 1.0f);
+        out.b = std::clamp(out.b, 0.0f, 1.0f);
+    }
+    return out;
+}
+
+namespace {
+uint8_t quantise(float channel) {
+    if (std::isnan(channel)) return 0;
+    // nearbyint rounds halves to even in the default rounding mode.
+    return static_cast<uint8_t>(std::nearbyint(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+}
+}  // namespace
+
+Color32 Color32::from(Color c) { return {quantise(c.r), quantise(c.g), quantise(c.b), quantise(c.a)}; }
+
 float Quaternion::angle(Quaternion a, Quaternion b) {
     float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
     return 2.0f * std::acos(std::min(d, 1.0f)) / kDeg;

@@ -1,8 +1,15 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
+
+// `current` moved towards `target` by at most `maxDelta`, landing on it when nearer.
+inline float moveTowards(float current, float target, float maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
 
 struct Vector2 {
     float x = 0, y = 0;
@@ -31,6 +38,9 @@ struct Vector2 {
     float magnitude() const { return std::sqrt(dot(*this, *this)); }
     static float distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
     static Vector2 lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
+    // A step of at most `maxDistanceDelta` from `current` straight towards `target`, landing on
+    // it when nearer; a negative step moves away.
+    static Vector2 moveTowards(Vector2 current, Vector2 target, float maxDistanceDelta);
 };
 
 inline constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
@@ -70,6 +80,9 @@ struct Vector3 {
     float magnitude() const { return std::sqrt(dot(*this, *this)); }
     static float distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
     static Vector3 lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+    // A step of at most `maxDistanceDelta` from `current` straight towards `target`, landing on
+    // it when nearer; a negative step moves away.
+    static Vector3 moveTowards(Vector3 current, Vector3 target, float maxDistanceDelta);
 };
 
 inline constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
@@ -90,6 +103,49 @@ struct Color {
     constexpr Color() = default;
     constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
     constexpr bool operator==(const Color&) const = default;
+
+    static constexpr Color white() { return {1, 1, 1, 1}; }
+    static constexpr Color black() { return {0, 0, 0, 1}; }
+    static constexpr Color clear() { return {0, 0, 0, 0}; }
+    static constexpr Color gray() { return {0.5f, 0.5f, 0.5f, 1}; }
+    static constexpr Color red() { return {1, 0, 0, 1}; }
+    static constexpr Color green() { return {0, 1, 0, 1}; }
+    static constexpr Color blue() { return {0, 0, 1, 1}; }
+    static constexpr Color yellow() { return {1, 1, 0, 1}; }
+    static constexpr Color cyan() { return {0, 1, 1, 1}; }
+    static constexpr Color magenta() { return {1, 0, 1, 1}; }
+
+    // All four channels, alpha included.
+    constexpr Color operator+(Color o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
+    constexpr Color operator-(Color o) const { return {r - o.r, g - o.g, b - o.b, a - o.a}; }
+    constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
+    constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
+    constexpr Color withAlpha(float alpha) const { return {r, g, b, alpha}; }
+
+    // t is clamped to 0..1.
+    static Color lerp(Color from, Color to, float t);
+    static constexpr Color lerpUnclamped(Color from, Color to, float t) { return from + (to - from) * t; }
+
+    // Hue (0 to 1, 0 red), saturation and value of the red, green and blue channels.
+    static void rgbToHsv(Color c, float& h, float& s, float& v);
+    // The colour of a hue (taken round the wheel, so 1.25 is 0.25), saturation and value;
+    // alpha 1. Values above 1 give channels above 1 unless `hdr` is off, which clamps the
+    // channels to 0..1.
+    static Color hsvToRgb(float h, float s, float v, bool hdr = true);
+};
+
+// A colour as four bytes (255 full, a = 255 opaque), the form pixels and hex texts take.
+struct Color32 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+
+    constexpr Color32() = default;
+    constexpr Color32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr bool operator==(const Color32&) const = default;
+
+    // Each channel clamped to 0..1, times 255, rounded to the nearest byte with halves to even
+    // (0.5 gives 128: 127.5 rounds up to the even 128); NaN gives 0.
+    static Color32 from(Color c);
+    constexpr Color toColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
 };
 
 // Unit quaternion; euler angles are degrees, applied z, then x, then y (the engine's convention

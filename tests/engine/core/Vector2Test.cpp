@@ -50,3 +50,25 @@ TEST(Vector2, LengthsDotAndTheFlatPlaneOfVector3) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Vectors, MoveTowardsStepsAtMostTheDeltaAndLandsOnTheTarget) {
+    EXPECT_EQ(Vector3::moveTowards({0, 0, 0}, {0, 10, 0}, 3), (Vector3{0, 3, 0}));
+    EXPECT_EQ(Vector3::moveTowards({0, 9, 0}, {0, 10, 0}, 3), (Vector3{0, 10, 0}));
+    EXPECT_EQ(Vector3::moveTowards({1, 1, 1}, {1, 1, 1}, 0), (Vector3{1, 1, 1}));
+    Vector3 away = Vector3::moveTowards({0, 0, 0}, {3, 4, 0}, -5);
+    EXPECT_FLOAT_EQ(away.x, -3);
+    EXPECT_FLOAT_EQ(away.y, -4);
+    Vector2 flat = Vector2::moveTowards({0, 0}, {3, 4}, 2.5f);
+    EXPECT_FLOAT_EQ(flat.x, 1.5f);
+    EXPECT_FLOAT_EQ(flat.y, 2);
+    EXPECT_EQ(Vector2::moveTowards({0, 0}, {3, 4}, 5), (Vector2{3, 4}));
+    EXPECT_FLOAT_EQ(moveTowards(1, 5, 1.5f), 2.5f);
+    EXPECT_FLOAT_EQ(moveTowards(1, -5, 1.5f), -0.5f);
+    EXPECT_FLOAT_EQ(moveTowards(1, 1.2f, 1.5f), 1.2f);
+}
+
+}  // namespace
+}  // namespace engine
