@@ -1,7 +1,6 @@
 #include "framework/http/HttpRequest.h"
 
 #include "framework/core/GlobalContext.h"
-#include "framework/core/LsDebug.h"
 #include "framework/save/AES.h"
 #include "framework/util/SceneObjectApi.h"
 
@@ -69,12 +68,7 @@ engine::RoutineHandle HttpRequest::Request(std::string api, FormFields& paramete
         // The signing key exists only here: joined, used and dropped, never stored or logged.
         std::string privateKey = platform.privateKey1 + platform.privateKey2 + platform.privateKey3;
         parameters.Add("publicKey", platform.publicKey);
-        std::string hash = GetHash(parameters, privateKey);
-        if (hash.empty()) {
-            LsDebug::LogError(TAG, "Empty hash");
-            return {};
-        }
-        parameters.Add("hash", hash);
+        parameters.Add("hash", GetHash(parameters, privateKey));  // always 32 hex digits
     }
     std::string url = encrypt ? ResolveEndpoint(api) : std::move(api);
     return SceneObjectApi::LsStartCoroutine(GlobalContext::Instance(),
