@@ -150,7 +150,7 @@ TEST_F(MiniJsonBindingTest, ReadsDatesFromEverySupportedForm) {
     EXPECT_EQ(Fill("when", "\"not a date\"").when, engine::DateTime());
 }
 
-TEST_F(MiniJsonBindingTest, TypedReadsAnswerByWhatThePartProduced) {
+TEST_F(MiniJsonBindingTest, TryDeserializeAnswersWhetherATWasProduced) {
     JsonValue any;
     EXPECT_TRUE(MiniJson::TryDeserialize("null", any));  // an empty parse counts only for object
     EXPECT_TRUE(any.IsNone());
