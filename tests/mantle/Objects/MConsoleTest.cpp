@@ -164,6 +164,11 @@ TEST_F(MConsoleTest, OnceOnlyLineDroppedBeforeTheConsoleStaysDropped) {
     console->Enable();
     MConsole::ErrorOnce("early");
     EXPECT_FALSE(capture.contains("early"));
+    // The console itself is back: other lines, once-only ones too, get through.
+    MConsole::ErrorOnce("later");
+    MConsole::Error("plain");
+    EXPECT_EQ(capture.count("later"), 1);
+    EXPECT_EQ(capture.count("plain"), 1);
 }
 
 TEST_F(MConsoleTest, PanicRaisesWithoutAConsole) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mantle/Types/Exceptions.h"
+#include "tests/mantle/Support.h"
 
 using namespace Larkspan::Mantle;
 
@@ -212,7 +213,9 @@ TEST(HashMapStorage, FixedMapFilledByAMergeWorksAgainAfterRemovals) {
     EXPECT_EQ(full[9], 9);
 }
 
-TEST(HashMapStorage, FixedMapNeverChangesItsSize) {
+class HashMapStorageLogged : public Larkspan::Mantle::Testing::ConsoleFixture {};
+
+TEST_F(HashMapStorageLogged, FixedMapNeverChangesItsSizeAndSaysSoOnce) {
     auto map = HashMap<int32_t, int32_t>::FixedCapacity(4);
     map.Map(1, 1);
     map.Rehash(47);
@@ -220,6 +223,9 @@ TEST(HashMapStorage, FixedMapNeverChangesItsSize) {
     EXPECT_EQ(map[1], 1);
     map.Rehash();
     EXPECT_EQ(map[1], 1);
+    map.Rehash(47);
+    EXPECT_EQ(capture.count("Oh no! A fixed HashMap is trying to change its size! oldSize=5,newSize=47"), 1);
+    EXPECT_EQ(capture.count("A fixed HashMap is trying to change its size"), 1);
 }
 
 TEST(HashMapStorage, ClearKeepsOrReplacesTheArray) {
