@@ -161,6 +161,9 @@ public:
     int32_t Grow();
     void Rehash(int32_t newSize);
     void ResetCapacity();
+    // The parameters' size for a load limit, stored; the next size when rounding leaves that
+    // one short of the limit.
+    int32_t StoreFittingSize(int32_t loadLimit);
 
     // Read-only looks at the storage, for tests and diagnostics: a copy of slot i.
     Bucket BucketAt(int32_t i) const {

@@ -245,8 +245,18 @@ void HashMap<K, V>::Rehash(int32_t newSize) {
 
 template <class K, class V>
 bool HashMap<K, V>::EnsureCapacity(int32_t loadLimit) {
-    if (!m_Params.IsFixedSize() && m_LoadLimit < loadLimit) Rehash(m_Params.StoreLoadLimit(loadLimit));
+    if (!m_Params.IsFixedSize() && m_LoadLimit < loadLimit) Rehash(StoreFittingSize(loadLimit));
     return m_LoadLimit >= loadLimit;
+}
+
+template <class K, class V>
+int32_t HashMap<K, V>::StoreFittingSize(int32_t loadLimit) {
+    // The needed size's rounding can leave its limit one below the asked one (43 entries give
+    // 59 slots holding 42): take the next size then, or the map answers that it has no room.
+    int32_t size = m_Params.StoreLoadLimit(loadLimit);
+    while (m_Params.CalcLoadLimit(size) < loadLimit && size < Primes::MaxValue)
+        size = m_Params.StoreInternalSize(Primes::NextHashableSize(size + 1, m_Params.HashPrime, 0));
+    return size;
 }
 
 template <class K, class V>
@@ -254,7 +264,7 @@ void HashMap<K, V>::ResetCapacity() {
     m_Params.ResetStoredSize();
     const int32_t l = m_Params.CalcLoadLimit();
     if (m_Count > 0) {
-        if (m_Count > l) Rehash(m_Params.StoreLoadLimit(m_Count));
+        if (m_Count > l) Rehash(StoreFittingSize(m_Count));
         else Rehash(m_Params.MinSize);
         return;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "mantle/Types/Exceptions.h"
 #include "tests/mantle/Support.h"
@@ -153,6 +154,23 @@ TEST(HashMapStorage, EnsureCapacityAndTrim) {
     EXPECT_FALSE(fixed.EnsureCapacity(10));
     EXPECT_TRUE(fixed.EnsureCapacity(4));
     EXPECT_EQ(fixed.SlotCount(), 5);
+}
+
+TEST(HashMapStorage, AGrowableMapAlwaysMakesTheRoomItIsAskedFor) {
+    // The needed size for a limit can hold one entry less than asked (43 entries: 59 slots
+    // holding 42); a growable map then takes the next size, so MapAll never adds nothing.
+    for (int32_t limit = 1; limit <= 3000; ++limit) {
+        HashMap<int32_t, int32_t> map;
+        ASSERT_TRUE(map.EnsureCapacity(limit)) << limit;
+        ASSERT_GE(map.Capacity(), limit);
+    }
+    HashMap<int32_t, int32_t> trimmed;
+    for (int32_t k = 1; k <= 43; ++k) trimmed.Map(k, k);
+    trimmed.TrimExcess();
+    EXPECT_GE(trimmed.Capacity(), trimmed.Count());
+    const std::vector<int32_t> keys = {101, 102, 103, 104, 105};
+    EXPECT_EQ(trimmed.MapAll(keys, keys), 5);
+    EXPECT_EQ(trimmed.Count(), 48);
 }
 
 TEST(HashMapStorage, EqualHashesStayApartEqualKeysAreOne) {
