@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 using namespace Larkspan::Mantle;
 
@@ -47,32 +49,59 @@ void expectSame(HashMap<K, int32_t>& map, const std::unordered_map<K, int32_t>& 
     ASSERT_EQ(walked, map.Count());
 }
 
+// A fixed-capacity map (fixedCapacity > 0) refuses insertions at its load limit, while merges
+// fill it up to its last free slot; the model mirrors both. Merges visit the other map in its
+// enumeration order, so the model walks it in that order too.
 template <class K, class MakeKey>
-void runModel(uint64_t seed, int steps, uint32_t keySpace, const IComparator<K>* cmp, MakeKey makeKey) {
+void runModel(uint64_t seed, int steps, uint32_t keySpace, const IComparator<K>* cmp, MakeKey makeKey,
+              int32_t fixedCapacity = 0) {
+    using Map = HashMap<K, int32_t>;
     SplitMix rng{seed};
-    HashMap<K, int32_t> map;
+    Map map = fixedCapacity > 0 ? Map::FixedCapacity(fixedCapacity) : Map();
     map.KeyComparator(cmp);
+    const bool fixed = map.IsFixedSize();
+    const int32_t fixedSlots = map.SlotCount();
     std::unordered_map<K, int32_t> model;
+    auto takesInsertion = [&] { return !fixed || map.Count() < map.Capacity(); };
+    auto modelTakesMerge = [&] { return !fixed || static_cast<int32_t>(model.size()) < fixedSlots; };
+    auto randomKey = [&] { return makeKey(1 + rng.below(keySpace)); };
     for (int step = 0; step < steps; ++step) {
-        const K key = makeKey(1 + rng.below(keySpace));
+        const K key = randomKey();
         const auto value = static_cast<int32_t>(rng.below(1000));
-        switch (rng.below(12)) {
+        const int32_t version = map.Version();
+        switch (rng.below(14)) {
             case 0:
             case 1:
             case 2: {
+                const bool room = takesInsertion();
                 const bool added = map.Map(key, value);
-                EXPECT_EQ(added, model.emplace(key, value).second);
+                EXPECT_EQ(added, room && model.emplace(key, value).second);
                 break;
             }
-            case 3:
-            case 4:
+            case 3: {  // the indexer's set: one change, or none on a full fixed map
+                const bool room = takesInsertion();
                 map.Set(key, value);
-                model[key] = value;
+                if (room) model[key] = value;
+                EXPECT_EQ(map.Version(), version + (room ? 1 : 0));
                 break;
-            case 5:
-            case 6: {
+            }
+            case 4: {
+                const bool room = takesInsertion();
+                EXPECT_EQ(map.OverMap(key, value), room);
+                if (room) model[key] = value;
+                break;
+            }
+            case 5: {
                 const bool removed = map.Unmap(key);
                 EXPECT_EQ(removed, model.erase(key) == 1);
+                break;
+            }
+            case 6: {
+                int32_t old = -1;
+                auto it = model.find(key);
+                EXPECT_EQ(map.Pop(key, old), it != model.end());
+                EXPECT_EQ(old, it != model.end() ? it->second : 0);
+                if (it != model.end()) model.erase(it);
                 break;
             }
             case 7: {
@@ -91,28 +120,105 @@ void runModel(uint64_t seed, int steps, uint32_t keySpace, const IComparator<K>*
                 }
                 break;
             }
-            case 9:
-                if (rng.below(20) == 0) {
-                    map.Clear();
+            case 9: {
+                const int32_t slots = map.SlotCount();
+                const bool hadEntries = !model.empty();
+                const uint32_t what = rng.below(20);
+                if (what == 0) {
+                    EXPECT_EQ(map.Clear(), hadEntries);
                     model.clear();
-                } else if (rng.below(3) == 0) {
+                } else if (what < 8) {
                     map.TrimExcess();
+                    // A merge may fill a fixed map past its limit; a growable one fits its entries.
+                    if (!fixed) {
+                        EXPECT_GE(map.Capacity(), map.Count());
+                    }
                 } else {
                     map.Rehash();
+                    EXPECT_EQ(map.SlotCount(), slots);
                 }
+                // Only a clear of a non-empty map counts as a change; rebuilds do not.
+                EXPECT_EQ(map.Version(), version + (what == 0 && hadEntries ? 1 : 0));
                 break;
-            case 10: {
-                HashMap<K, int32_t> other;
+            }
+            case 10: {  // the map algebra, each answering its number of changes
+                Map other;
                 other.KeyComparator(cmp);
-                for (int i = 0; i < 5; ++i) other.Set(makeKey(1 + rng.below(keySpace)), static_cast<int32_t>(i));
-                if (rng.below(2) == 0) {
-                    map.Union(other, true);
-                    for (auto [k, v] : other) model[k] = v;
-                } else {
-                    map.SymmetricExcept(other);
-                    for (auto [k, v] : other) {
-                        if (!model.erase(k)) model.emplace(k, v);
-                    }
+                for (int i = 0; i < 5; ++i) other.Set(randomKey(), static_cast<int32_t>(i));
+                const bool overwrite = rng.below(2) == 0;
+                int32_t changes = 0;
+                int32_t answered = 0;
+                switch (rng.below(4)) {
+                    case 0:
+                        for (auto [k, v] : other) {
+                            const bool present = model.count(k) == 1;
+                            if (present ? !overwrite : !modelTakesMerge()) continue;
+                            model[k] = v;
+                            ++changes;
+                        }
+                        answered = map.Union(other, overwrite);
+                        break;
+                    case 1:
+                        for (auto [k, v] : other) {
+                            if (model.erase(k) == 0) {
+                                if (!modelTakesMerge()) continue;
+                                model.emplace(k, v);
+                            }
+                            ++changes;
+                        }
+                        answered = map.SymmetricExcept(other);
+                        break;
+                    case 2:
+                        for (auto it = model.begin(); it != model.end();) {
+                            int32_t theirs = 0;
+                            if (!other.Find(it->first, theirs)) {
+                                it = model.erase(it);
+                                ++changes;
+                                continue;
+                            }
+                            if (overwrite) {
+                                it->second = theirs;
+                                ++changes;
+                            }
+                            ++it;
+                        }
+                        answered = map.Intersect(other, overwrite);
+                        break;
+                    default:
+                        for (auto [k, v] : other) changes += static_cast<int32_t>(model.erase(k));
+                        answered = map.Except(other);
+                        break;
+                }
+                EXPECT_EQ(answered, changes) << "seed " << seed << " step " << step;
+                break;
+            }
+            case 11: {  // MapAll adds the absent keys, or nothing when a fixed map cannot take them all
+                std::vector<K> keys;
+                std::vector<int32_t> values;
+                const uint32_t n = 1 + rng.below(6);
+                const uint32_t valueCount = rng.below(n + 1);
+                for (uint32_t i = 0; i < n; ++i) keys.push_back(randomKey());
+                for (uint32_t i = 0; i < valueCount; ++i) values.push_back(static_cast<int32_t>(100 + i));
+                const bool withValues = rng.below(4) != 0;
+                int32_t expected = 0;
+                if (!fixed || map.Count() + static_cast<int32_t>(n) <= map.Capacity()) {
+                    for (uint32_t i = 0; i < n; ++i)
+                        expected += model.emplace(keys[i], withValues && i < valueCount ? values[i] : 0).second;
+                }
+                const int32_t added =
+                    withValues ? map.MapAll(keys, values) : map.MapAll(keys, static_cast<const std::vector<int32_t>*>(nullptr));
+                EXPECT_EQ(added, expected) << "seed " << seed << " step " << step;
+                break;
+            }
+            case 12: {  // copies hold the same entries, keep the key comparator and go on apart
+                Map copy(map);
+                EXPECT_EQ(copy.KeyComparator(), map.KeyComparator());
+                expectSame(copy, model, seed, step);
+                copy.Set(makeKey(keySpace + 1), -1);
+                if (!fixed && rng.below(2) == 0) {
+                    copy.Unmap(makeKey(keySpace + 1));
+                    if (rng.below(2) == 0) map = copy;
+                    else map = std::move(copy);
                 }
                 break;
             }
@@ -120,6 +226,8 @@ void runModel(uint64_t seed, int steps, uint32_t keySpace, const IComparator<K>*
                 int32_t got = -1;
                 auto it = model.find(key);
                 EXPECT_EQ(map.Find(key, got), it != model.end());
+                EXPECT_EQ(map.ContainsKey(key), it != model.end());
+                EXPECT_EQ(map[key], it != model.end() ? it->second : 0);  // the indexer's get
                 if (it != model.end()) {
                     EXPECT_EQ(got, it->second);
                 }
@@ -127,6 +235,9 @@ void runModel(uint64_t seed, int steps, uint32_t keySpace, const IComparator<K>*
             }
         }
         expectSame(map, model, seed, step);
+        if (fixed) {
+            ASSERT_EQ(map.SlotCount(), fixedSlots) << "seed " << seed << " step " << step;
+        }
         if (::testing::Test::HasFailure()) return;
     }
 }
@@ -147,4 +258,11 @@ TEST(HashMapModel, CrowdedHashesMatchUnorderedMap) {
 
 TEST(HashMapModel, TextKeysMatchUnorderedMap) {
     runModel<std::string>(11, 2000, 200, nullptr, [](uint32_t k) { return "key-" + std::to_string(k); });
+}
+
+TEST(HashMapModel, FixedSizeMapsMatchUnorderedMapWithinTheirLimits) {
+    for (uint64_t seed : {21ull, 22ull, 23ull}) {
+        runModel<int32_t>(seed, 3000, 40, nullptr, [](uint32_t k) { return static_cast<int32_t>(k); }, 16);
+    }
+    runModel<int32_t>(24, 2000, 30, &kCrowded, [](uint32_t k) { return static_cast<int32_t>(k); }, 12);
 }
