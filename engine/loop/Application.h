@@ -31,6 +31,14 @@ struct AppIdentity {
     std::string operatingSystem = "Headless OS";
     // The language's English name, e.g. "English", "French", "ChineseSimplified".
     std::string systemLanguage = "English";
+    // The hardware as the system reports it; the live facts (screen, memory in use, haptics)
+    // are engine::Device's.
+    std::string processorType = "x86-64";          // e.g. "ARM64 FP ASIMD AES"
+    std::string graphicsDeviceName = "Null Device";  // e.g. "Adreno (TM) 730"
+    std::string graphicsDeviceVersion = "Null 1.0";  // e.g. "OpenGL ES 3.2 V@0615.0"
+    // 1 is the lowest graphics tier, 3 the highest.
+    int graphicsTier = 3;
+    int systemMemoryMegabytes = 4096;
 };
 
 struct AppSettings {

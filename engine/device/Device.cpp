@@ -1,0 +1,61 @@
+#include "engine/device/Device.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/core/ProcessRegistry.h"
+#include "engine/loop/Application.h"
+
+namespace engine {
+namespace {
+
+struct DeviceState {
+    ScreenInfo screen;
+    int64_t reservedMemory = -1;
+    int vibrations = 0;
+};
+
+DeviceState& state() {
+    static DeviceState s;
+    static ResetOnTestReset reset{"engine.Device", [] { s = DeviceState{}; }};
+    return s;
+}
+
+// Resident pages of this process, the nearest the operating system has to the memory it holds.
+int64_t measuredMemoryBytes() {
+    std::ifstream statm("/proc/self/statm");
+    int64_t totalPages = 0;
+    int64_t residentPages = 0;
+    if (!(statm >> totalPages >> residentPages)) return 0;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pageSize > 0 ? residentPages * pageSize : 0;
+}
+
+}  // namespace
+
+ScreenInfo Device::screen() {
+    ScreenInfo out = state().screen;
+    if (Application* app = Application::current()) {
+        const WindowSize window = app->platform().windowSize();
+        if (window.width > 0 && window.height > 0) {
+            out.width = window.width;
+            out.height = window.height;
+        }
+    }
+    return out;
+}
+
+void Device::setScreen(ScreenInfo screen) { state().screen = screen; }
+
+int64_t Device::reservedMemoryBytes() {
+    return state().reservedMemory >= 0 ? state().reservedMemory : measuredMemoryBytes();
+}
+
+void Device::setReservedMemoryBytes(int64_t bytes) { state().reservedMemory = bytes < 0 ? -1 : bytes; }
+
+void Device::vibrate() { ++state().vibrations; }
+
+int Device::vibrationCount() { return state().vibrations; }
+
+}  // namespace engine

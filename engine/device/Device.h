@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+// The screen as the device reports it: pixels, dots per inch and the refresh rate of the
+// current resolution.
+struct ScreenInfo {
+    int width = 1080;
+    int height = 1920;
+    float dpi = 420;
+    int refreshRate = 60;
+};
+
+// The live facts of the device the app runs on, and its haptics. The fixed facts (model, name,
+// operating system, processor, graphics device, system memory) are the app's identity
+// (Application::identity()). Headless everything here is scripted: a test sets the screen and
+// the memory in use and reads back the vibrations; a test reset restores the defaults.
+class Device {
+public:
+    // The window's size when the platform has a window, the scripted screen otherwise; dpi and
+    // refresh rate are always the scripted ones.
+    static ScreenInfo screen();
+    static void setScreen(ScreenInfo screen);
+
+    // Memory the process holds, in bytes: the scripted figure when one is set, else what the
+    // operating system reports for the process (0 when it reports nothing).
+    static int64_t reservedMemoryBytes();
+    // A negative figure goes back to the measured one.
+    static void setReservedMemoryBytes(int64_t bytes);
+
+    // The device's own short vibration; headless it is only counted.
+    static void vibrate();
+    static int vibrationCount();
+};
+
+}  // namespace engine
