@@ -6,6 +6,7 @@ LS_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev libicu-dev
   nlohmann-json3-dev libcpp-httplib-dev rapidjson-dev libabsl-dev
+  libpng-dev
 )
 # clang brings libFuzzer for the fuzz targets; the build goes on without it.
 LS_OPTIONAL_PACKAGES=(clang libclang-rt-dev)

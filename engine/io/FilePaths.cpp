@@ -23,6 +23,21 @@ FileResult<std::string> FilePaths::absolute(const std::string& path) {
     return FileResult<std::string>(full.lexically_normal().string());
 }
 
+bool FilePaths::staysInside(std::string_view relativePath) {
+    if (relativePath.empty() || relativePath.front() == '/') return false;
+    if (relativePath.find('\\') != std::string_view::npos || relativePath.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= relativePath.size()) {
+        size_t end = relativePath.find('/', start);
+        if (end == std::string_view::npos) end = relativePath.size();
+        const std::string_view part = relativePath.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 FileResult<std::string> FilePaths::currentDirectory() {
     std::error_code ec;
     std::filesystem::path here = std::filesystem::current_path(ec);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/io/FileSystem.h"
 
@@ -15,6 +16,10 @@ struct FilePaths {
     static FileResult<std::string> absolute(const std::string& path);
     // The process's current directory.
     static FileResult<std::string> currentDirectory();
+    // Whether a path given from outside (a content list, a caller's file name) stays inside the
+    // folder it is joined to: relative, "/"-separated, with no empty, "." or ".." component and
+    // no backslash or NUL.
+    static bool staysInside(std::string_view relativePath);
 };
 
 }  // namespace engine

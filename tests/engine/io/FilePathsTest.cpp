@@ -34,5 +34,27 @@ TEST(FilePaths, AbsoluteFormsResolveDotsInTheTextFromTheCurrentDirectory) {
     EXPECT_EQ(empty.error, FileError::PathInvalid);
 }
 
+TEST(FilePaths, OnlyPlainRelativePathsStayInsideTheirFolder) {
+    struct Case {
+        std::string path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"screenshot.png", true},
+        {"skins/Comet_Setting.json", true},
+        {"a.b/..c/d", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"../outside", false},
+        {"skins/../../outside", false},
+        {"./here", false},
+        {"skins//double", false},
+        {"skins/", false},
+        {"skins\\..\\outside", false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FilePaths::staysInside(c.path), c.inside) << c.path;
+}
+
 }  // namespace
 }  // namespace engine
