@@ -196,6 +196,19 @@ void Application::runHeadless(int64_t frames) {
 }
 
 void Application::runFrame(double realDelta) {
+    {
+        struct InFrame {
+            bool& flag;
+            explicit InFrame(bool& f) : flag(f) { flag = true; }
+            ~InFrame() { flag = false; }
+        } inFrame(m_InFrame);
+        runPhases(realDelta);
+    }
+    // A quit asked for during the frame (or requested by game code) happens now it has ended.
+    if (appState().quitRequested) quit();
+}
+
+void Application::runPhases(double realDelta) {
     auto wallStart = std::chrono::steady_clock::now();
     detail::TimeState& ts = detail::timeState();
     World& world = World::get();
@@ -251,8 +264,6 @@ void Application::runFrame(double realDelta) {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     m_Stats.totalFrameSeconds += wall;
     m_Stats.worstFrameSeconds = std::max(m_Stats.worstFrameSeconds, wall);
-
-    if (appState().quitRequested) quit();
 }
 
 void Application::pause(bool paused) {
@@ -274,6 +285,11 @@ void Application::lowMemory() {
 
 void Application::quit() {
     if (m_Quitting) return;
+    // Destroying everything while the frame walks its lists would free what it is about to call.
+    if (m_InFrame) {
+        appState().quitRequested = true;
+        return;
+    }
     m_Quitting = true;
     World& world = World::get();
     world.broadcastQuit();
@@ -288,6 +304,7 @@ void Application::quit() {
 }
 
 void Application::requestQuit() { appState().quitRequested = true; }
+bool Application::quitRequested() const { return appState().quitRequested; }
 bool Application::isPlaying() { return g_Current && !g_Current->m_Quitting; }
 bool Application::isQuitting() { return g_Current && g_Current->m_Quitting; }
 

@@ -107,10 +107,11 @@ public:
     void focus(bool focused);
     void lowMemory();
     // Quit: components get onQuit, quitting listeners run, the settings store is saved, then every
-    // object is destroyed. After it no frame runs.
+    // object is destroyed. After it no frame runs. Called inside a frame, it takes effect when the
+    // frame has ended.
     void quit();
     bool quitting() const { return m_Quitting; }
-    bool quitRequested() const { return m_QuitRequested; }
+    bool quitRequested() const;
     // Game code asks to quit; the loop quits after the current frame.
     static void requestQuit();
     static bool isPlaying();
@@ -152,11 +153,12 @@ public:
 
 private:
     void runFrame(double realDelta);
+    void runPhases(double realDelta);
     AppSettings m_Settings;
     bool m_InstalledClock = false;
     bool m_Booted = false;
     bool m_Quitting = false;
-    bool m_QuitRequested = false;
+    bool m_InFrame = false;
     double m_LastReal = 0;
     Stats m_Stats;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/loop/MainThreadQueue.h"
 #include "engine/loop/Time.h"
@@ -206,6 +207,35 @@ TEST(Application, LifecycleNotificationsReachEnabledComponentsAndListenersAndQui
     int frame = static_cast<int>(Time::frameCount());
     app.step();
     EXPECT_EQ(Time::frameCount(), frame) << "no frame after quit";
+}
+
+TEST(Application, QuitInsideAFrameTakesEffectAfterTheFrame) {
+    struct Quitter : Component {
+        Journal* j;
+        explicit Quitter(Journal* journal) : j(journal) {}
+        void onUpdate() override {
+            Application::current()->quit();
+            j->push_back(Application::isQuitting() ? "quitting at once"
+                         : Application::current()->quitRequested() ? "quit requested" : "quit lost");
+        }
+    };
+    struct Later : Component {
+        Journal* j;
+        explicit Later(Journal* journal) : j(journal) {}
+        int executionOrder() const override { return 10; }
+        void onUpdate() override { j->push_back("later update"); }
+        void onLateUpdate() override { j->push_back("later late"); }
+        void onQuit() override { j->push_back("quit"); }
+        void onDestroy() override { j->push_back("destroy"); }
+    };
+    testing::TestApp app;
+    Journal j;
+    SceneObject::create("q")->addComponent<Quitter>(&j);
+    SceneObject::create("l")->addComponent<Later>(&j);
+    app.step();
+    EXPECT_EQ(j, (Journal{"quit requested", "later update", "later late", "quit", "destroy"}));
+    EXPECT_TRUE(Application::isQuitting());
+    EXPECT_EQ(World::get().objectCount(), 0);
 }
 
 TEST(Application, IdentityAndPlatformSettingsAreRecordedHeadless) {
