@@ -1,5 +1,7 @@
 #include "engine/settings/Settings.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <variant>
@@ -30,6 +32,35 @@ Store& store() {
 
 std::string filePath(const std::string& folder) { return Files::join(folder, Settings::kFileName); }
 
+// JSON has no number for these, so a float that is not finite is stored as one of these words.
+constexpr const char* kNaN = "NaN";
+constexpr const char* kInfinity = "Infinity";
+constexpr const char* kMinusInfinity = "-Infinity";
+
+nlohmann::json floatToJson(float f) {
+    if (std::isnan(f)) return kNaN;
+    if (std::isinf(f)) return f > 0 ? kInfinity : kMinusInfinity;
+    return static_cast<double>(f);
+}
+
+bool floatFromJson(const nlohmann::json& v, float& out) {
+    if (v.is_number()) {
+        out = static_cast<float>(v.get<double>());
+        return true;
+    }
+    if (!v.is_string()) return false;
+    const auto& word = v.get_ref<const std::string&>();
+    if (word == kNaN)
+        out = std::numeric_limits<float>::quiet_NaN();
+    else if (word == kInfinity)
+        out = std::numeric_limits<float>::infinity();
+    else if (word == kMinusInfinity)
+        out = -std::numeric_limits<float>::infinity();
+    else
+        return false;
+    return true;
+}
+
 // The file: {"ints": {key: n}, "floats": {key: x}, "strings": {key: "text"}}.
 bool parse(const std::string& text, std::map<std::string, Value, std::less<>>& out) {
     auto doc = nlohmann::json::parse(text, nullptr, false);
@@ -37,10 +68,11 @@ bool parse(const std::string& text, std::map<std::string, Value, std::less<>>& o
     for (auto& [section, entries] : doc.items()) {
         if (!entries.is_object()) return false;
         for (auto& [key, v] : entries.items()) {
+            float f = 0;
             if (section == "ints" && v.is_number_integer())
                 out[key] = static_cast<int>(v.get<int64_t>());
-            else if (section == "floats" && v.is_number())
-                out[key] = static_cast<float>(v.get<double>());
+            else if (section == "floats" && floatFromJson(v, f))
+                out[key] = f;
             else if (section == "strings" && v.is_string())
                 out[key] = v.get<std::string>();
             else
@@ -148,7 +180,7 @@ bool Settings::save() {
         if (auto* i = std::get_if<int>(&v))
             ints[key] = *i;
         else if (auto* f = std::get_if<float>(&v))
-            floats[key] = static_cast<double>(*f);
+            floats[key] = floatToJson(*f);
         else
             strings[key] = std::get<std::string>(v);
     }

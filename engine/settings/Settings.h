@@ -6,10 +6,11 @@
 namespace engine {
 
 // The key-value settings store: int, float and text values by key. A key holds one kind; reading
-// it as another kind gives the default. Changes live in memory until save() (or quit) writes the
-// one file "engine-settings.json" in the data folder by an atomic replace. A corrupt or unreadable
-// file gives an empty store, an error in the log and the bad file kept aside as
-// "engine-settings.json.corrupt".
+// it as another kind gives the default. Floats that are not finite are stored as the words "NaN",
+// "Infinity" and "-Infinity", so they read back as they were set. Changes live in memory until
+// save() (or quit) writes the one file "engine-settings.json" in the data folder by an atomic
+// replace. A corrupt or unreadable file gives an empty store, an error in the log and the bad file
+// kept aside as "engine-settings.json.corrupt".
 class Settings {
 public:
     static void setInt(std::string_view key, int value);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/io/DataFolder.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -43,6 +46,25 @@ TEST(Settings, ValuesSurviveARestartOnceSavedAndKindsDoNotMix) {
     Settings::save();
     app.restart(false);
     EXPECT_FALSE(Settings::hasKey("Larkspan_RateMe_COUNTER"));
+}
+
+TEST(Settings, NonFiniteFloatsReadBackAndLeaveTheOtherKeysAlone) {
+    testing::TestApp app;
+    const float inf = std::numeric_limits<float>::infinity();
+    Settings::setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    Settings::setFloat("inf", inf);
+    Settings::setFloat("-inf", -inf);
+    Settings::setFloat("plain", 2.5f);
+    Settings::setInt("level", 12);
+    ASSERT_TRUE(Settings::save());
+    LogCapture log;
+    app.restart(false);
+    EXPECT_TRUE(std::isnan(Settings::getFloat("nan")));
+    EXPECT_EQ(Settings::getFloat("inf"), inf);
+    EXPECT_EQ(Settings::getFloat("-inf"), -inf);
+    EXPECT_EQ(Settings::getFloat("plain"), 2.5f);
+    EXPECT_EQ(Settings::getInt("level"), 12);
+    EXPECT_FALSE(log.contains("Settings file"));
 }
 
 TEST(Settings, ACorruptFileGivesAnEmptyStoreAnErrorAndIsKeptAside) {
