@@ -82,8 +82,17 @@ bool parse(const std::string& text, std::map<std::string, Value, std::less<>>& o
     return true;
 }
 
-void setAside(const std::string& path, const std::string& why) {
+// The first free name of "<file>.corrupt", "<file>.corrupt-2", ...: an earlier bad file kept
+// aside is evidence too. Past the bound the last name is reused rather than piling up files.
+std::string asideName(const std::string& path) {
+    constexpr int kMostKept = 100;
     std::string aside = path + ".corrupt";
+    for (int n = 2; n <= kMostKept && Files::exists(aside); ++n) aside = path + ".corrupt-" + std::to_string(n);
+    return aside;
+}
+
+void setAside(const std::string& path, const std::string& why) {
+    std::string aside = asideName(path);
     auto moved = Files::moveFile(path, aside);
     Log::error("Settings file " + path + " " + why + "; starting empty" +
                (moved ? ", the bad file is kept as " + aside : ", and it could not be moved aside: " + moved.message));

@@ -10,7 +10,7 @@ namespace engine {
 // "Infinity" and "-Infinity", so they read back as they were set. Changes live in memory until
 // save() (or quit) writes the one file "engine-settings.json" in the data folder by an atomic
 // replace. A corrupt or unreadable file gives an empty store, an error in the log and the bad file
-// kept aside as "engine-settings.json.corrupt".
+// kept aside as "engine-settings.json.corrupt" (later ones as ".corrupt-2", ".corrupt-3", ...).
 class Settings {
 public:
     static void setInt(std::string_view key, int value);

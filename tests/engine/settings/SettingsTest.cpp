@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -91,6 +92,29 @@ TEST(Settings, ACorruptFileGivesAnEmptyStoreAnErrorAndIsKeptAside) {
         app.restart(false);
         EXPECT_EQ(Settings::getInt("a"), 5);
     }
+}
+
+TEST(Settings, EachCorruptFileIsKeptAsideUnderItsOwnName) {
+    testing::TestApp app;
+    const std::vector<std::string> bad = {"{first", "{second", "{third"};
+    for (const std::string& content : bad) {
+        ASSERT_TRUE(Files::writeText(settingsPath(), content));
+        LogCapture log;
+        EXPECT_FALSE(Settings::hasKey("a"));
+        EXPECT_EQ(log.count("the bad file is kept as"), 1);
+        app.restart(false);
+    }
+    std::vector<std::string> kept;
+    auto names = Files::listFiles(DataFolder::persistent());
+    ASSERT_TRUE(names);
+    for (const std::string& name : names.value)
+        if (name.rfind(std::string(Settings::kFileName) + ".corrupt", 0) == 0)
+            kept.push_back(Files::readText(Files::join(DataFolder::persistent(), name)).value);
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> expected = bad;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(Files::readText(settingsPath() + ".corrupt").value, "{first") << "the first keeps the plain name";
 }
 
 TEST(Settings, AFailedSaveIsReportedAndKeepsTheOldFile) {
