@@ -1,5 +1,8 @@
 #include "engine/core/Component.h"
 
+#include <typeinfo>
+
+#include "engine/core/TypeName.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 
@@ -45,6 +48,8 @@ void Component::stopRoutine(RoutineHandle& handle) {
 }
 
 int Component::runningRoutineCount() const { return static_cast<int>(m_Routines.size()); }
+
+std::string componentTypeName(const Component& component) { return typeName(typeid(component)); }
 
 Object* ObjectRemap::map(Object* original) const {
     if (!original) return nullptr;

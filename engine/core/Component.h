@@ -98,6 +98,9 @@ private:
     std::vector<detail::RoutineState*> m_Routines;
 };
 
+// The C++ type name of a component ("Game::Ball"), for the log.
+std::string componentTypeName(const Component& component);
+
 // Maps objects of a copied template tree to their copies.
 class ObjectRemap {
 public:

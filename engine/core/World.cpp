@@ -7,6 +7,32 @@
 
 namespace engine {
 
+namespace {
+
+std::string describeCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+}  // namespace
+
+// A callback that throws is logged with its object, and the caller goes on with the next one, as a
+// failing routine is: one faulty component must not end the frame for all the others.
+template <class F>
+void World::guarded(Component& c, const char* callback, F&& call) {
+    try {
+        call();
+    } catch (...) {
+        Log::exception(std::string(callback) + " of " + componentTypeName(c) + " failed: " + describeCurrentException(),
+                       &c);
+    }
+}
+
 World& World::get() {
     // Never destroyed: at process exit the components' destructors would otherwise run after
     // statics they talk to are gone. What the world still holds is reclaimed by the OS.
@@ -165,7 +191,7 @@ void World::refreshActive(SceneObject& object, bool parentActive) {
             if (!c || c->m_Dying) continue;
             if (!c->m_Created) {
                 c->m_Created = true;
-                c->onCreate();
+                guarded(*c, "onCreate", [c] { c->onCreate(); });
             }
             if (h && c->m_Enabled && object.m_ActiveInHierarchy && !c->m_EnabledCalled) enableComponent(*c);
         }
@@ -199,7 +225,7 @@ Component* World::attach(SceneObject& object, std::unique_ptr<Component> owned, 
     if (!object.m_ActiveInHierarchy) return c;
     Handle<Component> h(c);
     c->m_Created = true;
-    c->onCreate();
+    guarded(*c, "onCreate", [c] { c->onCreate(); });
     if (!h) return nullptr;
     if (c->m_Enabled && object.m_ActiveInHierarchy && !c->m_EnabledCalled && !c->m_Dying) enableComponent(*c);
     return h ? c : nullptr;
@@ -225,14 +251,14 @@ void World::enableComponent(Component& c) {
         c.m_StartQueued = true;
         m_StartQueue.push_back(&c);
     }
-    c.onEnable();
+    guarded(c, "onEnable", [&c] { c.onEnable(); });
 }
 
 void World::disableComponent(Component& c) {
     c.m_EnabledCalled = false;
     c.m_Listed = false;
     m_UpdateDirty = true;
-    c.onDisable();
+    guarded(c, "onDisable", [&c] { c.onDisable(); });
 }
 
 void World::listComponent(Component& c) {
@@ -260,7 +286,7 @@ void World::compactUpdateList() {
 }
 
 template <class F>
-void World::dispatch(F call) {
+void World::dispatch(const char* name, F call) {
     compactUpdateList();
     // Components listed during the loop wait in the pending list, so the vector is stable here;
     // one that has not had its first-frame callback yet is skipped, as are stale entries.
@@ -268,7 +294,7 @@ void World::dispatch(F call) {
     for (size_t i = 0; i < n; ++i) {
         const Entry& e = m_Update[i];
         Component* c = e.component;
-        if (c->m_Listed && c->m_ListStamp == e.stamp && c->m_Started) call(*c);
+        if (c->m_Listed && c->m_ListStamp == e.stamp && c->m_Started) guarded(*c, name, [&] { call(*c); });
     }
 }
 
@@ -284,22 +310,22 @@ void World::runStarts() {
             if (c->m_Started) continue;
             if (!c->m_EnabledCalled || c->m_Dying) continue;
             c->m_Started = true;
-            c->onStart();
+            guarded(*c, "onStart", [c] { c->onStart(); });
         }
     }
 }
 
 void World::runFixedUpdate() {
-    dispatch([](Component& c) { c.onFixedUpdate(); });
+    dispatch("onFixedUpdate", [](Component& c) { c.onFixedUpdate(); });
 }
 void World::runUpdate() {
-    dispatch([](Component& c) { c.onUpdate(); });
+    dispatch("onUpdate", [](Component& c) { c.onUpdate(); });
 }
 void World::runLateUpdate() {
-    dispatch([](Component& c) { c.onLateUpdate(); });
+    dispatch("onLateUpdate", [](Component& c) { c.onLateUpdate(); });
 }
 
-void World::broadcast(const std::function<void(Component&)>& call) {
+void World::broadcast(const char* name, const std::function<void(Component&)>& call) {
     std::vector<Handle<Component>> targets;
     for (auto& owned : m_Objects) {
         SceneObject* o = owned.get();
@@ -308,20 +334,20 @@ void World::broadcast(const std::function<void(Component&)>& call) {
             if (c->m_EnabledCalled && !c->m_Dying) targets.emplace_back(c.get());
     }
     for (auto& h : targets)
-        if (Component* c = h.get(); c && c->m_EnabledCalled) call(*c);
+        if (Component* c = h.get(); c && c->m_EnabledCalled) guarded(*c, name, [&] { call(*c); });
 }
 
 void World::broadcastPause(bool paused) {
-    broadcast([paused](Component& c) { c.onPause(paused); });
+    broadcast("onPause", [paused](Component& c) { c.onPause(paused); });
 }
 void World::broadcastFocus(bool focused) {
-    broadcast([focused](Component& c) { c.onFocus(focused); });
+    broadcast("onFocus", [focused](Component& c) { c.onFocus(focused); });
 }
 void World::broadcastLowMemory() {
-    broadcast([](Component& c) { c.onLowMemory(); });
+    broadcast("onLowMemory", [](Component& c) { c.onLowMemory(); });
 }
 void World::broadcastQuit() {
-    broadcast([](Component& c) { c.onQuit(); });
+    broadcast("onQuit", [](Component& c) { c.onQuit(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -351,7 +377,7 @@ void World::destroyComponent(Component& c) {
     Handle<Component> h(&c);
     if (c.m_EnabledCalled) disableComponent(c);
     detail::stopHostedRoutines(c);
-    if (c.m_Created) c.onDestroy();
+    if (c.m_Created) guarded(c, "onDestroy", [&c] { c.onDestroy(); });
     detail::stopHostedRoutines(c);  // routines started from onDisable or onDestroy
     c.m_Listed = false;
     m_UpdateDirty = true;
@@ -392,7 +418,7 @@ void World::destroyObject(SceneObject& object) {
             for (auto& hc : comps)
                 if (Component* c = hc.get(); c && !c->m_Dying) {
                     c->m_Dying = true;
-                    if (c->m_Created) c->onDestroy();
+                    if (c->m_Created) guarded(*c, "onDestroy", [c] { c->onDestroy(); });
                 }
         }
     for (auto& h : handles) {

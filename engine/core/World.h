@@ -49,7 +49,8 @@ public:
     void runFixedUpdate();
     void runUpdate();
     void runLateUpdate();
-    void broadcast(const std::function<void(Component&)>& call);
+    // Calls every enabled component of an active object; `name` names the callback in the log.
+    void broadcast(const char* name, const std::function<void(Component&)>& call);
     void broadcastPause(bool paused);
     void broadcastFocus(bool focused);
     void broadcastLowMemory();
@@ -88,7 +89,9 @@ private:
     void listComponent(Component& c);
     void compactUpdateList();
     template <class F>
-    void dispatch(F call);
+    void dispatch(const char* name, F call);
+    template <class F>
+    static void guarded(Component& c, const char* callback, F&& call);
     void destroyObject(SceneObject& object);
     void destroyComponent(Component& c);
     void leaveHierarchy(SceneObject& object);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,63 @@ TEST(SceneObject, ExecutionOrderPutsEarlyTypesFirstInEveryPhase) {
     app.step(0.02);
     EXPECT_EQ(j, (Journal{"late.start", "early.start", "early.fixed", "late.fixed", "early.update", "late.update",
                           "early.late", "late.late"}));
+}
+
+// Throws from the callback named by `phase`, once.
+class Thrower : public Component {
+public:
+    explicit Thrower(std::string phase) : m_Phase(std::move(phase)) {}
+
+protected:
+    void onCreate() override { maybeThrow("create"); }
+    void onEnable() override { maybeThrow("enable"); }
+    void onStart() override { maybeThrow("start"); }
+    void onFixedUpdate() override { maybeThrow("fixed"); }
+    void onUpdate() override { maybeThrow("update"); }
+    void onLateUpdate() override { maybeThrow("late"); }
+    void onPause(bool) override { maybeThrow("pause"); }
+    void onDisable() override { maybeThrow("disable"); }
+    void onDestroy() override { maybeThrow("destroy"); }
+
+private:
+    void maybeThrow(const std::string& phase) {
+        if (phase != m_Phase || m_Thrown) return;
+        m_Thrown = true;
+        throw std::runtime_error("boom in " + phase);
+    }
+    std::string m_Phase;
+    bool m_Thrown = false;
+};
+
+TEST(SceneObject, AThrowingCallbackIsLoggedWithItsObjectAndTheNextComponentsStillRun) {
+    for (const char* phase : {"create", "enable", "start", "fixed", "update", "late", "pause", "disable", "destroy"}) {
+        SCOPED_TRACE(phase);
+        testing::TestApp app;
+        LogCapture log;
+        Journal j;
+        SceneObject* bad = SceneObject::create("bad");
+        SceneObject* good = SceneObject::create("good");
+        Handle<SceneObject> hBad(bad), hGood(good);
+        bad->addComponent<Thrower>(phase);
+        bad->addComponent<Probe>(&j, "same object");
+        good->addComponent<Probe>(&j, "other object");
+        app.step(0.02);
+        app.app().pause(true);
+        Object::destroy(bad);
+        Object::destroy(good);
+        app.step(0.02);
+        EXPECT_EQ(log.count(std::string("boom in ") + phase), 1);
+        auto entries = log.entries();
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [](const LogEntry& e) { return e.message.find("boom") != std::string::npos; });
+        ASSERT_NE(it, entries.end());
+        EXPECT_EQ(it->level, LogLevel::Exception);
+        EXPECT_EQ(it->context, "bad");
+        for (const char* tag : {"same object", "other object"})
+            for (const char* step : {"create", "enable", "start", "fixed", "update", "late", "disable", "destroy"})
+                EXPECT_NE(std::find(j.begin(), j.end(), std::string(tag) + "." + step), j.end()) << tag << "." << step;
+        EXPECT_FALSE(hBad || hGood);
+    }
 }
 
 TEST(SceneObject, HandlesReadNoneAfterDestroyAndImmediateDestroyActsAtOnce) {
