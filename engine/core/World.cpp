@@ -7,20 +7,6 @@
 
 namespace engine {
 
-namespace {
-
-std::string describeCurrentException() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
-}  // namespace
-
 // A callback that throws is logged with its object, and the caller goes on with the next one, as a
 // failing routine is: one faulty component must not end the frame for all the others.
 template <class F>
@@ -28,7 +14,7 @@ void World::guarded(Component& c, const char* callback, F&& call) {
     try {
         call();
     } catch (...) {
-        Log::exception(std::string(callback) + " of " + componentTypeName(c) + " failed: " + describeCurrentException(),
+        Log::exception(std::string(callback) + " of " + componentTypeName(c) + " failed: " + exceptionMessage(std::current_exception()),
                        &c);
     }
 }

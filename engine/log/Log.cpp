@@ -197,4 +197,15 @@ void LogCapture::clear() {
     m_Entries.clear();
 }
 
+std::string exceptionMessage(const std::exception_ptr& e) {
+    if (!e) return "no exception";
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 }  // namespace engine

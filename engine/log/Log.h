@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -72,6 +73,9 @@ public:
     // When off, lines reach only the installed sinks (tests keep stderr quiet this way).
     static void setConsoleEcho(bool on);
 };
+
+// The message of a caught exception: what() for a std::exception, a fixed text for anything else.
+std::string exceptionMessage(const std::exception_ptr& e);
 
 // Collects every line written while it lives; for tests.
 class LogCapture {

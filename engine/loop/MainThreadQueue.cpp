@@ -1,6 +1,7 @@
 #include "engine/loop/MainThreadQueue.h"
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 
@@ -32,8 +33,15 @@ int MainThreadQueue::drain() {
         std::lock_guard lock(s.mutex);
         batch.swap(s.tasks);
     }
-    for (auto& t : batch)
-        if (t) t();
+    // One failing completion must not drop the others of its batch.
+    for (auto& t : batch) {
+        if (!t) continue;
+        try {
+            t();
+        } catch (...) {
+            Log::exception("A main-thread task failed: " + exceptionMessage(std::current_exception()));
+        }
+    }
     return static_cast<int>(batch.size());
 }
 

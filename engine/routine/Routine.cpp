@@ -34,16 +34,6 @@ Scheduler& scheduler() {
     return *s;
 }
 
-std::string describe(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 void removeFromHost(RoutineState& s) {
     Component* host = s.host;
     if (!host) return;
@@ -91,7 +81,7 @@ void finishState(RoutineState& s) {
         if (s.waiters > 0)
             s.failure = failure;
         else
-            Log::exception("Routine " + s.kindName() + " failed: " + describe(failure), s.host ? s.host->name() : "");
+            Log::exception("Routine " + s.kindName() + " failed: " + exceptionMessage(failure), s.host ? s.host->name() : "");
     }
     endState(s, failure ? RoutineEnd::Failed : RoutineEnd::Completed);
 }
@@ -339,7 +329,7 @@ HandleAwaiter::~HandleAwaiter() {
         detail::addWaiter(*awaited, -1);
         // The only waiter went away before it could receive the failure: report it after all.
         if (awaited->waiters == 0 && awaited->failure) {
-            Log::exception("Routine " + awaited->kindName() + " failed: " + detail::describe(awaited->failure));
+            Log::exception("Routine " + awaited->kindName() + " failed: " + exceptionMessage(awaited->failure));
             awaited->failure = nullptr;
         }
     }
