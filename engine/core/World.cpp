@@ -289,6 +289,9 @@ void World::runStarts() {
     for (int guard = 0; !m_StartQueue.empty() && guard < 1000; ++guard) {
         std::vector<Component*> batch;
         batch.swap(m_StartQueue);
+        // Execution order holds here as in every other phase; equal orders keep enable order.
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const Component* a, const Component* b) { return a->m_Order < b->m_Order; });
         for (size_t i = 0; i < batch.size(); ++i) {
             Component* c = batch[i];
             if (!c->alive() || !c->m_StartQueued) continue;

@@ -94,7 +94,7 @@ TEST(SceneObject, ExecutionOrderPutsEarlyTypesFirstInEveryPhase) {
     o->addComponent<First>(&j, "early");
     j.clear();
     app.step(0.02);
-    EXPECT_EQ(j, (Journal{"late.start", "early.start", "early.fixed", "late.fixed", "early.update", "late.update",
+    EXPECT_EQ(j, (Journal{"early.start", "late.start", "early.fixed", "late.fixed", "early.update", "late.update",
                           "early.late", "late.late"}));
 }
 
