@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <list>
 #include <mutex>
 #include <thread>
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/io/FileSystem.h"
 #include "engine/loop/MainThreadQueue.h"
 #include "engine/text/Unicode.h"
 #include "engine/text/Url.h"
@@ -102,7 +102,8 @@ void globalInit() {
 
 struct Transfer {
     std::string body;
-    std::FILE* file = nullptr;
+    // Set for a download to a file: the target is replaced only once the transfer succeeded.
+    std::unique_ptr<FileWriter> file;
     bool writeFailed = false;
     Headers headers;
     std::string statusLine;
@@ -113,7 +114,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     auto* t = static_cast<Transfer*>(user);
     std::size_t n = size * count;
     if (t->file) {
-        if (std::fwrite(data, 1, n, t->file) != n) {
+        if (!t->file->write(reinterpret_cast<const uint8_t*>(data), n)) {
             t->writeFailed = true;
             return 0;
         }
@@ -163,15 +164,18 @@ struct Job {
 
 WebResponse perform(const Job& job, const std::shared_ptr<WebRequestHandle::State>& state) {
     WebResponse response;
+    // Held for the whole transfer: a test may install another file system meanwhile.
+    std::shared_ptr<FileSystem> fileSystem = FileSystem::currentShared();
     Transfer t;
     t.state = state;
     if (!job.downloadPath.empty()) {
-        t.file = std::fopen(job.downloadPath.c_str(), "wb");
-        if (!t.file) {
+        auto writer = fileSystem->beginWrite(job.downloadPath);
+        if (!writer) {
             response.result = WebResult::DataProcessingError;
             response.error = WebErrors::WriteFailed;
             return response;
         }
+        t.file = std::move(writer.value);
     }
     CURL* easy = curl_easy_init();
     curl_slist* headerList = nullptr;
@@ -274,11 +278,12 @@ WebResponse perform(const Job& job, const std::shared_ptr<WebRequestHandle::Stat
     if (aborted) response.code = 0;
     response.body = std::move(t.body);
     response.headers = std::move(t.headers);
-    if (t.file) {
-        std::fclose(t.file);
-        // A download that did not succeed leaves no partial file behind.
-        if (response.result != WebResult::Success) std::remove(job.downloadPath.c_str());
+    // A download that did not succeed leaves the earlier copy, if any, as it was.
+    if (t.file && response.result == WebResult::Success && !t.file->commit()) {
+        response.result = WebResult::DataProcessingError;
+        response.error = WebErrors::WriteFailed;
     }
+    t.file.reset();
     return response;
 }
 

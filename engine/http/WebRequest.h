@@ -97,8 +97,9 @@ public:
     WebRequest& setBody(std::string body, std::string contentType);
     // Whole seconds; 0 (the default) means no time-out.
     WebRequest& setTimeout(int seconds);
-    // Streams the body straight to a file instead of memory; a partial file is removed when the
-    // request fails or is aborted.
+    // Streams the body to a file instead of memory, through the installed file system: the file
+    // is replaced only when the request succeeds, so a failed or aborted refresh keeps the earlier
+    // copy and leaves no partial file.
     WebRequest& downloadTo(std::string path);
 
     const std::string& method() const { return m_Method; }

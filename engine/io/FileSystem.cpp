@@ -9,6 +9,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "engine/core/ProcessRegistry.h"
 
@@ -111,6 +112,85 @@ void FileSystem::install(std::shared_ptr<FileSystem> fileSystem) {
     s.current = fileSystem ? std::move(fileSystem) : s.disk;
 }
 
+std::shared_ptr<FileSystem> FileSystem::currentShared() {
+    auto& s = installed();
+    std::lock_guard lock(s.mutex);
+    return s.current;
+}
+
+namespace {
+
+class BufferedWriter final : public FileWriter {
+public:
+    BufferedWriter(FileSystem& fs, std::string path) : m_Fs(fs), m_Path(std::move(path)) {}
+    FileStatus write(const uint8_t* data, size_t size) override {
+        m_Data.insert(m_Data.end(), data, data + size);
+        return FileStatus::success();
+    }
+    FileStatus commit() override { return m_Fs.writeBytes(m_Path, m_Data); }
+
+private:
+    FileSystem& m_Fs;
+    std::string m_Path;
+    Bytes m_Data;
+};
+
+class DiskWriter final : public FileWriter {
+public:
+    DiskWriter(std::string path, std::string temp, int fd)
+        : m_Path(std::move(path)), m_Temp(std::move(temp)), m_Fd(fd) {}
+    DiskWriter(const DiskWriter&) = delete;
+    DiskWriter& operator=(const DiskWriter&) = delete;
+    ~DiskWriter() override {
+        if (m_Fd >= 0) ::close(m_Fd);
+        if (!m_Committed) ::unlink(m_Temp.c_str());
+    }
+
+    FileStatus write(const uint8_t* data, size_t size) override {
+        if (m_Fd < 0) return failErrno(EBADF, "write", m_Path);
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::write(m_Fd, data + done, size - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return failErrno(errno, "write", m_Path);
+            }
+            done += static_cast<size_t>(n);
+        }
+        return FileStatus::success();
+    }
+
+    FileStatus commit() override {
+        if (m_Fd < 0) return failErrno(EBADF, "write", m_Path);
+        if (::fsync(m_Fd) != 0) return failErrno(errno, "write", m_Path);
+        int fd = std::exchange(m_Fd, -1);
+        if (::close(fd) != 0) return failErrno(errno, "write", m_Path);
+        if (::rename(m_Temp.c_str(), m_Path.c_str()) != 0) return failErrno(errno, "write", m_Path);
+        m_Committed = true;
+        // Make the rename itself durable; a failure here does not undo the write.
+        std::string folder = fs::path(m_Path).parent_path().string();
+        int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        return FileStatus::success();
+    }
+
+private:
+    std::string m_Path;
+    std::string m_Temp;
+    int m_Fd;
+    bool m_Committed = false;
+};
+
+}  // namespace
+
+FileResult<std::unique_ptr<FileWriter>> FileSystem::beginWrite(const std::string& path) {
+    if (path.empty()) return invalid("write");
+    return FileResult<std::unique_ptr<FileWriter>>(std::make_unique<BufferedWriter>(*this, path));
+}
+
 std::shared_ptr<FileSystem> FileSystem::disk() {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
@@ -155,49 +235,21 @@ FileResult<Bytes> DiskFileSystem::readBytes(const std::string& path) {
 }
 
 FileStatus DiskFileSystem::writeBytes(const std::string& path, const Bytes& data) {
+    auto writer = beginWrite(path);
+    if (!writer) return writer;
+    if (auto written = writer.value->write(data.data(), data.size()); !written) return written;
+    return writer.value->commit();
+}
+
+FileResult<std::unique_ptr<FileWriter>> DiskFileSystem::beginWrite(const std::string& path) {
     if (path.empty()) return invalid("write");
     if (directoryExists(path)) return failErrno(EISDIR, "write", path);
-    // Write beside the target and rename over it: a reader (or a crash) sees the old file or the
-    // new one, never half of one.
+    // Written beside the target and renamed over it: a reader (or a crash) sees the old file or
+    // the new one, never half of one.
     std::string temp = path + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(g_TempCounter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return failErrno(errno, "write", path);
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return failErrno(e, "write", path);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        int e = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return failErrno(e, "write", path);
-    }
-    if (::close(fd) != 0) {
-        int e = errno;
-        ::unlink(temp.c_str());
-        return failErrno(e, "write", path);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        ::unlink(temp.c_str());
-        return failErrno(e, "write", path);
-    }
-    // Make the rename itself durable; a failure here does not undo the write.
-    std::string folder = fs::path(path).parent_path().string();
-    int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return FileStatus::success();
+    return FileResult<std::unique_ptr<FileWriter>>(std::make_unique<DiskWriter>(path, std::move(temp), fd));
 }
 
 FileStatus DiskFileSystem::createDirectories(const std::string& path) {

@@ -36,6 +36,16 @@ struct FileResult : FileStatus {
 
 using Bytes = std::vector<uint8_t>;
 
+// A file written in pieces and put in place whole (a download): nothing shows at the target
+// until commit() replaces it atomically, and a writer dropped without a commit leaves the target
+// as it was, with no temporary file behind.
+class FileWriter {
+public:
+    virtual ~FileWriter() = default;
+    virtual FileStatus write(const uint8_t* data, size_t size) = 0;
+    virtual FileStatus commit() = 0;
+};
+
 // Every file operation of the engine and the modules above goes through the installed file
 // system, so a test can install one that fails on purpose.
 class FileSystem {
@@ -48,6 +58,9 @@ public:
     // Atomic replace: a temporary file beside the target, flushed to disk, then renamed over it.
     // The folder must exist.
     virtual FileStatus writeBytes(const std::string& path, const Bytes& data) = 0;
+    // The same replace written in pieces. This default keeps the pieces in memory and hands them
+    // to writeBytes on commit, so a wrapping file system sees one write; the disk streams them.
+    virtual FileResult<std::unique_ptr<FileWriter>> beginWrite(const std::string& path);
     virtual FileStatus createDirectories(const std::string& path) = 0;
     // Deleting a missing file is NotFound.
     virtual FileStatus deleteFile(const std::string& path) = 0;
@@ -69,6 +82,8 @@ public:
     static bool isWriteTemporary(std::string_view fileName);
 
     static FileSystem& current();
+    // The same, kept alive for work on another thread while a test installs another one.
+    static std::shared_ptr<FileSystem> currentShared();
     // Installs a file system for the whole process; nullptr restores the disk.
     static void install(std::shared_ptr<FileSystem> fileSystem);
     // The real one, for file systems that wrap it.
@@ -82,6 +97,8 @@ public:
     bool directoryExists(const std::string& path) override;
     FileResult<Bytes> readBytes(const std::string& path) override;
     FileStatus writeBytes(const std::string& path, const Bytes& data) override;
+    // Streams to a temporary file beside the target, renamed over it on commit.
+    FileResult<std::unique_ptr<FileWriter>> beginWrite(const std::string& path) override;
     FileStatus createDirectories(const std::string& path) override;
     FileStatus deleteFile(const std::string& path) override;
     FileStatus deleteDirectory(const std::string& path) override;

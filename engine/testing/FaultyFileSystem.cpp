@@ -11,12 +11,22 @@ std::shared_ptr<FaultyFileSystem> FaultyFileSystem::install() {
 }
 
 void FaultyFileSystem::fail(FileOp op, FileError error, std::string pathFragment, int times) {
+    std::lock_guard lock(m_Mutex);
     m_Rules.push_back({op, error, std::move(pathFragment), times});
 }
 
-int FaultyFileSystem::calls(FileOp op) const { return m_Calls[static_cast<int>(op)]; }
+void FaultyFileSystem::clear() {
+    std::lock_guard lock(m_Mutex);
+    m_Rules.clear();
+}
+
+int FaultyFileSystem::calls(FileOp op) const {
+    std::lock_guard lock(m_Mutex);
+    return m_Calls[static_cast<int>(op)];
+}
 
 FileStatus FaultyFileSystem::check(FileOp op, const std::string& path) {
+    std::lock_guard lock(m_Mutex);
     ++m_Calls[static_cast<int>(op)];
     ++m_Calls[static_cast<int>(FileOp::Any)];
     for (auto& r : m_Rules) {

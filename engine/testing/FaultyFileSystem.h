@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
     // Fails `op` on paths containing `pathFragment` (empty: all) for the next `times` calls
     // (negative: until cleared).
     void fail(FileOp op, FileError error, std::string pathFragment = {}, int times = -1);
-    void clear() { m_Rules.clear(); }
+    void clear();
     // Operations attempted so far, failed ones included.
     int calls(FileOp op) const;
 
@@ -53,6 +54,8 @@ private:
     // The failure to report, or success when no rule matches.
     FileStatus check(FileOp op, const std::string& path);
     std::shared_ptr<FileSystem> m_Inner;
+    // Downloads write from worker threads.
+    mutable std::mutex m_Mutex;
     std::vector<Rule> m_Rules;
     int m_Calls[static_cast<int>(FileOp::Any) + 1] = {};
 };

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/io/Files.h"
+#include "engine/testing/FaultyFileSystem.h"
 #include "engine/loop/MainThreadQueue.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -44,6 +46,11 @@ protected:
         request.send([&](const WebResponse& r) { got = r; });
         EXPECT_TRUE(pumpUntil([&] { return got.has_value(); }));
         return got;
+    }
+
+    static std::string readFile(const std::string& path) {
+        auto text = engine::Files::readText(path);
+        return text ? text.value : "<" + text.message + ">";
     }
 
     static std::filesystem::path tempFile(const char* name) {
@@ -129,31 +136,55 @@ TEST_F(WebRequestTest, UnreachablePortIsAConnectionError) {
     EXPECT_EQ(r->code, 0);
 }
 
-TEST_F(WebRequestTest, DownloadsToFileAndRemovesThePartialFileOnFailure) {
+TEST_F(WebRequestTest, DownloadsToFileReplaceTheTargetOnlyOnSuccess) {
     const std::string content(100000, 'z');
     server.reply("/file", {.status = 200, .body = content});
     server.reply("/broken", {.status = 500, .body = "server error body"});
-    auto path = tempFile("download.bin");
-    std::filesystem::remove(path);
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 10});
+    const auto folder = tempFile("downloads");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "download.bin").string();
+    ASSERT_TRUE(engine::Files::writeText(path, "earlier good copy"));
 
-    auto ok = sendAndWait(WebRequest::get(server.url("/file")).downloadTo(path.string()));
+    auto failed = sendAndWait(WebRequest::get(server.url("/broken")).downloadTo(path));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->result, WebResult::ProtocolError);
+    EXPECT_EQ(readFile(path), "earlier good copy") << "a failed refresh keeps what was there";
+
+    std::optional<WebResponse> aborted;
+    auto handle = WebRequest::get(server.url("/slow")).downloadTo(path).send([&](const WebResponse& r) { aborted = r; });
+    ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 2; }));
+    handle.abort();
+    ASSERT_TRUE(pumpUntil([&] { return aborted.has_value(); }));
+    EXPECT_EQ(aborted->error, "Request aborted");
+    EXPECT_EQ(readFile(path), "earlier good copy");
+
+    {
+        auto fs = engine::testing::FaultyFileSystem::install();
+        fs->fail(engine::testing::FileOp::Write, engine::FileError::DiskFull, "download.bin");
+        auto unstored = sendAndWait(WebRequest::get(server.url("/file")).downloadTo(path));
+        ASSERT_TRUE(unstored);
+        EXPECT_EQ(unstored->result, WebResult::DataProcessingError);
+        EXPECT_EQ(unstored->error, engine::WebErrors::WriteFailed);
+        engine::FileSystem::install(nullptr);
+    }
+    EXPECT_EQ(readFile(path), "earlier good copy");
+
+    auto ok = sendAndWait(WebRequest::get(server.url("/file")).downloadTo(path));
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->result, WebResult::Success);
     EXPECT_TRUE(ok->body.empty());
-    std::ifstream in(path, std::ios::binary);
-    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written, content);
-    in.close();
+    EXPECT_TRUE(readFile(path) == content) << "the download replaced the earlier copy";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, (std::vector<std::string>{"download.bin"})) << "no temporary file stays behind";
 
-    auto failed = sendAndWait(WebRequest::get(server.url("/broken")).downloadTo(path.string()));
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->result, WebResult::ProtocolError);
-    EXPECT_FALSE(std::filesystem::exists(path));
-
-    auto unwritable = sendAndWait(WebRequest::get(server.url("/file")).downloadTo((path / "no" / "dir").string()));
+    auto unwritable = sendAndWait(WebRequest::get(server.url("/file")).downloadTo((folder / "no" / "dir").string()));
     ASSERT_TRUE(unwritable);
     EXPECT_EQ(unwritable->result, WebResult::DataProcessingError);
     EXPECT_FALSE(unwritable->error.empty());
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(WebRequestTest, AbortEndsTheTransferAndRemovesThePartialDownload) {
