@@ -19,10 +19,15 @@ Folders& folders() {
     return f;
 }
 
-void ensure(const std::string& path) {
+// Creates the folder when missing and clears what a killed earlier run left half written.
+void open(const std::string& path) {
     if (path.empty()) return;
-    if (auto status = Files::createDirectories(path); !status)
+    if (auto status = Files::createDirectories(path); !status) {
         Log::error("Data folder could not be created: " + status.message);
+        return;
+    }
+    if (int removed = Files::removeStaleTemporaries(path))
+        Log::info("Removed " + std::to_string(removed) + " unfinished temporary file(s) from " + path);
 }
 
 }  // namespace
@@ -31,12 +36,12 @@ const std::string& DataFolder::persistent() { return folders().persistent; }
 const std::string& DataFolder::cache() { return folders().cache; }
 
 void DataFolder::setPersistent(std::string path) {
-    ensure(path);
+    open(path);
     folders().persistent = std::move(path);
 }
 
 void DataFolder::setCache(std::string path) {
-    ensure(path);
+    open(path);
     folders().cache = std::move(path);
 }
 

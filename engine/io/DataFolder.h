@@ -10,7 +10,8 @@ class DataFolder {
 public:
     static const std::string& persistent();
     static const std::string& cache();
-    // Creates the folder when missing.
+    // Creates the folder when missing and removes the temporaries of atomic writes that a killed
+    // process left in it.
     static void setPersistent(std::string path);
     static void setCache(std::string path);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -87,6 +88,14 @@ Installed& installed() {
 }
 
 }  // namespace
+
+long FileSystem::writeTemporaryOwner(std::string_view fileName) {
+    if (!isWriteTemporary(fileName)) return 0;
+    std::string_view rest = fileName.substr(fileName.rfind(kTempMark) + kTempMark.size());
+    std::string_view digits = rest.substr(0, rest.find('-'));
+    if (digits.size() > 10) return 0;
+    return std::strtol(std::string(digits).c_str(), nullptr, 10);
+}
 
 bool FileSystem::isWriteTemporary(std::string_view fileName) {
     std::size_t mark = fileName.rfind(kTempMark);

@@ -80,6 +80,8 @@ public:
     // Whether a file name is a temporary that an interrupted atomic write left beside its target
     // ("<target>.tmp-<process>-<count>"); folder readers skip them.
     static bool isWriteTemporary(std::string_view fileName);
+    // The process id in such a name; 0 when it is not one.
+    static long writeTemporaryOwner(std::string_view fileName);
 
     static FileSystem& current();
     // The same, kept alive for work on another thread while a test installs another one.

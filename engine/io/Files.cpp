@@ -1,6 +1,33 @@
 #include "engine/io/Files.h"
 
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
 namespace engine {
+
+namespace {
+
+// A temporary of this process may belong to a write still under way on another thread.
+bool ownerGone(long pid) {
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
+    if (pid > 0x7fffffffL) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+int removeStale(FileSystem& fs, const std::string& folder, int depth) {
+    int removed = 0;
+    if (auto files = fs.listFiles(folder))
+        for (const std::string& name : files.value)
+            if (ownerGone(FileSystem::writeTemporaryOwner(name)) && fs.deleteFile(Files::join(folder, name))) ++removed;
+    // Saves and downloads sit a few folders deep at most; the bound keeps a link loop finite.
+    if (depth < 8)
+        if (auto folders = fs.listDirectories(folder))
+            for (const std::string& name : folders.value) removed += removeStale(fs, Files::join(folder, name), depth + 1);
+    return removed;
+}
+
+}  // namespace
 
 FileResult<std::string> Files::readText(const std::string& path) {
     auto bytes = FileSystem::current().readBytes(path);
@@ -37,6 +64,11 @@ FileStatus Files::setModificationTime(const std::string& path, std::chrono::syst
 }
 FileResult<std::chrono::system_clock::time_point> Files::modificationTime(const std::string& path) {
     return FileSystem::current().modificationTime(path);
+}
+
+int Files::removeStaleTemporaries(const std::string& folder) {
+    if (folder.empty()) return 0;
+    return removeStale(FileSystem::current(), folder, 0);
 }
 
 std::string Files::join(std::string_view folder, std::string_view name) {

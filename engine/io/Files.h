@@ -25,6 +25,10 @@ public:
     static FileStatus setModificationTime(const std::string& path, std::chrono::system_clock::time_point when);
     static FileResult<std::chrono::system_clock::time_point> modificationTime(const std::string& path);
 
+    // Removes, in the folder and below it, the temporary files of atomic writes whose process is
+    // gone (killed between writing and renaming); returns how many went.
+    static int removeStaleTemporaries(const std::string& folder);
+
     // "a" + "b" -> "a/b", without doubling the separator.
     static std::string join(std::string_view folder, std::string_view name);
     static std::string parentOf(std::string_view path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,29 @@ TEST_F(FilesFixture, WholeFileRoundTripsDropTheBomAndLeaveNoTemporaryFiles) {
     ASSERT_TRUE(Files::deleteDirectory(at("x")));
     EXPECT_FALSE(Files::directoryExists(at("x")));
     ASSERT_TRUE(Files::deleteFile(at("copy.txt")));
+}
+
+TEST(DataFolder, OpeningItRemovesTemporariesLeftByAKilledProcess) {
+    const std::string folder = testing::makeTempFolder();
+    auto at = [&](const std::string& name) { return Files::join(folder, name); };
+    // Above every possible process id: the writer that left these is gone.
+    const std::string dead = std::to_string(2147483647);
+    const std::string own = std::to_string(::getpid());
+    ASSERT_TRUE(Files::createDirectories(at("saves")));
+    for (const char* name : {"keep.json", "notes.tmp-readme", "odd.tmp-1-x"})
+        ASSERT_TRUE(Files::writeText(at(name), "kept"));
+    for (const std::string& name : {"save.json.tmp-" + dead + "-0", "saves/slot.json.tmp-" + dead + "-17"})
+        ASSERT_TRUE(Files::writeText(at(name), "stale"));
+    ASSERT_TRUE(Files::writeText(at("mine.tmp-" + own + "-3"), "a write of this process, still under way"));
+    {
+        testing::TestAppOptions options;
+        options.dataFolder = folder;
+        testing::TestApp app(options);
+        EXPECT_EQ(Files::listFiles(folder).value,
+                  (std::vector<std::string>{"keep.json", "mine.tmp-" + own + "-3", "notes.tmp-readme", "odd.tmp-1-x"}));
+        EXPECT_TRUE(Files::listFiles(at("saves")).value.empty());
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FilesFixture, FailuresComeBackAsValuesWithTheirKind) {
