@@ -248,6 +248,20 @@ std::string routineKindFromSignature(std::string_view sig) {
         }
         return text.substr(start);
     };
+    // A template's arguments follow in a trailing "[with T = ...]" (or "[T = ...]") that may hold
+    // brackets of its own; the name is in front of it.
+    if (!sig.empty() && sig.back() == ']') {
+        int depth = 0;
+        for (size_t i = sig.size(); i-- > 0;) {
+            if (sig[i] == ']')
+                ++depth;
+            else if (sig[i] == '[' && --depth == 0) {
+                sig = sig.substr(0, i);
+                while (!sig.empty() && sig.back() == ' ') sig.remove_suffix(1);
+                break;
+            }
+        }
+    }
     if (sig.find("<lambda") != std::string_view::npos) {
         size_t space = sig.find(' ');
         return std::string(space == std::string_view::npos ? sig : sig.substr(space + 1));

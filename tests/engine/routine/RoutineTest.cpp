@@ -38,6 +38,12 @@ protected:
     std::vector<std::string> trace;
 };
 
+template <class F>
+Routine callAfterAFrame(F call) {
+    co_await nextFrame();
+    call();
+}
+
 Routine marks(std::vector<std::string>& trace) {
     trace.push_back("first");
     co_await nextFrame();
@@ -318,8 +324,14 @@ TEST_F(RoutineFixture, KindNamesComeFromTheMakingFunctionOrTheStartOptions) {
              {"engine::Routine Loader::load(std::function<void(bool)>)", "Loader::load"},
              {"static engine::Routine game::{anonymous}::f()::Ticker::ticks(int&)", "game::{anonymous}::f()::Ticker::ticks"},
              {"engine::Routine Menu::open() const", "Menu::open"},
+             {"engine::Routine Game::runAfter(F) [with F = std::function<void()>]", "Game::runAfter"},
+             {"engine::Routine Pool<T>::spawn(U, int) [with U = double; T = std::function<int(char)>]",
+              "Pool<T>::spawn"},
+             {"engine::Routine Game::runAfter(F) [F = std::function<void ()>]", "Game::runAfter"},
          })
         EXPECT_EQ(routineKindFromSignature(c.signature), c.kind);
+    RoutineHandle templated = host->startRoutine(callAfterAFrame(std::function<void()>([] {})));
+    EXPECT_EQ(templated.kindName(), "engine::{anonymous}::callAfterAFrame");
     RoutineOptions options;
     options.kindName = "LoadSequence";
     RoutineHandle h = host->startRoutine(marks(trace), options);
