@@ -43,7 +43,7 @@ const std::string& corpus() {
             logs.emplace_back(std::move(log));
             approx += 260;
         }
-        return engine::Json::write(engine::Value(engine::ValueMap{{"data", engine::Value(std::move(logs))}}));
+        return engine::Json::write(engine::Value(engine::ValueMap{{"data", engine::Value(std::move(logs))}})).value();
     }();
     return text;
 }
@@ -61,7 +61,7 @@ void LooseWrite(benchmark::State& state) {
     const std::string& text = corpus();
     auto v = engine::Json::parse(text);
     for (auto _ : state) {
-        std::string out = engine::Json::write(*v);
+        std::string out = engine::Json::write(*v).value();
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

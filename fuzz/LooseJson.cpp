@@ -15,12 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (bool pretty : {false, true}) {
-        std::string written = engine::Json::write(*parsed, pretty);
-        auto again = engine::Json::parse(written);
+        // What the reader took is within the writer's depth bound too.
+        auto written = engine::Json::write(*parsed, pretty);
+        if (!written) std::abort();
+        auto again = engine::Json::parse(*written);
         if (!again) std::abort();
         // Written text is a fixed point: integral doubles may come back as integers, but the
         // text of the second reading is the text of the first.
-        if (engine::Json::write(*again, pretty) != written) std::abort();
+        auto rewritten = engine::Json::write(*again, pretty);
+        if (!rewritten || *rewritten != *written) std::abort();
     }
     return 0;
 }

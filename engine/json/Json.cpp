@@ -420,6 +420,11 @@ public:
         m_At += n;
     }
     void advance(std::size_t n) { m_At += n; }
+    // Back to an earlier length of the output (a failed write leaves nothing of itself).
+    void rewind(std::size_t length) { m_At = m_Out.data() + length; }
+
+    // Set when a value nests deeper than the reader takes; the write as a whole then fails.
+    bool tooDeep = false;
 
 private:
     void grow(std::size_t n) {
@@ -557,8 +562,7 @@ void writeValue(Writer& w, const Value& v, bool pretty, int level) {
         case ValueKind::List: {
             const ValueList& list = *v.ifList();
             if (level >= Json::MaxDepth) {
-                // Deeper than the reader takes: written as null so that the text stays readable.
-                w.put("null", 4);
+                w.tooDeep = true;
                 return;
             }
             if (list.empty()) {
@@ -584,7 +588,7 @@ void writeValue(Writer& w, const Value& v, bool pretty, int level) {
         case ValueKind::Map: {
             const ValueMap& map = *v.ifMap();
             if (level >= Json::MaxDepth) {
-                w.put("null", 4);
+                w.tooDeep = true;
                 return;
             }
             if (map.empty()) {
@@ -636,15 +640,19 @@ Outcome<Value> Json::parse(std::string_view text) {
     return out;
 }
 
-std::string Json::write(const Value& value, bool pretty) {
+Outcome<std::string> Json::write(const Value& value, bool pretty) {
     std::string out;
-    writeTo(out, value, pretty);
+    if (!writeTo(out, value, pretty))
+        return Outcome<std::string>::failure("JSON nested deeper than " + std::to_string(MaxDepth) + " levels");
     return out;
 }
 
-void Json::writeTo(std::string& out, const Value& value, bool pretty) {
+bool Json::writeTo(std::string& out, const Value& value, bool pretty) {
+    const std::size_t start = out.size();
     Writer w(out);
     writeValue(w, value, pretty, 0);
+    if (w.tooDeep) w.rewind(start);
+    return !w.tooDeep;
 }
 
 std::string Json::quote(std::string_view text) {

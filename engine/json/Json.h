@@ -24,7 +24,8 @@ namespace engine {
 // units: a surrogate pair joins into one character.
 //
 // Writing keeps a map's insertion order. Strings escape ", \ and control characters (\b \t \n \f
-// \r, others \u00XX); non-ASCII text is written as UTF-8. An absent value is written as null.
+// \r, others \u00XX); non-ASCII text is written as UTF-8. An absent value is written as null. A
+// value nested deeper than MaxDepth, which no reader would take back, fails the write as a whole.
 class Json {
 public:
     static constexpr int MaxDepth = 512;
@@ -32,8 +33,9 @@ public:
     static Outcome<Value> parse(std::string_view text);
     // Compact: no white space at all. Pretty: two blanks per level, "key": value, one member or
     // element per line; empty containers stay "{}" and "[]".
-    static std::string write(const Value& value, bool pretty = false);
-    static void writeTo(std::string& out, const Value& value, bool pretty = false);
+    static Outcome<std::string> write(const Value& value, bool pretty = false);
+    // Appends to `out`; false (and `out` as it was) when the value nests too deeply.
+    static bool writeTo(std::string& out, const Value& value, bool pretty = false);
     // The JSON string literal of a text (with quotes).
     static std::string quote(std::string_view text);
 };

@@ -34,12 +34,13 @@ namespace engine {
 // OnAfterDeserialize() after its fields have been filled (nested records and vector elements too).
 class JsonMapper {
 public:
+    // Fails only for a record nested deeper than the JSON writer takes (Json::MaxDepth).
     template <Record T>
-    static std::string toJson(T& record, bool pretty = false) {
+    static Outcome<std::string> toJson(T& record, bool pretty = false) {
         return Json::write(toValue(record), pretty);
     }
     template <Record T>
-    static std::string toJson(const T& record, bool pretty = false) {
+    static Outcome<std::string> toJson(const T& record, bool pretty = false) {
         T copy = record;
         return toJson(copy, pretty);
     }

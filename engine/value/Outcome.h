@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -20,9 +21,11 @@ public:
 
     bool ok() const { return m_Value.has_value(); }
     explicit operator bool() const { return ok(); }
-    const T& value() const& { return *m_Value; }
-    T& value() & { return *m_Value; }
-    T&& value() && { return std::move(*m_Value); }
+    // The result; asked of a failure it throws std::runtime_error with the error text (for callers
+    // whose input cannot fail by construction; the others test ok() first).
+    const T& value() const& { return checked(), *m_Value; }
+    T& value() & { return checked(), *m_Value; }
+    T&& value() && { return checked(), std::move(*m_Value); }
     const T& operator*() const& { return *m_Value; }
     T& operator*() & { return *m_Value; }
     const T* operator->() const { return &*m_Value; }
@@ -33,6 +36,9 @@ public:
 
 private:
     Outcome() = default;
+    void checked() const {
+        if (!m_Value) throw std::runtime_error(m_Error);
+    }
     std::optional<T> m_Value;
     std::string m_Error;
 };

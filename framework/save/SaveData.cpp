@@ -68,9 +68,13 @@ std::string SaveData::OffsetKey(std::string_view key) {
     return k;
 }
 
-std::string SaveData::Serialize() const { return engine::Json::write(m_Raw); }
+// The tree is a document the reader took (within its depth bound) with texts set into it, so the
+// writer's depth bound cannot fail it; value() would throw if it ever did.
+std::string SaveData::Serialize() const { return engine::Json::write(m_Raw).value(); }
 
-void SaveData::SerializeTo(std::string& out) const { engine::Json::writeTo(out, m_Raw); }
+void SaveData::SerializeTo(std::string& out) const {
+    if (!engine::Json::writeTo(out, m_Raw)) throw std::runtime_error("save data nested too deeply to write");
+}
 
 void SaveData::DeleteAll() {
     if (ValueMap* map = m_Raw.ifMap()) map->clear();
@@ -400,8 +404,8 @@ bool SaveData::CheckEqual(const SaveData* saveDataObj, bool showDebugInfo) const
             copy2.erase(valueKey);
             copy2.erase(offsetKey);
         }
-        std::string text1 = engine::Json::write(Value(copy1));
-        std::string text2 = engine::Json::write(Value(copy2));
+        std::string text1 = engine::Json::write(Value(copy1)).value();
+        std::string text2 = engine::Json::write(Value(copy2)).value();
         if (text1 != text2) {
             if (showDebugInfo) engine::Log::info("[SaveDataHelper] Serialize1=" + text1 + ",Serialize2=" + text2);
             return false;

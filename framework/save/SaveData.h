@@ -123,7 +123,8 @@ public:
     template <engine::Record C>
     void SetMapped(std::string_view key, const C& value) {
         C copy = value;
-        SetString(key, std::string_view(engine::JsonMapper::toJson(copy)));
+        // A record's depth is bounded by its type, far within the writer's bound.
+        SetString(key, std::string_view(engine::JsonMapper::toJson(copy).value()));
     }
 
     template <class T>
@@ -239,12 +240,12 @@ std::string SaveData::SequenceText(const std::vector<T>& value) {
         } else if constexpr (ParseApi::IsClass<T>() || ParseApi::IsStructure<T>()) {
             // Elements that are records go in as the mapper's text of each, as the save files
             // of earlier builds hold them.
-            list.emplace_back(engine::Json::write(engine::JsonMapper::encode(copy)));
+            list.emplace_back(engine::Json::write(engine::JsonMapper::encode(copy)).value());
         } else {
             list.push_back(engine::JsonMapper::encode(copy));
         }
     }
-    return engine::Json::write(engine::Value(std::move(list)));
+    return engine::Json::write(engine::Value(std::move(list))).value();
 }
 
 template <class K>
@@ -272,7 +273,7 @@ void SaveData::SetDictionary(std::string_view key, const std::map<T1, T2>& value
         T2 copy = v;
         map.set(KeyText(k), engine::JsonMapper::encode(copy));
     }
-    SetString(key, std::string_view(engine::Json::write(engine::Value(std::move(map)))));
+    SetString(key, std::string_view(engine::Json::write(engine::Value(std::move(map))).value()));
 }
 
 template <engine::Record C>

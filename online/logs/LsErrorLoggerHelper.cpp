@@ -19,7 +19,8 @@ namespace {
 
 std::string textForm(const LsErrorLoggerHelper::Error& e) {
     return engine::Json::write(
-        engine::Value::map({{"description", engine::Value(e.description)}, {"additionalInfo", engine::Value(e.additionalInfo)}}));
+               engine::Value::map({{"description", engine::Value(e.description)}, {"additionalInfo", engine::Value(e.additionalInfo)}}))
+        .value();
 }
 
 bool optedOut() { return engine::Settings::getInt(SaveKeys::IS_OPT_OUT, 0) == 1; }
@@ -30,7 +31,7 @@ engine::Routine saveRoutine() {
         engine::ValueList elements;
         for (const auto& e : helper.cachedErrors) elements.emplace_back(textForm(e));
         FileHelper::SaveFile(Paths::DocumentsDirectory(), LsErrorLoggerHelper::FILE_NAME,
-                             engine::Json::write(engine::Value(std::move(elements))), true);
+                             engine::Json::write(engine::Value(std::move(elements))).value(), true);
         co_await engine::nextFrame();
         helper.isSaving = false;
         if (!helper.isSavingQueued) break;

@@ -106,7 +106,7 @@ void LsLogsHelper::LogEventAsync(const std::string& eventName, const std::string
         // A failed write is reported by the file functions; its id is spent all the same, and
         // the sender steps over the gap.
         FileHelper::SaveFile(Paths::DocumentsDirectory(), FileNameFor(LogId()),
-                             engine::Json::write(engine::Value::map({{"log", engine::Value(line)}})), true);
+                             engine::Json::write(engine::Value::map({{"log", engine::Value(line)}})).value(), true);
     } catch (const std::exception& e) {
         LsDebug::LogError(std::string("LsLogsHelper.SaveLog: error=") + e.what());
     }

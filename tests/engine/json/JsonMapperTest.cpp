@@ -51,7 +51,7 @@ TEST(RecordMapper, WritesMappedFieldsByNameInDeclarationOrder) {
     level.hiddenKept = "k";
     level.hiddenSkipped = "s";
     level.never = 9;
-    EXPECT_EQ(JsonMapper::toJson(level),
+    EXPECT_EQ(JsonMapper::toJson(level).value(),
               R"({"number":3,"bestTime":0.1,"score":0.1,"done":true,"tier":2,"stars":255,"stamp":1099511627776,)"
               R"("rewards":[{"amount":5,"kind":"gem"}],"ids":[1,2],"maybe":null,"hiddenKept":"k"})");
 }
@@ -63,7 +63,7 @@ TEST(RecordMapper, ReadsBackAndLeavesMissingOrMismatchedFieldsAlone) {
     original.rewards = {{1, "a"}, {2, "b"}};
     original.maybe = 4;
     original.hiddenKept = "kept";
-    auto back = JsonMapper::fromJson<Level>(JsonMapper::toJson(original));
+    auto back = JsonMapper::fromJson<Level>(JsonMapper::toJson(original).value());
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(back->number, 7);
     EXPECT_EQ(back->bestTime, 12.34f);
@@ -133,7 +133,7 @@ TEST(RecordMapper, CallsTheHooksBeforeWritingAndAfterReading) {
     Holder h;
     h.pairs.content = {{"1", 10}, {"2", 20}};
     h.fixed = {3, 4};
-    std::string json = JsonMapper::toJson(h);
+    std::string json = JsonMapper::toJson(h).value();
     EXPECT_EQ(json, R"({"pairs":{"keys":["1","2"],"values":[10,20]},"fixed":[3,4]})");
     EXPECT_EQ(h.pairs.beforeCalls, 1);
     auto back = JsonMapper::fromJson<Holder>(json);

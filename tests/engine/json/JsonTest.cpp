@@ -34,7 +34,7 @@ TEST(LooseJson, WritesTheSaveFilesNumberForms) {
         {"list", Value::list({1, "x", Value::list()})},
         {"empty", Value::map()},
     });
-    EXPECT_EQ(Json::write(v),
+    EXPECT_EQ(Json::write(v).value(),
               R"({"i":42,"neg":-7,"big":9223372036854775807,"min":-9223372036854775808,"d":0.1,"whole":1234,)"
               R"("e20":1E+20,"small":1E-05,"negzero":-0,"f":0.10000000149011612,"t":true,"n":null,"absent":null,)"
               R"("s":"a\"b\\c\n\u0001)"
@@ -44,7 +44,7 @@ TEST(LooseJson, WritesTheSaveFilesNumberForms) {
 
 TEST(LooseJson, PrettyFormIndentsTwoBlanksPerLevel) {
     Value v = Value::map({{"a", Value::list({1, 2})}, {"b", Value::map()}, {"c", "x"}});
-    EXPECT_EQ(Json::write(v, true), "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {},\n  \"c\": \"x\"\n}");
+    EXPECT_EQ(Json::write(v, true).value(), "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {},\n  \"c\": \"x\"\n}");
 }
 
 TEST(LooseJson, NumbersReadAsIntegersOrDoublesByTheirText) {
@@ -82,7 +82,7 @@ TEST(LooseJson, EveryWrittenDoubleReadsBackTheSame) {
                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                              static_cast<double>(3.4028235e38f), 2.5};
     for (double d : values) {
-        auto back = Json::parse(Json::write(Value::list({d})));
+        auto back = Json::parse(Json::write(Value::list({d})).value());
         ASSERT_TRUE(back.ok()) << d;
         ASSERT_TRUE((*back)[0].isNumber()) << d;
         EXPECT_EQ((*back)[0].asNumber(), d) << d;
@@ -109,8 +109,8 @@ TEST(LooseJson, DoublesAreWrittenInTheEnginesRoundTripForm) {
         values.push_back(std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80)));
     }
     for (double d : values) {
-        ASSERT_EQ(Json::write(Value(d)), engine::formatRoundTrip(d)) << std::hexfloat << d;
-        auto back = Json::parse(Json::write(Value::list({d})));
+        ASSERT_EQ(Json::write(Value(d)).value(), engine::formatRoundTrip(d)) << std::hexfloat << d;
+        auto back = Json::parse(Json::write(Value::list({d})).value());
         ASSERT_TRUE(back.ok());
         ASSERT_EQ((*back)[0].asNumber(), d) << std::hexfloat << d;
     }
@@ -131,14 +131,14 @@ TEST(LooseJson, StringsAndEscapesRoundTrip) {
         auto r = Json::parse(c.text);
         ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
         EXPECT_EQ(r->asText(), c.value) << c.text;
-        auto again = Json::parse(Json::write(*r));
+        auto again = Json::parse(Json::write(*r).value());
         ASSERT_TRUE(again.ok());
         EXPECT_EQ(again->asText(), c.value);
     }
     // A lone surrogate survives a round trip as one code unit.
     auto lone = Json::parse(R"("\ud800x")");
     ASSERT_TRUE(lone.ok());
-    auto back = Json::parse(Json::write(*lone));
+    auto back = Json::parse(Json::write(*lone).value());
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back->asText(), lone->asText());
 }
@@ -150,7 +150,7 @@ TEST(LooseJson, ObjectsKeepOrderAndLastDuplicateWins) {
     EXPECT_EQ(r->asMap().entries()[0].first, "b");
     EXPECT_EQ((*r)["b"], Value(2));
     EXPECT_EQ((*r)["a"][2], Value::null());
-    EXPECT_EQ(Json::write(*r), R"({"b":2,"a":[true,false,null]})");
+    EXPECT_EQ(Json::write(*r).value(), R"({"b":2,"a":[true,false,null]})");
 }
 
 TEST(LooseJson, MalformedTextIsAFailureNotACrash) {
@@ -177,10 +177,19 @@ TEST(LooseJson, NestingIsBoundedAtMaxDepth) {
     EXPECT_NE(r.error().find("deep"), std::string::npos);
     std::string huge(200000, '[');  // would overflow the stack of an unbounded reader
     EXPECT_FALSE(Json::parse(huge).ok());
-    // A value built deeper than the reader takes is still written as readable text.
-    Value v = Value::list();
-    for (int i = 0; i < Json::MaxDepth + 5; ++i) v = Value::list({v});
-    EXPECT_TRUE(Json::parse(Json::write(v)).ok());
+    // What the reader takes, the writer writes; a value built deeper fails the write as a whole
+    // instead of losing its deepest part.
+    auto written = Json::write(*Json::parse(ok));
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(*written, ok);
+    for (Value v : {Value::list(), Value::map()}) {
+        for (int i = 0; i < Json::MaxDepth; ++i) v = i % 2 ? Value::list({v}) : Value::map({{"k", v}});
+        EXPECT_FALSE(Json::write(v).ok());
+        EXPECT_NE(Json::write(v, true).error().find("deeper"), std::string::npos);
+        std::string out = "kept";
+        EXPECT_FALSE(Json::writeTo(out, Value::list({1, v})));
+        EXPECT_EQ(out, "kept") << "nothing of a failed write is left behind";
+    }
 }
 
 TEST(LooseJson, QuoteWritesAStringLiteral) {

@@ -21,7 +21,7 @@ inline std::string EnvironmentJson(std::initializer_list<std::pair<std::string, 
     root.set("saveCipherKey", engine::Value(TEST_CIPHER_KEY));
     root.set("android", engine::Value::map({{"appName", engine::Value("test.app")}}));
     for (const auto& [name, value] : overrides) root.set(name, value);
-    return engine::Json::write(engine::Value(std::move(root)));
+    return engine::Json::write(engine::Value(std::move(root))).value();
 }
 
 // Installs it as the built-in resource "EnvironmentVariables" (in memory; a test reset drops it)

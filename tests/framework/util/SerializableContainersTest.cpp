@@ -35,7 +35,7 @@ TEST(SerializableArray, CapacityGivesDefaultElementsAndOperationsForwardToTheLis
     EXPECT_THROW(a[3], std::out_of_range);
     EXPECT_THROW(a.RemoveRange(2, 2), std::out_of_range);
 
-    EXPECT_EQ(engine::JsonMapper::toJson(a), R"({"array":[4,5,7]})");
+    EXPECT_EQ(engine::JsonMapper::toJson(a).value(), R"({"array":[4,5,7]})");
     auto back = engine::JsonMapper::fromJson<SerializableArray<int>>(R"({"array":[8,9]})");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->ToArray(), (std::vector<int>{8, 9}));
@@ -47,7 +47,7 @@ TEST(SerializableList, TheStoredFieldFollowsTheContentOnlyThroughTheHooks) {
     SerializableList<int> list = *read;
     EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{3, 4}));
     list.push_back(5);
-    EXPECT_EQ(engine::JsonMapper::toJson(list), R"({"list":[3,4,5]})");
+    EXPECT_EQ(engine::JsonMapper::toJson(list).value(), R"({"list":[3,4,5]})");
     EXPECT_FALSE(ParseApi::IsList<SerializableList<int>>());
     EXPECT_THROW(SerializableList<int>(-1), std::invalid_argument);
 }
@@ -56,8 +56,8 @@ TEST(SerializableDictionary, WritesKeysAndValuesInPairsAndRebuildsOnRead) {
     SerializableDictionary<int, int> map;
     map[1] = 10;
     map[2] = 20;
-    EXPECT_EQ(engine::JsonMapper::toJson(map), R"({"keys":[1,2],"values":[10,20]})");
-    EXPECT_EQ(engine::JsonMapper::toJson(SerializableDictionary<int, int>()), R"({"keys":[],"values":[]})");
+    EXPECT_EQ(engine::JsonMapper::toJson(map).value(), R"({"keys":[1,2],"values":[10,20]})");
+    EXPECT_EQ(engine::JsonMapper::toJson(SerializableDictionary<int, int>()).value(), R"({"keys":[],"values":[]})");
 
     auto back = engine::JsonMapper::fromJson<SerializableDictionary<int, int>>(R"({"keys":[1,2],"values":[10,20]})");
     ASSERT_TRUE(back);
