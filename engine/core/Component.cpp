@@ -34,11 +34,6 @@ bool Component::isActiveAndEnabled() const {
     return alive() && m_Owner && m_Enabled && m_Created && m_Owner->activeInHierarchy();
 }
 
-std::unique_ptr<Component> Component::cloneComponent() const {
-    Log::error("This component type cannot be copied", name());
-    return nullptr;
-}
-
 RoutineHandle Component::startRoutine(Routine routine, RoutineOptions options) {
     return engine::startRoutine(*this, std::move(routine), std::move(options));
 }
@@ -50,12 +45,5 @@ void Component::stopRoutine(RoutineHandle& handle) {
 int Component::runningRoutineCount() const { return static_cast<int>(m_Routines.size()); }
 
 std::string componentTypeName(const Component& component) { return typeName(typeid(component)); }
-
-Object* ObjectRemap::map(Object* original) const {
-    if (!original) return nullptr;
-    for (auto& [from, to] : pairs)
-        if (from == original) return to;
-    return original;
-}
 
 }  // namespace engine

@@ -23,7 +23,8 @@ class Component : public Object {
 public:
     Component() = default;
     // Copies carry the fields of the derived class; engine state (owner, routines, lifecycle)
-    // starts fresh.
+    // starts fresh. Inside a template copy, handles into the template point at the copy and
+    // routine handles copy as none.
     Component(const Component& other);
     Component& operator=(const Component&) = delete;
     ~Component() override;
@@ -36,6 +37,9 @@ public:
     void setEnabled(bool enabled);
     // Enabled, created, and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
+
+    // Whether the type can be copied with the template copies it sits on; see CopyableComponent.
+    static constexpr bool kCopyable = true;
 
     // Lower runs earlier in every phase; the same order for all components of one type.
     // Read once, when the component is added.
@@ -72,11 +76,9 @@ protected:
     virtual void onLowMemory() {}
     virtual void onQuit() {}
 
-    // After a copy of a whole object tree: points handles that referred into the template's tree
-    // at the matching objects of the copy.
+    // After a copy of a whole object tree, for raw pointers into the template's tree (handles
+    // into it already point at the copy): point them at the matching objects of the copy.
     virtual void remapReferences(const ObjectRemap& remap) { (void)remap; }
-    // Copy for types that cannot be copy-constructed; the default reports that it cannot.
-    virtual std::unique_ptr<Component> cloneComponent() const;
 
 private:
     friend class World;
@@ -100,24 +102,6 @@ private:
 
 // The C++ type name of a component ("Game::Ball"), for the log.
 std::string componentTypeName(const Component& component);
-
-// Maps objects of a copied template tree to their copies.
-class ObjectRemap {
-public:
-    // The copy of `original` when it is part of the copied tree, else `original` itself.
-    Object* map(Object* original) const;
-    template <class T>
-    Handle<T> map(const Handle<T>& original) const {
-        Object* o = map(static_cast<Object*>(original.get()));
-        return Handle<T>(dynamic_cast<T*>(o));
-    }
-    template <class T>
-    T* map(T* original) const {
-        return dynamic_cast<T*>(map(static_cast<Object*>(original)));
-    }
-
-    std::vector<std::pair<const Object*, Object*>> pairs;
-};
 
 }  // namespace engine
 

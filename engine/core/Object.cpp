@@ -14,6 +14,35 @@ Object::Object() : m_Life(std::make_shared<LifeBlock>()), m_InstanceId(g_NextIns
 
 Object::Object(const Object&) : Object() {}
 
+namespace detail {
+
+constinit thread_local CopySession* t_CopySession = nullptr;
+
+CopySession::CopySession(const ObjectRemap& tree) : m_Tree(tree), m_Outer(t_CopySession) { t_CopySession = this; }
+
+CopySession::~CopySession() {
+    if (m_Open) t_CopySession = m_Outer;
+}
+
+void CopySession::finish() {
+    if (!m_Open) return;
+    m_Open = false;
+    t_CopySession = m_Outer;
+    for (auto& [handle, remap] : m_Handles) remap(handle, m_Tree);
+    m_Handles.clear();
+}
+
+void noteCopiedHandle(CopySession& session, void* handle, const Object* pointee,
+                      void (*remap)(void*, const ObjectRemap&)) {
+    if (session.m_Tree.contains(pointee)) session.m_Handles[handle] = remap;
+}
+
+void forgetCopiedHandle(CopySession& session, void* handle) {
+    if (!session.m_Handles.empty()) session.m_Handles.erase(handle);
+}
+
+}  // namespace detail
+
 Object::~Object() { m_Life->alive = false; }
 
 void Object::destroy(Object* object) { World::get().destroyLater(object); }

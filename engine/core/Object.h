@@ -4,12 +4,26 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 namespace engine {
 
+class Object;
+class ObjectRemap;
+
 namespace detail {
 struct RoutineAccess;
-}
+
+// Open while the components of a template tree are being copied (on the copying thread only).
+// Handles copied meanwhile that point into the template are noted, so the copy can point them at
+// its own objects once every object exists; routine handles copy as none.
+class CopySession;
+extern constinit thread_local CopySession* t_CopySession;
+void noteCopiedHandle(CopySession& session, void* handle, const Object* pointee,
+                      void (*remap)(void* handle, const ObjectRemap& remap));
+void forgetCopiedHandle(CopySession& session, void* handle);
+}  // namespace detail
 
 // The shared liveness block behind every handle. The object owns it and flips `alive` when it is
 // destroyed; handles keep the block (never the object) alive, so a late test is always safe.
@@ -69,8 +83,38 @@ public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* object) : m_Ptr(object), m_Life(object ? object->lifeBlock() : nullptr) {}
+    Handle(const Handle& other) : m_Ptr(other.m_Ptr), m_Life(other.m_Life) { noteCopy(); }
+    Handle(Handle&& other) noexcept : m_Ptr(std::exchange(other.m_Ptr, nullptr)), m_Life(std::move(other.m_Life)) {
+        if (detail::t_CopySession) [[unlikely]] {
+            detail::forgetCopiedHandle(*detail::t_CopySession, &other);
+            noteCopy();
+        }
+    }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Handle(const Handle<U>& other) : m_Ptr(other.m_Ptr), m_Life(other.m_Life) {}
+    Handle(const Handle<U>& other) : m_Ptr(other.m_Ptr), m_Life(other.m_Life) {
+        noteCopy();
+    }
+    Handle& operator=(const Handle& other) {
+        m_Ptr = other.m_Ptr;
+        m_Life = other.m_Life;
+        noteCopy();
+        return *this;
+    }
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            m_Ptr = std::exchange(other.m_Ptr, nullptr);
+            m_Life = std::move(other.m_Life);
+            if (detail::t_CopySession) [[unlikely]] {
+                detail::forgetCopiedHandle(*detail::t_CopySession, &other);
+                noteCopy();
+            }
+        }
+        return *this;
+    }
+    ~Handle() {
+        if (detail::t_CopySession) [[unlikely]]
+            detail::forgetCopiedHandle(*detail::t_CopySession, this);
+    }
 
     bool alive() const { return m_Life && m_Life->alive; }
     explicit operator bool() const { return alive(); }
@@ -107,9 +151,73 @@ public:
 private:
     template <class U>
     friend class Handle;
+
+    void noteCopy() {
+        if (detail::t_CopySession && m_Ptr) [[unlikely]]
+            detail::noteCopiedHandle(*detail::t_CopySession, this, static_cast<const Object*>(m_Ptr), &remapCopied);
+    }
+    static void remapCopied(void* handle, const ObjectRemap& remap);
+
     T* m_Ptr = nullptr;
     std::shared_ptr<LifeBlock> m_Life;
 };
+
+// Maps the objects of a copied template tree to their copies: one table for the whole copy.
+class ObjectRemap {
+public:
+    void add(const Object* original, Object* copy) { m_Copies[original] = copy; }
+    bool contains(const Object* original) const { return m_Copies.count(original) != 0; }
+    size_t size() const { return m_Copies.size(); }
+    void reserve(size_t n) { m_Copies.reserve(n); }
+
+    // The copy of `original` when it is part of the copied tree, else `original` itself.
+    Object* map(Object* original) const {
+        if (!original) return nullptr;
+        auto it = m_Copies.find(original);
+        return it == m_Copies.end() ? original : it->second;
+    }
+    template <class T>
+    Handle<T> map(const Handle<T>& original) const {
+        return Handle<T>(map(original.get()));
+    }
+    // A copy has the dynamic type of its original, so the cast back is exact.
+    template <class T>
+    T* map(T* original) const {
+        return static_cast<T*>(map(static_cast<Object*>(original)));
+    }
+
+private:
+    std::unordered_map<const Object*, Object*> m_Copies;
+};
+
+namespace detail {
+
+class CopySession {
+public:
+    // `tree` holds every original of the template tree (copies may still be missing).
+    explicit CopySession(const ObjectRemap& tree);
+    ~CopySession();
+    CopySession(const CopySession&) = delete;
+    CopySession& operator=(const CopySession&) = delete;
+    // Closes the session and points the noted handles at the copies, which must all exist now.
+    void finish();
+
+private:
+    friend void noteCopiedHandle(CopySession&, void*, const Object*, void (*)(void*, const ObjectRemap&));
+    friend void forgetCopiedHandle(CopySession&, void*);
+    const ObjectRemap& m_Tree;
+    std::unordered_map<void*, void (*)(void*, const ObjectRemap&)> m_Handles;
+    CopySession* m_Outer;
+    bool m_Open = true;
+};
+
+}  // namespace detail
+
+template <class T>
+void Handle<T>::remapCopied(void* handle, const ObjectRemap& remap) {
+    auto& h = *static_cast<Handle*>(handle);
+    if (T* p = h.get()) h = Handle(remap.map(p));
+}
 
 // Liveness test for a raw pointer the caller still holds from before.
 template <class T>

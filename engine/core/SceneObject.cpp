@@ -117,67 +117,8 @@ Scene SceneObject::scene() const { return Scene{m_SceneHandle}; }
 
 bool SceneObject::persistent() const { return m_SceneHandle == World::kPersistentScene; }
 
-Component* SceneObject::addComponent(std::unique_ptr<Component> component) {
-    return World::get().attach(*this, std::move(component), nullptr);
-}
-
 Component* SceneObject::attach(std::unique_ptr<Component> component, Component::CloneFn clone) {
     return World::get().attach(*this, std::move(component), clone);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Copies of templates
-
-namespace {
-
-struct CopyJob {
-    const SceneObject* original;
-    SceneObject* copy;
-};
-
-}  // namespace
-
-SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent) {
-    if (!original.alive()) {
-        Log::error("instantiate of a destroyed object");
-        return nullptr;
-    }
-    ObjectRemap remap;
-    std::vector<CopyJob> jobs;
-    std::vector<std::pair<Component*, SceneObject*>> components;
-    // Build the whole tree inactive first so no callback sees a half-made copy.
-    std::function<SceneObject*(const SceneObject&, SceneObject*)> copyTree = [&](const SceneObject& from,
-                                                                                SceneObject* under) {
-        std::unique_ptr<SceneObject> owned(new SceneObject(from.m_Name));
-        SceneObject* to = adopt(std::move(owned), under);
-        to->m_Tag = from.m_Tag;
-        to->m_ActiveSelf = from.m_ActiveSelf;
-        to->m_ActiveInHierarchy = false;
-        to->m_Transform.setLocalPosition(from.m_Transform.localPosition());
-        to->m_Transform.setLocalRotation(from.m_Transform.localRotation());
-        to->m_Transform.setLocalScale(from.m_Transform.localScale());
-        remap.pairs.emplace_back(&from, to);
-        for (auto& c : from.m_Components) {
-            if (!c->alive()) continue;
-            std::unique_ptr<Component> copy = c->m_Clone ? c->m_Clone(*c) : c->cloneComponent();
-            if (!copy) continue;
-            Component* raw = copy.get();
-            raw->m_Owner = to;
-            raw->m_Clone = c->m_Clone;
-            raw->m_Order = raw->executionOrder();
-            to->m_Components.push_back(std::move(copy));
-            remap.pairs.emplace_back(c.get(), raw);
-        }
-        for (SceneObject* ch : from.m_Children)
-            if (ch->alive()) copyTree(*ch, to);
-        return to;
-    };
-    SceneObject* root = copyTree(original, parent && parent->alive() ? parent : nullptr);
-    for (auto& [from, to] : remap.pairs)
-        if (auto* c = dynamic_cast<Component*>(to)) c->remapReferences(remap);
-    Handle<SceneObject> h(root);
-    refreshActive(*root, !root->m_Parent || root->m_Parent->m_ActiveInHierarchy);
-    return h.get();
 }
 
 }  // namespace engine

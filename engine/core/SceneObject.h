@@ -18,6 +18,13 @@ namespace engine {
 class SceneObject;
 struct Scene;
 
+// What a component type must be: derived from Component, and copyable, because copies of
+// templates copy their components. A type that cannot be copied is refused here, at compile time,
+// unless it says so with `static constexpr bool kCopyable = false;` (hosts of process-wide state
+// that never sit on a template); copying a tree that holds one then fails as a whole.
+template <class T>
+concept CopyableComponent = std::is_base_of_v<Component, T> && (std::is_copy_constructible_v<T> || !T::kCopyable);
+
 // Local placement of a scene object; world values go through the parents.
 class Transform {
 public:
@@ -110,11 +117,13 @@ public:
     bool persistent() const;
 
     // Adds a component. Its onCreate (and onEnable) run inside this call when the object is
-    // active. Returns nullptr when the component destroyed itself during creation.
-    template <class T, class... Args>
+    // active. Returns nullptr when the component destroyed itself during creation. Component
+    // types must be copyable: template copies copy them.
+    template <CopyableComponent T, class... Args>
     T* addComponent(Args&&... args);
-    // Adds an already built component (its type must be copyable to take part in instantiate).
-    Component* addComponent(std::unique_ptr<Component> component);
+    // Adds an already built component.
+    template <CopyableComponent T>
+    T* addComponent(std::unique_ptr<T> component);
 
     template <class T>
     T* getComponent() const;
@@ -139,11 +148,13 @@ private:
     Component* attach(std::unique_ptr<Component> component, Component::CloneFn clone);
 
     template <class T>
-    static std::unique_ptr<Component> cloneAs(const Component& c) {
+    static constexpr Component::CloneFn cloneOf() {
         if constexpr (std::is_copy_constructible_v<T>)
-            return std::make_unique<T>(static_cast<const T&>(c));
+            return [](const Component& c) -> std::unique_ptr<Component> {
+                return std::make_unique<T>(static_cast<const T&>(c));
+            };
         else
-            return c.cloneComponent();
+            return nullptr;
     }
 
     std::string m_Name;
@@ -162,12 +173,15 @@ private:
 // Visits every live scene object in creation order (used by the type lookups).
 void forEachSceneObject(const std::function<void(SceneObject&)>& visit);
 
-template <class T, class... Args>
+template <CopyableComponent T, class... Args>
 T* SceneObject::addComponent(Args&&... args) {
-    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
-    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-    T* raw = owned.get();
-    Component* added = attach(std::move(owned), &SceneObject::cloneAs<T>);
+    return addComponent(std::make_unique<T>(std::forward<Args>(args)...));
+}
+
+template <CopyableComponent T>
+T* SceneObject::addComponent(std::unique_ptr<T> component) {
+    T* raw = component.get();
+    Component* added = attach(std::move(component), cloneOf<T>());
     return added ? raw : nullptr;
 }
 

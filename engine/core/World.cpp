@@ -340,6 +340,88 @@ void World::broadcastQuit() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Copies of templates
+
+namespace {
+
+struct CopyJob {
+    const SceneObject* original;
+    SceneObject* copy;
+};
+
+void collectOriginals(const SceneObject& from, std::vector<const SceneObject*>& objects) {
+    objects.push_back(&from);
+    for (SceneObject* ch : from.children())
+        if (ch->alive()) collectOriginals(*ch, objects);
+}
+
+}  // namespace
+
+SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent) {
+    if (!original.alive()) {
+        Log::error("instantiate of a destroyed object");
+        return nullptr;
+    }
+    // The whole tree is known before any component is copied, so a handle to any part of it can
+    // be recognised while copying; copies are filled in as they are made.
+    std::vector<const SceneObject*> originals;
+    collectOriginals(original, originals);
+    for (const SceneObject* o : originals)
+        for (auto& c : o->m_Components)
+            if (c->alive() && !c->m_Clone) {
+                Log::error("instantiate refused: " + componentTypeName(*c) + " on '" + o->name() +
+                               "' cannot be copied, so no copy would be whole",
+                           &original);
+                return nullptr;
+            }
+    ObjectRemap remap;
+    for (const SceneObject* o : originals) {
+        remap.add(o, nullptr);
+        for (auto& c : o->m_Components)
+            if (c->alive()) remap.add(c.get(), nullptr);
+    }
+    // Objects first, inactive, so no callback sees a half-made copy.
+    std::vector<CopyJob> jobs;
+    jobs.reserve(originals.size());
+    for (const SceneObject* from : originals) {
+        SceneObject* under = from == &original ? (parent && parent->alive() ? parent : nullptr)
+                                               : static_cast<SceneObject*>(remap.map(from->m_Parent));
+        std::unique_ptr<SceneObject> owned(new SceneObject(from->m_Name));
+        SceneObject* to = adopt(std::move(owned), under);
+        to->m_Tag = from->m_Tag;
+        to->m_ActiveSelf = from->m_ActiveSelf;
+        to->m_ActiveInHierarchy = false;
+        to->m_Transform.setLocalPosition(from->m_Transform.localPosition());
+        to->m_Transform.setLocalRotation(from->m_Transform.localRotation());
+        to->m_Transform.setLocalScale(from->m_Transform.localScale());
+        remap.add(from, to);
+        jobs.push_back({from, to});
+    }
+    std::vector<Component*> copied;
+    {
+        detail::CopySession session(remap);
+        for (auto& [from, to] : jobs)
+            for (auto& c : from->m_Components) {
+                if (!c->alive()) continue;
+                std::unique_ptr<Component> copy = c->m_Clone(*c);
+                Component* raw = copy.get();
+                raw->m_Owner = to;
+                raw->m_Clone = c->m_Clone;
+                raw->m_Order = raw->executionOrder();
+                to->m_Components.push_back(std::move(copy));
+                remap.add(c.get(), raw);
+                copied.push_back(raw);
+            }
+        session.finish();
+    }
+    for (Component* c : copied) guarded(*c, "remapReferences", [&] { c->remapReferences(remap); });
+    SceneObject* root = jobs.front().copy;
+    Handle<SceneObject> h(root);
+    refreshActive(*root, !root->m_Parent || root->m_Parent->m_ActiveInHierarchy);
+    return h.get();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Destruction
 
 void World::destroyLater(Object* object) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/Object.h"
 #include "engine/routine/AsyncOperation.h"
 
 namespace engine {
@@ -299,6 +300,14 @@ struct RoutineOptions {
 class RoutineHandle {
 public:
     RoutineHandle() = default;
+    // A component copied from a template does not share the template's routines.
+    RoutineHandle(const RoutineHandle& o) : m_State(detail::t_CopySession ? nullptr : o.m_State) {}
+    RoutineHandle& operator=(const RoutineHandle& o) {
+        m_State = detail::t_CopySession ? nullptr : o.m_State;
+        return *this;
+    }
+    RoutineHandle(RoutineHandle&&) noexcept = default;
+    RoutineHandle& operator=(RoutineHandle&&) noexcept = default;
 
     // Set: the start was accepted (the routine may already have ended).
     explicit operator bool() const { return m_State != nullptr; }

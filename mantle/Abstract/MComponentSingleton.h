@@ -21,6 +21,9 @@ namespace Larkspan::Mantle {
 template <class TSelf>
 class MComponentSingleton : public MComponent {
 public:
+    // One instance per type: a singleton never sits on a template, so it need not be copyable.
+    static constexpr bool kCopyable = false;
+
     static TSelf* Current() { return s_Current.get(); }
     static TSelf* Instance() { return s_Current.get(); }
     static TSelf* Agent() { return s_Current.get(); }

@@ -21,6 +21,8 @@ public:
     CoroutineRunner();
     ~CoroutineRunner() override;
     CoroutineRunner(const CoroutineRunner&) = delete;
+    // Its routines are its state: it never sits on a template.
+    static constexpr bool kCopyable = false;
 
     bool IsRunning(const CoroutineKey& key) override;
     bool Run(engine::Routine routine) override;

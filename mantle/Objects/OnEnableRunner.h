@@ -12,7 +12,9 @@ namespace Larkspan::Mantle {
 class OnEnableRunner : public MComponent {
 public:
     OnEnableRunner() = default;
-    OnEnableRunner(const OnEnableRunner&) = delete;
+    // The events belong to the object they were set on: a copy of a template starts without them.
+    OnEnableRunner(const OnEnableRunner& other) : MComponent(other) {}
+    OnEnableRunner& operator=(const OnEnableRunner&) = delete;
 
     std::vector<std::unique_ptr<DelayedEvent>> m_OnEnabled;
     std::vector<std::unique_ptr<DelayedEvent>> m_OnDisabled;

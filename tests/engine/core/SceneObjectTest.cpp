@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/testing/TestApp.h"
 
@@ -293,6 +295,87 @@ TEST(SceneObject, InstantiateCopiesTreeComponentsAndFieldsAndRemapsInnerReferenc
     EXPECT_NE(cc->instanceId(), c->instanceId());
     Object::destroyImmediate(tmpl);
     EXPECT_TRUE(cc->alive());
+}
+
+// Refers into its own tree without any remapping code of its own.
+struct Linked : Component {
+    Handle<SceneObject> child;
+    Handle<Linked> peer;
+    std::vector<Handle<Component>> more;
+    Handle<SceneObject> outside;
+    RoutineHandle ticking;
+    int ticks = 0;
+    Routine tick() {
+        for (;;) {
+            co_await nextFrame();
+            ++ticks;
+        }
+    }
+    void onStart() override { ticking = startRoutine(tick()); }
+};
+
+TEST(SceneObject, CopiesPointTheirHandlesIntoTheCopyAndStartWithoutTheTemplatesRoutines) {
+    testing::TestApp app;
+    SceneObject* tmpl = SceneObject::create("Template");
+    SceneObject* child = SceneObject::create("Child", tmpl);
+    SceneObject* outside = SceneObject::create("Outside");
+    Linked* top = tmpl->addComponent<Linked>();
+    Linked* inner = child->addComponent<Linked>();
+    top->child = child;
+    top->peer = inner;
+    top->more = {inner, top};
+    top->outside = outside;
+    app.step();
+    ASSERT_TRUE(top->ticking.running());
+
+    SceneObject* copy = SceneObject::instantiate(*tmpl);
+    Linked* copied = copy->getComponent<Linked>();
+    SceneObject* copiedChild = copy->findChild("Child");
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copiedChild, nullptr);
+    EXPECT_EQ(copied->child.get(), copiedChild);
+    EXPECT_EQ(copied->peer.get(), copiedChild->getComponent<Linked>());
+    ASSERT_EQ(copied->more.size(), 2u);
+    EXPECT_EQ(copied->more[0].get(), copiedChild->getComponent<Linked>());
+    EXPECT_EQ(copied->more[1].get(), copied);
+    EXPECT_EQ(copied->outside.get(), outside) << "handles out of the tree stay";
+    EXPECT_EQ(copied->runningRoutineCount(), 0);
+    EXPECT_FALSE(copied->ticking.running()) << "the template's routine is not the copy's";
+    copied->ticking.stop();
+    app.step();
+    EXPECT_TRUE(top->ticking.running());
+    EXPECT_TRUE(copied->ticking.running()) << "its own start gave it its own routine";
+    EXPECT_NE(copied->ticking, top->ticking);
+    Object::destroyImmediate(tmpl);
+    EXPECT_TRUE(copied->child) << "nothing of the copy dies with the template";
+}
+
+// A component type that cannot be copied would vanish from template copies: it is refused when
+// the code is compiled.
+struct HoldsAUniquePointer : Component {
+    std::unique_ptr<int> owned;
+};
+template <class T>
+constexpr bool canAdd = requires(SceneObject& o) { o.addComponent<T>(); };
+static_assert(!canAdd<HoldsAUniquePointer>);
+static_assert(canAdd<Linked>);
+
+// One that says it is never copied may be added; a copy of its tree is refused as a whole.
+struct NeverCopied : HoldsAUniquePointer {
+    static constexpr bool kCopyable = false;
+};
+static_assert(canAdd<NeverCopied>);
+
+TEST(SceneObject, ACopyOfATreeHoldingAComponentThatCannotBeCopiedIsRefusedWhole) {
+    testing::TestApp app;
+    LogCapture log;
+    SceneObject* tmpl = SceneObject::create("Host");
+    SceneObject::create("Child", tmpl)->addComponent<NeverCopied>();
+    const int before = World::get().objectCount();
+    EXPECT_EQ(SceneObject::instantiate(*tmpl), nullptr);
+    EXPECT_EQ(World::get().objectCount(), before) << "no partial copy is left";
+    EXPECT_TRUE(log.contains("NeverCopied"));
+    EXPECT_TRUE(log.contains("cannot be copied"));
 }
 
 TEST(SceneObject, ComponentsAddedDuringUpdateStartOnTheNextFrame) {
