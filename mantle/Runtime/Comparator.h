@@ -41,8 +41,23 @@ inline uint32_t HashText(std::string_view s) {
         n -= 8;
     }
     if (n > 0) {
-        uint64_t w = 0;
-        std::memcpy(&w, p, n);
+        // The last one to seven bytes as a zero-extended little-endian word, gathered from
+        // overlapping fixed-size reads: a copy of variable length would be a byte loop and a
+        // stalled reload.
+        uint64_t w;
+        if (s.size() >= 8) {
+            std::memcpy(&w, p + n - 8, 8);
+            w >>= (8 - n) * 8;
+        } else if (n >= 4) {
+            uint32_t lo, hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, p + n - 4, 4);
+            w = lo | (static_cast<uint64_t>(hi) << ((n - 4) * 8));
+        } else {
+            w = static_cast<uint64_t>(static_cast<uint8_t>(p[0])) |
+                static_cast<uint64_t>(static_cast<uint8_t>(p[n / 2])) << (n / 2 * 8) |
+                static_cast<uint64_t>(static_cast<uint8_t>(p[n - 1])) << ((n - 1) * 8);
+        }
         h = (h ^ w) * kMul;
         h ^= h >> 29;
     }
