@@ -167,8 +167,7 @@ public:
 
     // Read-only looks at the storage, for tests and diagnostics: a copy of slot i.
     Bucket BucketAt(int32_t i) const {
-        const auto s = static_cast<size_t>(i);
-        return Bucket{m_Hashes[s], m_Entries[s].Key, m_Entries[s].Value};
+        return m_Slots[static_cast<size_t>(i)];
     }
     int32_t LongestChain() const { return m_LongestChain; }
     int32_t CachedLookup() const { return m_CachedLookup; }
@@ -184,32 +183,50 @@ private:
         return m_DefaultKeys ? Comparator<K>::Rules::Equal(a, b) : m_KeyComparator->Equals(a, b);
     }
     uint32_t HashOf(const K& key) const {
-        const int32_t h = m_DefaultKeys ? Comparator<K>::Rules::Hash(key) : m_KeyComparator->GetHashCode(key);
+        return Hash31(m_DefaultKeys ? Comparator<K>::Rules::Hash(key) : m_KeyComparator->GetHashCode(key));
+    }
+    static uint32_t Hash31(int32_t h) {
         const uint32_t h31 = static_cast<uint32_t>(h) & SlotBits::HASHBITS;
         return h31 != 0 ? h31 : SlotBits::ZERO_HASH;
     }
+    // The key rules a search is compiled with: the default comparator's own rules, so the
+    // usual map makes no virtual call per probe, or the map's comparator.
+    struct DefaultKeys {
+        static bool None(const K& k) { return Comparator<K>::Rules::None(k); }
+        static bool Equal(const K& a, const K& b) { return Comparator<K>::Rules::Equal(a, b); }
+        static int32_t Hash(const K& k) { return Comparator<K>::Rules::Hash(k); }
+    };
+    struct ComparatorKeys {
+        const IComparator<K>* Cmp;
+        bool None(const K& k) const { return Cmp->IsNone(k); }
+        bool Equal(const K& a, const K& b) const { return Cmp->Equals(a, b); }
+        int32_t Hash(const K& k) const { return Cmp->GetHashCode(k); }
+    };
+    template <class KeyRules>
+    int32_t Search(const KeyRules& keys, const K& key, int32_t hash31);
     uint32_t JumpOf(uint32_t hash31, const FastMod32& modJ) const {
         return 1u + modJ((hash31 * static_cast<uint32_t>(m_Params.HashPrime)) & Bucket::HASHBITS);
     }
     bool ValuesEqual(const V& a, const V& b) const { return m_ValueComparator->Equals(a, b); }
     bool SameKeyHashing(const HashMap& other) const { return m_KeyComparator == other.m_KeyComparator; }
-    struct Entry {
-        K Key{};
-        V Value{};
-    };
-    bool Full(uint32_t i) const { return (m_Hashes[i] & SlotBits::HASHBITS) != 0; }
+    // A slot keeps its hash word beside its key and value, so a probe whose hash matches finds
+    // the key in the line it has already fetched.
+    using Slot = Bucket;
+    bool Full(uint32_t i) const { return (m_Slots[i].DirtyHash & SlotBits::HASHBITS) != 0; }
     // Empties slot i: a slot that no placement passed becomes never used again, any other
     // becomes removed.
     void Smear(uint32_t i) {
-        m_Entries[i] = Entry{};
-        m_Hashes[i] &= SlotBits::COLLIDED;
+        Slot& s = m_Slots[i];
+        s.Key = K{};
+        s.Value = V{};
+        s.DirtyHash &= SlotBits::COLLIDED;
     }
     // Places an entry known to be absent along its probe path into the first free slot and
     // returns the number of slots passed; -1 when the array has no free slot (nothing is
     // overwritten then).
     template <class Fill>
-    static int32_t PlaceIn(uint32_t* hashes, Entry* entries, uint32_t n, const FastMod32& modN, uint32_t jump,
-                           uint32_t hash31, Fill&& fill);
+    static int32_t PlaceIn(Slot* slots, uint32_t n, const FastMod32& modN, uint32_t jump, uint32_t hash31,
+                           Fill&& fill);
     void AllocateSlots(uint32_t n);
     void RemoveAt(uint32_t s);
     // Adds an entry known to be absent, for the merges: grows a growable map at its load
@@ -221,8 +238,7 @@ private:
     HashMapParams m_Params = HashMapParams::Default;
     const IComparator<K>* m_KeyComparator = &Comparator<K>::Default;
     const IComparator<V>* m_ValueComparator = nullptr;
-    std::unique_ptr<uint32_t[]> m_Hashes;  // the DirtyHash of every slot
-    std::unique_ptr<Entry[]> m_Entries;    // the key and value of every slot
+    std::unique_ptr<Slot[]> m_Slots;
     uint32_t m_Size = 0;
     FastMod32 m_ModN;
     FastMod32 m_ModJ;

@@ -30,9 +30,8 @@ struct SlotBits {
     static constexpr uint32_t ZERO_HASH = 0x7FFFFFFFu;
 };
 
-// A copy of one slot of a HashMap, as the enumerator and diagnostics see it. The map itself
-// keeps the hash words in one array and the entries in another, so probing reads only the
-// small array and touches an entry only when its hash matches.
+// One slot of a HashMap: its hash word, key and value side by side. The enumerator and the
+// diagnostics hand out copies.
 template <class K, class V>
 struct HashMapBucket {
     static constexpr uint32_t COLLIDED = SlotBits::COLLIDED;

@@ -38,11 +38,9 @@ public:
         CheckModified();
         for (;;) {
             const auto p = static_cast<uint32_t>(m_Pos);
-            const uint32_t word = m_Parent->m_Hashes[p];
-            if ((word & SlotBits::HASHBITS) != 0) {
-                m_Bucket.DirtyHash = word;
-                m_Bucket.Key = m_Parent->m_Entries[p].Key;
-                m_Bucket.Value = m_Parent->m_Entries[p].Value;
+            const Bucket& slot = m_Parent->m_Slots[p];
+            if ((slot.DirtyHash & SlotBits::HASHBITS) != 0) {
+                m_Bucket = slot;
                 return true;
             }
             if (m_Pos == 0) {
@@ -60,7 +58,7 @@ public:
     // The stored value itself: a write changes the map at once, without a version change.
     V& CurrentValueRef() {
         if (m_Parent == nullptr) throw InvalidOperationException("HashMap.Enumerator.CurrentValueRef cannot be used after disposal.");
-        return m_Parent->m_Entries[SlotAtPos()].Value;
+        return m_Parent->m_Slots[SlotAtPos()].Value;
     }
 
     void UnmapCurrent() {
@@ -79,7 +77,7 @@ public:
             throw InvalidOperationException("HashMap.Enumerator.RemapCurrent(V) cannot be called after disposal.");
         }
         CheckModified();
-        m_Parent->m_Entries[SlotAtPos()].Value = value;
+        m_Parent->m_Slots[SlotAtPos()].Value = value;
         ++m_Parent->m_Version;
         m_Version = m_Parent->m_Version;
     }

@@ -22,8 +22,7 @@ HashMap<K, V>::HashMap(HashMapParams parms) {
 
 template <class K, class V>
 void HashMap<K, V>::AllocateSlots(uint32_t n) {
-    m_Hashes = std::make_unique<uint32_t[]>(n);
-    m_Entries = std::make_unique<Entry[]>(n);
+    m_Slots = std::make_unique<Slot[]>(n);
     m_Size = n;
     m_ModN = FastMod32(n);
     m_ModJ = FastMod32(n - 1);
@@ -31,14 +30,14 @@ void HashMap<K, V>::AllocateSlots(uint32_t n) {
 
 template <class K, class V>
 template <class Fill>
-int32_t HashMap<K, V>::PlaceIn(uint32_t* hashes, Entry* entries, uint32_t n, const FastMod32& modN, uint32_t jump,
-                               uint32_t hash31, Fill&& fill) {
+int32_t HashMap<K, V>::PlaceIn(Slot* slots, uint32_t n, const FastMod32& modN, uint32_t jump, uint32_t hash31,
+                               Fill&& fill) {
     uint32_t idx = modN(hash31);
     for (uint32_t passed = 0; passed < n; ++passed) {
-        uint32_t& word = hashes[idx];
+        uint32_t& word = slots[idx].DirtyHash;
         if ((word & SlotBits::HASHBITS) == 0) {
             word = hash31 | (word & SlotBits::COLLIDED);
-            fill(entries[idx]);
+            fill(slots[idx]);
             return static_cast<int32_t>(passed);
         }
         word |= SlotBits::COLLIDED;
@@ -50,38 +49,41 @@ int32_t HashMap<K, V>::PlaceIn(uint32_t* hashes, Entry* entries, uint32_t n, con
 
 template <class K, class V>
 int32_t HashMap<K, V>::FindBucket(const K& key, int32_t hash31) {
-    if (m_Count == 0 || IsNoneKey(key)) {
+    return m_DefaultKeys ? Search(DefaultKeys{}, key, hash31) : Search(ComparatorKeys{m_KeyComparator}, key, hash31);
+}
+
+template <class K, class V>
+template <class KeyRules>
+int32_t HashMap<K, V>::Search(const KeyRules& keys, const K& key, int32_t hash31) {
+    if (m_Count == 0 || keys.None(key)) {
         m_CachedLookup = INT32_MIN;
         return INT32_MIN;
     }
-    if (m_CachedLookup >= 0 && static_cast<uint32_t>(m_CachedLookup) < m_Size) {
-        const auto c = static_cast<uint32_t>(m_CachedLookup);
-        if (Full(c) && KeysEqual(m_Entries[c].Key, key)) return m_CachedLookup;
-    }
-    const uint32_t h = hash31 < 0 ? HashOf(key) : static_cast<uint32_t>(hash31);
-    // Locals, so the walk does not reload the arrays after each key comparison.
-    const uint32_t* const hashes = m_Hashes.get();
-    const Entry* const entries = m_Entries.get();
+    // No look at the cached slot first: a key lies at one slot only, which the walk reaches
+    // as surely, and the look would cost every search a dependent load.
+    const uint32_t h = hash31 < 0 ? Hash31(keys.Hash(key)) : static_cast<uint32_t>(hash31);
+    // Locals, so the walk does not reload the array after each key comparison.
+    const Slot* const slots = m_Slots.get();
     const uint32_t n = m_Size;
     uint32_t idx = m_ModN(h);
     const uint32_t jump = JumpOf(h, m_ModJ);
     {
         // About half the searches need a second probe, which double hashing sends far away:
-        // fetching its hash word now overlaps the two reads instead of paying for them in turn.
+        // fetching it now overlaps the two reads instead of paying for them in turn.
         uint32_t second = idx + jump;
         if (second >= n) second -= n;
-        __builtin_prefetch(&hashes[second]);
+        __builtin_prefetch(&slots[second]);
     }
     const auto budget = static_cast<uint32_t>(m_LongestChain) + 1;
     for (uint32_t k = 0; k < budget; ++k) {
-        const uint32_t word = hashes[idx];
-        if ((word & SlotBits::HASHBITS) == h && KeysEqual(entries[idx].Key, key)) {
+        const Slot& slot = slots[idx];
+        if ((slot.DirtyHash & SlotBits::HASHBITS) == h && keys.Equal(slot.Key, key)) {
             m_CachedLookup = static_cast<int32_t>(idx);
             return m_CachedLookup;
         }
         // A slot that no placement ever passed ends every path through it: never used, or
         // holding a key whose own placement stopped here.
-        if ((word & SlotBits::COLLIDED) == 0) {
+        if ((slot.DirtyHash & SlotBits::COLLIDED) == 0) {
             m_CachedLookup = ~static_cast<int32_t>(idx);
             return -static_cast<int32_t>(k + 1);
         }
@@ -109,7 +111,7 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
     int32_t found = -1;
     if (m_CachedLookup >= 0 && static_cast<uint32_t>(m_CachedLookup) < m_Size) {
         const auto c = static_cast<uint32_t>(m_CachedLookup);
-        if (Full(c) && KeysEqual(m_Entries[c].Key, key)) found = m_CachedLookup;
+        if (Full(c) && KeysEqual(m_Slots[c].Key, key)) found = m_CachedLookup;
     }
     if (found < 0) {
         const uint32_t h = HashOf(key);
@@ -120,10 +122,10 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
         bool absent = false;
         uint32_t target = 0;
         for (uint32_t passed = 0;; ++passed) {
-            uint32_t& word = m_Hashes[idx];
+            uint32_t& word = m_Slots[idx].DirtyHash;
             if ((word & SlotBits::HASHBITS) != 0) {
                 if (!absent) {
-                    if ((word & SlotBits::HASHBITS) == h && KeysEqual(m_Entries[idx].Key, key)) {
+                    if ((word & SlotBits::HASHBITS) == h && KeysEqual(m_Slots[idx].Key, key)) {
                         found = static_cast<int32_t>(idx);
                         break;
                     }
@@ -160,8 +162,8 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
             if (idx >= m_Size) idx -= m_Size;
         }
         if (found < 0) {
-            m_Hashes[target] = h | (m_Hashes[target] & SlotBits::COLLIDED);
-            Entry& t = m_Entries[target];
+            Slot& t = m_Slots[target];
+            t.DirtyHash = h | (t.DirtyHash & SlotBits::COLLIDED);
             t.Key = key;
             t.Value = value;
             ++m_Count;
@@ -174,7 +176,7 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
     m_CachedLookup = found;
     i = found;
     if (!overwrite) return false;
-    Entry& e = m_Entries[static_cast<size_t>(found)];
+    Slot& e = m_Slots[static_cast<size_t>(found)];
     if (m_ValueComparator != nullptr && ValuesEqual(value, e.Value)) return false;
     e.Key = key;
     e.Value = value;
@@ -189,7 +191,7 @@ int32_t HashMap<K, V>::FindValue(const V& value) const {
     for (uint32_t i = 0; i < m_Size && seen < m_Count; ++i) {
         if (!Full(i)) continue;
         ++seen;
-        if (cmp->Equals(m_Entries[i].Value, value)) return static_cast<int32_t>(i);
+        if (cmp->Equals(m_Slots[i].Value, value)) return static_cast<int32_t>(i);
     }
     return -1;
 }
@@ -224,19 +226,20 @@ void HashMap<K, V>::Rehash(int32_t newSize) {
     m_LongestChain = 0;
     m_LoadLimit = m_Params.CalcLoadLimit(newSize);
     ++m_Recount;
-    std::unique_ptr<uint32_t[]> oldHashes = std::move(m_Hashes);
-    std::unique_ptr<Entry[]> oldEntries = std::move(m_Entries);
+    std::unique_ptr<Slot[]> oldSlots = std::move(m_Slots);
     const uint32_t oldSize = m_Size;
     AllocateSlots(n);
     if (m_Count == 0) return;
     int32_t placed = 0;
     for (uint32_t i = 0; i < oldSize && placed < m_Count; ++i) {
-        const uint32_t h = oldHashes[i] & SlotBits::HASHBITS;
+        Slot& from = oldSlots[i];
+        const uint32_t h = from.DirtyHash & SlotBits::HASHBITS;
         if (h == 0) continue;
-        Entry& from = oldEntries[i];
         // Stored hashes are reused; keys are never hashed again.
-        const int32_t passed = PlaceIn(m_Hashes.get(), m_Entries.get(), n, m_ModN, JumpOf(h, m_ModJ), h,
-                                       [&](Entry& to) { to = std::move(from); });
+        const int32_t passed = PlaceIn(m_Slots.get(), n, m_ModN, JumpOf(h, m_ModJ), h, [&](Slot& to) {
+            to.Key = std::move(from.Key);
+            to.Value = std::move(from.Value);
+        });
         if (passed > m_LongestChain) m_LongestChain = passed;
         ++placed;
     }
@@ -273,8 +276,7 @@ void HashMap<K, V>::ResetCapacity() {
     m_CachedLookup = -1;
     ++m_Recount;
     if (m_Size == static_cast<uint32_t>(m_Params.MinSize)) {
-        std::fill_n(m_Hashes.get(), m_Size, 0u);
-        std::fill_n(m_Entries.get(), m_Size, Entry{});
+        std::fill_n(m_Slots.get(), m_Size, Slot{});
     } else {
         AllocateSlots(static_cast<uint32_t>(m_Params.MinSize));
     }
@@ -283,8 +285,11 @@ void HashMap<K, V>::ResetCapacity() {
 template <class K, class V>
 bool HashMap<K, V>::ClearNoAlloc() {
     const bool had = m_Count > 0;
-    std::fill_n(m_Hashes.get(), m_Size, 0u);
-    if (had) std::fill_n(m_Entries.get(), m_Size, Entry{});
+    if (had) {
+        std::fill_n(m_Slots.get(), m_Size, Slot{});
+    } else {
+        for (uint32_t i = 0; i < m_Size; ++i) m_Slots[i].DirtyHash = 0;  // forget the removed marks
+    }
     m_Count = 0;
     m_LongestChain = 0;
     ++m_Recount;
@@ -308,11 +313,10 @@ bool HashMap<K, V>::PlaceAbsent(uint32_t hash31, const K& key, const V& value) {
     // Merges add without the insertion's search; the map must never be overfilled into a
     // slot array without a free slot, so a growable map grows at its limit first.
     if (m_Count >= m_LoadLimit && !m_Params.IsFixedSize()) Grow();
-    const int32_t passed = PlaceIn(m_Hashes.get(), m_Entries.get(), m_Size, m_ModN, JumpOf(hash31, m_ModJ), hash31,
-                                   [&](Entry& to) {
-                                       to.Key = key;
-                                       to.Value = value;
-                                   });
+    const int32_t passed = PlaceIn(m_Slots.get(), m_Size, m_ModN, JumpOf(hash31, m_ModJ), hash31, [&](Slot& to) {
+        to.Key = key;
+        to.Value = value;
+    });
     if (passed < 0) return false;
     if (passed > m_LongestChain) m_LongestChain = passed;
     ++m_Count;

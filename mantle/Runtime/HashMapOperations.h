@@ -26,8 +26,7 @@ HashMap<K, V>::HashMap(HashMap&& other) noexcept
     : m_Params(other.m_Params),
       m_KeyComparator(other.m_KeyComparator),
       m_ValueComparator(other.m_ValueComparator),
-      m_Hashes(std::move(other.m_Hashes)),
-      m_Entries(std::move(other.m_Entries)),
+      m_Slots(std::move(other.m_Slots)),
       m_Size(other.m_Size),
       m_ModN(other.m_ModN),
       m_ModJ(other.m_ModJ),
@@ -65,8 +64,7 @@ HashMap<K, V>& HashMap<K, V>::operator=(HashMap&& other) noexcept {
         m_Params = other.m_Params;
         m_KeyComparator = other.m_KeyComparator;
         m_ValueComparator = other.m_ValueComparator;
-        m_Hashes = std::move(other.m_Hashes);
-        m_Entries = std::move(other.m_Entries);
+        m_Slots = std::move(other.m_Slots);
         m_Size = other.m_Size;
         m_ModN = other.m_ModN;
         m_ModJ = other.m_ModJ;
@@ -129,7 +127,7 @@ bool HashMap<K, V>::Find(const K& key, V& value) {
         value = V{};
         return false;
     }
-    value = m_Entries[static_cast<size_t>(i)].Value;
+    value = m_Slots[static_cast<size_t>(i)].Value;
     return true;
 }
 
@@ -139,7 +137,7 @@ bool HashMap<K, V>::FindAs(const K& key, VCasted& value) {
     value = VCasted{};
     const int32_t i = FindBucket(key, -1);
     if (i < 0) return false;
-    const V& stored = m_Entries[static_cast<size_t>(i)].Value;
+    const V& stored = m_Slots[static_cast<size_t>(i)].Value;
     if constexpr (std::is_same_v<V, engine::Value>) {
         const VCasted* got = nullptr;
         if constexpr (std::is_same_v<VCasted, bool>) got = stored.ifBool();
@@ -169,13 +167,13 @@ V& HashMap<K, V>::FindRef(const K& key, bool& found) {
     const int32_t i = FindBucket(key, -1);
     found = i >= 0;
     // A miss hands out the spare slot, so a write through it touches no entry.
-    return found ? m_Entries[static_cast<size_t>(i)].Value : m_BadBucket.Value;
+    return found ? m_Slots[static_cast<size_t>(i)].Value : m_BadBucket.Value;
 }
 
 template <class K, class V>
 V HashMap<K, V>::operator[](const K& key) {
     const int32_t i = FindBucket(key, -1);
-    return i >= 0 ? m_Entries[static_cast<size_t>(i)].Value : V{};
+    return i >= 0 ? m_Slots[static_cast<size_t>(i)].Value : V{};
 }
 
 template <class K, class V>
@@ -202,7 +200,7 @@ std::optional<bool> HashMap<K, V>::Map(const K& key, const V& value, V& preexist
     int32_t i;
     if (TryInsert(key, value, false, i)) return true;
     if (i < 0) return std::nullopt;
-    preexisting = m_Entries[static_cast<size_t>(i)].Value;
+    preexisting = m_Slots[static_cast<size_t>(i)].Value;
     return false;
 }
 
@@ -216,7 +214,7 @@ template <class K, class V>
 bool HashMap<K, V>::Remap(const K& key, const V& value) {
     const int32_t i = FindBucket(key, -1);
     if (i < 0) return false;
-    m_Entries[static_cast<size_t>(i)].Value = value;
+    m_Slots[static_cast<size_t>(i)].Value = value;
     Bump();
     return true;
 }
@@ -256,7 +254,7 @@ bool HashMap<K, V>::Pop(const K& key, V& oldVal) {
         oldVal = V{};
         return false;
     }
-    oldVal = std::move(m_Entries[static_cast<size_t>(i)].Value);
+    oldVal = std::move(m_Slots[static_cast<size_t>(i)].Value);
     RemoveAt(static_cast<uint32_t>(i));
     return true;
 }
@@ -265,7 +263,7 @@ template <class K, class V>
 bool HashMap<K, V>::Contains(const std::pair<K, V>& pair) {
     const int32_t i = FindBucket(pair.first, -1);
     if (i < 0) return false;
-    return m_ValueComparator == nullptr || ValuesEqual(pair.second, m_Entries[static_cast<size_t>(i)].Value);
+    return m_ValueComparator == nullptr || ValuesEqual(pair.second, m_Slots[static_cast<size_t>(i)].Value);
 }
 
 template <class K, class V>
@@ -317,16 +315,16 @@ int32_t HashMap<K, V>::Union(const HashMap& other, bool overwrite) {
     const bool reuse = SameKeyHashing(other);
     int32_t visited = 0;
     for (uint32_t s = other.m_Size; s-- > 0 && visited < other.m_Count;) {
-        const uint32_t stored = other.m_Hashes[s] & SlotBits::HASHBITS;
+        const Slot& b = other.m_Slots[s];
+        const uint32_t stored = b.DirtyHash & SlotBits::HASHBITS;
         if (stored == 0) continue;
-        const Entry& b = other.m_Entries[s];
         ++visited;
         const uint32_t h = reuse ? stored : HashOf(b.Key);
         const int32_t i = FindBucket(b.Key, static_cast<int32_t>(h));
         if (i < 0) {
             PlaceAbsent(h, b.Key, b.Value);
         } else if (overwrite) {
-            Entry& mine = m_Entries[static_cast<size_t>(i)];
+            Slot& mine = m_Slots[static_cast<size_t>(i)];
             if (m_ValueComparator == nullptr || !ValuesEqual(b.Value, mine.Value)) {
                 mine.Value = b.Value;
                 Bump();
@@ -349,13 +347,13 @@ int32_t HashMap<K, V>::Intersect(HashMap& other, bool overwrite) {
     int32_t visited = 0;
     for (uint32_t s = m_Size; s-- > 0 && visited < total;) {
         if (!Full(s)) continue;
-        Entry& b = m_Entries[s];
+        Slot& b = m_Slots[s];
         ++visited;
         const int32_t j = other.FindBucket(b.Key, -1);
         if (j < 0) {
             RemoveAt(s);
         } else if (overwrite) {
-            const V& theirs = other.m_Entries[static_cast<size_t>(j)].Value;
+            const V& theirs = other.m_Slots[static_cast<size_t>(j)].Value;
             if (m_ValueComparator == nullptr || !ValuesEqual(theirs, b.Value)) {
                 b.Value = theirs;
                 Bump();
@@ -378,7 +376,7 @@ int32_t HashMap<K, V>::Except(const HashMap& other) {
     for (uint32_t s = other.m_Size; s-- > 0 && visited < other.m_Count;) {
         if (!other.Full(s)) continue;
         ++visited;
-        if (Unmap(other.m_Entries[s].Key)) ++removed;
+        if (Unmap(other.m_Slots[s].Key)) ++removed;
     }
     return removed;
 }
@@ -395,9 +393,9 @@ int32_t HashMap<K, V>::SymmetricExcept(const HashMap& other, bool /*overwrite: n
     const bool reuse = SameKeyHashing(other);
     int32_t visited = 0;
     for (uint32_t s = other.m_Size; s-- > 0 && visited < other.m_Count;) {
-        const uint32_t stored = other.m_Hashes[s] & SlotBits::HASHBITS;
+        const Slot& b = other.m_Slots[s];
+        const uint32_t stored = b.DirtyHash & SlotBits::HASHBITS;
         if (stored == 0) continue;
-        const Entry& b = other.m_Entries[s];
         ++visited;
         const uint32_t h = reuse ? stored : HashOf(b.Key);
         const int32_t i = FindBucket(b.Key, static_cast<int32_t>(h));
