@@ -220,13 +220,14 @@ private:
         s.Key = K{};
         s.Value = V{};
         s.DirtyHash &= SlotBits::COLLIDED;
+        m_Tags[i] &= SlotTags::COLLIDED;
     }
     // Places an entry known to be absent along its probe path into the first free slot and
     // returns the number of slots passed; -1 when the array has no free slot (nothing is
     // overwritten then).
     template <class Fill>
-    static int32_t PlaceIn(Slot* slots, uint32_t n, const FastMod32& modN, uint32_t jump, uint32_t hash31,
-                           Fill&& fill);
+    static int32_t PlaceIn(Slot* slots, uint8_t* tags, uint32_t n, const FastMod32& modN, uint32_t jump,
+                           uint32_t hash31, Fill&& fill);
     void AllocateSlots(uint32_t n);
     void RemoveAt(uint32_t s);
     // Adds an entry known to be absent, for the merges: grows a growable map at its load
@@ -239,6 +240,9 @@ private:
     const IComparator<K>* m_KeyComparator = &Comparator<K>::Default;
     const IComparator<V>* m_ValueComparator = nullptr;
     std::unique_ptr<Slot[]> m_Slots;
+    // Each slot's hash word in one byte (SlotTags), so a search walks a small array and
+    // reads a slot only where its hash may match.
+    std::unique_ptr<uint8_t[]> m_Tags;
     uint32_t m_Size = 0;
     FastMod32 m_ModN;
     FastMod32 m_ModJ;

@@ -30,6 +30,23 @@ struct SlotBits {
     static constexpr uint32_t ZERO_HASH = 0x7FFFFFFFu;
 };
 
+// A slot's hash word folded into one byte: the collision bit, and for a slot with an entry
+// seven bits of a mix of its hash31 (never all zero); a free slot has none. The byte of a
+// slot follows from its word alone, so a byte that does not match rules the slot out.
+struct SlotTags {
+    static constexpr uint8_t COLLIDED = 0x80;
+    static constexpr uint8_t HASHBITS = 0x7F;
+    static uint8_t HashBits(uint32_t hash31) {
+        const auto bits = static_cast<uint8_t>((hash31 * 0x9E3779B1u) >> 25);
+        return bits != 0 ? bits : 1;
+    }
+    static uint8_t Of(uint32_t word) {
+        const uint32_t h = word & SlotBits::HASHBITS;
+        const uint8_t collided = (word & SlotBits::COLLIDED) != 0 ? COLLIDED : 0;
+        return h != 0 ? static_cast<uint8_t>(collided | HashBits(h)) : collided;
+    }
+};
+
 // One slot of a HashMap: its hash word, key and value side by side. The enumerator and the
 // diagnostics hand out copies.
 template <class K, class V>

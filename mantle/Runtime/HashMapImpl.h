@@ -23,6 +23,7 @@ HashMap<K, V>::HashMap(HashMapParams parms) {
 template <class K, class V>
 void HashMap<K, V>::AllocateSlots(uint32_t n) {
     m_Slots = std::make_unique<Slot[]>(n);
+    m_Tags = std::make_unique<uint8_t[]>(n);
     m_Size = n;
     m_ModN = FastMod32(n);
     m_ModJ = FastMod32(n - 1);
@@ -30,17 +31,19 @@ void HashMap<K, V>::AllocateSlots(uint32_t n) {
 
 template <class K, class V>
 template <class Fill>
-int32_t HashMap<K, V>::PlaceIn(Slot* slots, uint32_t n, const FastMod32& modN, uint32_t jump, uint32_t hash31,
-                               Fill&& fill) {
+int32_t HashMap<K, V>::PlaceIn(Slot* slots, uint8_t* tags, uint32_t n, const FastMod32& modN, uint32_t jump,
+                               uint32_t hash31, Fill&& fill) {
     uint32_t idx = modN(hash31);
     for (uint32_t passed = 0; passed < n; ++passed) {
         uint32_t& word = slots[idx].DirtyHash;
         if ((word & SlotBits::HASHBITS) == 0) {
             word = hash31 | (word & SlotBits::COLLIDED);
+            tags[idx] = SlotTags::Of(word);
             fill(slots[idx]);
             return static_cast<int32_t>(passed);
         }
         word |= SlotBits::COLLIDED;
+        tags[idx] |= SlotTags::COLLIDED;
         idx += jump;
         if (idx >= n) idx -= n;
     }
@@ -64,29 +67,30 @@ int32_t HashMap<K, V>::Search(const KeyRules& keys, const K& key, int32_t hash31
     const uint32_t h = hash31 < 0 ? Hash31(keys.Hash(key)) : static_cast<uint32_t>(hash31);
     // Locals, so the walk does not reload the array after each key comparison.
     const Slot* const slots = m_Slots.get();
+    const uint8_t* const tags = m_Tags.get();
     const uint32_t n = m_Size;
+    const uint8_t bits = SlotTags::HashBits(h);
     uint32_t idx = m_ModN(h);
-    const uint32_t jump = JumpOf(h, m_ModJ);
-    {
-        // About half the searches need a second probe, which double hashing sends far away:
-        // fetching it now overlaps the two reads instead of paying for them in turn.
-        uint32_t second = idx + jump;
-        if (second >= n) second -= n;
-        __builtin_prefetch(&slots[second]);
-    }
+    uint32_t jump = 0;  // worked out only when the first slot does not settle the search
+    // Most keys sit in the first slot of their path: its entry is fetched while its tag is read.
+    __builtin_prefetch(&slots[idx]);
     const auto budget = static_cast<uint32_t>(m_LongestChain) + 1;
     for (uint32_t k = 0; k < budget; ++k) {
-        const Slot& slot = slots[idx];
-        if ((slot.DirtyHash & SlotBits::HASHBITS) == h && keys.Equal(slot.Key, key)) {
-            m_CachedLookup = static_cast<int32_t>(idx);
-            return m_CachedLookup;
+        const uint8_t tag = tags[idx];
+        if ((tag & SlotTags::HASHBITS) == bits) {
+            const Slot& slot = slots[idx];
+            if ((slot.DirtyHash & SlotBits::HASHBITS) == h && keys.Equal(slot.Key, key)) {
+                m_CachedLookup = static_cast<int32_t>(idx);
+                return m_CachedLookup;
+            }
         }
         // A slot that no placement ever passed ends every path through it: never used, or
         // holding a key whose own placement stopped here.
-        if ((slot.DirtyHash & SlotBits::COLLIDED) == 0) {
+        if ((tag & SlotTags::COLLIDED) == 0) {
             m_CachedLookup = ~static_cast<int32_t>(idx);
             return -static_cast<int32_t>(k + 1);
         }
+        if (jump == 0) jump = JumpOf(h, m_ModJ);
         idx += jump;
         if (idx >= n) idx -= n;
     }
@@ -123,6 +127,7 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
         uint32_t target = 0;
         for (uint32_t passed = 0;; ++passed) {
             uint32_t& word = m_Slots[idx].DirtyHash;
+            uint8_t& tag = m_Tags[idx];
             if ((word & SlotBits::HASHBITS) != 0) {
                 if (!absent) {
                     if ((word & SlotBits::HASHBITS) == h && KeysEqual(m_Slots[idx].Key, key)) {
@@ -149,6 +154,7 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
                 break;
             }
             word |= SlotBits::COLLIDED;
+            tag |= SlotTags::COLLIDED;
             const uint32_t nowPassed = passed + 1;
             if (nowPassed > static_cast<uint32_t>(m_LongestChain)) m_LongestChain = static_cast<int32_t>(nowPassed);
             if (nowPassed >= m_Size) {
@@ -164,6 +170,7 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
         if (found < 0) {
             Slot& t = m_Slots[target];
             t.DirtyHash = h | (t.DirtyHash & SlotBits::COLLIDED);
+            m_Tags[target] = SlotTags::Of(t.DirtyHash);
             t.Key = key;
             t.Value = value;
             ++m_Count;
@@ -236,7 +243,7 @@ void HashMap<K, V>::Rehash(int32_t newSize) {
         const uint32_t h = from.DirtyHash & SlotBits::HASHBITS;
         if (h == 0) continue;
         // Stored hashes are reused; keys are never hashed again.
-        const int32_t passed = PlaceIn(m_Slots.get(), n, m_ModN, JumpOf(h, m_ModJ), h, [&](Slot& to) {
+        const int32_t passed = PlaceIn(m_Slots.get(), m_Tags.get(), n, m_ModN, JumpOf(h, m_ModJ), h, [&](Slot& to) {
             to.Key = std::move(from.Key);
             to.Value = std::move(from.Value);
         });
@@ -277,6 +284,7 @@ void HashMap<K, V>::ResetCapacity() {
     ++m_Recount;
     if (m_Size == static_cast<uint32_t>(m_Params.MinSize)) {
         std::fill_n(m_Slots.get(), m_Size, Slot{});
+        std::fill_n(m_Tags.get(), m_Size, uint8_t{0});
     } else {
         AllocateSlots(static_cast<uint32_t>(m_Params.MinSize));
     }
@@ -290,6 +298,7 @@ bool HashMap<K, V>::ClearNoAlloc() {
     } else {
         for (uint32_t i = 0; i < m_Size; ++i) m_Slots[i].DirtyHash = 0;  // forget the removed marks
     }
+    std::fill_n(m_Tags.get(), m_Size, uint8_t{0});
     m_Count = 0;
     m_LongestChain = 0;
     ++m_Recount;
@@ -313,10 +322,11 @@ bool HashMap<K, V>::PlaceAbsent(uint32_t hash31, const K& key, const V& value) {
     // Merges add without the insertion's search; the map must never be overfilled into a
     // slot array without a free slot, so a growable map grows at its limit first.
     if (m_Count >= m_LoadLimit && !m_Params.IsFixedSize()) Grow();
-    const int32_t passed = PlaceIn(m_Slots.get(), m_Size, m_ModN, JumpOf(hash31, m_ModJ), hash31, [&](Slot& to) {
-        to.Key = key;
-        to.Value = value;
-    });
+    const int32_t passed =
+        PlaceIn(m_Slots.get(), m_Tags.get(), m_Size, m_ModN, JumpOf(hash31, m_ModJ), hash31, [&](Slot& to) {
+            to.Key = key;
+            to.Value = value;
+        });
     if (passed < 0) return false;
     if (passed > m_LongestChain) m_LongestChain = passed;
     ++m_Count;

@@ -27,6 +27,7 @@ HashMap<K, V>::HashMap(HashMap&& other) noexcept
       m_KeyComparator(other.m_KeyComparator),
       m_ValueComparator(other.m_ValueComparator),
       m_Slots(std::move(other.m_Slots)),
+      m_Tags(std::move(other.m_Tags)),
       m_Size(other.m_Size),
       m_ModN(other.m_ModN),
       m_ModJ(other.m_ModJ),
@@ -65,6 +66,7 @@ HashMap<K, V>& HashMap<K, V>::operator=(HashMap&& other) noexcept {
         m_KeyComparator = other.m_KeyComparator;
         m_ValueComparator = other.m_ValueComparator;
         m_Slots = std::move(other.m_Slots);
+        m_Tags = std::move(other.m_Tags);
         m_Size = other.m_Size;
         m_ModN = other.m_ModN;
         m_ModJ = other.m_ModJ;
