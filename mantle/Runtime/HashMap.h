@@ -156,7 +156,12 @@ public:
 
     // Storage operations.
     bool TryInsert(const K& key, const V& value, bool overwrite, int32_t& i);
-    int32_t FindBucket(const K& key, int32_t hash31);
+    // Kept inline in every caller for the default comparator: a search that waits on memory
+    // is bounded by how many fit in the processor's window, so a call's frame costs as much
+    // as the search's own arithmetic.
+    [[gnu::always_inline]] int32_t FindBucket(const K& key, int32_t hash31) {
+        return m_DefaultKeys ? Search(DefaultKeys{}, key, hash31) : SearchByComparator(key, hash31);
+    }
     int32_t FindValue(const V& value) const;
     int32_t Grow();
     void Rehash(int32_t newSize);
@@ -203,7 +208,10 @@ private:
         int32_t Hash(const K& k) const { return Cmp->GetHashCode(k); }
     };
     template <class KeyRules>
-    int32_t Search(const KeyRules& keys, const K& key, int32_t hash31);
+    [[gnu::always_inline]] inline int32_t Search(const KeyRules& keys, const K& key, int32_t hash31);
+    [[gnu::noinline]] int32_t SearchByComparator(const K& key, int32_t hash31) {
+        return Search(ComparatorKeys{m_KeyComparator}, key, hash31);
+    }
     uint32_t JumpOf(uint32_t hash31, const FastMod32& modJ) const {
         return 1u + modJ((hash31 * static_cast<uint32_t>(m_Params.HashPrime)) & Bucket::HASHBITS);
     }

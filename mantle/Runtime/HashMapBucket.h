@@ -31,15 +31,13 @@ struct SlotBits {
 };
 
 // A slot's hash word folded into one byte: the collision bit, and for a slot with an entry
-// seven bits of a mix of its hash31 (never all zero); a free slot has none. The byte of a
-// slot follows from its word alone, so a byte that does not match rules the slot out.
+// seven bits of a mix of its hash31 (a free slot has none). The byte follows from the word
+// alone, so a byte that does not match rules the slot out; one that matches leaves the word
+// and the key to decide (a free slot's zero bits can match a key's).
 struct SlotTags {
     static constexpr uint8_t COLLIDED = 0x80;
     static constexpr uint8_t HASHBITS = 0x7F;
-    static uint8_t HashBits(uint32_t hash31) {
-        const auto bits = static_cast<uint8_t>((hash31 * 0x9E3779B1u) >> 25);
-        return bits != 0 ? bits : 1;
-    }
+    static uint8_t HashBits(uint32_t hash31) { return static_cast<uint8_t>((hash31 * 0x9E3779B1u) >> 25); }
     static uint8_t Of(uint32_t word) {
         const uint32_t h = word & SlotBits::HASHBITS;
         const uint8_t collided = (word & SlotBits::COLLIDED) != 0 ? COLLIDED : 0;

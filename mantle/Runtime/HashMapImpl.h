@@ -51,11 +51,6 @@ int32_t HashMap<K, V>::PlaceIn(Slot* slots, uint8_t* tags, uint32_t n, const Fas
 }
 
 template <class K, class V>
-int32_t HashMap<K, V>::FindBucket(const K& key, int32_t hash31) {
-    return m_DefaultKeys ? Search(DefaultKeys{}, key, hash31) : Search(ComparatorKeys{m_KeyComparator}, key, hash31);
-}
-
-template <class K, class V>
 template <class KeyRules>
 int32_t HashMap<K, V>::Search(const KeyRules& keys, const K& key, int32_t hash31) {
     if (m_Count == 0 || keys.None(key)) {
@@ -65,34 +60,40 @@ int32_t HashMap<K, V>::Search(const KeyRules& keys, const K& key, int32_t hash31
     // No look at the cached slot first: a key lies at one slot only, which the walk reaches
     // as surely, and the look would cost every search a dependent load.
     const uint32_t h = hash31 < 0 ? Hash31(keys.Hash(key)) : static_cast<uint32_t>(hash31);
-    // Locals, so the walk does not reload the array after each key comparison.
     const Slot* const slots = m_Slots.get();
     const uint8_t* const tags = m_Tags.get();
-    const uint32_t n = m_Size;
     const uint8_t bits = SlotTags::HashBits(h);
+    const auto holds = [&](uint32_t i) {
+        const Slot& slot = slots[i];
+        return (tags[i] & SlotTags::HASHBITS) == bits && (slot.DirtyHash & SlotBits::HASHBITS) == h &&
+               keys.Equal(slot.Key, key);
+    };
     uint32_t idx = m_ModN(h);
-    uint32_t jump = 0;  // worked out only when the first slot does not settle the search
-    // Most keys sit in the first slot of their path: its entry is fetched while its tag is read.
+    // Most keys sit in the first slot of their path, so that slot is tried before anything
+    // else is worked out, its entry fetched while its tag is read.
     __builtin_prefetch(&slots[idx]);
+    if (holds(idx)) {
+        m_CachedLookup = static_cast<int32_t>(idx);
+        return m_CachedLookup;
+    }
+    const uint32_t n = m_Size;
+    const uint32_t jump = JumpOf(h, m_ModJ);
     const auto budget = static_cast<uint32_t>(m_LongestChain) + 1;
-    for (uint32_t k = 0; k < budget; ++k) {
-        const uint8_t tag = tags[idx];
-        if ((tag & SlotTags::HASHBITS) == bits) {
-            const Slot& slot = slots[idx];
-            if ((slot.DirtyHash & SlotBits::HASHBITS) == h && keys.Equal(slot.Key, key)) {
-                m_CachedLookup = static_cast<int32_t>(idx);
-                return m_CachedLookup;
-            }
-        }
+    // Probe k - 1, at idx, did not hold the key.
+    for (uint32_t k = 1;; ++k) {
         // A slot that no placement ever passed ends every path through it: never used, or
         // holding a key whose own placement stopped here.
-        if ((tag & SlotTags::COLLIDED) == 0) {
+        if ((tags[idx] & SlotTags::COLLIDED) == 0) {
             m_CachedLookup = ~static_cast<int32_t>(idx);
-            return -static_cast<int32_t>(k + 1);
+            return -static_cast<int32_t>(k);
         }
-        if (jump == 0) jump = JumpOf(h, m_ModJ);
         idx += jump;
         if (idx >= n) idx -= n;
+        if (k == budget) break;
+        if (holds(idx)) {
+            m_CachedLookup = static_cast<int32_t>(idx);
+            return m_CachedLookup;
+        }
     }
     m_CachedLookup = ~static_cast<int32_t>(idx);
     return -(m_LongestChain + 2);
