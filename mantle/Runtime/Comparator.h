@@ -27,7 +27,7 @@ namespace detail {
 
 // The text hash: any fixed, well-spread hash of the text serves; this one reads eight bytes a
 // step so short keys cost a few multiplies.
-inline uint32_t HashText(std::string_view s) {
+[[gnu::always_inline]] inline uint32_t HashText(std::string_view s) {
     constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
     uint64_t h = 0x243F6A8885A308D3ull ^ (s.size() * kMul);
     const char* p = s.data();
@@ -64,6 +64,27 @@ inline uint32_t HashText(std::string_view s) {
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
     return static_cast<uint32_t>(h);
+}
+
+// Whether n bytes (one to two words long) agree, by the first and the last word.
+template <class Word>
+bool SameEnds(const char* p, const char* q, std::size_t n) {
+    Word p0, p1, q0, q1;
+    std::memcpy(&p0, p, sizeof(Word));
+    std::memcpy(&q0, q, sizeof(Word));
+    std::memcpy(&p1, p + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&q1, q + n - sizeof(Word), sizeof(Word));
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+}
+
+// Equality of two texts, with the short ones (the usual keys) compared by a few fixed-size
+// reads in place of a call.
+[[gnu::always_inline]] inline bool SameText(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n >= 8 && n <= 16) return SameEnds<uint64_t>(a.data(), b.data(), n);
+    if (n >= 4 && n < 8) return SameEnds<uint32_t>(a.data(), b.data(), n);
+    return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
 }
 
 // The readable name of a comparator's own class, by the type toolbox.
@@ -156,6 +177,8 @@ struct DefaultRules {
             return a == b || (std::isnan(a) && std::isnan(b));
         } else if constexpr (IsReference<T> || IsHandle<T>::value) {
             return a == b;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            return SameText(a, b);
         } else {
             static_assert(std::equality_comparable<T>, "a key or value type needs operator==");
             return a == b;

@@ -169,3 +169,32 @@ TEST(Comparator, SubclassEqualityDecidesNone) {
 TEST(Comparator, NamesItsOwnClass) {
     EXPECT_EQ(Comparator<int32_t>::Default.ToString(), "Comparator<int>");
 }
+
+// Stored hashes decide where every text key sits, and so the order maps enumerate in: the
+// text hash keeps these values whatever way it is computed.
+TEST(Comparator, TextHashValuesStayFixed) {
+    const std::pair<std::string, uint32_t> cases[] = {
+        {"", 0x1618224Eu},         {"a", 0xA21B2EEFu},         {"ab", 0xAF915062u},
+        {"abc", 0x542CA899u},      {"abcd", 0x0838EAA0u},      {"abcdefg", 0x7B3A3446u},
+        {"abcdefgh", 0x24E5EC81u}, {"abcdefghi", 0xCB2B0FEAu}, {"k_1234567899999", 0x74391E52u},
+        {"abcdefghijklmnop", 0xB41271AAu}, {"abcdefghijklmnopq", 0x08FA94A9u},
+        {"Grüße, 日本語", 0xDF16DB7Au},
+    };
+    for (const auto& [text, hash] : cases) EXPECT_EQ(detail::HashText(text), hash) << text;
+}
+
+// Short texts are compared by overlapping reads: a difference at any byte, or in length, is
+// seen whatever the length.
+TEST(Comparator, TextEqualityAtEveryLengthAndPosition) {
+    for (std::size_t n = 0; n <= 40; ++n) {
+        std::string a(n, 'x');
+        for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<char>('a' + i % 26);
+        EXPECT_TRUE(detail::SameText(a, std::string(a))) << n;
+        EXPECT_FALSE(detail::SameText(a, a + "z")) << n;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string b = a;
+            b[i] = '#';
+            EXPECT_FALSE(detail::SameText(a, b)) << n << " at " << i;
+        }
+    }
+}
