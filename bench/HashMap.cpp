@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Ratios.h"
 #include "mantle/Runtime/HashMap.h"
 
 using Larkspan::Mantle::HashMap;
@@ -175,4 +176,14 @@ LS_ALL(FindHit)
 LS_ALL(FindMiss)
 LS_ALL(Erase)
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<bench::RatioRow> rows;
+    for (const char* keys : {"Int64", "Text"}) {
+        for (const char* op : {"Insert", "FindHit", "FindMiss", "Erase"}) {
+            const std::string group = std::string(keys) + "/" + op + "/";
+            rows.push_back({std::string(keys) + " " + op, group + "HashMap",
+                            {group + "std_unordered_map", group + "absl_flat_hash_map"}});
+        }
+    }
+    return bench::RunWithRatios(argc, argv, std::move(rows));
+}
