@@ -50,7 +50,10 @@ void removeFromHost(RoutineState& s) {
 void runOnEnd(RoutineState& s, RoutineEnd how) {
     auto callback = std::move(s.onEnd);
     s.onEnd = nullptr;
+    auto callWith = std::exchange(s.onEndWith, nullptr);
+    std::shared_ptr<void> context = std::move(s.onEndContext);
     if (callback) callback(how);
+    if (callWith) callWith(context.get(), how);
 }
 
 void destroyFrame(RoutineState& s) {
@@ -215,6 +218,8 @@ void resetRoutines() {
                 s->ended = true;
                 s->host = nullptr;
                 s->onEnd = nullptr;
+                s->onEndWith = nullptr;
+                s->onEndContext.reset();
                 s->keepRunning = nullptr;
                 destroyFrame(*s);
             }
@@ -229,6 +234,8 @@ void resetRoutines() {
 using detail::RoutineState;
 
 std::string Routine::kindName() const { return m_Coro ? routineKindFromSignature(m_Coro.promise().m_Function) : ""; }
+
+const char* Routine::signature() const { return m_Coro ? m_Coro.promise().m_Function : ""; }
 
 std::string routineKindFromSignature(std::string_view sig) {
     // "engine::Routine Game::Ball::fall(int) const" -> "Game::Ball::fall". The parameter list is
@@ -364,24 +371,30 @@ RoutineHandle startRoutine(Component& host, Routine routine, RoutineOptions opti
         Log::error("startRoutine: no routine given", host.name());
         return {};
     }
-    std::string kind = options.kindName.empty() ? routine.kindName() : options.kindName;
+    // The kind is only named in a refusal's line, so a start that goes ahead never works it out.
+    auto kind = [&] {
+        if (!options.kindName.empty()) return options.kindName;
+        return options.kindSignature ? routineKindFromSignature(options.kindSignature) : routine.kindName();
+    };
     if (!host.alive() || detail::RoutineAccess::dying(host) || !detail::RoutineAccess::attached(host)) {
-        Log::error("Routine " + kind + " couldn't be started because its host is destroyed");
+        Log::error("Routine " + kind() + " couldn't be started because its host is destroyed");
         return {};
     }
     if (!host.sceneObject().activeInHierarchy()) {
-        Log::error("Routine " + kind + " couldn't be started because the object '" + host.name() + "' is inactive",
+        Log::error("Routine " + kind() + " couldn't be started because the object '" + host.name() + "' is inactive",
                    host.name());
         return {};
     }
-    auto sp = std::make_shared<RoutineState>();
+    auto sp = std::allocate_shared<RoutineState>(PoolAllocator<RoutineState>{});
     RoutineState& s = *sp;
     s.root = routine.release();
     s.current = s.root;
-    s.function = s.root.promise().m_Function;
+    s.function = options.kindSignature ? options.kindSignature : s.root.promise().m_Function;
     s.kindOverride = std::move(options.kindName);
     s.keepRunning = std::move(options.keepRunning);
     s.onEnd = std::move(options.onEnd);
+    s.onEndWith = options.onEndWith;
+    s.onEndContext = std::move(options.onEndContext);
     s.root.promise().m_State = &s;
     s.host = &host;
     auto& hosted = detail::RoutineAccess::routines(host);

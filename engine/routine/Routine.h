@@ -16,6 +16,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/routine/AsyncOperation.h"
+#include "engine/routine/BlockPool.h"
 
 namespace engine {
 
@@ -117,6 +118,8 @@ public:
     // The name of the function that made this routine ("Game::Ball::fall"); routines made by the
     // same function share it, so code can key routines by kind.
     std::string kindName() const;
+    // The compiler's signature of that function, from which the kind name is made.
+    const char* signature() const;
 
     Coro release() { return std::exchange(m_Coro, {}); }
 
@@ -225,6 +228,10 @@ struct Routine::promise_type {
     promise_type(FunctionName where = FunctionName(__builtin_FUNCTION())) noexcept : m_Function(where.name) {}
 #endif
 
+    // Frames come from the block pool: routines are started and dropped by the thousand.
+    static void* operator new(std::size_t bytes) { return BlockPool::allocate(bytes); }
+    static void operator delete(void* frame, std::size_t bytes) noexcept { BlockPool::deallocate(frame, bytes); }
+
     Routine get_return_object() { return Routine(Coro::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
 
@@ -291,8 +298,17 @@ private:
 // later step (false stops the routine for good), and a callback run once when it ends.
 struct RoutineOptions {
     std::string kindName;
+    // In place of a kind name: the signature of another routine's function (Routine::signature),
+    // whose name becomes the kind, worked out only when asked for. A wrapper passes the one of
+    // the routine it runs, at no cost per start.
+    const char* kindSignature = nullptr;
     std::function<bool()> keepRunning;
     std::function<void(RoutineEnd)> onEnd;
+    // An end callback that allocates nothing, for callers that start routines by the thousand:
+    // a plain function, run once when the routine ends (after onEnd), with the context object,
+    // which the routine holds until then.
+    void (*onEndWith)(void* context, RoutineEnd) = nullptr;
+    std::shared_ptr<void> onEndContext;
 };
 
 // The handle of a started routine. A default handle (a refused start) is none. Stopping twice,

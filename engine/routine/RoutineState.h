@@ -20,6 +20,8 @@ struct RoutineState {
     std::string kindOverride;
     std::function<bool()> keepRunning;
     std::function<void(RoutineEnd)> onEnd;
+    void (*onEndWith)(void*, RoutineEnd) = nullptr;
+    std::shared_ptr<void> onEndContext;
     Wait wait;
     int64_t registeredFrame = 0;
     std::shared_ptr<RoutineState> self;

@@ -338,6 +338,53 @@ TEST_F(RoutineFixture, KindNamesComeFromTheMakingFunctionOrTheStartOptions) {
     EXPECT_EQ(h.kindName(), "LoadSequence");
     host->stopRoutine("LoadSequence");
     EXPECT_TRUE(h.done());
+
+    // Another routine's signature names the kind too, and is only parsed when asked.
+    Routine maker = marks(trace);
+    RoutineOptions borrowed;
+    borrowed.kindSignature = maker.signature();
+    RoutineHandle named = host->startRoutine(child(trace, false), borrowed);
+    EXPECT_EQ(named.kindName(), "engine::{anonymous}::marks");
+    host->stopRoutine("marks");
+    EXPECT_TRUE(named.done());
+}
+
+// The allocation-free end callback runs once, after onEnd, with its context alive; the routine
+// lets go of the context afterwards. Table: how the routine ends.
+TEST_F(RoutineFixture, EndCallbackWithContextRunsOnceAfterOnEnd) {
+    struct Case {
+        const char* name;
+        bool stop;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"completed", false, "with:completed"}, Case{"stopped", true, "with:stopped"}}) {
+        SCOPED_TRACE(c.name);
+        struct Context {
+            std::vector<std::string>* calls;
+        };
+        std::vector<std::string> calls;
+        auto context = std::make_shared<Context>(Context{&calls});
+        std::weak_ptr<Context> watch = context;
+        RoutineOptions options;
+        options.onEnd = [&calls](RoutineEnd) { calls.push_back("onEnd"); };
+        options.onEndContext = std::move(context);
+        options.onEndWith = [](void* raw, RoutineEnd how) {
+            static_cast<Context*>(raw)->calls->push_back(how == RoutineEnd::Completed ? "with:completed"
+                                                         : how == RoutineEnd::Stopped  ? "with:stopped"
+                                                                                       : "with:failed");
+        };
+        RoutineHandle h = host->startRoutine(marks(trace), std::move(options));
+        ASSERT_FALSE(watch.expired()) << "the routine holds the context";
+        if (c.stop) {
+            h.stop();
+            h.stop();
+        } else {
+            app.step();
+        }
+        ASSERT_TRUE(h.done());
+        EXPECT_EQ(calls, (std::vector<std::string>{"onEnd", c.expected}));
+        EXPECT_TRUE(watch.expired()) << "released once the callback ran";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "engine/routine/BlockPool.h"
+
+#include <cstdint>
+
+namespace engine::BlockPool {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kClasses = 32;  // blocks of 16, 32, ..., 512 bytes
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Plain thread-locals without destructors, so a block freed while the thread winds down
+// (after the drain below) still finds them and goes to the system instead.
+thread_local FreeBlock* t_Free[kClasses] = {};
+thread_local bool t_Closed = false;
+
+// Hands the waiting blocks back to the system when the thread ends.
+struct Drain {
+    bool armed = false;
+    ~Drain() {
+        t_Closed = true;
+        for (FreeBlock*& head : t_Free) {
+            while (head != nullptr) {
+                FreeBlock* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+        }
+    }
+};
+thread_local Drain t_Drain;
+
+std::size_t classOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGranule; }
+
+}  // namespace
+
+void* allocate(std::size_t bytes) {
+    const std::size_t c = classOf(bytes);
+    if (!kPooled || c >= kClasses || t_Closed) return ::operator new(bytes);
+    if (FreeBlock* block = t_Free[c]) {
+        t_Free[c] = block->next;
+        return block;
+    }
+    t_Drain.armed = true;  // makes sure the thread's drain is registered
+    return ::operator new((c + 1) * kGranule);
+}
+
+bool pooled() { return kPooled; }
+
+void deallocate(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    const std::size_t c = classOf(bytes);
+    if (!kPooled || c >= kClasses || t_Closed) {
+        ::operator delete(block);
+        return;
+    }
+    auto* free = static_cast<FreeBlock*>(block);
+    free->next = t_Free[c];
+    t_Free[c] = free;
+}
+
+}  // namespace engine::BlockPool

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace engine {
+
+// Small blocks recycled through per-thread free lists, one list per 16-byte size class up to
+// 512 bytes; bigger requests go to the system. Routines, their states and the bookkeeping
+// around them are made and dropped by the thousand, which the system allocator serves poorly
+// (it merges and splits freed chunks of these sizes on every call). A freed block waits for
+// reuse until its thread ends, so a thread keeps as many as it once held at the same time.
+// Under AddressSanitizer every block comes from the system, so a use after free is still
+// caught.
+namespace BlockPool {
+void* allocate(std::size_t bytes);
+// Takes the size the block was asked with.
+void deallocate(void* block, std::size_t bytes) noexcept;
+// False under AddressSanitizer, where every block comes from the system.
+bool pooled();
+}  // namespace BlockPool
+
+// For allocate_shared and containers whose nodes should come from the pool.
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
+    T* allocate(std::size_t n) { return static_cast<T*>(BlockPool::allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { BlockPool::deallocate(p, n * sizeof(T)); }
+    template <class U>
+    friend bool operator==(const PoolAllocator&, const PoolAllocator<U>&) {
+        return true;
+    }
+};
+
+}  // namespace engine

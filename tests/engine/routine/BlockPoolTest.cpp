@@ -1,0 +1,85 @@
+#include "engine/routine/BlockPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Every size, on both sides of each class boundary and past the largest class, gives a block
+// that holds the whole size and overlaps no other live block.
+TEST(BlockPool, BlocksHoldTheirSizeAndStayApart) {
+    struct Live {
+        unsigned char* block;
+        std::size_t bytes;
+    };
+    std::vector<Live> live;
+    for (int round = 0; round < 2; ++round) {  // the second round draws on freed blocks
+        for (std::size_t bytes : {1u, 15u, 16u, 17u, 31u, 32u, 100u, 255u, 256u, 511u, 512u, 513u, 4096u}) {
+            for (int copy = 0; copy < 3; ++copy) {
+                auto* block = static_cast<unsigned char*>(BlockPool::allocate(bytes));
+                std::memset(block, static_cast<int>(live.size() & 0xFF), bytes);
+                live.push_back({block, bytes});
+            }
+        }
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            for (std::size_t b = 0; b < live[i].bytes; ++b) {
+                ASSERT_EQ(live[i].block[b], static_cast<unsigned char>(i & 0xFF)) << "block " << i << " overwritten";
+            }
+        }
+        for (const Live& l : live) BlockPool::deallocate(l.block, l.bytes);
+        live.clear();
+    }
+}
+
+TEST(BlockPool, AFreedBlockIsReusedForItsClass) {
+    if (!BlockPool::pooled()) GTEST_SKIP() << "every block comes from the system under AddressSanitizer";
+    void* first = BlockPool::allocate(40);
+    BlockPool::deallocate(first, 40);
+    void* again = BlockPool::allocate(48);  // the same 48-byte class
+    EXPECT_EQ(again, first);
+    void* other = BlockPool::allocate(64);
+    EXPECT_NE(other, first);
+    BlockPool::deallocate(again, 48);
+    BlockPool::deallocate(other, 64);
+}
+
+// A thread's blocks go back to the system when it ends, and a block freed on another thread
+// joins that thread's lists.
+TEST(BlockPool, ThreadsKeepTheirOwnLists) {
+    void* fromWorker = nullptr;
+    std::thread worker([&] {
+        void* kept = BlockPool::allocate(24);
+        BlockPool::deallocate(kept, 24);
+        fromWorker = BlockPool::allocate(100);
+    });
+    worker.join();
+    BlockPool::deallocate(fromWorker, 100);
+    void* mine = BlockPool::allocate(100);
+    if (BlockPool::pooled()) {
+        EXPECT_EQ(mine, fromWorker);
+    }
+    BlockPool::deallocate(mine, 100);
+}
+
+// The allocator form serves shared objects (control block and object in one block).
+TEST(BlockPool, AllocatorServesSharedObjects) {
+    struct Payload {
+        int values[20];
+    };
+    std::weak_ptr<Payload> watch;
+    {
+        auto shared = std::allocate_shared<Payload>(PoolAllocator<Payload>{});
+        shared->values[19] = 7;
+        watch = shared;
+        EXPECT_EQ(watch.lock()->values[19], 7);
+    }
+    EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+}  // namespace engine
