@@ -20,7 +20,9 @@ public:
     bool IsNone(const CoroutineKey& k) const override { return k.IsNone() || (k.IsOwner() && !k.Alive()); }
     bool Equals(const CoroutineKey& a, const CoroutineKey& b) const override { return a == b; }
     int32_t GetHashCode(const CoroutineKey& k) const override {
-        return static_cast<int32_t>(CoroutineKey::Hash{}(k));
+        // Texts by the core library's text hash, a few multiplies for a short key.
+        return k.IsText() ? static_cast<int32_t>(detail::HashText(k.Text()))
+                          : static_cast<int32_t>(CoroutineKey::Hash{}(k));
     }
     int32_t Compare(const CoroutineKey& a, const CoroutineKey& b) const override {
         if (a.kind() != b.kind()) return static_cast<int>(a.kind()) - static_cast<int>(b.kind());
@@ -171,14 +173,14 @@ engine::RoutineHandle CoroutineRunner::StartCoroutine(engine::Routine routine, c
         }
     }
     // One shared record per start carries everything its guard and end callback need.
-    auto entry = std::make_shared<Entry>();
+    auto entry = std::allocate_shared<Entry>(engine::PoolAllocator<Entry>{});
     entry->id = m_NextCoroutineID++;
     entry->key = key;
     entry->runner = m_Self;
 
     engine::RoutineOptions options;
     // Logs and kind look-ups name the caller's routine, not the wrapper.
-    options.kindName = routine.kindName();
+    options.kindSignature = routine.signature();
     if (key.IsOwner()) {
         options.keepRunning = [entry] {
             if (entry->key.Alive()) return true;
@@ -188,9 +190,12 @@ engine::RoutineHandle CoroutineRunner::StartCoroutine(engine::Routine routine, c
             return false;
         };
     }
-    options.onEnd = [entry](engine::RoutineEnd) {
-        auto runner = entry->runner.lock();
-        if (runner && *runner) (*runner)->OnRoutineEnded(entry->key, entry);
+    // The allocation-free end callback: the routine holds the entry until it has run.
+    options.onEndContext = entry;
+    options.onEndWith = [](void* context, engine::RoutineEnd) {
+        Entry& ended = *static_cast<Entry*>(context);
+        auto runner = ended.runner.lock();
+        if (runner && *runner) (*runner)->OnRoutineEnded(ended.key, ended);
     };
 
     engine::RoutineHandle handle = engine::startRoutine(*this, SelfCleaning(std::move(routine)), std::move(options));
@@ -227,14 +232,14 @@ engine::RoutineHandle CoroutineRunner::StartCoroutine(engine::Routine routine, c
     return handle;
 }
 
-void CoroutineRunner::OnRoutineEnded(const CoroutineKey& key, const std::shared_ptr<Entry>& entry) {
-    if (entry->settled) return;
+void CoroutineRunner::OnRoutineEnded(const CoroutineKey& key, Entry& entry) {
+    if (entry.settled) return;
     // Its owner died before its guard noticed: the whole key goes, as on the guard's watch.
     if (key.IsOwner() && !key.Alive()) {
-        OnContractDied(key, entry.get());
+        OnContractDied(key, &entry);
         return;
     }
-    entry->settled = true;
+    entry.settled = true;
     --m_ActiveCoroutineCount;
     bool found = false;
     EntryList& list = m_ActiveMap.FindRef(key, found);
@@ -243,7 +248,7 @@ void CoroutineRunner::OnRoutineEnded(const CoroutineKey& key, const std::shared_
         return;
     }
     for (auto e = list.rbegin(); e != list.rend(); ++e) {
-        if ((*e)->id == entry->id) {
+        if ((*e)->id == entry.id) {
             list.erase(std::next(e).base());
             break;
         }

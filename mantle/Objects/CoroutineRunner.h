@@ -68,7 +68,7 @@ private:
     bool Queue(engine::Routine routine, const CoroutineKey& key);
     void CheckThreshold();
     // The wrapped routine ended by itself, failed or was stopped by the engine.
-    void OnRoutineEnded(const CoroutineKey& key, const std::shared_ptr<Entry>& entry);
+    void OnRoutineEnded(const CoroutineKey& key, Entry& entry);
     // The owner object of a key died: every routine under it stops.
     void OnContractDied(const CoroutineKey& key, const Entry* current);
     EntryList TakeList();

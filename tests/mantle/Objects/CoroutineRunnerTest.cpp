@@ -117,6 +117,16 @@ TEST_F(CoroutineRunnerTest, FailingRoutineIsLoggedAndCleanedUp) {
     EXPECT_EQ(runner->ActiveCoroutineCount(), 1);
 }
 
+// The runner's wrapper stays out of sight: the started routine is known by the caller's
+// function, for kind look-ups and log lines alike.
+TEST_F(CoroutineRunnerTest, StartedRoutinesCarryTheCallersKind) {
+    const engine::RoutineHandle handle = runner->StartCoroutine(Steps(log, "a", 5), "k");
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle.kindName(), "Larkspan::Mantle::{anonymous}::Steps");
+    runner->stopRoutine("Steps");
+    EXPECT_TRUE(handle.done());
+}
+
 TEST_F(CoroutineRunnerTest, DisabledRunnerQueuesAndStartsInOrderOnEnable) {
     runner->Run(Steps(log, "running", 10), "r");
     runner->setEnabled(false);
