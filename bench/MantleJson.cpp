@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "Ratios.h"
 #include "engine/log/Log.h"
 #include "mantle/Static/MiniJson.h"
 
@@ -121,4 +122,8 @@ BENCHMARK(RapidJson_Write)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {{"read", "Mantle_Read", {"Nlohmann_Read", "RapidJson_Read"}},
+                                 {"write", "Mantle_Write", {"Nlohmann_Write", "RapidJson_Write"}}});
+}

@@ -46,6 +46,9 @@ void RunnerStartStepHalt(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRoutines);
     state.counters["routines"] = kRoutines;
+    // Seconds per routine for its whole life (start, one step, halt).
+    state.counters["per_routine"] =
+        benchmark::Counter(kRoutines, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(RunnerStartStepHalt)->Unit(benchmark::kMillisecond);
 

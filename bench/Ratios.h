@@ -40,12 +40,12 @@ public:
         for (const RatioRow& row : m_Rows) {
             double ours = 0.0;
             if (!Time(row.Ours, ours)) continue;
-            std::printf("  %-28s %s %s", row.Label.c_str(), row.Ours.c_str(), Text(ours).c_str());
+            std::printf("  %-16s %s %s", row.Label.c_str(), Short(row.Ours).c_str(), Text(ours).c_str());
             const char* sep = " =";
             for (const std::string& peer : row.Peers) {
                 double theirs = 0.0;
                 if (!Time(peer, theirs) || theirs <= 0.0) continue;
-                std::printf("%s %.2fx %s (%s)", sep, ours / theirs, peer.c_str(), Text(theirs).c_str());
+                std::printf("%s %.2fx %s (%s)", sep, ours / theirs, Short(peer).c_str(), Text(theirs).c_str());
                 sep = ",";
             }
             std::printf("\n");
@@ -67,6 +67,9 @@ private:
         seconds = n % 2 == 1 ? all[n / 2] : (all[n / 2 - 1] + all[n / 2]) / 2.0;
         return true;
     }
+
+    // The last part of a benchmark's name: the row's label already says what is measured.
+    static std::string Short(const std::string& name) { return name.substr(name.rfind('/') + 1); }
 
     static std::string Text(double seconds) {
         char buf[32];
