@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/engine/media/Mp4Fixture.h"
+#include "tests/engine/support/Mp4Fixture.h"
 
 namespace engine {
 namespace {

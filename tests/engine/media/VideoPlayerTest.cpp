@@ -10,7 +10,7 @@
 #include "engine/log/Log.h"
 #include "engine/loop/Time.h"
 #include "engine/testing/TestApp.h"
-#include "tests/engine/media/Mp4Fixture.h"
+#include "tests/engine/support/Mp4Fixture.h"
 
 namespace engine {
 namespace {
