@@ -54,7 +54,8 @@ void TestApp::startApp() {
     settings.clock = m_Clock;
     // A restarted app is a new process on the same device: nothing queued carries over.
     m_Platform = std::make_shared<NullPlatform>();
-    settings.platform = m_Platform;
+    m_Input = std::make_shared<ScriptedInput>(m_Platform);
+    settings.platform = m_Input;
     m_App = std::make_unique<Application>(settings);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/input/ScriptedInput.h"
 #include "engine/loop/Application.h"
 #include "engine/loop/Clock.h"
 #include "engine/platform/NullPlatform.h"
@@ -48,6 +49,8 @@ public:
     // The headless backend the app runs on: queue lifecycle notifications and input on it, and
     // the next frame delivers them.
     NullPlatform& platform() { return *m_Platform; }
+    // A scripted finger and back key in front of that backend: `app.input().tap(p, frame)`.
+    ScriptedInput& input() { return *m_Input; }
     const std::string& dataFolder() const { return m_DataFolder; }
     const std::string& cacheFolder() const { return m_CacheFolder; }
 
@@ -72,6 +75,7 @@ private:
     TestAppOptions m_Options;
     std::shared_ptr<VirtualClock> m_Clock;
     std::shared_ptr<NullPlatform> m_Platform;
+    std::shared_ptr<ScriptedInput> m_Input;
     std::unique_ptr<Application> m_App;
     std::string m_DataFolder;
     std::string m_CacheFolder;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/event/Signal.h"
+#include "engine/platform/PlatformBackend.h"
+
+namespace engine {
+
+// The state of the one pointer and of the keys, as the platform reported it at the start of
+// this frame. "Pressed" and "released" hold for the whole frame in which it happened.
+class Input {
+public:
+    // Starts listening to the platform (idempotent; the event system and the back key do it).
+    static void attach();
+
+    static bool pointerHeld();
+    static bool pointerPressed();
+    static bool pointerReleased();
+    // Screen pixels from the lower-left corner, where the pointer was last seen.
+    static Vector2 pointerPosition();
+
+    static bool keyHeld(Key key);
+    static bool keyPressed(Key key);
+    static bool keyReleased(Key key);
+
+    // Only one pointer is tracked whatever this says; the game switches it off at start-up and
+    // a second press while one is held is ignored.
+    static bool multiTouchEnabled();
+    static void setMultiTouchEnabled(bool enabled);
+
+    // Pointer events after the state above took them in (the event system listens here).
+    static Connection addPointerListener(std::function<void(const PointerEvent&)> listener);
+    static Connection addKeyListener(std::function<void(const KeyEvent&)> listener);
+};
+
+}  // namespace engine

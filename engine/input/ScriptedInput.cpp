@@ -1,0 +1,65 @@
+#include "engine/input/ScriptedInput.h"
+
+#include <algorithm>
+
+#include "engine/loop/Time.h"
+
+namespace engine {
+
+ScriptedInput::ScriptedInput(std::shared_ptr<PlatformBackend> inner) : m_Inner(std::move(inner)) {}
+
+void ScriptedInput::add(Step step) {
+    auto at = std::upper_bound(m_Steps.begin(), m_Steps.end(), step.frame,
+                               [](int64_t frame, const Step& s) { return frame < s.frame; });
+    m_Steps.insert(at, step);
+}
+
+void ScriptedInput::press(Vector2 p, int64_t frame) {
+    m_Last = p;
+    add({frame, false, {PointerEvent::Phase::Down, p.x, p.y}, {}});
+}
+
+void ScriptedInput::move(Vector2 p, int64_t frame) {
+    m_Last = p;
+    add({frame, false, {PointerEvent::Phase::Move, p.x, p.y}, {}});
+}
+
+void ScriptedInput::release(int64_t frame) { add({frame, false, {PointerEvent::Phase::Up, m_Last.x, m_Last.y}, {}}); }
+
+void ScriptedInput::tap(Vector2 p, int64_t frame) { hold(p, frame, 1); }
+
+void ScriptedInput::hold(Vector2 p, int64_t frame, int frames) {
+    press(p, frame);
+    release(frame + std::max(frames, 1));
+}
+
+void ScriptedInput::drag(Vector2 from, Vector2 to, int64_t frame, int frames) {
+    frames = std::max(frames, 1);
+    press(from, frame);
+    for (int i = 1; i <= frames; ++i) move(Vector2::lerp(from, to, static_cast<float>(i) / frames), frame + i);
+    release(frame + frames + 1);
+}
+
+void ScriptedInput::back(int64_t frame) {
+    add({frame, true, {}, {Key::Back, true}});
+    add({frame, true, {}, {Key::Back, false}});
+}
+
+int64_t ScriptedInput::nextFrame() const { return Time::frameCount() + 1; }
+
+void ScriptedInput::pollEvents(PlatformEvents& events) {
+    m_Inner->pollEvents(events);
+    const int64_t frame = Time::frameCount();
+    auto end = std::find_if(m_Steps.begin(), m_Steps.end(), [&](const Step& s) { return s.frame > frame; });
+    // Taken out first: a handler may script more input, which waits for its own frame.
+    std::vector<Step> due(m_Steps.begin(), end);
+    m_Steps.erase(m_Steps.begin(), end);
+    for (const Step& s : due) {
+        if (s.isKey)
+            events.key(s.key);
+        else
+            events.pointer(s.pointer);
+    }
+}
+
+}  // namespace engine

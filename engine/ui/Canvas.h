@@ -1,0 +1,63 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/ui/Rect.h"
+
+namespace engine {
+
+class RectTransform;
+
+// A screen-space surface for widgets. The root canvas covers the screen: its rectangle is the
+// screen size divided by its scale factor (from a CanvasScaler beside it, else 1), so widgets
+// are laid out in canvas units and land on screen pixels. Canvases draw and take the pointer in
+// sort order, higher in front; inside a canvas, later siblings draw over earlier ones.
+class Canvas : public Component {
+public:
+    int sortingOrder() const { return m_SortingOrder; }
+    void setSortingOrder(int order) { m_SortingOrder = order; }
+
+    // The root canvas of this one's hierarchy (itself when it has no canvas above).
+    Canvas* rootCanvas() const;
+    bool isRootCanvas() const { return rootCanvas() == this; }
+    float scaleFactor() const;
+    // The canvas's own rectangle in canvas units, lower-left at (0, 0).
+    Vector2 size() const;
+
+    // Enabled root canvases on active objects, front first (higher sort order, then the later
+    // created one).
+    static std::vector<Canvas*> rootCanvases();
+    // Runs the layout pass of every canvas now (layout groups, fitters, the root rectangles),
+    // as the frame does before it draws; the pointer runs it before it looks for a hit.
+    static void forceUpdateCanvases();
+
+protected:
+    void onCreate() override;
+    void onEnable() override;
+
+private:
+    int m_SortingOrder = 0;
+};
+
+// Where a rectangle transform lies on the screen: its rectangle in its own units (relative to
+// its pivot) and the map from those units to screen pixels.
+struct RectGeometry {
+    Rect local;
+    Affine2 toScreen;
+
+    Vector2 screenPoint(Vector2 localPoint) const { return toScreen.apply(localPoint); }
+    // Bounding box of the four corners on screen.
+    Rect screenBounds() const;
+    // False when the rectangle is collapsed (zero scale) and nothing lies on it.
+    bool containsScreenPoint(Vector2 screenPoint) const;
+    // The screen point in the rectangle's units; false when collapsed.
+    bool toLocal(Vector2 screenPoint, Vector2& local) const;
+};
+
+// Resolved from the rectangle transforms up to the root canvas, whose rectangle is the screen.
+RectGeometry rectGeometry(const RectTransform& rect);
+// The local rectangle alone (size and pivot within the parent's rectangle).
+Rect localRect(const RectTransform& rect);
+
+}  // namespace engine

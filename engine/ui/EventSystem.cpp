@@ -1,0 +1,201 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ProcessRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+namespace {
+
+struct EventState {
+    bool attached = false;
+    ScopedConnection connection;
+    PointerEventData pointer;
+    Handle<SceneObject> hovered;
+    Handle<SceneObject> selected;
+    float dragThreshold = 10;
+};
+
+EventState& state() {
+    static EventState s;
+    static ResetOnTestReset reset{"EventSystem", [] { s = EventState{}; }};
+    return s;
+}
+
+void collect(SceneObject& object, int sortingOrder, int& depth, Vector2 point, std::vector<RaycastHit>& out) {
+    if (!object.activeInHierarchy()) return;
+    for (auto& c : object.components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (!g || !g->alive() || !g->isActiveAndEnabled()) continue;
+        ++depth;
+        if (g->raycastTarget() && g->raycast(point)) out.push_back({g, sortingOrder, depth});
+    }
+    for (SceneObject* child : object.children()) collect(*child, sortingOrder, depth, point, out);
+}
+
+template <class H>
+void send(SceneObject* object, void (H::*method)(PointerEventData&)) {
+    EventSystem::execute<H>(object, [&](H& h) { (h.*method)(state().pointer); });
+}
+
+// Enter and exit along the parent chains, as the pointer moves from one object to another.
+void moveHover(SceneObject* now) {
+    EventState& s = state();
+    SceneObject* before = s.hovered.get();
+    if (before == now) return;
+    std::vector<SceneObject*> oldChain, newChain;
+    for (SceneObject* o = before; o; o = o->parent()) oldChain.push_back(o);
+    for (SceneObject* o = now; o; o = o->parent()) newChain.push_back(o);
+    auto contains = [](const std::vector<SceneObject*>& chain, SceneObject* o) {
+        return std::find(chain.begin(), chain.end(), o) != chain.end();
+    };
+    std::vector<Handle<SceneObject>> exits, enters;
+    for (SceneObject* o : oldChain)
+        if (!contains(newChain, o)) exits.emplace_back(o);
+    for (SceneObject* o : newChain)
+        if (!contains(oldChain, o)) enters.emplace_back(o);
+    s.hovered = Handle<SceneObject>(now);
+    for (auto& o : exits) send<PointerExitHandler>(o.get(), &PointerExitHandler::onPointerExit);
+    for (auto it = enters.rbegin(); it != enters.rend(); ++it)
+        send<PointerEnterHandler>(it->get(), &PointerEnterHandler::onPointerEnter);
+}
+
+void pointerDown(Vector2 p) {
+    EventState& s = state();
+    PointerEventData& e = s.pointer;
+    e.delta = p - e.position;
+    e.position = p;
+    e.pressPosition = p;
+    e.pressed = true;
+    e.dragging = false;
+    e.eligibleForClick = true;
+    SceneObject* current = EventSystem::objectAt(p);
+    e.pointerCurrent = Handle<SceneObject>(current);
+    moveHover(current);
+    // Pressing elsewhere than the selected widget drops the selection.
+    if (EventSystem::handlerObject<SelectHandler>(current) != s.selected.get()) EventSystem::setSelected(nullptr);
+    SceneObject* press = EventSystem::handlerObject<PointerDownHandler>(current);
+    if (!press) press = EventSystem::handlerObject<PointerClickHandler>(current);
+    e.pointerPress = Handle<SceneObject>(press);
+    e.rawPointerPress = Handle<SceneObject>(current);
+    e.pointerDrag = Handle<SceneObject>(EventSystem::handlerObject<DragHandler>(current));
+    send<PointerDownHandler>(press, &PointerDownHandler::onPointerDown);
+}
+
+void pointerMove(Vector2 p) {
+    EventState& s = state();
+    PointerEventData& e = s.pointer;
+    e.delta = p - e.position;
+    e.position = p;
+    if (!e.pressed) {
+        SceneObject* current = EventSystem::objectAt(p);
+        e.pointerCurrent = Handle<SceneObject>(current);
+        moveHover(current);
+        return;
+    }
+    e.pointerCurrent = Handle<SceneObject>(EventSystem::objectAt(p));
+    SceneObject* drag = e.pointerDrag.get();
+    if (!drag) return;
+    if (!e.dragging && Vector2::distance(p, e.pressPosition) >= s.dragThreshold) {
+        send<BeginDragHandler>(drag, &BeginDragHandler::onBeginDrag);
+        e.dragging = true;
+        // The drag takes the press over: the pressed widget lets go without a click.
+        if (e.pointerPress.get() != drag) {
+            send<PointerUpHandler>(e.pointerPress.get(), &PointerUpHandler::onPointerUp);
+            e.eligibleForClick = false;
+            e.pointerPress.reset();
+            e.rawPointerPress.reset();
+        }
+    }
+    if (e.dragging) send<DragHandler>(e.pointerDrag.get(), &DragHandler::onDrag);
+}
+
+void pointerUp(Vector2 p) {
+    EventState& s = state();
+    PointerEventData& e = s.pointer;
+    e.delta = p - e.position;
+    e.position = p;
+    SceneObject* current = EventSystem::objectAt(p);
+    e.pointerCurrent = Handle<SceneObject>(current);
+    Handle<SceneObject> press = e.pointerPress;
+    send<PointerUpHandler>(press.get(), &PointerUpHandler::onPointerUp);
+    SceneObject* clickTarget = EventSystem::handlerObject<PointerClickHandler>(current);
+    if (press && press.get() == clickTarget && e.eligibleForClick)
+        send<PointerClickHandler>(clickTarget, &PointerClickHandler::onPointerClick);
+    if (e.dragging) send<EndDragHandler>(e.pointerDrag.get(), &EndDragHandler::onEndDrag);
+    e.pressed = false;
+    e.dragging = false;
+    e.eligibleForClick = false;
+    e.pointerPress.reset();
+    e.rawPointerPress.reset();
+    e.pointerDrag.reset();
+    // A finger leaves the screen: nothing stays under it.
+    moveHover(nullptr);
+}
+
+}  // namespace
+
+void EventSystem::attach() {
+    EventState& s = state();
+    if (s.attached) return;
+    s.attached = true;
+    s.connection = Input::addPointerListener(&EventSystem::processPointer);
+}
+
+std::vector<RaycastHit> EventSystem::raycastAll(Vector2 point) {
+    Canvas::forceUpdateCanvases();
+    std::vector<RaycastHit> hits;
+    for (Canvas* canvas : Canvas::rootCanvases()) {
+        std::vector<RaycastHit> inCanvas;
+        int depth = 0;
+        collect(canvas->sceneObject(), canvas->sortingOrder(), depth, point, inCanvas);
+        std::sort(inCanvas.begin(), inCanvas.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.depth > b.depth; });
+        hits.insert(hits.end(), inCanvas.begin(), inCanvas.end());
+    }
+    return hits;
+}
+
+SceneObject* EventSystem::objectAt(Vector2 point) {
+    auto hits = raycastAll(point);
+    return hits.empty() ? nullptr : &hits.front().graphic->sceneObject();
+}
+
+SceneObject* EventSystem::selected() { return state().selected.get(); }
+
+void EventSystem::setSelected(SceneObject* object) {
+    EventState& s = state();
+    if (s.selected.get() == object) return;
+    Handle<SceneObject> old = s.selected;
+    s.selected = Handle<SceneObject>(object);
+    execute<SelectHandler>(old.get(), [](SelectHandler& h) { h.onDeselect(); });
+    execute<SelectHandler>(object, [](SelectHandler& h) { h.onSelect(); });
+}
+
+const PointerEventData& EventSystem::pointer() { return state().pointer; }
+float EventSystem::dragThreshold() { return state().dragThreshold; }
+void EventSystem::setDragThreshold(float pixels) {
+    if (pixels >= 0 && std::isfinite(pixels)) state().dragThreshold = pixels;
+}
+
+void EventSystem::processPointer(const PointerEvent& event) {
+    Vector2 p{event.x, event.y};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    switch (event.phase) {
+        case PointerEvent::Phase::Down:
+            if (!state().pointer.pressed) pointerDown(p);
+            break;
+        case PointerEvent::Phase::Move:
+            pointerMove(p);
+            break;
+        case PointerEvent::Phase::Up:
+            if (state().pointer.pressed) pointerUp(p);
+            break;
+    }
+}
+
+}  // namespace engine

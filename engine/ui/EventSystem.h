@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/platform/PlatformBackend.h"
+#include "engine/ui/PointerEvents.h"
+
+namespace engine {
+
+class Graphic;
+
+struct RaycastHit {
+    Graphic* graphic = nullptr;
+    int sortingOrder = 0;
+    // Draw order inside the canvas: higher draws later, in front.
+    int depth = 0;
+};
+
+// The one pointer's way into the widgets. Each pointer event of the platform (in the input
+// phase at the start of the frame, so clicks run before the per-frame callbacks) is cast against
+// the graphics of every canvas, front first, and handed to the nearest handler above the object
+// hit: down, up, click (down and up on the same object without a drag between), enter and exit,
+// and drags past the drag threshold. Only one pointer exists: multi-touch is off.
+class EventSystem {
+public:
+    // Starts listening to the platform's pointer (idempotent; canvases do it when enabled).
+    static void attach();
+
+    // Raycast targets under the point, front first.
+    static std::vector<RaycastHit> raycastAll(Vector2 screenPoint);
+    // The object of the front hit, or none.
+    static SceneObject* objectAt(Vector2 screenPoint);
+
+    // The selected object (the last selectable pressed, or set by code), none when nothing is.
+    static SceneObject* selected();
+    static void setSelected(SceneObject* object);
+
+    // The pointer as the widgets last saw it.
+    static const PointerEventData& pointer();
+    // Pixels a held pointer must move before a drag begins (10 by default).
+    static float dragThreshold();
+    static void setDragThreshold(float pixels);
+
+    // Hands one platform pointer event to the widgets; attach() feeds the platform's events here.
+    static void processPointer(const PointerEvent& event);
+
+    // The nearest object from `from` up through its parents with an active component of that
+    // handler type.
+    template <class H>
+    static SceneObject* handlerObject(SceneObject* from) {
+        for (SceneObject* o = from; o; o = o->parent())
+            for (auto& c : o->components())
+                if (c->alive() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return o;
+        return nullptr;
+    }
+    // Calls `call` on every active handler of that type on the object; false when it has none.
+    template <class H>
+    static bool execute(SceneObject* object, const std::function<void(H&)>& call) {
+        if (!object || !object->alive()) return false;
+        std::vector<Handle<Component>> targets;
+        for (auto& c : object->components())
+            if (c->alive() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+        // A handler may destroy its object or others: each is checked before it runs.
+        for (auto& t : targets)
+            if (Component* c = t.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<H*>(c));
+        return !targets.empty();
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/ui/Graphic.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/loop/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+Color lerpColor(Color a, Color b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Color multiplyColor(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+Graphic::Graphic(const Graphic& other)
+    : Component(other), m_Color(other.m_Color), m_Tint(other.m_Tint), m_RaycastTarget(other.m_RaycastTarget) {}
+
+void Graphic::onCreate() {
+    if (!getComponent<RectTransform>()) sceneObject().addComponent<RectTransform>();
+}
+
+// A fade stops with its host; the tint stays where the fade left it.
+void Graphic::onDisable() { m_Fade.reset(); }
+
+RectTransform& Graphic::rectTransform() const { return *getComponent<RectTransform>(); }
+
+Canvas* Graphic::canvas() const {
+    Canvas* c = getComponentInParent<Canvas>();
+    return c ? c->rootCanvas() : nullptr;
+}
+
+void Graphic::crossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRgb) {
+    m_Fade.stop();
+    if (!useRgb && !useAlpha) return;
+    Color to = m_Tint;
+    if (useRgb) to = {target.r, target.g, target.b, to.a};
+    if (useAlpha) to.a = target.a;
+    if (!(duration > 0) || !isActiveAndEnabled()) {
+        m_Tint = to;
+        return;
+    }
+    m_Fade = startRoutine(fadeTint(m_Tint, to, duration, ignoreTimeScale));
+}
+
+void Graphic::crossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
+    crossFadeColor({1, 1, 1, alpha}, duration, ignoreTimeScale, true, false);
+}
+
+Routine Graphic::fadeTint(Color from, Color to, float duration, bool ignoreTimeScale) {
+    float elapsed = 0;
+    while (elapsed < duration) {
+        co_await nextFrame();
+        elapsed += ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
+        m_Tint = lerpColor(from, to, elapsed / duration);
+    }
+}
+
+Color Graphic::drawnColor() const {
+    Color c = multiplyColor(m_Color, m_Tint);
+    c.a *= CanvasGroup::effectiveAlpha(sceneObject());
+    return c;
+}
+
+Rect Graphic::screenRect() const { return rectGeometry(rectTransform()).screenBounds(); }
+
+bool Graphic::raycast(Vector2 screenPoint) const {
+    if (!rectGeometry(rectTransform()).containsScreenPoint(screenPoint)) return false;
+    return RectMask::visibleAt(sceneObject(), screenPoint) && CanvasGroup::allowsRaycasts(sceneObject());
+}
+
+}  // namespace engine

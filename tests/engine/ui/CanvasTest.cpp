@@ -1,0 +1,132 @@
+#include "engine/ui/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/log/Log.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Screen.h"
+#include "tests/support/UiFixture.h"
+
+namespace engine {
+namespace {
+
+using testing::UiFixture;
+
+class CanvasTest : public ::testing::Test, public UiFixture {};
+
+TEST_F(CanvasTest, TheScalerGivesTheFactorFromTheScreenBlendingWidthAndHeightInLogSpace) {
+    auto* scaler = canvasObject->getComponent<CanvasScaler>();
+    struct Case {
+        int width, height;
+        float match;
+        float want;
+    };
+    const Case cases[] = {
+        {1080, 1920, 0, 1},        {540, 960, 0, 0.5f},      {2160, 3840, 1, 2},
+        {1080, 2400, 0, 1},        {1080, 2400, 1, 1.25f},   {1536, 2048, 0, 1.4222f},
+        {1536, 2048, 1, 1.0667f},  {1536, 2048, 0.5f, 1.2317f},  // sqrt(1.4222 x 1.0667)
+    };
+    for (const auto& c : cases) {
+        app.platform().setWindowSize({c.width, c.height});
+        scaler->setMatchWidthOrHeight(c.match);
+        EXPECT_NEAR(canvas->scaleFactor(), c.want, 1e-3) << c.width << "x" << c.height << " match " << c.match;
+        Vector2 size = canvas->size();
+        EXPECT_NEAR(size.x, c.width / c.want, 0.5f);
+        EXPECT_NEAR(size.y, c.height / c.want, 0.5f);
+    }
+}
+
+TEST_F(CanvasTest, BadScreenOrReferenceSizesGiveFactorOneAndALogLine) {
+    auto* scaler = canvasObject->getComponent<CanvasScaler>();
+    LogCapture log;
+    scaler->setReferenceResolution({0, 1920});
+    EXPECT_EQ(scaler->scaleFactorFor({1080, 1920}), 1);
+    scaler->setReferenceResolution({1080, 1920});
+    EXPECT_EQ(scaler->scaleFactorFor({-1, 1920}), 1);
+    scaler->setMatchWidthOrHeight(7);
+    EXPECT_EQ(scaler->matchWidthOrHeight(), 1);
+    scaler->setScaleMode(CanvasScaler::ScaleMode::ConstantPixelSize);
+    scaler->setScaleFactor(0);
+    EXPECT_EQ(scaler->scaleFactor(), 1);
+    EXPECT_EQ(log.count("positive"), 3);
+    // Headless without a window the screen is the reference phone.
+    app.platform().setWindowSize({0, 0});
+    EXPECT_EQ(Screen::width(), 1080);
+    EXPECT_EQ(Screen::height(), 1920);
+}
+
+// Rectangles inside a 1000 x 2000 parent (a canvas at factor 2 on a 2000 x 4000 screen), read
+// back as screen pixels.
+TEST_F(CanvasTest, AnchorsPivotsAndOffsetsPlaceRectanglesOnTheScreen) {
+    app.platform().setWindowSize({2000, 4000});
+    canvasObject->getComponent<CanvasScaler>()->setReferenceResolution({1000, 2000});
+    struct Case {
+        std::string what;
+        Vector2 anchorMin, anchorMax, pivot, position, sizeDelta;
+        Rect want;  // screen pixels
+    };
+    const Case cases[] = {
+        {"centred box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {900, 1950, 200, 100}},
+        {"full stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 2000, 4000}},
+        {"stretch with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -200}, {100, 200, 1800, 3600}},
+        {"top bar", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 150}, {0, 3680, 2000, 300}},
+        {"upper-right corner", {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 100}, {1760, 3760, 200, 200}},
+        {"lower-left pivot", {0, 0}, {0, 0}, {0, 0}, {50, 60}, {10, 20}, {100, 120, 20, 40}},
+        {"half width, left", {0, 0}, {0.5f, 1}, {0, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1000, 4000}},
+    };
+    for (const auto& c : cases) {
+        SceneObject* o = SceneObject::create(c.what, canvasObject);
+        auto* rt = o->addComponent<RectTransform>();
+        rt->setAnchorMin(c.anchorMin);
+        rt->setAnchorMax(c.anchorMax);
+        rt->setPivot(c.pivot);
+        rt->setAnchoredPosition(c.position);
+        rt->setSizeDelta(c.sizeDelta);
+        Rect got = rectGeometry(*rt).screenBounds();
+        EXPECT_NEAR(got.x, c.want.x, 1e-3) << c.what;
+        EXPECT_NEAR(got.y, c.want.y, 1e-3) << c.what;
+        EXPECT_NEAR(got.width, c.want.width, 1e-3) << c.what;
+        EXPECT_NEAR(got.height, c.want.height, 1e-3) << c.what;
+    }
+
+    // A child follows its parent's rectangle and scale.
+    SceneObject* parent = panel("parent", {500, 1000}, {400, 400});
+    parent->transform().setLocalScale({0.5f, 0.5f, 1});
+    SceneObject* child = SceneObject::create("child", parent);
+    auto* rt = child->addComponent<RectTransform>();
+    rt->setAnchorMin({0, 0});
+    rt->setAnchorMax({1, 0});
+    rt->setPivot({0.5f, 0});
+    rt->setSizeDelta({0, 100});
+    Rect got = rectGeometry(*rt).screenBounds();
+    EXPECT_NEAR(got.x, 800, 1e-3);
+    EXPECT_NEAR(got.y, 1800, 1e-3);
+    EXPECT_NEAR(got.width, 400, 1e-3);
+    EXPECT_NEAR(got.height, 100, 1e-3);
+}
+
+TEST_F(CanvasTest, RootCanvasesComeFrontFirstAndTheRootRectangleIsTheScreen) {
+    SceneObject* second = SceneObject::create("second");
+    second->addComponent<Canvas>()->setSortingOrder(3);
+    SceneObject* third = SceneObject::create("third");
+    third->addComponent<Canvas>();
+    SceneObject* nested = SceneObject::create("nested", canvasObject);
+    nested->addComponent<Canvas>()->setSortingOrder(100);
+    auto roots = Canvas::rootCanvases();
+    ASSERT_EQ(roots.size(), 3u);
+    EXPECT_EQ(roots[0]->name(), "second");
+    EXPECT_EQ(roots[1]->name(), "third");  // created later than the first of equal order
+    EXPECT_EQ(roots[2]->name(), "Canvas");
+    EXPECT_EQ(nested->getComponent<Canvas>()->rootCanvas(), canvas);
+
+    app.platform().setWindowSize({540, 960});
+    Canvas::forceUpdateCanvases();
+    Vector2 size = canvasObject->getComponent<RectTransform>()->sizeDelta();
+    EXPECT_FLOAT_EQ(size.x, 1080);
+    EXPECT_FLOAT_EQ(size.y, 1920);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,215 @@
+#include "engine/ui/EventSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/PointerZone.h"
+#include "engine/ui/RectMask.h"
+#include "tests/support/UiFixture.h"
+
+namespace engine {
+namespace {
+
+using testing::UiFixture;
+
+class EventSystemTest : public ::testing::Test, public UiFixture {};
+
+std::string hitName(Vector2 p) {
+    SceneObject* o = EventSystem::objectAt(p);
+    return o ? o->name() : "none";
+}
+
+TEST_F(EventSystemTest, TheFrontGraphicIsHitLaterSiblingsAndHigherCanvasesFirst) {
+    image("back", {500, 500}, {400, 400});
+    image("front", {600, 600}, {200, 200});
+    Image* hidden = image("not a target", {400, 400}, {100, 100});
+    hidden->setRaycastTarget(false);
+    SceneObject* overlay = SceneObject::create("Overlay");
+    overlay->addComponent<Canvas>()->setSortingOrder(5);
+    overlay->addComponent<CanvasScaler>();
+    image("overlay button", {900, 100}, {100, 100}, overlay);
+
+    struct Case {
+        Vector2 point;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{350, 350}, "back"},
+        {{600, 600}, "front"},
+        {{400, 400}, "back"},  // the image in front is not a target
+        {{700, 700}, "front"},  // on the edge
+        {{900, 100}, "overlay button"},
+        {{50, 1800}, "none"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hitName(c.point), c.want) << c.point.x << "," << c.point.y;
+
+    // The lower canvas in front once its order is higher.
+    canvas->setSortingOrder(10);
+    image("over the overlay", {900, 100}, {50, 50});
+    EXPECT_EQ(hitName({900, 100}), "over the overlay");
+}
+
+TEST_F(EventSystemTest, CanvasGroupsThatDoNotBlockLetThePointerThroughAndMasksClip) {
+    image("below", {540, 960}, {1080, 1920});
+    SceneObject* popup = panel("popup", {540, 960}, {600, 600});
+    auto* group = popup->addComponent<CanvasGroup>();
+    image("popup background", {300, 300}, {600, 600}, popup);
+    EXPECT_EQ(hitName({540, 960}), "popup background");
+
+    group->setBlocksRaycasts(false);
+    EXPECT_EQ(hitName({540, 960}), "below");
+
+    // A nested group cannot block when its parent lets the pointer through, unless it ignores it.
+    SceneObject* inner = panel("inner", {300, 300}, {200, 200}, popup);
+    inner->addComponent<CanvasGroup>();
+    image("inner image", {100, 100}, {200, 200}, inner);
+    EXPECT_EQ(hitName({540, 960}), "below");
+    inner->getComponent<CanvasGroup>()->setIgnoreParentGroups(true);
+    EXPECT_EQ(hitName({540, 960}), "inner image");
+
+    // A mask hides what lies outside it from the pointer.
+    SceneObject* viewport = panel("viewport", {540, 300}, {200, 200});
+    viewport->addComponent<RectMask>();
+    image("row", {100, 250}, {200, 300}, viewport);  // spans y 100..400 of the viewport's 0..200
+    EXPECT_EQ(hitName({540, 300}), "row");
+    EXPECT_EQ(hitName({540, 450}), "below");
+}
+
+TEST_F(EventSystemTest, ScaledAndRotatedRectanglesAreHitWhereTheyAreDrawn) {
+    SceneObject* o = panel("scaled", {540, 960}, {100, 100});
+    o->addComponent<Image>();
+    o->transform().setLocalScale({2, 2, 1});
+    EXPECT_EQ(hitName({640, 960}), "scaled");
+    EXPECT_EQ(hitName({600, 1020}), "scaled");
+    EXPECT_EQ(hitName({700, 960}), "none");
+
+    o->transform().setLocalScale({0, 0, 1});
+    EXPECT_EQ(hitName({540, 960}), "none");
+
+    SceneObject* bar = panel("bar", {200, 200}, {300, 20});
+    bar->addComponent<Image>();
+    bar->transform().setLocalRotation(Quaternion::euler(0, 0, 90));
+    EXPECT_EQ(hitName({200, 320}), "bar");
+    EXPECT_EQ(hitName({320, 200}), "none");
+}
+
+// Two stacked panels: the popup in front takes the tap, the menu behind gets nothing; once the
+// popup's close button hides it, the same tap reaches the menu.
+TEST_F(EventSystemTest, ScriptedTapsClickThroughTwoStackedPanels) {
+    std::vector<std::string> clicks;
+    SceneObject* menu = panel("menu", {540, 960}, {1080, 1920});
+    Button* play = button("play", {540, 960}, {300, 120}, menu);
+    play->onClick.connect([&] { clicks.push_back("play"); });
+
+    SceneObject* popup = panel("popup", {540, 960}, {1080, 1920});
+    popup->addComponent<Image>();  // the dim layer catches taps that miss its buttons
+    Button* close = button("close", {540, 960}, {200, 100}, popup);
+    close->onClick.connect([&] {
+        clicks.push_back("close");
+        popup->setActive(false);
+    });
+
+    tap({100, 100});  // on the popup's dim layer
+    EXPECT_TRUE(clicks.empty());
+    tap({540, 960});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"close"}));
+    tap({540, 960});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"close", "play"}));
+}
+
+TEST_F(EventSystemTest, AClickNeedsDownAndUpOnTheSameButtonAndAnInteractableOne) {
+    int a = 0, b = 0;
+    Button* left = button("left", {300, 960}, {200, 200});
+    Button* right = button("right", {800, 960}, {200, 200});
+    left->onClick.connect([&] { ++a; });
+    right->onClick.connect([&] { ++b; });
+
+    // Pressed on one, released on the other.
+    app.input().press({300, 960}, app.input().nextFrame());
+    app.input().move({800, 960}, app.input().nextFrame() + 1);
+    app.input().release(app.input().nextFrame() + 2);
+    app.runFrames(4);
+    EXPECT_EQ(a + b, 0);
+
+    left->setInteractable(false);
+    tap({300, 960});
+    EXPECT_EQ(a, 0);
+
+    left->setInteractable(true);
+    left->sceneObject().addComponent<CanvasGroup>()->setInteractable(false);
+    tap({300, 960});
+    EXPECT_EQ(a, 0);
+    EXPECT_FALSE(left->isInteractable());
+
+    tap({800, 960});
+    EXPECT_EQ(b, 1);
+}
+
+TEST_F(EventSystemTest, AListenerMayDestroyItsButtonAndItsPanel) {
+    SceneObject* popup = panel("popup", {540, 960}, {600, 600});
+    Button* close = button("close", {300, 300}, {200, 200}, popup);
+    int clicks = 0;
+    close->onClick.connect([&] {
+        ++clicks;
+        Object::destroyImmediate(popup);
+    });
+    Handle<SceneObject> watch(popup);
+    tap({540, 960});
+    EXPECT_FALSE(watch);
+    tap({540, 960});  // nothing left there
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, ADragPastTheThresholdTakesThePressOverAndCancelsTheClick) {
+    struct Dragger : Component, BeginDragHandler, DragHandler, EndDragHandler {
+        std::vector<std::string>* log = nullptr;
+        void onBeginDrag(PointerEventData&) override { log->push_back("begin"); }
+        void onDrag(PointerEventData& e) override { log->push_back("drag " + std::to_string(int(e.position.y))); }
+        void onEndDrag(PointerEventData&) override { log->push_back("end"); }
+    };
+    std::vector<std::string> log;
+    SceneObject* list = panel("list", {540, 960}, {600, 1200});
+    list->addComponent<Image>();
+    list->addComponent<Dragger>()->log = &log;
+    Button* row = button("row", {300, 600}, {600, 100}, list);
+    row->onClick.connect([&] { log.push_back("click"); });
+
+    tap({540, 960});
+    EXPECT_EQ(log, (std::vector<std::string>{"click"}));
+    log.clear();
+
+    int64_t f = app.input().nextFrame();
+    app.input().press({540, 960}, f);
+    app.input().move({540, 965}, f + 1);  // under the threshold
+    app.input().move({540, 1000}, f + 2);
+    app.input().move({540, 1100}, f + 3);
+    app.input().release(f + 4);
+    app.runFrames(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "drag 1000", "drag 1100", "end"}));
+    EXPECT_NE(row->currentState(), Selectable::SelectionState::Pressed);
+}
+
+TEST_F(EventSystemTest, APointerZoneReportsPressAndReleaseBehindTheWidgets) {
+    std::vector<std::string> log;
+    auto* zone = SceneObject::create("zone", canvasObject)->addComponent<PointerZone>();
+    zone->pressed.connect([&](PointerEventData& e) { log.push_back("down " + std::to_string(int(e.position.x))); });
+    zone->released.connect([&](PointerEventData& e) { log.push_back("up " + std::to_string(int(e.position.x))); });
+    Button* pause = button("pause", {1000, 1850}, {100, 100});
+    pause->onClick.connect([&] { log.push_back("pause"); });
+
+    int64_t f = app.input().nextFrame();
+    app.input().hold({200, 400}, f, 10);
+    app.runFrames(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 200"}));
+    app.runFrames(6);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 200", "up 200"}));
+    tap({1000, 1850});
+    EXPECT_EQ(log.back(), "pause");
+    EXPECT_EQ(log.size(), 3u);
+}
+
+}  // namespace
+}  // namespace engine
