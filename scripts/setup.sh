@@ -7,6 +7,7 @@ LS_PACKAGES=(
   libcurl4-openssl-dev libssl-dev libicu-dev
   nlohmann-json3-dev libcpp-httplib-dev rapidjson-dev libabsl-dev
   libpng-dev
+  libfreetype-dev fonts-dejavu-core
 )
 # clang brings libFuzzer for the fuzz targets; the build goes on without it.
 LS_OPTIONAL_PACKAGES=(clang libclang-rt-dev)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// A stretch of text with one look. Sizes and colours are given as the markup wrote them:
+// `size` 0 keeps the text's own size; `color` is the colour text of a <color> tag, empty for
+// the text's own colour.
+struct TextSpan {
+    std::string text;
+    bool bold = false;
+    bool italic = false;
+    bool strikethrough = false;
+    bool underline = false;
+    float size = 0;
+    std::string color;
+    bool operator==(const TextSpan&) const = default;
+};
+
+// The markup of rich text: <b>, <i>, <s>, <u>, <color=...> and <size=N> with their closing
+// tags, nested. Anything else that looks like a tag (an unknown name, a closing tag with nothing
+// open, a size that is not a positive number) is text and shows as written. Tags left open run
+// to the end.
+std::vector<TextSpan> parseRichText(std::string_view markup);
+// The text without its markup: what the player reads.
+std::string stripRichText(std::string_view markup);
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/font/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RichText.h"
+
+namespace engine {
+
+// A label. Its string may carry rich-text markup (on by default); the player reads
+// visibleText(). It is measured with a real font (DejaVu Sans unless another is set; bold runs
+// use the bold face of the default font), wrapped at spaces to its rectangle's width unless it
+// overflows horizontally, and aligned inside its rectangle.
+class Text : public Graphic, public LayoutSource {
+public:
+    enum class HorizontalOverflow { Wrap, Overflow };
+    enum class VerticalOverflow { Truncate, Overflow };
+    enum class FontStyle { Normal, Bold };
+
+    struct Line {
+        std::string text;  // visible text of the line, markup removed
+        float width = 0;
+        float height = 0;
+        // Where the line starts, from the rectangle's left edge and downwards from its top edge
+        // to the line's top.
+        float x = 0;
+        float top = 0;
+    };
+
+    Text() = default;
+    Text(const Text& other) = default;
+
+    const std::string& text() const { return m_Text; }
+    void setText(std::string text) { m_Text = std::move(text); }
+    const std::shared_ptr<Font>& font() const;
+    void setFont(std::shared_ptr<Font> font) { m_Font = std::move(font); }
+    int fontSize() const { return m_FontSize; }
+    // A size of 0 or less keeps the old one (and logs).
+    void setFontSize(int size);
+    FontStyle fontStyle() const { return m_Style; }
+    void setFontStyle(FontStyle style) { m_Style = style; }
+    TextAnchor alignment() const { return m_Alignment; }
+    void setAlignment(TextAnchor alignment) { m_Alignment = alignment; }
+    bool supportRichText() const { return m_RichText; }
+    void setSupportRichText(bool rich) { m_RichText = rich; }
+    HorizontalOverflow horizontalOverflow() const { return m_HorizontalOverflow; }
+    void setHorizontalOverflow(HorizontalOverflow o) { m_HorizontalOverflow = o; }
+    VerticalOverflow verticalOverflow() const { return m_VerticalOverflow; }
+    void setVerticalOverflow(VerticalOverflow o) { m_VerticalOverflow = o; }
+    float lineSpacing() const { return m_LineSpacing; }
+    void setLineSpacing(float spacing) { m_LineSpacing = spacing; }
+
+    // What the player reads: the string without its markup.
+    std::string visibleText() const;
+    std::vector<TextSpan> spans() const;
+    // The laid-out lines inside the current rectangle (lines that do not fit are dropped when
+    // the vertical overflow truncates).
+    std::vector<Line> lines() const;
+    // Lines laid out for a width (no limit for a width of 0 or less).
+    std::vector<Line> linesFor(float width) const;
+
+    // One line per hard line break, unwrapped; the height of the lines at the current width.
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+
+private:
+    std::shared_ptr<Font> fontFor(const TextSpan& span) const;
+
+    std::string m_Text;
+    std::shared_ptr<Font> m_Font;
+    int m_FontSize = 14;
+    FontStyle m_Style = FontStyle::Normal;
+    TextAnchor m_Alignment = TextAnchor::UpperLeft;
+    bool m_RichText = true;
+    HorizontalOverflow m_HorizontalOverflow = HorizontalOverflow::Wrap;
+    VerticalOverflow m_VerticalOverflow = VerticalOverflow::Truncate;
+    float m_LineSpacing = 1;
+};
+
+}  // namespace engine
