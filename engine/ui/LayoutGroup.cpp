@@ -90,59 +90,68 @@ float LayoutGroup::total(int axis, bool preferred) const {
 float LayoutGroup::minSize(int axis) const { return total(axis, false); }
 float LayoutGroup::preferredSize(int axis) const { return total(axis, true); }
 
-void LayoutGroup::arrange() {
+void LayoutGroup::arrange(int axis) {
     Rect own = localRect(*getComponent<RectTransform>());
     std::vector<SceneObject*> children;
     for (SceneObject* child : sceneObject().children())
         if (takesPartInLayout(*child)) children.push_back(child);
     if (children.empty()) return;
 
-    const int main = m_Vertical ? 1 : 0;
-    const int cross = 1 - main;
-    float start[2] = {m_Padding.left, m_Padding.top};
-    float inner[2] = {own.width - m_Padding.left - m_Padding.right, own.height - m_Padding.top - m_Padding.bottom};
+    const bool along = (axis == 1) == m_Vertical;
+    const float start = axis == 0 ? m_Padding.left : m_Padding.top;
+    const float inner = axis == 0 ? own.width - m_Padding.left - m_Padding.right : own.height - m_Padding.top - m_Padding.bottom;
+    const float align = alignmentOf(m_Alignment, axis);
 
-    std::vector<float> sizes(children.size()), flex(children.size());
-    float used = m_Spacing * static_cast<float>(children.size() - 1), flexTotal = 0;
-    for (size_t i = 0; i < children.size(); ++i) {
-        sizes[i] = childSize(*children[i], main, true);
-        float f = m_Control[main] ? layoutSizes(*children[i], main).flexible : 0;
-        if (m_Control[main] && m_Expand[main]) f = std::max(f, 1.0f);
-        flex[i] = std::max(f, 0.0f);
-        used += sizes[i];
-        flexTotal += flex[i];
+    std::vector<float> sizes(children.size()), positions(children.size());
+    if (along) {
+        std::vector<float> flex(children.size());
+        float used = m_Spacing * static_cast<float>(children.size() - 1), flexTotal = 0;
+        for (size_t i = 0; i < children.size(); ++i) {
+            sizes[i] = childSize(*children[i], axis, true);
+            float f = m_Control[axis] ? layoutSizes(*children[i], axis).flexible : 0;
+            if (m_Control[axis] && m_Expand[axis]) f = std::max(f, 1.0f);
+            flex[i] = std::max(f, 0.0f);
+            used += sizes[i];
+            flexTotal += flex[i];
+        }
+        float extra = inner - used, offset = 0;
+        if (extra > 0 && flexTotal > 0)
+            for (size_t i = 0; i < children.size(); ++i) sizes[i] += extra * flex[i] / flexTotal;
+        else if (extra > 0)
+            offset = extra * align;
+        float position = start + offset;
+        for (size_t i = 0; i < children.size(); ++i) {
+            positions[i] = position;
+            position += sizes[i] + m_Spacing;
+        }
+    } else {
+        for (size_t i = 0; i < children.size(); ++i) {
+            float size = childSize(*children[i], axis, true);
+            if (m_Control[axis] && m_Expand[axis]) size = std::max(size, inner);
+            else if (m_Control[axis]) size = std::min(size, std::max(inner, 0.0f));
+            sizes[i] = size;
+            positions[i] = start + (inner - size) * align;
+        }
     }
-    float extra = inner[main] - used;
-    float offset = 0;
-    if (extra > 0 && flexTotal > 0) {
-        for (size_t i = 0; i < children.size(); ++i) sizes[i] += extra * flex[i] / flexTotal;
-    } else if (extra > 0) {
-        offset = extra * alignmentOf(m_Alignment, main);
-    }
 
-    float position = start[main] + offset;
     for (size_t i = 0; i < children.size(); ++i) {
-        RectTransform& rt = *rectOf(*children[i]);
-        float crossSize = childSize(*children[i], cross, true);
-        if (m_Control[cross] && m_Expand[cross]) crossSize = std::max(crossSize, inner[cross]);
-        else if (m_Control[cross]) crossSize = std::min(crossSize, std::max(inner[cross], 0.0f));
-        float crossPos = start[cross] + (inner[cross] - crossSize) * alignmentOf(m_Alignment, cross);
-
-        float pos[2], size[2];
-        pos[main] = position;
-        size[main] = sizes[i];
-        pos[cross] = crossPos;
-        size[cross] = crossSize;
         // Children hang from the group's upper-left corner; x grows right, y down from the top.
+        RectTransform& rt = *rectOf(*children[i]);
+        Vector2 anchorMin = rt.anchorMin(), anchorMax = rt.anchorMax(), delta = rt.sizeDelta(), at = rt.anchoredPosition();
         Vector2 pivot = rt.pivot();
-        rt.setAnchorMin({0, 1});
-        rt.setAnchorMax({0, 1});
-        Vector2 delta = rt.sizeDelta();
-        if (m_Control[0]) delta.x = size[0];
-        if (m_Control[1]) delta.y = size[1];
+        if (axis == 0) {
+            anchorMin.x = anchorMax.x = 0;
+            if (m_Control[0]) delta.x = sizes[i];
+            at.x = positions[i] + delta.x * pivot.x;
+        } else {
+            anchorMin.y = anchorMax.y = 1;
+            if (m_Control[1]) delta.y = sizes[i];
+            at.y = -(positions[i] + delta.y * (1 - pivot.y));
+        }
+        rt.setAnchorMin(anchorMin);
+        rt.setAnchorMax(anchorMax);
         rt.setSizeDelta(delta);
-        rt.setAnchoredPosition({pos[0] + delta.x * pivot.x, -(pos[1] + delta.y * (1 - pivot.y))});
-        position += sizes[i] + m_Spacing;
+        rt.setAnchoredPosition(at);
     }
 }
 
@@ -153,35 +162,36 @@ void ContentSizeFitter::onCreate() {
     if (!getComponent<RectTransform>()) sceneObject().addComponent<RectTransform>();
 }
 
-void ContentSizeFitter::fit() {
+void ContentSizeFitter::fit(int axis) {
+    if (m_Fit[axis] == Fit::Unconstrained) return;
     RectTransform& rt = *getComponent<RectTransform>();
-    for (int axis = 0; axis < 2; ++axis) {
-        if (m_Fit[axis] == Fit::Unconstrained) continue;
-        LayoutSizes s = layoutSizes(sceneObject(), axis);
-        float size = m_Fit[axis] == Fit::MinSize ? s.min : s.preferred;
-        // The size is set around the pivot, as the anchors allow: the span between them counts.
-        Rect parent = rt.sceneObject().parent() && rectOf(*rt.sceneObject().parent())
-                          ? localRect(*rectOf(*rt.sceneObject().parent()))
-                          : Rect{};
-        float span = axis == 0 ? parent.width * (rt.anchorMax().x - rt.anchorMin().x)
-                               : parent.height * (rt.anchorMax().y - rt.anchorMin().y);
-        Vector2 delta = rt.sizeDelta();
-        (axis == 0 ? delta.x : delta.y) = size - span;
-        rt.setSizeDelta(delta);
-    }
+    LayoutSizes s = layoutSizes(sceneObject(), axis);
+    float size = m_Fit[axis] == Fit::MinSize ? s.min : s.preferred;
+    // The size beyond the span of the anchors is what the rectangle adds to its parent's share.
+    const SceneObject* parent = sceneObject().parent();
+    Rect parentRect = parent && rectOf(*parent) ? localRect(*rectOf(*parent)) : Rect{};
+    float span = axis == 0 ? parentRect.width * (rt.anchorMax().x - rt.anchorMin().x)
+                           : parentRect.height * (rt.anchorMax().y - rt.anchorMin().y);
+    Vector2 delta = rt.sizeDelta();
+    (axis == 0 ? delta.x : delta.y) = size - span;
+    rt.setSizeDelta(delta);
 }
 
 namespace {
 
-void layoutTree(SceneObject& o) {
+void layoutTree(SceneObject& o, int axis) {
     if (!o.activeInHierarchy()) return;
-    if (auto* f = o.getComponent<ContentSizeFitter>(); f && f->isActiveAndEnabled()) f->fit();
-    if (auto* g = o.getComponent<LayoutGroup>(); g && g->isActiveAndEnabled()) g->arrange();
-    for (SceneObject* child : o.children()) layoutTree(*child);
+    if (auto* f = o.getComponent<ContentSizeFitter>(); f && f->isActiveAndEnabled()) f->fit(axis);
+    if (auto* g = o.getComponent<LayoutGroup>(); g && g->isActiveAndEnabled()) g->arrange(axis);
+    for (SceneObject* child : o.children()) layoutTree(*child, axis);
 }
 
 }  // namespace
 
-void LayoutRebuilder::rebuild(SceneObject& root) { layoutTree(root); }
+// Widths first, then heights: a label's height depends on the width it wraps in.
+void LayoutRebuilder::rebuild(SceneObject& root) {
+    layoutTree(root, 0);
+    layoutTree(root, 1);
+}
 
 }  // namespace engine

@@ -33,8 +33,8 @@ public:
     float minSize(int axis) const;
     float preferredSize(int axis) const;
 
-    // Sizes and places the children inside the group's current rectangle.
-    void arrange();
+    // Sizes and places the children inside the group's current rectangle along one axis.
+    void arrange(int axis);
 
 protected:
     explicit LayoutGroup(bool vertical) : m_Vertical(vertical) {}
@@ -73,7 +73,7 @@ public:
     void setHorizontalFit(Fit fit) { m_Fit[0] = fit; }
     void setVerticalFit(Fit fit) { m_Fit[1] = fit; }
 
-    void fit();
+    void fit(int axis);
 
 protected:
     void onCreate() override;
