@@ -1,7 +1,5 @@
 #include "engine/ui/Graphic.h"
 
-#include <algorithm>
-
 #include "engine/core/SceneObject.h"
 #include "engine/loop/Time.h"
 #include "engine/ui/Canvas.h"
@@ -10,13 +8,6 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
-
-Color lerpColor(Color a, Color b, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-Color multiplyColor(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 Graphic::Graphic(const Graphic& other)
     : Component(other), m_Color(other.m_Color), m_Tint(other.m_Tint), m_RaycastTarget(other.m_RaycastTarget) {}
@@ -57,12 +48,12 @@ Routine Graphic::fadeTint(Color from, Color to, float duration, bool ignoreTimeS
     while (elapsed < duration) {
         co_await nextFrame();
         elapsed += ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
-        m_Tint = lerpColor(from, to, elapsed / duration);
+        m_Tint = Color::lerp(from, to, elapsed / duration);
     }
 }
 
 Color Graphic::drawnColor() const {
-    Color c = multiplyColor(m_Color, m_Tint);
+    Color c = m_Color * m_Tint;
     c.a *= CanvasGroup::effectiveAlpha(sceneObject());
     return c;
 }

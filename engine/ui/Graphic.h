@@ -58,8 +58,4 @@ private:
     RoutineHandle m_Fade;
 };
 
-// Channel-wise helpers for the tints.
-Color lerpColor(Color a, Color b, float t);
-Color multiplyColor(Color a, Color b);
-
 }  // namespace engine

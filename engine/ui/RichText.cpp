@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/HtmlColor.h"
+
 namespace engine {
 
 namespace {
@@ -13,14 +15,14 @@ enum class Tag { Bold, Italic, Strike, Underline, Size, Color };
 struct OpenTag {
     Tag tag;
     float size = 0;
-    std::string color;
+    Color color;
 };
 
 struct Parsed {
     bool closing = false;
     Tag tag = Tag::Bold;
     float size = 0;
-    std::string color;
+    Color color;
 };
 
 std::optional<Tag> simpleTag(std::string_view name) {
@@ -62,8 +64,9 @@ std::optional<Parsed> parseTag(std::string_view body) {
             return std::nullopt;
         p.size = size;
     } else if (*tag == Tag::Color) {
-        if (value.empty()) return std::nullopt;
-        p.color = std::string(value);
+        auto color = parseHtmlColor(value);
+        if (!color) return std::nullopt;
+        p.color = *color;
     }
     return p;
 }

@@ -27,6 +27,7 @@ TEST(RichText, TagsStyleTheirRunsAndAnythingElseIsText) {
         {"x </b> y", "x </b> y"},
         {"<size=-3>no</size>", "<size=-3>no</size>"},
         {"<color>no</color>", "<color>no</color>"},
+        {"<color=#12>no</color>", "<color=#12>no</color>"},
         {"1 < 2 > 0", "1 < 2 > 0"},
         {"<b>open to the end", "open to the end"},
         {"<", "<"},
@@ -44,7 +45,8 @@ TEST(RichText, TagsStyleTheirRunsAndAnythingElseIsText) {
     EXPECT_TRUE(spans[2].bold && spans[2].italic);
     EXPECT_EQ(spans[3].text, "gone");
     EXPECT_TRUE(spans[3].strikethrough);
-    EXPECT_EQ(spans[3].color, "#00FF00");
+    EXPECT_EQ(spans[3].color, (Color{0, 1, 0, 1}));
+    EXPECT_FALSE(spans[0].color.has_value());
 }
 
 class TextTest : public ::testing::Test, public UiFixture {

@@ -1,0 +1,77 @@
+#include "engine/ui/Image.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/log/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/RawImage.h"
+#include "tests/support/UiFixture.h"
+
+namespace engine {
+namespace {
+
+using testing::UiFixture;
+
+class ImageTest : public ::testing::Test, public UiFixture {};
+
+TEST_F(ImageTest, AFilledImageShowsItsShareFromTheOriginAndKeepsTheSpriteAspect) {
+    Image* bar = image("progress", {540, 960}, {400, 40});
+    bar->setType(Image::Type::Filled);
+    bar->setFillMethod(Image::FillMethod::Horizontal);
+    struct Case {
+        float amount;
+        int origin;
+        Rect want;  // in the image's own units, pivot at the centre
+    };
+    const Case cases[] = {
+        {0.25f, 0, {-200, -20, 100, 40}}, {0.25f, 1, {100, -20, 100, 40}},
+        {7, 0, {-200, -20, 400, 40}},     {-1, 0, {-200, -20, 0, 40}},
+    };
+    for (const auto& c : cases) {
+        bar->setFillOrigin(c.origin);
+        bar->setFillAmount(c.amount);
+        EXPECT_EQ(bar->filledRect(), c.want) << c.amount << " from " << c.origin;
+    }
+    bar->setFillAmount(std::nanf(""));
+    EXPECT_EQ(bar->fillAmount(), 0);
+    bar->setFillMethod(Image::FillMethod::Vertical);
+    bar->setFillOrigin(1);
+    bar->setFillAmount(0.5f);
+    EXPECT_EQ(bar->filledRect(), (Rect{-200, 0, 400, 20}));
+
+    Image* icon = image("icon", {100, 100}, {200, 100});
+    icon->setSprite(Sprite::makeShape("skin", Sprite::Shape::Ellipse, {50, 50}));
+    icon->setPreserveAspect(true);
+    EXPECT_EQ(icon->drawnRect(), (Rect{-50, -50, 100, 100}));
+    icon->setNativeSize();
+    EXPECT_EQ(localRect(icon->rectTransform()).size(), (Vector2{50, 50}));
+    EXPECT_FLOAT_EQ(icon->preferredWidth(), 50);
+}
+
+TEST_F(ImageTest, SpritesAreRectanglesOfATextureAndRawImagesSampleTheirTexture) {
+    auto texture = Texture::create(1, 9, "gradient");
+    for (int y = 0; y < 9; ++y) texture->setPixel(0, y, {y / 8.0f, 0, 1 - y / 8.0f, 1});
+    texture->setFilterMode(FilterMode::Point);
+    texture->setWrapMode(TextureWrapMode::Clamp);
+    auto sprite = Sprite::fromTexture("top half", texture, {0, 4, 1, 5});
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->size, (Vector2{1, 5}));
+    LogCapture log;
+    EXPECT_EQ(Sprite::fromTexture("outside", texture, {5, 5, 2, 2})->textureRect, (Rect{0, 0, 1, 9}));
+    EXPECT_EQ(Sprite::fromTexture("none", nullptr), nullptr);
+    EXPECT_EQ(log.count("Sprite"), 2);
+
+    auto* background = SceneObject::create("background", canvasObject)->addComponent<RawImage>();
+    background->setTexture(texture);
+    background->setColor({1, 1, 1, 0.5f});
+    Color bottom = background->colorAt({0.5f, 0.01f});
+    Color top = background->colorAt({0.5f, 0.99f});
+    EXPECT_FLOAT_EQ(bottom.b, 1);
+    EXPECT_FLOAT_EQ(top.r, 1);
+    EXPECT_FLOAT_EQ(top.a, 0.5f);
+    background->setNativeSize();
+    EXPECT_EQ(localRect(background->rectTransform()).size(), (Vector2{1, 9}));
+}
+
+}  // namespace
+}  // namespace engine
