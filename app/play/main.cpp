@@ -5,9 +5,11 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Application.h"
 #include "engine/loop/Clock.h"
+#include "engine/platform/NullPlatform.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Scene.h"
 
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
     // Headless: a virtual clock moved by the nominal frame length, so frames run back to back.
     engine::AppSettings settings;
     settings.clock = std::make_shared<engine::VirtualClock>();
+    // A scripted finger in front of the headless backend, for the bot (ScriptedInput::current()).
+    settings.platform = std::make_shared<engine::ScriptedInput>(std::make_shared<engine::NullPlatform>());
     engine::Application app(settings);
     app.boot("Empty");
     app.runHeadless(frames);

@@ -27,17 +27,6 @@ void prune(BackKeyState& s) {
     std::erase_if(s.stack, [](const Handle<BackKeyHandler>& h) { return !h; });
 }
 
-void onKey(const KeyEvent& e) {
-    if (e.key != Key::Back || e.down) return;
-    BackKeyHandler* handler = BackKey::newest();
-    if (!handler) return;
-    try {
-        handler->pressed.emit();
-    } catch (const std::exception& ex) {
-        Log::exception(std::string("Back key handler failed: ") + ex.what(), handler);
-    }
-}
-
 void remove(BackKeyHandler* handler) {
     auto& stack = state().stack;
     auto it = std::find_if(stack.begin(), stack.end(), [&](const Handle<BackKeyHandler>& h) { return h.get() == handler; });
@@ -48,12 +37,23 @@ void remove(BackKeyHandler* handler) {
 
 void BackKeyHandler::onEnable() {
     BackKeyState& s = state();
-    if (!s.connection.connected()) s.connection = Input::addKeyListener(onKey);
+    if (!s.connection.connected()) s.connection = Input::addKeyListener(&BackKey::onKey);
     s.stack.insert(s.stack.begin(), Handle<BackKeyHandler>(this));
 }
 
 void BackKeyHandler::onDisable() { remove(this); }
 void BackKeyHandler::onDestroy() { remove(this); }
+
+void BackKey::onKey(const KeyEvent& e) {
+    if (e.key != Key::Back || e.down) return;
+    BackKeyHandler* handler = newest();
+    if (!handler) return;
+    try {
+        handler->m_Pressed.emit();
+    } catch (const std::exception& ex) {
+        Log::exception(std::string("Back key handler failed: ") + ex.what(), handler);
+    }
+}
 
 BackKeyHandler* BackKey::newest() {
     BackKeyState& s = state();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/loop/Application.h"
 #include "engine/loop/Time.h"
 
 namespace engine {
@@ -43,6 +44,11 @@ void ScriptedInput::drag(Vector2 from, Vector2 to, int64_t frame, int frames) {
 void ScriptedInput::back(int64_t frame) {
     add({frame, true, {}, {Key::Back, true}});
     add({frame, true, {}, {Key::Back, false}});
+}
+
+ScriptedInput* ScriptedInput::current() {
+    Application* app = Application::current();
+    return app ? dynamic_cast<ScriptedInput*>(&app->platform()) : nullptr;
 }
 
 int64_t ScriptedInput::nextFrame() const { return Time::frameCount() + 1; }

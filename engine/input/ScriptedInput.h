@@ -20,6 +20,10 @@ class ScriptedInput final : public PlatformBackend {
 public:
     explicit ScriptedInput(std::shared_ptr<PlatformBackend> inner);
 
+    // The running application's scripted input, none when it runs on another backend (the bot
+    // finds its finger here).
+    static ScriptedInput* current();
+
     void press(Vector2 point, int64_t frame);
     void move(Vector2 point, int64_t frame);
     // Where the pointer last was in the script.

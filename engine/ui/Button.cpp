@@ -5,7 +5,7 @@ namespace engine {
 void Button::click() {
     if (!isActiveAndEnabled() || !isInteractable()) return;
     // The signal outlives its emit, so a listener may destroy this button.
-    onClick.emit();
+    m_OnClick.emit();
 }
 
 void Button::onPointerClick(PointerEventData&) { click(); }

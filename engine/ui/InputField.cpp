@@ -31,7 +31,7 @@ void InputField::apply(std::string text, bool notify) {
     bool changed = text != m_Text;
     m_Text = std::move(text);
     show();
-    if (changed && notify) onValueChanged.emit(m_Text);
+    if (changed && notify) m_OnValueChanged.emit(m_Text);
 }
 
 void InputField::setTextComponent(Text* text) {
@@ -60,7 +60,7 @@ void InputField::deactivateInputField() {
     m_Focused = false;
     // A copy: a listener may change the text or destroy the field.
     std::string ended = m_Text;
-    onEndEdit.emit(ended);
+    m_OnEndEdit.emit(ended);
 }
 
 void InputField::typeText(std::string_view utf8) {

@@ -26,8 +26,8 @@ public:
     InputField() = default;
     InputField(const InputField& other);
 
-    Signal<const std::string&> onValueChanged;
-    Signal<const std::string&> onEndEdit;
+    Sink<const std::string&> onValueChanged() { return m_OnValueChanged; }
+    Sink<const std::string&> onEndEdit() { return m_OnEndEdit; }
 
     const std::string& text() const { return m_Text; }
     // Cut to the character limit; tells the listeners when it changed.
@@ -66,6 +66,8 @@ private:
     void apply(std::string text, bool notify);
     void show();
 
+    Signal<const std::string&> m_OnValueChanged;
+    Signal<const std::string&> m_OnEndEdit;
     std::string m_Text;
     int m_CharacterLimit = 0;
     Validator m_Validator;

@@ -168,7 +168,7 @@ void ScrollRect::onLateUpdate() {
         bool first = !m_HasPrevious;
         m_PreviousPosition = now;
         m_HasPrevious = true;
-        if (!first) onValueChanged.emit(normalizedPosition());
+        if (!first) m_OnValueChanged.emit(normalizedPosition());
     }
 }
 

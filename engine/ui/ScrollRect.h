@@ -14,7 +14,7 @@ class RectTransform;
 // normalised position is where the view stands in the content: x 0 at the content's left edge,
 // 1 at its right; y 0 at the bottom, 1 at the top. After a drag the content glides on
 // (inertia, decelerating on real time) and is held inside the bounds: clamped at once, or
-// pulled back when elastic. `onValueChanged` runs after the updates of every frame in which the
+// pulled back when elastic. `onValueChanged()` runs after the updates of every frame in which the
 // content moved, with the normalised position.
 class ScrollRect : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler {
 public:
@@ -23,7 +23,7 @@ public:
     ScrollRect() = default;
     ScrollRect(const ScrollRect& other);
 
-    Signal<Vector2> onValueChanged;
+    Sink<Vector2> onValueChanged() { return m_OnValueChanged; }
 
     RectTransform* content() const { return m_Content.get(); }
     void setContent(RectTransform* content) { m_Content = Handle<RectTransform>(content); }
@@ -74,6 +74,7 @@ private:
     void moveContent(Vector2 delta);
     bool pointerInView(Vector2 screen, Vector2& local) const;
 
+    Signal<Vector2> m_OnValueChanged;
     Handle<RectTransform> m_Content;
     Handle<RectTransform> m_Viewport;
     bool m_Horizontal = true;

@@ -43,7 +43,7 @@ void Slider::set(float v, bool notify) {
     bool changed = clamped != m_Value;
     m_Value = clamped;
     updateVisuals();
-    if (changed && notify) onValueChanged.emit(m_Value);
+    if (changed && notify) m_OnValueChanged.emit(m_Value);
 }
 
 void Slider::setValue(float value) { set(value, true); }

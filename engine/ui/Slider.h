@@ -10,14 +10,14 @@ class RectTransform;
 
 // A value between a minimum and a maximum, shown by a fill rectangle (stretched from the left
 // to the value's share of the slider) and dragged by the pointer while interactable. Values are
-// clamped to the range and rounded when whole numbers are asked for; `onValueChanged` runs when
+// clamped to the range and rounded when whole numbers are asked for; `onValueChanged()` runs when
 // the value changes.
 class Slider : public Selectable, public DragHandler {
 public:
     Slider() = default;
     Slider(const Slider& other);
 
-    Signal<float> onValueChanged;
+    Sink<float> onValueChanged() { return m_OnValueChanged; }
 
     float minValue() const { return m_Min; }
     float maxValue() const { return m_Max; }
@@ -43,6 +43,7 @@ private:
     void updateVisuals();
     void followPointer(const PointerEventData& event);
 
+    Signal<float> m_OnValueChanged;
     float m_Min = 0;
     float m_Max = 1;
     bool m_WholeNumbers = false;

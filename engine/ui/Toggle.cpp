@@ -12,7 +12,7 @@ void Toggle::onEnable() {
 void Toggle::setIsOn(bool on) {
     if (m_IsOn == on) return;
     setIsOnWithoutNotify(on);
-    onValueChanged.emit(on);
+    m_OnValueChanged.emit(on);
 }
 
 void Toggle::setIsOnWithoutNotify(bool on) {

@@ -8,14 +8,14 @@ namespace engine {
 
 class Graphic;
 
-// An on/off switch: a tap flips it and `onValueChanged` says the new state; its graphic (the
+// An on/off switch: a tap flips it and `onValueChanged()` says the new state; its graphic (the
 // check mark) is shown only while it is on.
 class Toggle : public Selectable, public PointerClickHandler {
 public:
     Toggle() = default;
     Toggle(const Toggle& other) : Selectable(other), m_IsOn(other.m_IsOn), m_Graphic(other.m_Graphic) {}
 
-    Signal<bool> onValueChanged;
+    Sink<bool> onValueChanged() { return m_OnValueChanged; }
 
     bool isOn() const { return m_IsOn; }
     // Tells the listeners when the state changes.
@@ -32,6 +32,7 @@ protected:
 private:
     void showGraphic();
 
+    Signal<bool> m_OnValueChanged;
     bool m_IsOn = true;
     Handle<Graphic> m_Graphic;
 };

@@ -16,6 +16,7 @@ namespace {
 
 TEST(Input, PressAndReleaseHoldForTheFrameTheyHappenedIn) {
     testing::TestApp app;
+    EXPECT_EQ(ScriptedInput::current(), &app.input());
     Input::attach();
     int64_t f = app.input().nextFrame();
     app.input().hold({10, 20}, f, 2);
@@ -52,7 +53,7 @@ struct BackScreen : Component {
     ScopedConnection c;
     void onCreate() override {
         auto* handler = sceneObject().addComponent<BackKeyHandler>();
-        c = handler->pressed.connect([this] { log->push_back(name()); });
+        c = handler->pressed().connect([this] { log->push_back(name()); });
     }
 };
 
@@ -81,7 +82,7 @@ TEST(BackKey, TheNewestEnabledHandlerTakesEachReleaseAndAThrowIsLogged) {
     EXPECT_EQ(BackKey::newest()->name(), "menu");
 
     LogCapture capture;
-    menu->getComponent<BackKeyHandler>()->pressed.connect([] { throw std::runtime_error("boom"); });
+    menu->getComponent<BackKeyHandler>()->pressed().connect([] { throw std::runtime_error("boom"); });
     app.input().back(app.input().nextFrame());
     app.step();
     EXPECT_EQ(capture.count("Back key handler failed: boom"), 1);

@@ -109,7 +109,7 @@ TEST_F(ButtonTest, AnOverriddenTransitionTintsSeveralGraphicsAndCodeClicksRespec
     expectColor(label->tint(), {1, 0, 0, 0.5f}, "label");
 
     int clicks = 0;
-    multi->onClick.connect([&] { ++clicks; });
+    multi->onClick().connect([&] { ++clicks; });
     multi->click();
     EXPECT_EQ(clicks, 0);
     multi->setInteractable(true);

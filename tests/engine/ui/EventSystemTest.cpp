@@ -102,12 +102,12 @@ TEST_F(EventSystemTest, ScriptedTapsClickThroughTwoStackedPanels) {
     std::vector<std::string> clicks;
     SceneObject* menu = panel("menu", {540, 960}, {1080, 1920});
     Button* play = button("play", {540, 960}, {300, 120}, menu);
-    play->onClick.connect([&] { clicks.push_back("play"); });
+    play->onClick().connect([&] { clicks.push_back("play"); });
 
     SceneObject* popup = panel("popup", {540, 960}, {1080, 1920});
     popup->addComponent<Image>();  // the dim layer catches taps that miss its buttons
     Button* close = button("close", {540, 960}, {200, 100}, popup);
-    close->onClick.connect([&] {
+    close->onClick().connect([&] {
         clicks.push_back("close");
         popup->setActive(false);
     });
@@ -124,8 +124,8 @@ TEST_F(EventSystemTest, AClickNeedsDownAndUpOnTheSameButtonAndAnInteractableOne)
     int a = 0, b = 0;
     Button* left = button("left", {300, 960}, {200, 200});
     Button* right = button("right", {800, 960}, {200, 200});
-    left->onClick.connect([&] { ++a; });
-    right->onClick.connect([&] { ++b; });
+    left->onClick().connect([&] { ++a; });
+    right->onClick().connect([&] { ++b; });
 
     // Pressed on one, released on the other.
     app.input().press({300, 960}, app.input().nextFrame());
@@ -152,7 +152,7 @@ TEST_F(EventSystemTest, AListenerMayDestroyItsButtonAndItsPanel) {
     SceneObject* popup = panel("popup", {540, 960}, {600, 600});
     Button* close = button("close", {300, 300}, {200, 200}, popup);
     int clicks = 0;
-    close->onClick.connect([&] {
+    close->onClick().connect([&] {
         ++clicks;
         Object::destroyImmediate(popup);
     });
@@ -175,7 +175,7 @@ TEST_F(EventSystemTest, ADragPastTheThresholdTakesThePressOverAndCancelsTheClick
     list->addComponent<Image>();
     list->addComponent<Dragger>()->log = &log;
     Button* row = button("row", {300, 600}, {600, 100}, list);
-    row->onClick.connect([&] { log.push_back("click"); });
+    row->onClick().connect([&] { log.push_back("click"); });
 
     tap({540, 960});
     EXPECT_EQ(log, (std::vector<std::string>{"click"}));
@@ -195,10 +195,10 @@ TEST_F(EventSystemTest, ADragPastTheThresholdTakesThePressOverAndCancelsTheClick
 TEST_F(EventSystemTest, APointerZoneReportsPressAndReleaseBehindTheWidgets) {
     std::vector<std::string> log;
     auto* zone = SceneObject::create("zone", canvasObject)->addComponent<PointerZone>();
-    zone->pressed.connect([&](PointerEventData& e) { log.push_back("down " + std::to_string(int(e.position.x))); });
-    zone->released.connect([&](PointerEventData& e) { log.push_back("up " + std::to_string(int(e.position.x))); });
+    zone->pressed().connect([&](PointerEventData& e) { log.push_back("down " + std::to_string(int(e.position.x))); });
+    zone->released().connect([&](PointerEventData& e) { log.push_back("up " + std::to_string(int(e.position.x))); });
     Button* pause = button("pause", {1000, 1850}, {100, 100});
-    pause->onClick.connect([&] { log.push_back("pause"); });
+    pause->onClick().connect([&] { log.push_back("pause"); });
 
     int64_t f = app.input().nextFrame();
     app.input().hold({200, 400}, f, 10);

@@ -30,7 +30,7 @@ protected:
         content->setPivot({0, 1});
         content->setSizeDelta(contentSize);
         scroll->setContent(content);
-        scroll->onValueChanged.connect([this](Vector2 p) { changes.push_back(p); });
+        scroll->onValueChanged().connect([this](Vector2 p) { changes.push_back(p); });
         return scroll;
     }
     SceneObject* view = nullptr;

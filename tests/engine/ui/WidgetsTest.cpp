@@ -26,7 +26,7 @@ TEST_F(WidgetsTest, AToggleFlipsOnTapTellsItsListenersAndShowsItsCheckMark) {
     Image* check = image("check", {50, 50}, {40, 40}, row);
     toggle->setGraphic(check);
     std::vector<bool> changes;
-    toggle->onValueChanged.connect([&](bool on) { changes.push_back(on); });
+    toggle->onValueChanged().connect([&](bool on) { changes.push_back(on); });
 
     EXPECT_TRUE(toggle->isOn());
     EXPECT_FLOAT_EQ(check->tint().a, 1);
@@ -49,7 +49,7 @@ TEST_F(WidgetsTest, ASliderClampsRoundsAndFollowsThePointer) {
     SceneObject* fill = panel("fill", {0, 0}, {0, 0}, o);
     slider->setFillRect(fill->getComponent<RectTransform>());
     std::vector<float> values;
-    slider->onValueChanged.connect([&](float v) { values.push_back(v); });
+    slider->onValueChanged().connect([&](float v) { values.push_back(v); });
 
     struct Case {
         float min, max;
@@ -96,8 +96,8 @@ protected:
         placeholder = SceneObject::create("placeholder", o)->addComponent<Text>();
         field->setTextComponent(shown);
         field->setPlaceholder(placeholder);
-        field->onValueChanged.connect([this](const std::string& s) { changes.push_back(s); });
-        field->onEndEdit.connect([this](const std::string& s) { ended.push_back(s); });
+        field->onValueChanged().connect([this](const std::string& s) { changes.push_back(s); });
+        field->onEndEdit().connect([this](const std::string& s) { ended.push_back(s); });
     }
     InputField* field = nullptr;
     Text* shown = nullptr;
