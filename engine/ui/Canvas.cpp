@@ -4,13 +4,21 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/device/Device.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Screen.h"
 
 namespace engine {
+
+namespace {
+// The screen canvases cover: the window, or the device's scripted screen headless.
+Vector2 screenSize() {
+    ScreenInfo screen = Device::screen();
+    return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
+}
+}  // namespace
 
 void Canvas::onCreate() {
     if (!getComponent<RectTransform>()) sceneObject().addComponent<RectTransform>();
@@ -28,13 +36,13 @@ Canvas* Canvas::rootCanvas() const {
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvas();
     if (const CanvasScaler* scaler = root->getComponent<CanvasScaler>(); scaler && scaler->enabled())
-        return scaler->scaleFactorFor(Screen::size());
+        return scaler->scaleFactorFor(screenSize());
     return 1;
 }
 
 Vector2 Canvas::size() const {
     if (const RectTransform* rt = getComponent<RectTransform>()) return localRect(*rt).size();
-    return Screen::size() / scaleFactor();
+    return screenSize() / scaleFactor();
 }
 
 std::vector<Canvas*> Canvas::rootCanvases() {
@@ -50,7 +58,7 @@ std::vector<Canvas*> Canvas::rootCanvases() {
 void Canvas::forceUpdateCanvases() {
     for (Canvas* c : rootCanvases()) {
         // The root rectangle is the screen in canvas units; code that reads its size sees it.
-        if (RectTransform* rt = c->getComponent<RectTransform>()) rt->setSizeDelta(Screen::size() / c->scaleFactor());
+        if (RectTransform* rt = c->getComponent<RectTransform>()) rt->setSizeDelta(screenSize() / c->scaleFactor());
         LayoutRebuilder::rebuild(c->sceneObject());
     }
 }
@@ -101,7 +109,7 @@ RectGeometry rectGeometry(const RectTransform& rect) {
     RectGeometry g;
     if (const Canvas* canvas = o.getComponent<Canvas>(); canvas && canvas->enabled() && canvas->isRootCanvas()) {
         float s = canvas->scaleFactor();
-        Vector2 screen = Screen::size();
+        Vector2 screen = screenSize();
         g.local = pivotRect(screen / s, rect.pivot());
         g.toScreen = Affine2::translation(Vector2::scale(screen, rect.pivot())) * Affine2::scaling({s, s});
         return g;
@@ -112,7 +120,7 @@ RectGeometry rectGeometry(const RectTransform& rect) {
         parent = rectGeometry(*parentRect);
     } else {
         // Outside any canvas the parent is the screen itself, in pixels.
-        parent.local = Rect(0, 0, Screen::size().x, Screen::size().y);
+        parent.local = Rect(0, 0, screenSize().x, screenSize().y);
     }
     const Rect& p = parent.local;
     Vector2 size = Vector2::scale(p.size(), rect.anchorMax() - rect.anchorMin()) + rect.sizeDelta();

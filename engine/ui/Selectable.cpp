@@ -93,6 +93,8 @@ Color Selectable::stateColor(SelectionState state) const {
 
 void Selectable::doStateTransition(SelectionState state, bool instant) {
     if (m_Transition != Transition::ColorTint) return;
+    // The graphic may have been added after the widget.
+    if (m_TargetGraphic.empty()) m_TargetGraphic = Handle<Graphic>(getComponent<Graphic>());
     if (Graphic* g = m_TargetGraphic.get())
         g->crossFadeColor(stateColor(state), instant ? 0 : m_Colors.fadeDuration, true, true);
 }

@@ -50,10 +50,9 @@ TEST(Input, PressAndReleaseHoldForTheFrameTheyHappenedIn) {
 
 struct BackScreen : Component {
     std::vector<std::string>* log = nullptr;
-    ScopedConnection c;
     void onCreate() override {
         auto* handler = sceneObject().addComponent<BackKeyHandler>();
-        c = handler->pressed().connect([this] { log->push_back(name()); });
+        handler->pressed().connect(this, [this] { log->push_back(name()); });
     }
 };
 

@@ -6,7 +6,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/ui/Screen.h"
+#include "engine/device/Device.h"
 #include "tests/support/UiFixture.h"
 
 namespace engine {
@@ -51,10 +51,10 @@ TEST_F(CanvasTest, BadScreenOrReferenceSizesGiveFactorOneAndALogLine) {
     scaler->setScaleFactor(0);
     EXPECT_EQ(scaler->scaleFactor(), 1);
     EXPECT_EQ(log.count("positive"), 3);
-    // Headless without a window the screen is the reference phone.
-    app.platform().setWindowSize({0, 0});
-    EXPECT_EQ(Screen::width(), 1080);
-    EXPECT_EQ(Screen::height(), 1920);
+    // Headless without a window the canvas covers the device's screen.
+    scaler->setScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    Device::setScreen({540, 960});
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
 }
 
 // Rectangles inside a 1000 x 2000 parent (a canvas at factor 2 on a 2000 x 4000 screen), read
