@@ -5,6 +5,7 @@
 
 #include "engine/core/ProcessRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/log/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
@@ -182,9 +183,16 @@ void EventSystem::setDragThreshold(float pixels) {
     if (pixels >= 0 && std::isfinite(pixels)) state().dragThreshold = pixels;
 }
 
+void EventSystem::logHandlerFailure(const Component& handler, const std::exception& e) {
+    Log::exception(std::string("Pointer handler failed: ") + e.what(), &handler);
+}
+
 void EventSystem::processPointer(const PointerEvent& event) {
     Vector2 p{event.x, event.y};
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+        Log::warning("Pointer event without a position ignored");
+        return;
+    }
     switch (event.phase) {
         case PointerEvent::Phase::Down:
             if (!state().pointer.pressed) pointerDown(p);

@@ -57,6 +57,7 @@ public:
         return nullptr;
     }
     // Calls `call` on every active handler of that type on the object; false when it has none.
+    // A handler that throws is logged and the next one runs.
     template <class H>
     static bool execute(SceneObject* object, const std::function<void(H&)>& call) {
         if (!object || !object->alive()) return false;
@@ -64,10 +65,20 @@ public:
         for (auto& c : object->components())
             if (c->alive() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
         // A handler may destroy its object or others: each is checked before it runs.
-        for (auto& t : targets)
-            if (Component* c = t.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<H*>(c));
+        for (auto& t : targets) {
+            Component* c = t.get();
+            if (!c || !c->isActiveAndEnabled()) continue;
+            try {
+                call(*dynamic_cast<H*>(c));
+            } catch (const std::exception& e) {
+                logHandlerFailure(*c, e);
+            }
+        }
         return !targets.empty();
     }
+
+private:
+    static void logHandlerFailure(const Component& handler, const std::exception& e);
 };
 
 }  // namespace engine

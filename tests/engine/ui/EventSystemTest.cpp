@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/log/Log.h"
 
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/PointerZone.h"
@@ -161,6 +165,22 @@ TEST_F(EventSystemTest, AListenerMayDestroyItsButtonAndItsPanel) {
     EXPECT_FALSE(watch);
     tap({540, 960});  // nothing left there
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, AListenerThatThrowsIsLoggedAndThePointerGoesOnWorking) {
+    int clicks = 0;
+    Button* bad = button("bad", {300, 300}, {200, 200});
+    bad->onClick().connect([] { throw std::runtime_error("listener broke"); });
+    Button* good = button("good", {800, 300}, {200, 200});
+    good->onClick().connect([&] { ++clicks; });
+    LogCapture log;
+    tap({300, 300});
+    EXPECT_EQ(log.count("listener broke"), 1);
+    tap({800, 300});
+    EXPECT_EQ(clicks, 1);
+    app.platform().queuePointer({PointerEvent::Phase::Down, std::nanf(""), 10});
+    app.step();
+    EXPECT_TRUE(log.contains("without a position"));
 }
 
 TEST_F(EventSystemTest, ADragPastTheThresholdTakesThePressOverAndCancelsTheClick) {
