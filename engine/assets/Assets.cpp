@@ -18,6 +18,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/capture/Png.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/http/WebRequest.h"
@@ -27,6 +28,7 @@
 #include "engine/json/Json.h"
 #include "engine/log/Log.h"
 #include "engine/loop/MainThreadQueue.h"
+#include "engine/ui/Sprite.h"
 
 namespace engine {
 
@@ -480,9 +482,25 @@ template <>
 constexpr AssetKind kindOf<DataAsset>() {
     return AssetKind::Data;
 }
+template <>
+constexpr AssetKind kindOf<Sprite>() {
+    return AssetKind::Sprite;
+}
+
+Outcome<std::shared_ptr<const void>> readSprite(const CatalogueEntry& entry) {
+    using Result = Outcome<std::shared_ptr<const void>>;
+    auto bytes = Files::readBytes(filePath(entry));
+    if (!bytes) return Result::failure("\"" + entry.key + "\" cannot be read: " + bytes.message);
+    auto texture =
+        Png::decode(std::string_view(reinterpret_cast<const char*>(bytes.value.data()), bytes.value.size()));
+    if (!texture) return Result::failure("\"" + entry.key + "\" is no picture: " + texture.error());
+    (*texture)->setName(entry.key);
+    return Result(Sprite::fromTexture(entry.key, *texture));
+}
 
 Outcome<std::shared_ptr<const void>> readAsset(const CatalogueEntry& entry) {
     using Result = Outcome<std::shared_ptr<const void>>;
+    if (entry.kind == AssetKind::Sprite) return readSprite(entry);
     auto text = Files::readText(filePath(entry));
     if (!text) return Result::failure("\"" + entry.key + "\" cannot be read: " + text.message);
     switch (entry.kind) {
@@ -569,6 +587,7 @@ AssetHandle<std::shared_ptr<const T>> Assets::loadAsset(std::string_view key) {
 
 template AssetHandle<std::shared_ptr<const TextAsset>> Assets::loadAsset<TextAsset>(std::string_view);
 template AssetHandle<std::shared_ptr<const DataAsset>> Assets::loadAsset<DataAsset>(std::string_view);
+template AssetHandle<std::shared_ptr<const Sprite>> Assets::loadAsset<Sprite>(std::string_view);
 
 int Assets::referenceCount(std::string_view key) {
     auto it = state().loaded.find(key);

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+struct Sprite;
+
 // A text file of the content.
 struct TextAsset {
     std::string name;  // its key
@@ -80,7 +82,7 @@ public:
     // Removes cached files the catalogue in force does not name.
     static AssetHandle<bool> cleanBundleCache();
 
-    // A text or data asset by key.
+    // A text, data or sprite asset by key (a sprite is a PNG file, shown whole).
     template <class T>
     static AssetHandle<std::shared_ptr<const T>> loadAsset(std::string_view key);
 

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/capture/Png.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Sprite.h"
 #include "tests/engine/support/ContentFixture.h"
 
 namespace engine {
@@ -20,10 +23,16 @@ struct AssetsTest : testing::ContentFixture {
                      "Skins": {"kind": "data", "file": "skins.json", "type": "ProgressionList"},
                      "Broken": {"kind": "data", "file": "broken.json"},
                      "Missing": {"kind": "text", "file": "nowhere.txt"},
+                     "Gem": {"kind": "sprite", "file": "icons/gem.png"},
+                     "NotAPicture": {"kind": "sprite", "file": "texts/intro.txt"},
                      "Game": {"kind": "scene"})");
         write("texts/intro.txt", "Welcome");
         write("skins.json", R"({"skins": [1, 2]})");
         write("broken.json", "{\"skins\": [1,");
+        auto gem = Texture::create(3, 2);
+        gem->setPixel32(0, 0, Color32(10, 200, 30, 255));
+        const auto png = Png::encode(*gem).value();
+        write("icons/gem.png", std::string(png.begin(), png.end()));
     }
 };
 
@@ -81,6 +90,24 @@ TEST_F(AssetsTest, TextAndDataLoadByKeyFromTheContentFolder) {
     ASSERT_TRUE(data.succeeded()) << data.error();
     EXPECT_EQ(data.result()->type, "ProgressionList");
     EXPECT_EQ(data.result()->data["skins"][1], Value(2));
+}
+
+TEST_F(AssetsTest, ASpriteIsAPictureShownWhole) {
+    initialize();
+    auto sprite = Assets::loadAsset<Sprite>("Gem");
+    ASSERT_TRUE(wait(sprite));
+    ASSERT_TRUE(sprite.succeeded()) << sprite.error();
+    EXPECT_EQ(sprite.result()->name, "Gem");
+    ASSERT_NE(sprite.result()->texture, nullptr);
+    EXPECT_EQ(sprite.result()->texture->width(), 3);
+    EXPECT_EQ(sprite.result()->texture->getPixel32(0, 0), Color32(10, 200, 30, 255));
+    EXPECT_EQ(sprite.result()->size, Vector2(3, 2));
+
+    LogCapture log;
+    auto text = Assets::loadAsset<Sprite>("NotAPicture");
+    ASSERT_TRUE(wait(text));
+    EXPECT_TRUE(text.failed());
+    EXPECT_NE(text.error().find("\"NotAPicture\" is no picture"), std::string::npos) << text.error();
 }
 
 TEST_F(AssetsTest, LoadsOfOneKeyShareOneAssetAndItGoesWithTheLastRelease) {
