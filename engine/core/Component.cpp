@@ -42,6 +42,10 @@ void Component::stopRoutine(RoutineHandle& handle) {
     if (handle.host() == this) handle.stop();
 }
 
+int Component::sendMessage(std::string_view method, std::string_view argument) const {
+    return m_Owner ? m_Owner->sendMessage(method, argument) : 0;
+}
+
 int Component::runningRoutineCount() const { return static_cast<int>(m_Routines.size()); }
 
 std::string componentTypeName(const Component& component) { return typeName(typeid(component)); }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ComponentType.h"
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
 
@@ -18,7 +19,8 @@ class ObjectRemap;
 // calls them itself. Order for one component: onCreate (when added to an active object, inside
 // addComponent; otherwise when the object first becomes active), onEnable, onStart (before its
 // first fixed step or frame update), then per frame onFixedUpdate / onUpdate / onLateUpdate while
-// it is enabled on an active object, onDisable when it stops being so, onDestroy last.
+// it is enabled on an active object, onDisable when it stops being so, onDestroy last. A type is
+// called only for the per-frame and lifecycle-notice callbacks it overrides.
 class Component : public Object {
 public:
     Component() = default;
@@ -44,6 +46,10 @@ public:
     // Lower runs earlier in every phase; the same order for all components of one type.
     // Read once, when the component is added.
     virtual int executionOrder() const { return 0; }
+
+    // Calls the method registered under `method` (ComponentTypes::method) on every component of
+    // this component's object that has one, with the text argument; see SceneObject::sendMessage.
+    int sendMessage(std::string_view method, std::string_view argument = {}) const;
 
     // Lookups, forwarded to the object (defined in SceneObject.h).
     template <class T>
@@ -83,12 +89,16 @@ protected:
 private:
     friend class World;
     friend class SceneObject;
+    friend class ComponentType;
+    friend class ComponentTypes;
     friend struct detail::RoutineAccess;
-
-    using CloneFn = std::unique_ptr<Component> (*)(const Component&);
+    friend struct detail::CallbackProbe;
 
     SceneObject* m_Owner = nullptr;
-    CloneFn m_Clone = nullptr;
+    const ComponentType* m_Type = nullptr;
+    uint64_t m_Sequence = 0;  // attach order, for lookups that answer in creation order
+    uint32_t m_TypeSlot = 0;  // place in the world's list of live components of its type
+    uint32_t m_EnabledSlot = 0;  // place in the list of enabled ones, while enabled
     int m_Order = 0;
     uint32_t m_ListStamp = 0;
     bool m_Enabled = true;
@@ -99,6 +109,28 @@ private:
     bool m_EnabledCalled = false;  // onEnable ran without a matching onDisable
     std::vector<detail::RoutineState*> m_Routines;
 };
+
+template <class T>
+constexpr uint16_t detail::CallbackProbe::callbacks() {
+    uint16_t bits = 0;
+    // Inaccessible through T means declared again below Component (an override); accessible, it is
+    // an override when its type is no longer Component's member.
+#define LS_CALLBACK_BIT(callback, signature, bit)                                                   \
+    if constexpr (requires { &T::callback; }) {                                                    \
+        if constexpr (!std::is_same_v<decltype(&T::callback), signature>) bits |= bit;             \
+    } else {                                                                                       \
+        bits |= bit;                                                                               \
+    }
+    LS_CALLBACK_BIT(onFixedUpdate, void (Component::*)(), kCallsFixedUpdate)
+    LS_CALLBACK_BIT(onUpdate, void (Component::*)(), kCallsUpdate)
+    LS_CALLBACK_BIT(onLateUpdate, void (Component::*)(), kCallsLateUpdate)
+    LS_CALLBACK_BIT(onPause, void (Component::*)(bool), kCallsPause)
+    LS_CALLBACK_BIT(onFocus, void (Component::*)(bool), kCallsFocus)
+    LS_CALLBACK_BIT(onLowMemory, void (Component::*)(), kCallsLowMemory)
+    LS_CALLBACK_BIT(onQuit, void (Component::*)(), kCallsQuit)
+#undef LS_CALLBACK_BIT
+    return bits;
+}
 
 // The C++ type name of a component ("Game::Ball"), for the log.
 std::string componentTypeName(const Component& component);

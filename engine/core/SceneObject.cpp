@@ -117,8 +117,19 @@ Scene SceneObject::scene() const { return Scene{m_SceneHandle}; }
 
 bool SceneObject::persistent() const { return m_SceneHandle == World::kPersistentScene; }
 
-Component* SceneObject::attach(std::unique_ptr<Component> component, Component::CloneFn clone) {
-    return World::get().attach(*this, std::move(component), clone);
+Component* SceneObject::attach(std::unique_ptr<Component> component, const ComponentType& type) {
+    return World::get().attach(*this, std::move(component), type);
+}
+
+Component* SceneObject::addComponent(std::string_view typeName) {
+    std::unique_ptr<Component> made = ComponentTypes::make(typeName);
+    if (!made) return nullptr;
+    const ComponentType* type = ComponentTypes::find(typeName);
+    return World::get().attach(*this, std::move(made), *type);
+}
+
+int SceneObject::sendMessage(std::string_view method, std::string_view argument) {
+    return World::get().sendMessage(*this, method, argument);
 }
 
 }  // namespace engine

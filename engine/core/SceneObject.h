@@ -121,9 +121,19 @@ public:
     // types must be copyable: template copies copy them.
     template <CopyableComponent T, class... Args>
     T* addComponent(Args&&... args);
-    // Adds an already built component.
+    // Adds an already built component; its type must be T itself, not one derived from it.
     template <CopyableComponent T>
     T* addComponent(std::unique_ptr<T> component);
+    // Adds a component of a type registered by name (ComponentTypes::add); null for an unknown
+    // name.
+    Component* addComponent(std::string_view typeName);
+
+    // Calls the method registered under `method` (ComponentTypes::method) on every live component
+    // of this object whose type has one, in the order they were added, with the text argument
+    // (methods without a parameter ignore it); disabled components included, nothing for an
+    // inactive object. Returns how many were called; a throwing method is logged and the next one
+    // runs.
+    int sendMessage(std::string_view method, std::string_view argument = {});
 
     template <class T>
     T* getComponent() const;
@@ -145,17 +155,10 @@ private:
     friend class World;
     friend class Transform;
     explicit SceneObject(std::string name);
-    Component* attach(std::unique_ptr<Component> component, Component::CloneFn clone);
-
+    Component* attach(std::unique_ptr<Component> component, const ComponentType& type);
+    // Whether a live component is a T, by its type record where T is a component type.
     template <class T>
-    static constexpr Component::CloneFn cloneOf() {
-        if constexpr (std::is_copy_constructible_v<T>)
-            return [](const Component& c) -> std::unique_ptr<Component> {
-                return std::make_unique<T>(static_cast<const T&>(c));
-            };
-        else
-            return nullptr;
-    }
+    static T* asType(Component* c);
 
     std::string m_Name;
     std::string m_Tag = "Untagged";
@@ -173,6 +176,12 @@ private:
 // Visits every live scene object in creation order (used by the type lookups).
 void forEachSceneObject(const std::function<void(SceneObject&)>& visit);
 
+namespace detail {
+// Live components of the type (and types derived from it), from the world's per-type lists, in
+// creation order; on active objects only unless asked.
+std::vector<Component*> componentsOfType(const ComponentType& type, bool includeInactive);
+}  // namespace detail
+
 template <CopyableComponent T, class... Args>
 T* SceneObject::addComponent(Args&&... args) {
     return addComponent(std::make_unique<T>(std::forward<Args>(args)...));
@@ -181,15 +190,24 @@ T* SceneObject::addComponent(Args&&... args) {
 template <CopyableComponent T>
 T* SceneObject::addComponent(std::unique_ptr<T> component) {
     T* raw = component.get();
-    Component* added = attach(std::move(component), cloneOf<T>());
+    Component* added = attach(std::move(component), componentType<T>());
     return added ? raw : nullptr;
+}
+
+template <class T>
+T* SceneObject::asType(Component* c) {
+    if (!c->alive()) return nullptr;
+    // Interfaces that are not components are asked of the C++ type itself.
+    if constexpr (std::is_base_of_v<Component, T>)
+        return componentType<T>().matches(*c) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
 }
 
 template <class T>
 T* SceneObject::getComponent() const {
     for (auto& c : m_Components)
-        if (c->alive())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = asType<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -197,8 +215,7 @@ template <class T>
 std::vector<T*> SceneObject::getComponents() const {
     std::vector<T*> out;
     for (auto& c : m_Components)
-        if (c->alive())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (T* t = asType<T>(c.get())) out.push_back(t);
     return out;
 }
 
@@ -230,21 +247,22 @@ std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const
 
 template <class T>
 T* SceneObject::findObjectOfType(bool includeInactive) {
-    T* found = nullptr;
-    forEachSceneObject([&](SceneObject& o) {
-        if (found || (!includeInactive && !o.activeInHierarchy())) return;
-        found = o.getComponent<T>();
-    });
-    return found;
+    std::vector<T*> all = findObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
 }
 
 template <class T>
 std::vector<T*> SceneObject::findObjectsOfType(bool includeInactive) {
     std::vector<T*> out;
-    forEachSceneObject([&](SceneObject& o) {
-        if (!includeInactive && !o.activeInHierarchy()) return;
-        for (T* t : o.getComponents<T>()) out.push_back(t);
-    });
+    if constexpr (std::is_base_of_v<Component, T>) {
+        for (Component* c : detail::componentsOfType(componentType<T>(), includeInactive))
+            out.push_back(static_cast<T*>(c));
+    } else {
+        forEachSceneObject([&](SceneObject& o) {
+            if (!includeInactive && !o.activeInHierarchy()) return;
+            for (T* t : o.getComponents<T>()) out.push_back(t);
+        });
+    }
     return out;
 }
 

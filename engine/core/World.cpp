@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/ProcessRegistry.h"
 #include "engine/log/Log.h"
@@ -197,17 +198,21 @@ void World::refreshActive(SceneObject& object, bool parentActive) {
     }
 }
 
-Component* World::attach(SceneObject& object, std::unique_ptr<Component> owned, Component::CloneFn clone) {
+Component* World::attach(SceneObject& object, std::unique_ptr<Component> owned, const ComponentType& type) {
     if (!owned) return nullptr;
     if (!object.alive() || object.m_Dying) {
         Log::error("addComponent on a destroyed object", object.name());
         return nullptr;
     }
+    if (typeid(*owned) != type.info()) {
+        // Its record (copy, callbacks, per-type lists) would be another type's.
+        Log::error("addComponent refused: a " + componentTypeName(*owned) + " was given as a " + type.name(),
+                   object.name());
+        return nullptr;
+    }
     Component* c = owned.get();
-    c->m_Owner = &object;
-    c->m_Clone = clone;
-    c->m_Order = c->executionOrder();
     object.m_Components.push_back(std::move(owned));
+    registerComponent(*c, object, type);
     if (!object.m_ActiveInHierarchy) return c;
     Handle<Component> h(c);
     c->m_Created = true;
@@ -215,6 +220,79 @@ Component* World::attach(SceneObject& object, std::unique_ptr<Component> owned, 
     if (!h) return nullptr;
     if (c->m_Enabled && object.m_ActiveInHierarchy && !c->m_EnabledCalled && !c->m_Dying) enableComponent(*c);
     return h ? c : nullptr;
+}
+
+void World::registerComponent(Component& c, SceneObject& owner, const ComponentType& type) {
+    c.m_Owner = &owner;
+    c.m_Type = &type;
+    c.m_Order = c.executionOrder();
+    c.m_Sequence = m_NextComponentSequence++;
+    if (m_Types.size() <= type.id()) m_Types.resize(type.id() + 1);
+    addTo(m_Types[type.id()].live, c, &Component::m_TypeSlot);
+}
+
+void World::unregisterComponent(Component& c) {
+    if (!c.m_Type || c.m_Type->id() >= m_Types.size()) return;
+    TypeLists& lists = m_Types[c.m_Type->id()];
+    removeFrom(lists.live, c, &Component::m_TypeSlot);
+}
+
+void World::addTo(std::vector<Component*>& list, Component& c, uint32_t Component::*slot) {
+    c.*slot = static_cast<uint32_t>(list.size());
+    list.push_back(&c);
+}
+
+// Swaps the last one into the gap: no order to keep, and no walk to find it.
+void World::removeFrom(std::vector<Component*>& list, Component& c, uint32_t Component::*slot) {
+    uint32_t i = c.*slot;
+    if (i >= list.size() || list[i] != &c) return;
+    list[i] = list.back();
+    list[i]->*slot = i;
+    list.pop_back();
+}
+
+std::vector<Component*> World::componentsOfType(const ComponentType& type, bool includeInactive) {
+    std::vector<Component*> out;
+    for (TypeLists& lists : m_Types) {
+        if (lists.live.empty() || !type.matches(*lists.live.front())) continue;
+        for (Component* c : lists.live) {
+            SceneObject* o = c->m_Owner;
+            if (c->m_Dying || !o->alive() || o->m_Dying) continue;
+            if (!includeInactive && !o->m_ActiveInHierarchy) continue;
+            out.push_back(c);
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) {
+        if (a->m_Owner != b->m_Owner) return a->m_Owner->m_Sequence < b->m_Owner->m_Sequence;
+        return a->m_Sequence < b->m_Sequence;
+    });
+    return out;
+}
+
+namespace detail {
+std::vector<Component*> componentsOfType(const ComponentType& type, bool includeInactive) {
+    return World::get().componentsOfType(type, includeInactive);
+}
+}  // namespace detail
+
+int World::sendMessage(SceneObject& object, std::string_view method, std::string_view argument) {
+    if (!object.alive() || object.m_Dying || !object.m_ActiveInHierarchy) return 0;
+    // Snapshot: a method may add or destroy components.
+    std::vector<Handle<Component>> targets;
+    targets.reserve(object.m_Components.size());
+    for (auto& c : object.m_Components)
+        if (c->alive() && !c->m_Dying) targets.emplace_back(c.get());
+    const std::string name(method);
+    int called = 0;
+    for (auto& h : targets) {
+        Component* c = h.get();
+        if (!c || c->m_Dying) continue;
+        if (const ComponentType::Method* call = ComponentTypes::methodFor(*c, method)) {
+            ++called;
+            guarded(*c, name.c_str(), [&] { (*call)(*c, argument); });
+        }
+    }
+    return called;
 }
 
 void World::setEnabled(Component& c, bool enabled) {
@@ -233,6 +311,7 @@ void World::setEnabled(Component& c, bool enabled) {
 void World::enableComponent(Component& c) {
     c.m_EnabledCalled = true;
     listComponent(c);
+    addTo(m_Types[c.m_Type->id()].enabled, c, &Component::m_EnabledSlot);
     if (!c.m_Started && !c.m_StartQueued) {
         c.m_StartQueued = true;
         m_StartQueue.push_back(&c);
@@ -243,42 +322,60 @@ void World::enableComponent(Component& c) {
 void World::disableComponent(Component& c) {
     c.m_EnabledCalled = false;
     c.m_Listed = false;
-    m_UpdateDirty = true;
+    removeFrom(m_Types[c.m_Type->id()].enabled, c, &Component::m_EnabledSlot);
+    m_Fixed.dirty = m_Update.dirty = m_Late.dirty = true;
     guarded(c, "onDisable", [&c] { c.onDisable(); });
 }
 
+// Listed only for the per-frame callbacks its type overrides.
 void World::listComponent(Component& c) {
     c.m_Listed = true;
     ++c.m_ListStamp;
-    m_PendingUpdate.push_back(Entry{&c, c.m_ListStamp, c.m_Order});
-    m_UpdateDirty = true;
+    const Entry e{&c, c.m_ListStamp, c.m_Order};
+    for (auto [list, callback] : {std::pair{&m_Fixed, kCallsFixedUpdate}, std::pair{&m_Update, kCallsUpdate},
+                                  std::pair{&m_Late, kCallsLateUpdate}})
+        if (c.m_Type->calls(callback)) {
+            list->pending.push_back(e);
+            list->dirty = true;
+        }
 }
 
-void World::compactUpdateList() {
-    if (!m_UpdateDirty) return;
-    m_UpdateDirty = false;
+void World::compact(PhaseList& list) {
+    if (!list.dirty) return;
+    list.dirty = false;
     auto stale = [](const Entry& e) { return !e.component->m_Listed || e.component->m_ListStamp != e.stamp; };
-    m_Update.erase(std::remove_if(m_Update.begin(), m_Update.end(), stale), m_Update.end());
-    m_PendingUpdate.erase(std::remove_if(m_PendingUpdate.begin(), m_PendingUpdate.end(), stale),
-                          m_PendingUpdate.end());
-    if (m_PendingUpdate.empty()) return;
+    std::erase_if(list.live, stale);
+    std::erase_if(list.pending, stale);
+    if (list.pending.empty()) return;
     auto byOrder = [](const Entry& a, const Entry& b) { return a.order < b.order; };
-    std::stable_sort(m_PendingUpdate.begin(), m_PendingUpdate.end(), byOrder);
-    size_t middle = m_Update.size();
-    m_Update.insert(m_Update.end(), m_PendingUpdate.begin(), m_PendingUpdate.end());
-    m_PendingUpdate.clear();
-    std::inplace_merge(m_Update.begin(), m_Update.begin() + static_cast<std::ptrdiff_t>(middle), m_Update.end(),
+    std::stable_sort(list.pending.begin(), list.pending.end(), byOrder);
+    size_t middle = list.live.size();
+    list.live.insert(list.live.end(), list.pending.begin(), list.pending.end());
+    list.pending.clear();
+    std::inplace_merge(list.live.begin(), list.live.begin() + static_cast<std::ptrdiff_t>(middle), list.live.end(),
                        byOrder);
 }
 
+void World::compactAll() {
+    compact(m_Fixed);
+    compact(m_Update);
+    compact(m_Late);
+}
+
+int World::updateListSize() const {
+    size_t n = 0;
+    for (const PhaseList* l : {&m_Fixed, &m_Update, &m_Late}) n += l->live.size() + l->pending.size();
+    return static_cast<int>(n);
+}
+
 template <class F>
-void World::dispatch(const char* name, F call) {
-    compactUpdateList();
+void World::dispatch(PhaseList& list, const char* name, F call) {
+    compact(list);
     // Components listed during the loop wait in the pending list, so the vector is stable here;
     // one that has not had its first-frame callback yet is skipped, as are stale entries.
-    const size_t n = m_Update.size();
+    const size_t n = list.live.size();
     for (size_t i = 0; i < n; ++i) {
-        const Entry& e = m_Update[i];
+        const Entry& e = list.live[i];
         Component* c = e.component;
         if (c->m_Listed && c->m_ListStamp == e.stamp && c->m_Started) guarded(*c, name, [&] { call(*c); });
     }
@@ -305,38 +402,39 @@ void World::runStarts() {
 }
 
 void World::runFixedUpdate() {
-    dispatch("onFixedUpdate", [](Component& c) { c.onFixedUpdate(); });
+    dispatch(m_Fixed, "onFixedUpdate", [](Component& c) { c.onFixedUpdate(); });
 }
 void World::runUpdate() {
-    dispatch("onUpdate", [](Component& c) { c.onUpdate(); });
+    dispatch(m_Update, "onUpdate", [](Component& c) { c.onUpdate(); });
 }
 void World::runLateUpdate() {
-    dispatch("onLateUpdate", [](Component& c) { c.onLateUpdate(); });
+    dispatch(m_Late, "onLateUpdate", [](Component& c) { c.onLateUpdate(); });
 }
 
-void World::broadcast(const char* name, const std::function<void(Component&)>& call) {
+void World::broadcast(const char* name, uint16_t callback, const std::function<void(Component&)>& call) {
     std::vector<Handle<Component>> targets;
     for (auto& owned : m_Objects) {
         SceneObject* o = owned.get();
         if (!o || !o->alive() || !o->m_ActiveInHierarchy) continue;
         for (auto& c : o->m_Components)
-            if (c->m_EnabledCalled && !c->m_Dying) targets.emplace_back(c.get());
+            if (c->m_EnabledCalled && !c->m_Dying && c->m_Type->calls(static_cast<ComponentCallback>(callback)))
+                targets.emplace_back(c.get());
     }
     for (auto& h : targets)
         if (Component* c = h.get(); c && c->m_EnabledCalled) guarded(*c, name, [&] { call(*c); });
 }
 
 void World::broadcastPause(bool paused) {
-    broadcast("onPause", [paused](Component& c) { c.onPause(paused); });
+    broadcast("onPause", kCallsPause, [paused](Component& c) { c.onPause(paused); });
 }
 void World::broadcastFocus(bool focused) {
-    broadcast("onFocus", [focused](Component& c) { c.onFocus(focused); });
+    broadcast("onFocus", kCallsFocus, [focused](Component& c) { c.onFocus(focused); });
 }
 void World::broadcastLowMemory() {
-    broadcast("onLowMemory", [](Component& c) { c.onLowMemory(); });
+    broadcast("onLowMemory", kCallsLowMemory, [](Component& c) { c.onLowMemory(); });
 }
 void World::broadcastQuit() {
-    broadcast("onQuit", [](Component& c) { c.onQuit(); });
+    broadcast("onQuit", kCallsQuit, [](Component& c) { c.onQuit(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -368,7 +466,7 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
     collectOriginals(original, originals);
     for (const SceneObject* o : originals)
         for (auto& c : o->m_Components)
-            if (c->alive() && !c->m_Clone) {
+            if (c->alive() && !c->m_Type->clone()) {
                 Log::error("instantiate refused: " + componentTypeName(*c) + " on '" + o->name() +
                                "' cannot be copied, so no copy would be whole",
                            &original);
@@ -403,12 +501,10 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
         for (auto& [from, to] : jobs)
             for (auto& c : from->m_Components) {
                 if (!c->alive()) continue;
-                std::unique_ptr<Component> copy = c->m_Clone(*c);
+                std::unique_ptr<Component> copy = c->m_Type->clone()(*c);
                 Component* raw = copy.get();
-                raw->m_Owner = to;
-                raw->m_Clone = c->m_Clone;
-                raw->m_Order = raw->executionOrder();
                 to->m_Components.push_back(std::move(copy));
+                registerComponent(*raw, *to, *c->m_Type);
                 remap.add(c.get(), raw);
                 copied.push_back(raw);
             }
@@ -451,7 +547,8 @@ void World::destroyComponent(Component& c) {
     if (c.m_Created) guarded(c, "onDestroy", [&c] { c.onDestroy(); });
     detail::stopHostedRoutines(c);  // routines started from onDisable or onDestroy
     c.m_Listed = false;
-    m_UpdateDirty = true;
+    m_Fixed.dirty = m_Update.dirty = m_Late.dirty = true;
+    unregisterComponent(c);
     c.markDead();
     SceneObject* owner = c.m_Owner;
     auto& list = owner->m_Components;
@@ -498,13 +595,14 @@ void World::destroyObject(SceneObject& object) {
         for (auto& c : o->m_Components) {
             detail::stopHostedRoutines(*c);
             c->m_Listed = false;
+            unregisterComponent(*c);
             c->markDead();
             m_Graveyard.push_back(std::move(c));
         }
         o->m_Components.clear();
         o->markDead();
     }
-    m_UpdateDirty = true;
+    m_Fixed.dirty = m_Update.dirty = m_Late.dirty = true;
     if (object.m_Parent) {
         auto& siblings = object.m_Parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
@@ -532,7 +630,7 @@ void World::flushDestroys() {
 void World::freeGraveyard() {
     if (m_Graveyard.empty() && !m_ObjectsHoles) return;
     // Lists first: they must not keep pointers into what is freed below.
-    compactUpdateList();
+    compactAll();
     m_StartQueue.erase(std::remove_if(m_StartQueue.begin(), m_StartQueue.end(),
                                       [](Component* c) { return !c->alive(); }),
                        m_StartQueue.end());
@@ -568,8 +666,10 @@ void World::clear() {
     for (auto& dead : m_Graveyard)
         if (auto* c = dynamic_cast<Component*>(dead.get())) c->m_Routines.clear();
     detail::resetRoutines();
-    m_Update.clear();
-    m_PendingUpdate.clear();
+    m_Fixed = PhaseList{};
+    m_Update = PhaseList{};
+    m_Late = PhaseList{};
+    m_Types.clear();
     m_StartQueue.clear();
     m_DestroyQueue.clear();
     for (auto& owned : m_Objects)

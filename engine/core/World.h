@@ -34,8 +34,9 @@ public:
     void setParent(SceneObject& object, SceneObject* parent, bool worldPositionStays);
     void setActive(SceneObject& object, bool active);
     void setEnabled(Component& component, bool enabled);
-    Component* attach(SceneObject& object, std::unique_ptr<Component> component, Component::CloneFn clone);
+    Component* attach(SceneObject& object, std::unique_ptr<Component> component, const ComponentType& type);
     void makePersistent(SceneObject& object);
+    int sendMessage(SceneObject& object, std::string_view method, std::string_view argument);
     void setScene(SceneObject& object, int sceneHandle);
 
     // Destruction
@@ -50,7 +51,7 @@ public:
     void runUpdate();
     void runLateUpdate();
     // Calls every enabled component of an active object; `name` names the callback in the log.
-    void broadcast(const char* name, const std::function<void(Component&)>& call);
+    void broadcast(const char* name, uint16_t callback, const std::function<void(Component&)>& call);
     void broadcastPause(bool paused);
     void broadcastFocus(bool focused);
     void broadcastLowMemory();
@@ -71,10 +72,28 @@ public:
     // Destroys at once every root object of the scene with its tree.
     void destroyScene(int sceneHandle);
 
+    // Components by type, from lists kept per exact type, so no lookup walks the scene.
+    // Live components of `type` and types derived from it, in creation order; on active objects
+    // only unless asked.
+    std::vector<Component*> componentsOfType(const ComponentType& type, bool includeInactive);
+    // Visits the enabled components of T (and types derived from it) on active objects, in no set
+    // order: what systems walking their colliders, renderers, cameras or canvases each frame use.
+    // Components join when enabled and leave when disabled. The visit must not enable or disable
+    // components of T (collect them with enabledOfType first when it does).
+    template <class T, class F>
+    void forEachEnabled(F&& visit);
+    // The same into a caller's buffer (cleared first), which keeps its room between frames.
+    template <class T>
+    void enabledOfType(std::vector<T*>& out) {
+        out.clear();
+        forEachEnabled<T>([&](T& c) { out.push_back(&c); });
+    }
+
     // Everything, without callbacks (test reset and process end).
     void clear();
     int objectCount() const;
-    int updateListSize() const { return static_cast<int>(m_Update.size() + m_PendingUpdate.size()); }
+    // Entries in the per-frame callback lists (fixed, update, late together).
+    int updateListSize() const;
 
 private:
     World();
@@ -83,13 +102,30 @@ private:
         uint32_t stamp;
         int order;
     };
+    // The components one per-frame callback goes to, in execution order. Components listed while
+    // it is walked wait in `pending` until the next walk.
+    struct PhaseList {
+        std::vector<Entry> live;
+        std::vector<Entry> pending;
+        bool dirty = false;
+    };
+    struct TypeLists {
+        std::vector<Component*> live;
+        std::vector<Component*> enabled;
+    };
     void refreshActive(SceneObject& object, bool parentActive);
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     void listComponent(Component& c);
-    void compactUpdateList();
+    void compact(PhaseList& list);
+    void compactAll();
     template <class F>
-    void dispatch(const char* name, F call);
+    void dispatch(PhaseList& list, const char* name, F call);
+    // A component joins its type's lists when attached (or copied) and leaves them when it dies.
+    void registerComponent(Component& c, SceneObject& owner, const ComponentType& type);
+    void unregisterComponent(Component& c);
+    static void addTo(std::vector<Component*>& list, Component& c, uint32_t Component::*slot);
+    static void removeFrom(std::vector<Component*>& list, Component& c, uint32_t Component::*slot);
     template <class F>
     static void guarded(Component& c, const char* callback, F&& call);
     void destroyObject(SceneObject& object);
@@ -102,9 +138,11 @@ private:
     std::vector<std::unique_ptr<SceneObject>> m_Objects;  // creation order; null slots compacted later
     bool m_ObjectsHoles = false;
     uint64_t m_NextSequence = 1;
-    std::vector<Entry> m_Update;
-    std::vector<Entry> m_PendingUpdate;
-    bool m_UpdateDirty = false;
+    uint64_t m_NextComponentSequence = 1;
+    PhaseList m_Fixed;
+    PhaseList m_Update;
+    PhaseList m_Late;
+    std::vector<TypeLists> m_Types;  // by ComponentType id
     std::vector<Component*> m_StartQueue;
     std::vector<Handle<Object>> m_DestroyQueue;
     std::vector<std::unique_ptr<Object>> m_Graveyard;
@@ -114,6 +152,15 @@ private:
     int m_BuildingScene = 0;
     int m_InitialScene = 0;
 };
+
+template <class T, class F>
+void World::forEachEnabled(F&& visit) {
+    const ComponentType& want = componentType<T>();
+    for (TypeLists& lists : m_Types) {
+        if (lists.enabled.empty() || !want.matches(*lists.enabled.front())) continue;
+        for (size_t i = 0; i < lists.enabled.size(); ++i) visit(static_cast<T&>(*lists.enabled[i]));
+    }
+}
 
 namespace detail {
 // Scene loads requested since the last frame, run at the start of the frame.

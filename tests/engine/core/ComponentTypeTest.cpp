@@ -1,0 +1,182 @@
+#include "engine/core/ComponentType.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/testing/TestApp.h"
+
+namespace engine {
+namespace {
+
+struct Plain : Component {};
+struct Ticks : Component {
+    int updates = 0;
+
+protected:
+    void onUpdate() override { ++updates; }
+};
+struct TicksLate : Ticks {
+    void onLateUpdate() override {}
+};
+struct Listens : Component {
+private:
+    void onPause(bool) override {}
+    void onQuit() override {}
+};
+
+TEST(ComponentType, KnowsWhichCallbacksATypeOverridesWhereverTheOverrideIsDeclared) {
+    struct Case {
+        const char* name;
+        uint16_t callbacks;
+        uint16_t expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"none", componentType<Plain>().callbacks(), 0},
+             {"a protected override", componentType<Ticks>().callbacks(), kCallsUpdate},
+             {"inherited and public", componentType<TicksLate>().callbacks(), kCallsUpdate | kCallsLateUpdate},
+             {"private notices", componentType<Listens>().callbacks(), kCallsPause | kCallsQuit},
+         })
+        EXPECT_EQ(c.callbacks, c.expected) << c.name;
+}
+
+TEST(ComponentType, ComponentsAreListedOnlyForTheCallbacksTheyOverride) {
+    testing::TestApp app;
+    SceneObject* o = SceneObject::create("o");
+    for (int i = 0; i < 5; ++i) o->addComponent<Plain>();
+    o->addComponent<Listens>();
+    app.step();
+    EXPECT_EQ(World::get().updateListSize(), 0) << "nothing to call per frame";
+    Ticks* ticks = o->addComponent<Ticks>();
+    o->addComponent<TicksLate>();
+    app.step();
+    EXPECT_EQ(World::get().updateListSize(), 3) << "update for both, late update for one";
+    EXPECT_EQ(ticks->updates, 1);
+    ticks->setEnabled(false);
+    app.step();
+    EXPECT_EQ(World::get().updateListSize(), 2);
+}
+
+struct Shape : Component {};
+struct Circle : Shape {};
+struct Square : Shape {};
+// Not a component: asked through the C++ type.
+struct Clickable {
+    virtual ~Clickable() = default;
+};
+struct Button : Component, Clickable {};
+
+TEST(ComponentType, LookupsByTypeFindDerivedTypesWithoutScanningAndInCreationOrder) {
+    testing::TestApp app;
+    SceneObject* a = SceneObject::create("a");
+    SceneObject* b = SceneObject::create("b");
+    Square* square = b->addComponent<Square>();
+    Circle* circle = a->addComponent<Circle>();
+    Shape* shape = a->addComponent<Shape>();
+    Button* button = b->addComponent<Button>();
+    a->addComponent<Plain>();
+    EXPECT_EQ(a->getComponent<Shape>(), circle);
+    EXPECT_EQ(a->getComponent<Circle>(), circle);
+    EXPECT_EQ(a->getComponent<Square>(), nullptr);
+    EXPECT_EQ(a->getComponents<Shape>(), (std::vector<Shape*>{circle, shape}));
+    EXPECT_EQ(b->getComponent<Clickable>(), button);
+    EXPECT_EQ(SceneObject::findObjectsOfType<Shape>(), (std::vector<Shape*>{circle, shape, square}))
+        << "objects in creation order, then their components in the order added";
+    EXPECT_EQ(SceneObject::findObjectOfType<Square>(), square);
+    b->setActive(false);
+    EXPECT_EQ(SceneObject::findObjectsOfType<Shape>().size(), 2u);
+    EXPECT_EQ(SceneObject::findObjectsOfType<Shape>(true).size(), 3u);
+    Object::destroyImmediate(circle);
+    EXPECT_EQ(SceneObject::findObjectsOfType<Shape>(true), (std::vector<Shape*>{shape, square}));
+}
+
+TEST(ComponentType, EnabledComponentsOfATypeJoinOnEnableAndLeaveOnDisable) {
+    testing::TestApp app;
+    auto enabledShapes = [] {
+        std::vector<Shape*> out;
+        World::get().enabledOfType(out);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    SceneObject* holder = SceneObject::create("holder");
+    Circle* circle = holder->addComponent<Circle>();
+    Square* square = SceneObject::create("other")->addComponent<Square>();
+    SceneObject* parked = SceneObject::create("parked");
+    parked->setActive(false);
+    parked->addComponent<Shape>();
+    std::vector<Shape*> both{circle, square};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(enabledShapes(), both);
+    circle->setEnabled(false);
+    EXPECT_EQ(enabledShapes(), (std::vector<Shape*>{square}));
+    circle->setEnabled(true);
+    holder->setActive(false);
+    EXPECT_EQ(enabledShapes(), (std::vector<Shape*>{square}));
+    holder->setActive(true);
+    Object::destroyImmediate(square);
+    EXPECT_EQ(enabledShapes(), (std::vector<Shape*>{circle}));
+    int visited = 0;
+    World::get().forEachEnabled<Circle>([&](Circle& c) {
+        EXPECT_EQ(&c, circle);
+        ++visited;
+    });
+    EXPECT_EQ(visited, 1);
+}
+
+TEST(ComponentType, AComponentGivenAsOneOfItsBaseTypesIsRefused) {
+    testing::TestApp app;
+    LogCapture log;
+    SceneObject* o = SceneObject::create("o");
+    std::unique_ptr<Shape> circle = std::make_unique<Circle>();
+    EXPECT_EQ(o->addComponent(std::move(circle)), nullptr);
+    EXPECT_TRUE(log.contains("was given as"));
+    EXPECT_EQ(o->getComponent<Shape>(), nullptr);
+    EXPECT_NE(o->addComponent(std::make_unique<Circle>()), nullptr);
+}
+
+struct Receiver : Component {
+    std::vector<std::string> got;
+    void onMessage(std::string_view text) { got.push_back("text:" + std::string(text)); }
+    void refresh() { got.push_back("refresh"); }
+    void fail(const std::string& why) { throw std::runtime_error(why); }
+};
+struct LoudReceiver : Receiver {};
+struct Bystander : Component {};
+
+TEST(ComponentTypes, MakeRegisteredTypesByNameAndCallNamedMethodsOnEveryComponentThatHasThem) {
+    ComponentTypes::add<Receiver>("Receiver");
+    ComponentTypes::method<Receiver>("OnMessage", &Receiver::onMessage);
+    ComponentTypes::method<Receiver>("Refresh", &Receiver::refresh);
+    ComponentTypes::method<Receiver>("Fail", &Receiver::fail);
+    testing::TestApp app;
+    LogCapture log;
+    SceneObject* o = SceneObject::create("TrellisReceiver");
+    auto* made = dynamic_cast<Receiver*>(o->addComponent("Receiver"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(ComponentTypes::find("Receiver")->name(), "Receiver");
+    o->addComponent<Bystander>();
+    auto* derived = o->addComponent<LoudReceiver>();
+    derived->setEnabled(false);
+    EXPECT_EQ(o->addComponent("NoSuchType"), nullptr);
+    EXPECT_TRUE(log.contains("NoSuchType"));
+
+    EXPECT_EQ(o->sendMessage("OnMessage", "ad loaded"), 2) << "the derived type answers through its base";
+    EXPECT_EQ(made->got, (std::vector<std::string>{"text:ad loaded"}));
+    EXPECT_EQ(derived->got, (std::vector<std::string>{"text:ad loaded"})) << "disabled components receive too";
+    EXPECT_EQ(made->sendMessage("Refresh", "ignored"), 2);
+    EXPECT_EQ(made->got.back(), "refresh");
+    EXPECT_EQ(o->sendMessage("Unknown"), 0);
+    EXPECT_EQ(o->sendMessage("Fail", "broken"), 2) << "a throwing method does not stop the others";
+    EXPECT_EQ(log.count("broken"), 2);
+    o->setActive(false);
+    EXPECT_EQ(o->sendMessage("Refresh"), 0) << "an inactive object gets no messages";
+}
+
+}  // namespace
+}  // namespace engine
