@@ -12,6 +12,7 @@
 #include "engine/io/DataFolder.h"
 #include "engine/io/Resources.h"
 #include "engine/log/Log.h"
+#include "engine/loop/FrameSystems.h"
 #include "engine/loop/MainThreadQueue.h"
 #include "engine/loop/Time.h"
 #include "engine/loop/TimeState.h"
@@ -224,11 +225,13 @@ void Application::runPhases(double realDelta) {
     ts.deltaTime = static_cast<float>(scaled);
     ts.time += scaled;
 
-    // Completions of work finished elsewhere, scene loads, then what the platform reports.
-    MainThreadQueue::drain();
-    detail::runPendingSceneLoads();
+    // What the platform reports and the input systems, then completions of work finished
+    // elsewhere and scene loads.
     PlatformReceiver receiver(*this);
     m_Settings.platform->pollEvents(receiver);
+    FrameSystems::run(FramePoint::Input);
+    MainThreadQueue::drain();
+    detail::runPendingSceneLoads();
     world.runStarts();
 
     // Fixed steps cover the scaled time in whole steps; none while the time scale is 0.
@@ -242,6 +245,7 @@ void Application::runPhases(double realDelta) {
         ++steps;
         ts.inFixedStep = true;
         world.runFixedUpdate();
+        FrameSystems::run(FramePoint::FixedStep);
         detail::runFixedStepRoutines();
         ts.inFixedStep = false;
     }
@@ -252,8 +256,11 @@ void Application::runPhases(double realDelta) {
     world.runStarts();
     world.runUpdate();
     detail::runFrameRoutines();
+    FrameSystems::run(FramePoint::AfterUpdate);
     // Components enabled from here on get their first-frame callback next frame.
     world.runLateUpdate();
+    FrameSystems::run(FramePoint::Layout);
+    FrameSystems::run(FramePoint::Draw);
     m_Settings.platform->present();
     detail::runEndOfFrameRoutines();
     world.flushDestroys();

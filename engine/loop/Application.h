@@ -72,11 +72,12 @@ struct StartupHook {
 };
 
 // The application and its frame loop. One at a time; Application::current() is it.
-// One frame, in order: the main-thread queue and pending scene loads; the platform's lifecycle
-// notifications and input; first-frame callbacks;
-// zero or more fixed steps (fixed callbacks, then routines waiting for the fixed step); per-frame
-// callbacks; routines waiting for the next frame, time or a condition; after-update callbacks;
-// the platform presents the frame; end-of-frame routines; deferred destroys.
+// One frame, in order: the platform's lifecycle notifications and input, then the Input systems;
+// the main-thread queue and pending scene loads; first-frame callbacks; zero or more fixed steps
+// (fixed callbacks, FixedStep systems, routines waiting for the fixed step); per-frame callbacks;
+// routines waiting for the next frame, time or a condition; AfterUpdate systems; after-update
+// callbacks; Layout and Draw systems; the platform presents the frame; end-of-frame routines;
+// deferred destroys. Systems are what modules register at those points (FrameSystems.h).
 class Application {
 public:
     explicit Application(AppSettings settings = {});

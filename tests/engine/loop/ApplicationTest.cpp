@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "engine/loop/FrameSystems.h"
 #include "engine/loop/MainThreadQueue.h"
 #include "engine/loop/Time.h"
 #include "engine/scene/Scene.h"
@@ -75,6 +77,35 @@ TEST(FrameLoop, OneFrameRunsQueueStartsFixedStepsUpdatesRoutinesLateEndOfFrameTh
     j.clear();
     app.step(0.02);
     EXPECT_EQ(j, (Journal{"fixed", "fixed routine", "update", "frame routine", "late", "end of frame"}));
+}
+
+TEST(FrameLoop, SystemsRunAtTheirNamedPointsInOrderAndAThrowingOneDoesNotEndTheFrame) {
+    testing::TestApp app;
+    LogCapture log;
+    Journal j;
+    SceneObject* o = SceneObject::create("recorder");
+    o->addComponent<PhaseRecorder>(&j);
+    auto note = [&](const char* what) { return [&j, what] { j.push_back(what); }; };
+    FrameSystem input(FramePoint::Input, "input", note("input"));
+    FrameSystem physics(FramePoint::FixedStep, "physics", note("physics"));
+    FrameSystem tweens(FramePoint::AfterUpdate, "tweens", note("tweens"), 10);
+    FrameSystem animators(FramePoint::AfterUpdate, "animators", note("animators"));
+    FrameSystem draw(FramePoint::Draw, "draw", note("draw"));
+    FrameSystem layout(FramePoint::Layout, "layout", note("layout"));
+    FrameSystem broken(FramePoint::Layout, "broken", [] { throw std::runtime_error("layout pass broke"); }, -1);
+    ScopedConnection once = FrameSystems::add(FramePoint::Input, "once", note("once"));
+    MainThreadQueue::post([&] { j.push_back("queue"); });
+    app.step(0.04);
+    EXPECT_EQ(j, (Journal{"input", "once", "queue", "start", "fixed", "physics", "fixed routine", "fixed",
+                          "physics", "fixed routine", "update", "animators", "tweens", "late", "layout", "draw",
+                          "end of frame"}));
+    EXPECT_EQ(log.count("Frame system broken failed: layout pass broke"), 1);
+    once.disconnect();
+    EXPECT_EQ(FrameSystems::count(FramePoint::Input), 1u);
+    j.clear();
+    app.step(0.0);
+    EXPECT_EQ(j, (Journal{"input", "update", "frame routine", "animators", "tweens", "late", "layout", "draw",
+                          "end of frame"}));
 }
 
 struct FixedCounter : Component {
