@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/time/DateTime.h"
+#include "framework/core/Singleton.h"
+
+#include <string>
+
+// Whether an app-open ad may be shown: the remote switch, the launch ad from the second start of
+// the app on, never during a game.
+class AppOpenAdsManager : public Larkspan::Singleton<AppOpenAdsManager> {
+public:
+    static constexpr const char* APP_LAUNCH_SOURCE = "app_launch";
+    static constexpr const char* MULTI_TASK_SOURCE = "multi_task";
+
+    // Read once per run; a flight applied later counts from the next run.
+    static bool EnableAppOpenAds();
+    // Read at every query.
+    static int AppOpenAdMaxWaitSec();
+
+    void Initialize() override;
+    bool IsAdAvailable() const;
+    // The launch check; runs once per run, later calls only clear the first-time flag again.
+    void CheckIfShowFirstAd();
+    void ShowAppOpenAd(const std::string& source);
+
+    bool IsFirstTime = true;
+    bool isFirstTimeNotShown = false;
+    engine::DateTime nextShowingTime;
+    int appOpenAdCooldownSec = 300;
+};
