@@ -1,0 +1,70 @@
+#include "online/server/GeoHelper.h"
+
+#include "engine/settings/Settings.h"
+#include "engine/time/DateTime.h"
+#include "framework/core/GlobalContext.h"
+#include "framework/core/LsDebug.h"
+#include "framework/core/TrellisConsts.h"
+#include "framework/http/HttpRequest.h"
+#include "framework/http/ResultParser.h"
+#include "framework/save/SaveKeys.h"
+
+#include <exception>
+
+namespace Larkspan {
+
+void GeoHelper::GetCountryCode(CountryCallback callback, bool refetch) {
+    if (!refetch && engine::Settings::hasKey(SaveKeys::GEO_CACHED_COUNTRY_CODE)) {
+        countryCode = engine::Settings::getString(SaveKeys::GEO_CACHED_COUNTRY_CODE);
+        if (callback) callback(countryCode);
+        return;
+    }
+    onGetCountryCodeCallback.push_back(std::move(callback));
+    PlatformData platform = GlobalContext::Environment().CurrentPlatform();
+    engine::DateTime now = engine::DateTime::now();
+    // The server names these fields so; "ipAddress" carries a time value, not an address.
+    FormFields fields{{"appName", platform.appName},
+                      {"ipAddress", std::to_string(now.ticks())},
+                      {"timestamp", std::to_string(now.millisecond())}};
+    HttpRequest::Request(TrellisConsts::API_GET_COUNTRY_WITH_IP(), fields, platform,
+                         [](bool isSuccess, const std::string& result, const std::string& error) {
+                             GeoHelper::Instance().OnCountryCodeReceived(isSuccess, result, error);
+                         });
+}
+
+void GeoHelper::OnCountryCodeReceived(bool isSuccess, const std::string& result, const std::string& error) {
+    if (!isSuccess) {
+        LsDebug::LogErrorFormat(TAG, "Get country code failed: {0}", error);
+        RunWaiters(std::nullopt);
+        return;
+    }
+    std::optional<engine::ValueMap> payload = ResultParser::ParseDictionary(result);
+    const engine::Value* code = payload ? payload->find("countryCode") : nullptr;
+    const std::string* text = code ? code->ifText() : nullptr;
+    if (!text) {
+        LsDebug::LogErrorFormat(TAG, "Get country code failed, result = {0}, error = {1}", result,
+                                "no countryCode in the reply");
+        RunWaiters(std::string());
+        return;
+    }
+    countryCode = *text;
+    engine::Settings::setString(SaveKeys::GEO_CACHED_COUNTRY_CODE, countryCode);
+    RunWaiters(countryCode);
+}
+
+void GeoHelper::RunWaiters(const std::optional<std::string>& code) {
+    auto waiters = std::move(onGetCountryCodeCallback);
+    onGetCountryCodeCallback.clear();
+    for (auto& waiter : waiters) {
+        if (!waiter) continue;
+        try {
+            waiter(code);
+        } catch (const std::exception& e) {
+            LsDebug::LogErrorFormat(TAG, "Get country code failed, result = {0}, error = {1}", code.value_or(""),
+                                    e.what());
+            return;
+        }
+    }
+}
+
+}  // namespace Larkspan

@@ -1,0 +1,138 @@
+#include "online/server/GeoHelper.h"
+#include "online/server/ServerTimeHelper.h"
+
+#include "engine/log/Log.h"
+#include "engine/loop/Time.h"
+#include "engine/settings/Settings.h"
+#include "engine/testing/TestApp.h"
+#include "framework/core/GlobalContext.h"
+#include "framework/save/SaveKeys.h"
+#include "tests/framework/http/SigningServer.h"
+#include "tests/framework/support/FrameworkEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Larkspan {
+namespace {
+
+TEST(ServerTimeHelperTest, TimestampIsTheFirstWellFormedMatch) {
+    struct Case {
+        const char* reply;
+        bool found;
+        long long seconds;
+    };
+    const Case cases[] = {
+        {"timestamp=1000;;;", true, 1000},
+        {"status=ok;;;timestamp=1700000000;;;zone=utc", true, 1700000000},
+        {"timestamp=;;;timestamp=42;;;", true, 42},
+        {"timestamp=12;timestamp=13;;;", true, 13},
+        {"timestamp=99", false, 0},
+        {"", false, 0},
+        {"timestamp=99999999999999999999;;;", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t seconds = 0;
+        SCOPED_TRACE(c.reply);
+        EXPECT_EQ(ServerTimeHelper::ParseTimestamp(c.reply, seconds), c.found);
+        if (c.found) {
+            EXPECT_EQ(seconds, c.seconds);
+        }
+    }
+}
+
+TEST(ServerTimeHelperTest, AnsweredRequestsReleaseTheWaitersAndAnchorTheClock) {
+    engine::testing::TestApp app;
+    testing::UseEnvironment({{"isDebugBuild", engine::Value(true)}});
+    ServerTimeHelper& time = ServerTimeHelper::Instance();
+    int released = 0;
+    time.GetServerTime([&] { ++released; });
+    time.GetServerTime([&] { ++released; });
+    time.OnGetServerTimeFinished(false, "", "0:offline");
+    EXPECT_EQ(released, 0) << "a failed request keeps its waiters";
+    time.OnGetServerTimeFinished(true, "a=1;;;timestamp=1000;;;", "");
+    EXPECT_EQ(released, 2);
+    EXPECT_TRUE(time.IsServerTimeSynced());
+    for (int i = 0; i < 363; ++i) app.step(0.25);
+    EXPECT_EQ(time.ServerTimestamp(), 1090);
+    EXPECT_EQ(time.ServerDateTime(), engine::DateTime::fromUnixSeconds(1090));
+
+    engine::LogCapture log;
+    time.GetServerTime([&] { ++released; });
+    time.OnGetServerTimeFinished(true, "no time here", "");
+    EXPECT_EQ(released, 3) << "an unreadable answer still releases";
+    EXPECT_TRUE(time.IsServerTimeSynced());
+    EXPECT_TRUE(log.contains("Parse server time failed"));
+}
+
+TEST(ServerTimeHelperTest, BeforeAnySyncTheClockCountsFromZeroAndSaysSo) {
+    engine::testing::TestApp app;
+    testing::UseEnvironment();
+    app.step(2.0);
+    engine::LogCapture log;
+    engine::DateTime when = ServerTimeHelper::Instance().ServerDateTime();
+    EXPECT_EQ(when.year(), 1970);
+    EXPECT_EQ(log.count("is not synced yet"), 2);
+}
+
+TEST(ServerTimeHelperTest, TheRequestIsOneUnsignedField) {
+    engine::testing::TestApp app;
+    testing::useTestEnvironment();
+    testing::SigningServer server("k1k2k3");
+    testing::pointEndpointsAt(server);
+    server.requireSignature(false);
+    server.reply("/API_GET_SERVER_SIDE_TIMESTAMP", testing::replyOf(200, "timestamp=1234;;;"));
+    // Requests run on the global context.
+    GlobalContext::CreateGlobalContext();
+    bool done = false;
+    ServerTimeHelper::Instance().GetServerTime([&] { done = true; });
+    ASSERT_TRUE(testing::pumpUntil(app, [&] { return done; }));
+    auto sent = server.requests("/API_GET_SERVER_SIDE_TIMESTAMP");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].form, (test_support::LoopbackServer::Fields{{"format", "unixstamp"}}));
+    EXPECT_EQ(ServerTimeHelper::Instance().ServerTimestamp(), 1234);
+}
+
+TEST(GeoHelperTest, CachedCountryAnswersAtOnceWithoutARequest) {
+    engine::testing::TestApp app;
+    testing::UseEnvironment();
+    engine::Settings::setString(SaveKeys::GEO_CACHED_COUNTRY_CODE, "DE");
+    std::vector<std::optional<std::string>> answers;
+    GeoHelper::Instance().GetCountryCode([&](const std::optional<std::string>& code) { answers.push_back(code); }, false);
+    EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{"DE"}));
+    EXPECT_EQ(GeoHelper::Instance().CountryCode(), "DE");
+}
+
+TEST(GeoHelperTest, RepliesFillTheCacheAndFailuresNeverClearIt) {
+    engine::testing::TestApp app;
+    testing::UseEnvironment();
+    GlobalContext::CreateGlobalContext();
+    GeoHelper& geo = GeoHelper::Instance();
+    std::vector<std::optional<std::string>> answers;
+    auto record = [&](const std::optional<std::string>& code) { answers.push_back(code); };
+
+    geo.GetCountryCode(record, false);
+    ASSERT_TRUE(testing::pumpUntil(app, [&] { return !answers.empty(); }));
+    EXPECT_EQ(answers.back(), std::nullopt) << "offline";
+    EXPECT_FALSE(engine::Settings::hasKey(SaveKeys::GEO_CACHED_COUNTRY_CODE));
+
+    geo.GetCountryCode(record, true);
+    geo.OnCountryCodeReceived(true, testing::okEnvelope(R"({"countryCode":"FR"})"), "");
+    EXPECT_EQ(answers.back(), "FR");
+    EXPECT_EQ(engine::Settings::getString(SaveKeys::GEO_CACHED_COUNTRY_CODE), "FR");
+
+    geo.GetCountryCode(record, true);
+    geo.OnCountryCodeReceived(true, testing::okEnvelope(R"({"country":"IT"})"), "");
+    EXPECT_EQ(answers.back(), "");
+    geo.GetCountryCode(record, true);
+    geo.OnCountryCodeReceived(false, "", "0:down");
+    EXPECT_EQ(answers.back(), std::nullopt);
+    EXPECT_EQ(geo.CountryCode(), "FR");
+    EXPECT_EQ(engine::Settings::getString(SaveKeys::GEO_CACHED_COUNTRY_CODE), "FR");
+}
+
+}  // namespace
+}  // namespace Larkspan
