@@ -41,7 +41,7 @@ std::string FlightWith(const std::vector<std::pair<std::string, std::string>>& r
     for (const auto& [table, row] : rows)
         summary.push_back(engine::Value::map({{"dataType", engine::Value(table)}, {"dataValue", engine::Value(row)}}));
     return R"({"status":"ok","timestamp":1,"result":)" +
-           engine::Json::write(engine::Value::map({{"flight", engine::Value(1)}, {"summaryData", engine::Value(summary)}})) +
+           engine::Json::write(engine::Value::map({{"flight", engine::Value(1)}, {"summaryData", engine::Value(summary)}})).value() +
            "}";
 }
 

@@ -36,7 +36,7 @@ inline std::string FlightReply(int number, const std::vector<FlightRow>& rows, c
     engine::Value result = engine::Value::map({{"flight", engine::Value(number)},
                                                {"lastUpdateHash", engine::Value(hash)},
                                                {"summaryData", engine::Value(std::move(summary))}});
-    return R"({"status":"ok","timestamp":1700000000,"result":)" + engine::Json::write(result) + "}";
+    return R"({"status":"ok","timestamp":1700000000,"result":)" + engine::Json::write(result).value() + "}";
 }
 
 // The built-in flight the tables load from while no download has been applied.

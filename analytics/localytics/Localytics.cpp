@@ -1,0 +1,274 @@
+#include "analytics/localytics/Localytics.h"
+
+#include "ads/library/Ads.h"
+#include "ads/manager/AdsEvents.h"
+#include "ads/manager/AdsManager.h"
+#include "analytics/halcyon/HalcyonHelper.h"
+#include "analytics/localytics/AnalyticsEvents.h"
+#include "analytics/localytics/IGameAnalyticsFacts.h"
+#include "analytics/sdk/FirebaseHelper.h"
+#include "engine/core/ProcessRegistry.h"
+#include "engine/loop/Application.h"
+#include "engine/loop/Time.h"
+#include "engine/settings/Settings.h"
+#include "engine/text/Number.h"
+#include "framework/core/EventCenter.h"
+#include "framework/core/GlobalContext.h"
+#include "framework/core/Installed.h"
+#include "framework/core/LsDebug.h"
+#include "framework/flight/FlightHelper.h"
+#include "framework/save/SaveDataHelper.h"
+#include "framework/util/ParseApi.h"
+
+#include <cmath>
+
+using Larkspan::SaveDataHelper;
+
+namespace {
+
+struct Statics {
+    engine::DateTime gameStartDateTime = engine::DateTime::now();
+    engine::DateTime pressGameStartDateTime = gameStartDateTime;
+    int loadingTime = 0;
+    double rewardedFillTime = 0, rewardedWaitTime = 0;
+    double interstitialFillTime = 0, interstitialWaitTime = 0;
+    bool registered = false;
+};
+
+Statics& statics() {
+    static Statics s;
+    static engine::ResetOnTestReset reset{"Localytics statics", [] { s = Statics(); }};
+    return s;
+}
+
+// The game's save model keeps these facts; analytics reads them by their keys.
+int SavedInt(const char* key, int defaultValue) { return SaveDataHelper::Instance().GetInt(key, defaultValue); }
+
+std::string Text(int value) { return std::to_string(value); }
+std::string Text(bool value) { return engine::formatBool(value); }
+std::string Text(double value) { return engine::formatGeneral(value); }
+
+int WholeSeconds(engine::TimeSpan span) { return static_cast<int>(std::trunc(span.totalSeconds())); }
+
+std::string ReadyWord(bool ready) {
+    if (AdsManager::IsLED()) return "not met";
+    return AdsManager::IsMediationInitialized() && ready ? "ready" : "no fill";
+}
+
+void AddAdStates(Localytics::Attributes& a) {
+    AdsManager* ads = AdsManager::instance();
+    a["ad_ready"] = ReadyWord(Larkspan::Ads::Ads::IsInterstitialAdReady());
+    a["ad_load_error"] = ads ? ads->_lastInterstitialAdError : "N/A";
+    a["rv_ready"] = ReadyWord(Larkspan::Ads::Ads::IsRewardedVideoAdReady());
+    a["rv_load_error"] = ads ? ads->_lastRewardedVideoAdError : "N/A";
+}
+
+void AddGameFacts(Localytics::Attributes& a) {
+    if (auto* game = Larkspan::Installed<Larkspan::IGameAnalyticsFacts>::Get()) {
+        a["level_id"] = Text(game->CurrentLevelId());
+        a["game_mode"] = game->GameMode();
+    }
+}
+
+void OnInteractPopup(OnInteractPopupEvent& e) {
+    int value = 0;
+    try {
+        value = Larkspan::ParseApi::ParseObject<int>(engine::Value(e.value));
+    } catch (const Larkspan::ParseException& failure) {
+        Larkspan::LsDebug::LogError("Localytics", "Popup value '" + e.value + "' is no number: " + failure.what());
+    }
+    Localytics::Log_InteractWithPopup(e.player_choice, e.type, e.reward, value, e.source, e.state);
+}
+
+}  // namespace
+
+engine::DateTime& Localytics::gameStartDateTime() { return statics().gameStartDateTime; }
+engine::DateTime& Localytics::pressGameStartDateTime() { return statics().pressGameStartDateTime; }
+
+void Localytics::InitCustomDimensions() {
+    Larkspan::FlightHelper& flight = Larkspan::GlobalContext::Flight();
+    flight.FlightData();
+    Larkspan::HalcyonHelper& halcyon = Larkspan::HalcyonHelper::Instance();
+    halcyon.SetCustomDimension("flight_number", engine::Value(std::to_string(flight.FlightNumber())));
+    halcyon.SetCustomDimension("is_led", engine::Value(AdsManager::IsLED()));
+    halcyon.SetCustomDimension("total_ram", engine::Value(engine::Application::identity().systemMemoryMegabytes));
+}
+
+void Localytics::RegisterEvents() {
+    auto& s = statics();
+    if (s.registered) return;
+    s.registered = true;
+    Larkspan::EventCenter::RegisterEvent<OnAdsEventV2>(Larkspan::EventCallbackWithData<OnAdsEventV2>(&Log_AllAds));
+    Larkspan::EventCenter::RegisterEvent<OnInteractPopupEvent>(
+        Larkspan::EventCallbackWithData<OnInteractPopupEvent>(&OnInteractPopup));
+}
+
+Localytics::Attributes& Localytics::AddBasicAttributes(Attributes& attributes) {
+    attributes["game_count"] = Text(SavedInt("Game_Count", 0));
+    attributes["user_level"] = Text(SavedInt("User_Level", 1));
+    attributes["session_count"] = Text(SavedInt("Session_Count", 0));
+    attributes["flight"] = Text(Larkspan::GlobalContext::Flight().FlightNumber());
+    attributes["coin_bal"] = Text(SavedInt("Currency_Amount", 0));
+    return attributes;
+}
+
+void Localytics::TagEvent(const std::string& eventName, Attributes attributes) {
+    AddBasicAttributes(attributes);
+    Larkspan::HalcyonHelper::Instance().LogEvent(eventName, attributes);
+}
+
+void Localytics::Log_FirstLaunch() { TagEvent("First_Launch", {}); }
+void Localytics::Log_AppLaunch(const std::string& type, float time_sec) {
+    TagEvent("App_Launch", {{"type", type}, {"time_sec", engine::formatGeneral(time_sec)}});
+}
+void Localytics::Log_AppExit(const std::string& type, int time_sec) {
+    TagEvent("App_Exit", {{"type", type}, {"time_sec", Text(time_sec)}});
+}
+
+void Localytics::Log_GameStart() {
+    auto& s = statics();
+    engine::Settings::setInt("loggamestart", 1);
+    s.gameStartDateTime = engine::DateTime::now();
+    s.loadingTime = WholeSeconds(s.gameStartDateTime - s.pressGameStartDateTime);
+    Attributes a;
+    AddGameFacts(a);
+    a["loading_time"] = Text(s.loadingTime);
+    a["skin_id"] = Text(SavedInt("CurrentSelectedSkinId", 0));
+    AddAdStates(a);
+    TagEvent("Game_Start", a);
+    Larkspan::FirebaseHelper::Instance().LogEvent("Game_Start");
+}
+
+void Localytics::Log_GameComplete(bool isWin) {
+    if (engine::Settings::getInt("loggamestart", 0) != 1) return;
+    engine::Settings::setInt("loggamestart", 0);
+    auto& s = statics();
+    engine::DateTime now = engine::DateTime::now();
+    engine::DateTime firstLaunch = SaveDataHelper::Instance().GetDateTime("First_Launch_Time", now);
+    Attributes a;
+    AddGameFacts(a);
+    a["time_sec"] = Text(WholeSeconds(now - s.gameStartDateTime));
+    a["victory"] = Text(isWin);
+    a["level_progress"] = Text(SavedInt("lastLevelProgress", 0));
+    a["level_piece_index"] = Text(SavedInt("lastPlatformIndex", 0));
+    a["max_pieces"] = Text(SavedInt("lastTotalPlatforms", 0));
+    AddAdStates(a);
+    a["day_of_playing"] = Text(static_cast<int>(std::floor((now - firstLaunch).totalDays())) + 1);
+    a["loading_time"] = Text(s.loadingTime);
+    a["score"] = Text(SavedInt("playerScore", 0));
+    TagEvent("Game_Complete", a);
+    Larkspan::FirebaseHelper::Instance().LogEvent("Game_Complete");
+}
+
+void Localytics::Log_Live_Ops_Step(const std::string& stepState) { TagEvent("Live_Ops_Step", {{"state", stepState}}); }
+
+void Localytics::Log_AllAds(OnAdsEventV2& data) {
+    static const char* const kStates[] = {"attempt", "success", "fail"};
+    auto& s = statics();
+    int state = static_cast<int>(data.state);
+    Attributes a{{"error_string", data.error},
+                 {"source", data.source},
+                 {"network", data.network},
+                 {"state", state >= 0 && state < 3 ? kStates[state] : ""},
+                 {"value", Text(data.value * 1000)},
+                 {"mediation_group", data.mediationGroup}};
+    Larkspan::FirebaseHelper& firebase = Larkspan::FirebaseHelper::Instance();
+    SaveDataHelper& store = SaveDataHelper::Instance();
+    auto fullScreen = [&](const char* counter, const char* prefix, double& fill, double& wait, const char* event) {
+        if (data.state == AdsState::Fail) firebase.LogEvent(std::string(prefix) + "_fail");
+        if (data.state == AdsState::Success) {
+            store.SetInt(counter, store.GetInt(counter, 0) + 1);
+            firebase.LogEvent(std::string(prefix) + "_success");
+        }
+        if (data.state == AdsState::Attempt) {
+            fill = data.fillTime;
+            wait = data.waitTime;
+            firebase.LogEvent(std::string(prefix) + "_attempt");
+        }
+        a["count"] = Text(store.GetInt(counter, 0));
+        a["ad_fill_time"] = Text(fill);
+        a["ad_wait_time"] = Text(wait);
+        TagEvent(event, a);
+    };
+    switch (data.adFormat) {
+        case AdFormat::Rewarded:
+            fullScreen("Success_Video_Count", "LTV_Ad_Video", s.rewardedFillTime, s.rewardedWaitTime, "LTV_Ad_Video");
+            break;
+        case AdFormat::Interstitial:
+            fullScreen("Success_Interstitial_Count", "LTV_Ad_Interstitial", s.interstitialFillTime,
+                       s.interstitialWaitTime, "LTV_Ad_Interstitial");
+            break;
+        case AdFormat::Banner:
+            if (data.state == AdsState::Success) {
+                store.SetInt("Success_Banner_Count", store.GetInt("Success_Banner_Count", 0) + 1);
+                firebase.LogEvent("LTV_Ad_Banner_success");
+            }
+            a["count"] = Text(store.GetInt("Success_Banner_Count", 0));
+            TagEvent("LTV_Ad_Banner", a);
+            break;
+        case AdFormat::AppOpen: {
+            // The game's save model keeps these under its own keys.
+            engine::DateTime now = engine::DateTime::now();
+            if (data.state == AdsState::Success) {
+                store.SetInt("AppOpenAdCount", store.GetInt("AppOpenAdCount", 0) + 1);
+                engine::DateTime last = store.GetDateTime("LastAppOpenAdTime", now).toLocalTime();
+                bool today = last.date() == now.date();
+                store.SetInt("AppOpenAdCountToday", today ? store.GetInt("AppOpenAdCountToday", 0) + 1 : 1);
+            }
+            a["count"] = Text(store.GetInt("AppOpenAdCount", 0));
+            a["count_today"] = Text(store.GetInt("AppOpenAdCountToday", 0));
+            store.SetDateTime("LastAppOpenAdTime", now);
+            TagEvent("LTV_AppOpen", a);
+            firebase.LogEvent(std::string("LTV_AppOpen_") + a["state"]);
+            break;
+        }
+        default: break;
+    }
+}
+
+void Localytics::Log_InteractWithPopup(const std::string& playerChoice, const std::string& type,
+                                       const std::string& reward, int value, const std::string& source,
+                                       const std::string& state) {
+    Larkspan::LsDebug::Debug("Localytics", "IDFA: Popup event");
+    TagEvent("Interact_With_Popup", {{"player_choice", playerChoice},
+                                     {"type", type},
+                                     {"reward", reward},
+                                     {"source", source},
+                                     {"value", Text(value)},
+                                     {"state", state}});
+}
+
+void Localytics::Log_InteractWithMenu(const std::string& buttonName) {
+    TagEvent("InteractWithButton", {{"button_name", buttonName}});
+}
+
+void Localytics::Log_UseBooster(bool speed, bool turbo, bool invincible) {
+    TagEvent("Use_Booster", {{"level", Text(SavedInt("User_Level", 1))},
+                             {"use_speed_up", Text(speed)},
+                             {"use_longer_turbo", Text(turbo)},
+                             {"use_invincible", Text(invincible)}});
+}
+
+void Localytics::Log_BuyBooster(int i) {
+    static const char* const kNames[] = {"speed up", "longer turbo", "invincible"};
+    TagEvent("Buy booster", {{"buy_booster", i >= 0 && i < 3 ? kNames[i] : ""}, {"state", "success"}});
+}
+
+void Localytics::Log_Share() {
+    TagEvent("Share", {{"current_score", Text(SavedInt("playerScore", 0))}, {"state", "success"}});
+}
+
+void Localytics::Log_RateUs(int attempts, const std::string& isRewarded) {
+    TagEvent("Rate_Us", {{"attempts", Text(attempts)}, {"is_rewarded", isRewarded}});
+}
+
+void Localytics::Log_SkinChange(int skinId) { TagEvent("Skin_Changed", {{"skin_id", Text(skinId)}}); }
+
+void Localytics::Log_SkinUnlocked(int skinId) {
+    if (skinId == 0) return;
+    TagEvent("Skin_Unlocked", {{"skin_id", Text(skinId)}});
+}
+
+void Localytics::Log_SelectLevel(int level) {
+    TagEvent("Select_Level", {{"current_level", Text(SavedInt("User_Level", 1))}, {"selected_level", Text(level)}});
+}

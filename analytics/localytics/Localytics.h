@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/time/DateTime.h"
+#include "engine/value/EnumNames.h"
+
+#include <map>
+#include <string>
+
+struct OnAdsEventV2;
+
+// The game's front door for analytics: each Log_ operation builds its text attributes, adds the
+// player's basic attributes and hands the event to the analytics client's forwarder; a few also
+// go to the analytics SDK by name.
+class Localytics {
+public:
+    // Spelled so; the names are the dimension names ("Game_Count" becomes "game_count").
+    enum class customDimesion { Flight_Number = 0, Game_Count = 1, LiveEvent_RemindMe = 2 };
+    using Attributes = std::map<std::string, std::string>;
+
+    Localytics() = delete;
+
+    // Before the first scene: the dimensions every log carries.
+    static void InitCustomDimensions();
+    // Once per run: the ad-event logger and the popup-answer listener.
+    static void RegisterEvents();
+
+    static void TagEvent(const std::string& eventName, Attributes attributes);
+    static Attributes& AddBasicAttributes(Attributes& attributes);
+
+    static void Log_FirstLaunch();
+    static void Log_AppLaunch(const std::string& type, float time_sec);
+    static void Log_AppExit(const std::string& type, int time_sec);
+    static void Log_GameStart();
+    // Once per logged start: a second call after one start logs nothing.
+    static void Log_GameComplete(bool isWin);
+    static void Log_Live_Ops_Step(const std::string& stepState);
+    static void Log_AllAds(OnAdsEventV2& data);
+    static void Log_InteractWithPopup(const std::string& playerChoice, const std::string& type, const std::string& reward,
+                                      int value, const std::string& source, const std::string& state);
+    static void Log_InteractWithMenu(const std::string& buttonName);
+    static void Log_UseBooster(bool speed, bool turbo, bool invincible);
+    static void Log_BuyBooster(int i);
+    static void Log_Share();
+    static void Log_RateUs(int attempts, const std::string& isRewarded);
+    static void Log_SkinChange(int skinId);
+    static void Log_SkinUnlocked(int skinId);
+    static void Log_SelectLevel(int level);
+
+    // When the last game started, and when the player pressed to start it (set by the game).
+    static engine::DateTime& gameStartDateTime();
+    static engine::DateTime& pressGameStartDateTime();
+};
+
+LS_ENUM_NAMES(Localytics::customDimesion, {Localytics::customDimesion::Flight_Number, "Flight_Number"},
+              {Localytics::customDimesion::Game_Count, "Game_Count"},
+              {Localytics::customDimesion::LiveEvent_RemindMe, "LiveEvent_RemindMe"})
