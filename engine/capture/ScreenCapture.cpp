@@ -11,7 +11,7 @@
 #include "engine/io/FilePaths.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
-#include "engine/loop/MainThreadQueue.h"
+#include "engine/loop/FrameSystems.h"
 
 namespace engine {
 namespace {
@@ -26,10 +26,15 @@ public:
     }
 };
 
-std::shared_ptr<FrameSource>& installedSource() {
-    static std::shared_ptr<FrameSource> source;
-    static ResetOnTestReset reset{"engine.ScreenCapture", [] { source.reset(); }};
-    return source;
+struct CaptureState {
+    std::shared_ptr<FrameSource> source;
+    std::vector<std::string> pending;
+};
+
+CaptureState& state() {
+    static CaptureState s;
+    static ResetOnTestReset reset{"engine.ScreenCapture", [] { s = CaptureState{}; }};
+    return s;
 }
 
 void writeCapture(const std::string& path) {
@@ -46,7 +51,7 @@ void writeCapture(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<Texture> ScreenCapture::readScreen() {
-    if (auto& source = installedSource()) {
+    if (auto& source = state().source) {
         if (auto frame = source->readFrame()) return frame;
         Log::error("The frame source gave no frame; a blank one stands in");
     }
@@ -58,11 +63,17 @@ bool ScreenCapture::captureToFile(std::string_view fileName) {
         Log::error("Screen capture refused the file name \"" + std::string(fileName) + "\": it leaves the data folder");
         return false;
     }
-    // The queue runs at the start of the next frame, after this one has been presented.
-    MainThreadQueue::post([path = Files::join(DataFolder::persistent(), fileName)] { writeCapture(path); });
+    // After the drawing systems of the frame: the frame read is the one the player sees.
+    static FrameSystem capture{FramePoint::Draw, "engine.ScreenCapture",
+                               [] {
+                                   for (const std::string& path : std::exchange(state().pending, {}))
+                                       writeCapture(path);
+                               },
+                               1000};
+    state().pending.push_back(Files::join(DataFolder::persistent(), fileName));
     return true;
 }
 
-void ScreenCapture::setFrameSource(std::shared_ptr<FrameSource> source) { installedSource() = std::move(source); }
+void ScreenCapture::setFrameSource(std::shared_ptr<FrameSource> source) { state().source = std::move(source); }
 
 }  // namespace engine

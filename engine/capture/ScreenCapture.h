@@ -21,8 +21,9 @@ public:
     // The frame as the player sees it, a new texture of the screen's pixels.
     static std::shared_ptr<Texture> readScreen();
     // Writes the frame being drawn to a PNG file of that name in the persistent data folder,
-    // replacing any file there. The frame is read once it has been presented, so the file
-    // appears by the next frame, whole or not at all. A name that would leave the data folder is
+    // replacing any file there. The frame is read once it has been drawn (at the frame's Draw
+    // point, after the drawing systems), so the file appears whole, or not at all, by the end of
+    // this frame or, when asked for after the drawing, of the next. A name that would leave the data folder is
     // refused with an error line; so is a frame that cannot be read or written.
     static bool captureToFile(std::string_view fileName);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/capture/Png.h"
+#include "engine/core/SceneObject.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -55,6 +56,21 @@ TEST(ScreenCapture, AnInstalledFrameSourceIsWhatGetsWrittenAndAnOldFileIsReplace
     EXPECT_EQ((*image)->height(), 2);
     EXPECT_EQ((*image)->getPixel32(0, 1), Color32(0x12, 0x34, 0x56, 0x80));
     EXPECT_EQ((*image)->getPixel32(3, 0), Color32(255, 255, 255, 255));
+}
+
+struct Sharer : Component {
+    void onUpdate() override {
+        if (!asked) asked = ScreenCapture::captureToFile("during.png");
+    }
+    bool asked = false;
+};
+
+TEST(ScreenCapture, AFrameAskedForDuringTheUpdatesIsWrittenInThatFrame) {
+    testing::TestApp app;
+    app.boot();
+    SceneObject::create("Share")->addComponent<Sharer>();
+    app.step();
+    EXPECT_TRUE(Files::exists(Files::join(app.dataFolder(), "during.png")));
 }
 
 TEST(ScreenCapture, NamesThatLeaveTheDataFolderAreRefused) {
