@@ -8,6 +8,7 @@ LS_PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev rapidjson-dev libabsl-dev
   libpng-dev
   libfreetype-dev fonts-dejavu-core
+  libbullet-dev libsndfile1-dev
 )
 # clang brings libFuzzer for the fuzz targets; the build goes on without it.
 LS_OPTIONAL_PACKAGES=(clang libclang-rt-dev)

@@ -1,0 +1,110 @@
+// The scene models the tower game leans on: the ball's probe against a full tower, and the
+// physics pass of a fixed step while the tower turns; heap traffic once warm.
+// The counting operator new pairs with free() on purpose; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/testing/TestApp.h"
+
+namespace {
+
+long long g_Allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++g_Allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace engine;
+
+constexpr int kRings = 35;
+constexpr int kSegments = 12;
+
+// The game's tower: rings 0.4 apart, each turned 5 degrees more than the one below, twelve
+// convex segments a ring, every fourth an obstacle.
+SceneObject* buildTower() {
+    SceneObject* container = SceneObject::create("Platforms");
+    std::shared_ptr<Mesh> meshes[kSegments];
+    for (int s = 0; s < kSegments; ++s)
+        meshes[s] = Mesh::ringSegment({.innerRadius = 0.5f, .outerRadius = 1.5f, .height = 0.3f,
+                                       .startDegrees = 30.0f * s, .sweepDegrees = 30, .steps = 4});
+    for (int r = 0; r < kRings; ++r) {
+        SceneObject* ring = SceneObject::create(std::to_string(r), container);
+        ring->transform().setPosition({0, 0.4f * r, 0});
+        ring->transform().setLocalEulerAngles({0, 5.0f * r, 0});
+        for (int s = 0; s < kSegments; ++s) {
+            SceneObject* seg = SceneObject::create("Part", ring);
+            // Centred on the ring's height, where the ball's probe looks.
+            seg->transform().setLocalPosition({0, -0.15f, 0});
+            seg->setTag(s % 4 == 0 ? "Obstacle" : "Normal");
+            seg->addComponent<MeshFilter>()->setMesh(meshes[s]);
+            seg->addComponent<MeshCollider>();
+        }
+    }
+    return container;
+}
+
+void OverlapSphereAgainstTower(benchmark::State& state) {
+    testing::TestApp app;
+    buildTower();
+    std::array<Handle<Collider>, 10> hits;
+    int found = 0;
+    float y = 0;
+    long long allocations = 0;
+    for (auto _ : state) {
+        long long before = g_Allocations;
+        found += Physics::overlapSphere({0, 0.4f * (static_cast<int>(y) % kRings), 1}, 0.1f, hits);
+        allocations += g_Allocations - before;
+        y += 1;
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["allocs_per_query"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["hits_per_query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(OverlapSphereAgainstTower)->Unit(benchmark::kMicrosecond);
+
+void PhysicsPassTurningTower(benchmark::State& state) {
+    testing::TestApp app;
+    SceneObject* tower = buildTower();
+    SceneObject* ball = SceneObject::create("Ball");
+    ball->transform().setPosition({0, 0.4f * 20 + 0.3f, 1});
+    auto* trigger = ball->addComponent<SphereCollider>();
+    trigger->setRadius(0.2f);
+    trigger->setTrigger(true);
+    float angle = 0;
+    for (int i = 0; i < 20; ++i) {
+        tower->transform().setLocalEulerAngles({0, angle += 1.2f, 0});
+        detail::runPhysicsPass();
+    }
+    long long allocations = 0;
+    for (auto _ : state) {
+        tower->transform().setLocalEulerAngles({0, angle += 1.2f, 0});
+        long long before = g_Allocations;
+        detail::runPhysicsPass();
+        allocations += g_Allocations - before;
+    }
+    state.counters["allocs_per_pass"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(PhysicsPassTurningTower)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

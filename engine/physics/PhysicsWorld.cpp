@@ -1,0 +1,478 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/ProcessRegistry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+#include "engine/render/Mesh.h"
+
+// Index of this file
+// [SECTION] Bodies and shapes
+// [SECTION] The world
+// [SECTION] Placement
+// [SECTION] Touch tests
+// [SECTION] Triggers
+// [SECTION] Queries
+
+namespace engine {
+
+namespace detail {
+
+namespace {
+
+// Broadphase groups, which box queries filter by.
+constexpr int kSolid = 1 << 0;
+constexpr int kTrigger = 1 << 1;
+
+btVector3 bt(Vector3 v) { return {v.x, v.y, v.z}; }
+btQuaternion bt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+Vector3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Vector3 absolute(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Bodies and shapes
+
+struct ColliderBody {
+    Collider* owner = nullptr;
+    btCollisionObject object;
+    std::unique_ptr<btCollisionShape> shape;
+    // A triangle mesh: the unscaled tree under a scaled wrapper (the wrapper is `shape`).
+    std::unique_ptr<btTriangleMesh> triangles;
+    std::unique_ptr<btBvhTriangleMeshShape> tree;
+    uint64_t sequence = 0;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    // Where it was last placed.
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale{NAN, NAN, NAN};
+    Vector3 center;  // local offset of spheres and boxes
+};
+
+namespace {
+
+// Bullet wants a margin around shapes; boxes keep their outer size whatever the margin, as long
+// as it fits inside them.
+std::unique_ptr<btCollisionShape> makeBox(Vector3 halfExtents) {
+    auto box = std::make_unique<btBoxShape>(bt(halfExtents));
+    const float smallest = std::min({halfExtents.x, halfExtents.y, halfExtents.z});
+    box->setMargin(std::min(0.04f, smallest * 0.5f));
+    return box;
+}
+
+void buildShape(ColliderBody& body, Vector3 scale) {
+    const Collider& c = *body.owner;
+    body.tree.reset();
+    body.triangles.reset();
+    body.center = Vector3::zero();
+    switch (c.kind()) {
+        case Collider::Kind::Sphere: {
+            const auto& s = static_cast<const SphereCollider&>(c);
+            const float k = std::max({scale.x, scale.y, scale.z});
+            body.shape = std::make_unique<btSphereShape>(s.radius() * k);
+            body.center = s.center();
+            break;
+        }
+        case Collider::Kind::Box: {
+            const auto& b = static_cast<const BoxCollider&>(c);
+            body.shape = makeBox(Vector3::scale(b.size() * 0.5f, scale));
+            body.center = b.center();
+            break;
+        }
+        case Collider::Kind::Mesh: {
+            const auto& m = static_cast<const MeshCollider&>(c);
+            const Mesh* mesh = m.mesh().get();
+            if (!mesh || mesh->vertexCount() == 0) {
+                // Takes part as a point so that enabling and disabling stay symmetric.
+                body.shape = std::make_unique<btSphereShape>(0);
+                break;
+            }
+            if (m.convex()) {
+                auto hull = std::make_unique<btConvexHullShape>();
+                std::vector<Vector3> points = mesh->vertices();
+                std::sort(points.begin(), points.end(), [](Vector3 a, Vector3 b) {
+                    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+                });
+                points.erase(std::unique(points.begin(), points.end()), points.end());
+                for (Vector3 p : points) hull->addPoint(bt(p), false);
+                hull->recalcLocalAabb();
+                // The hull itself is the surface: a margin would grow it past the mesh.
+                hull->setMargin(0);
+                hull->setLocalScaling(bt(scale));
+                body.shape = std::move(hull);
+            } else {
+                body.triangles = std::make_unique<btTriangleMesh>();
+                const auto& v = mesh->vertices();
+                const auto& t = mesh->triangles();
+                for (size_t i = 0; i + 2 < t.size(); i += 3)
+                    body.triangles->addTriangle(bt(v[static_cast<size_t>(t[i])]), bt(v[static_cast<size_t>(t[i + 1])]),
+                                                bt(v[static_cast<size_t>(t[i + 2])]), false);
+                if (body.triangles->getNumTriangles() == 0) {
+                    body.triangles.reset();
+                    body.shape = std::make_unique<btSphereShape>(0);
+                    break;
+                }
+                body.tree = std::make_unique<btBvhTriangleMeshShape>(body.triangles.get(), true);
+                body.shape = std::make_unique<btScaledBvhTriangleMeshShape>(body.tree.get(), bt(scale));
+            }
+            break;
+        }
+    }
+    body.object.setCollisionShape(body.shape.get());
+    body.shapeDirty = false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The world
+
+struct Contact {
+    uint64_t key;
+    Handle<Collider> a;  // the earlier of the two
+    Handle<Collider> b;
+};
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    std::vector<ColliderBody*> live;
+    std::vector<ColliderBody*> triggers;
+    uint64_t nextSequence = 1;
+
+    btSphereShape probeShape{1};
+    std::vector<ColliderBody*> hits;
+
+    std::vector<Contact> touching;
+    std::vector<Contact> next;
+    std::vector<Contact> exits;
+    std::vector<Contact> enters;
+
+    Impl() {
+        world.setForceUpdateAllAabbs(false);
+        // The broadphase only answers box queries; it never pairs objects by itself.
+        broadphase.m_deferedcollide = true;
+        hits.reserve(64);
+        touching.reserve(32);
+        next.reserve(32);
+        exits.reserve(32);
+        enters.reserve(32);
+    }
+};
+
+PhysicsWorld& PhysicsWorld::get() {
+    // Never destroyed, like the object world: colliders dying at process exit still find it.
+    static PhysicsWorld* world = new PhysicsWorld();
+    static ResetOnTestReset reset{"PhysicsWorld", [] { world->reset(); }};
+    return *world;
+}
+
+PhysicsWorld::PhysicsWorld() : m_Impl(std::make_unique<Impl>()) {}
+
+void PhysicsWorld::reset() {
+    m_Impl->touching.clear();
+    m_Impl->next.clear();
+    m_Impl->exits.clear();
+    m_Impl->enters.clear();
+}
+
+int PhysicsWorld::count() const { return static_cast<int>(m_Impl->live.size()); }
+
+void PhysicsWorld::add(Collider& collider) {
+    ColliderBody* body = collider.m_Body;
+    if (!body) {
+        body = new ColliderBody();
+        body->owner = &collider;
+        body->object.setUserPointer(body);
+        collider.m_Body = body;
+    }
+    if (body->inWorld) return;
+    const Transform& t = collider.transform();
+    body->scale = absolute(t.lossyScale());
+    buildShape(*body, body->scale);
+    body->position = t.position();
+    body->rotation = t.rotation();
+    btTransform placed(bt(body->rotation), bt(t.transformPoint(body->center)));
+    body->object.setWorldTransform(placed);
+    body->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    const bool trigger = collider.isTrigger();
+    m_Impl->world.addCollisionObject(&body->object, trigger ? kTrigger : kSolid, kSolid | kTrigger);
+    body->inWorld = true;
+    body->sequence = m_Impl->nextSequence++;
+    m_Impl->live.push_back(body);
+    if (trigger) m_Impl->triggers.push_back(body);
+}
+
+void PhysicsWorld::remove(Collider& collider) {
+    ColliderBody* body = collider.m_Body;
+    if (!body || !body->inWorld) return;
+    m_Impl->world.removeCollisionObject(&body->object);
+    body->inWorld = false;
+    for (auto* list : {&m_Impl->live, &m_Impl->triggers}) list->erase(std::remove(list->begin(), list->end(), body), list->end());
+}
+
+void PhysicsWorld::release(Collider& collider) {
+    remove(collider);
+    delete collider.m_Body;
+    collider.m_Body = nullptr;
+}
+
+void PhysicsWorld::rebuildShape(Collider& collider) {
+    ColliderBody* body = collider.m_Body;
+    if (!body) return;
+    if (!body->inWorld) {
+        body->shapeDirty = true;
+        return;
+    }
+    buildShape(*body, body->scale);
+    btTransform placed(bt(body->rotation), bt(collider.transform().transformPoint(body->center)));
+    body->object.setWorldTransform(placed);
+    m_Impl->world.updateSingleAabb(&body->object);
+}
+
+void PhysicsWorld::triggerChanged(Collider& collider) {
+    ColliderBody* body = collider.m_Body;
+    if (!body || !body->inWorld) return;
+    // Its pairs were formed under the old groups: leave and join again.
+    remove(collider);
+    add(collider);
+}
+
+Bounds PhysicsWorld::bounds(const Collider& collider) const {
+    const ColliderBody* body = collider.m_Body;
+    if (!body || !body->inWorld) return {};
+    btVector3 lo, hi;
+    body->shape->getAabb(body->object.getWorldTransform(), lo, hi);
+    return Bounds::fromMinMax(fromBt(lo), fromBt(hi));
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Placement
+
+void PhysicsWorld::syncTransforms() {
+    for (ColliderBody* body : m_Impl->live) {
+        const Transform& t = body->owner->transform();
+        const Vector3 position = t.position();
+        const Quaternion rotation = t.rotation();
+        const Vector3 scale = absolute(t.lossyScale());
+        const bool rescaled = !(scale == body->scale);
+        if (!rescaled && !body->shapeDirty && position == body->position && rotation == body->rotation) continue;
+        if (rescaled || body->shapeDirty) {
+            body->scale = scale;
+            buildShape(*body, scale);
+        }
+        body->position = position;
+        body->rotation = rotation;
+        btTransform placed(bt(rotation), bt(t.transformPoint(body->center)));
+        body->object.setWorldTransform(placed);
+        m_Impl->world.updateSingleAabb(&body->object);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Touch tests
+
+namespace {
+
+// Whether two convex shapes touch: the distance between their cores (shapes without margins) is
+// within their margins, or the cores overlap. No contact points are made, so a deep overlap
+// costs no more than a near miss.
+bool convexTouch(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb) {
+    btGjkEpaSolver2::sResults r;
+    btVector3 guess = tb.getOrigin() - ta.getOrigin();
+    if (guess.fuzzyZero()) guess.setValue(1, 0, 0);
+    if (btGjkEpaSolver2::Distance(a, ta, b, tb, guess, r))
+        return r.distance <= a->getMargin() + b->getMargin() + 1e-6f;
+    return r.status == btGjkEpaSolver2::sResults::Penetrating;
+}
+
+// Tests a convex shape against the triangles of a mesh near it, in the mesh's own space.
+struct TriangleTouch : btTriangleCallback {
+    const btConvexShape* convex;
+    btTransform convexInMesh;
+    bool touching = false;
+    void processTriangle(btVector3* v, int, int) override {
+        if (touching) return;
+        btTriangleShape triangle(v[0], v[1], v[2]);
+        triangle.setMargin(0);
+        btTransform identity;
+        identity.setIdentity();
+        touching = convexTouch(convex, convexInMesh, &triangle, identity);
+    }
+};
+
+bool meshTouch(const btConcaveShape* mesh, const btTransform& tm, const btConvexShape* convex, const btTransform& tc) {
+    TriangleTouch test;
+    test.convex = convex;
+    test.convexInMesh = tm.inverse() * tc;
+    btVector3 lo, hi;
+    convex->getAabb(test.convexInMesh, lo, hi);
+    mesh->processAllTriangles(&test, lo, hi);
+    return test.touching;
+}
+
+bool touch(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb) {
+    const bool concaveA = a->isConcave(), concaveB = b->isConcave();
+    if (!concaveA && !concaveB)
+        return convexTouch(static_cast<const btConvexShape*>(a), ta, static_cast<const btConvexShape*>(b), tb);
+    // Two triangle meshes have no inside to overlap in.
+    if (concaveA && concaveB) return false;
+    if (concaveA) return meshTouch(static_cast<const btConcaveShape*>(a), ta, static_cast<const btConvexShape*>(b), tb);
+    return meshTouch(static_cast<const btConcaveShape*>(b), tb, static_cast<const btConvexShape*>(a), ta);
+}
+
+// Whether a sphere reaches the shape's box in the shape's own frame.
+bool sphereNearShape(const btVector3& center, float radius, const btCollisionShape& shape, const btTransform& placed) {
+    btTransform identity;
+    identity.setIdentity();
+    btVector3 lo, hi;
+    shape.getAabb(identity, lo, hi);
+    const btVector3 local = placed.invXform(center);
+    btVector3 nearest = local;
+    nearest.setMax(lo);
+    nearest.setMin(hi);
+    return (nearest - local).length2() <= radius * radius + 1e-6f;
+}
+
+// The bodies whose boxes meet a box, filtered by group.
+struct BoxGather : btBroadphaseAabbCallback {
+    std::vector<ColliderBody*>* out;
+    int mask;
+    const ColliderBody* skip = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!(proxy->m_collisionFilterGroup & mask)) return true;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* body = static_cast<ColliderBody*>(o->getUserPointer());
+        if (body && body != skip) out->push_back(body);
+        return true;
+    }
+};
+
+uint64_t pairKey(const ColliderBody& a, const ColliderBody& b) {
+    const uint64_t lo = std::min(a.sequence, b.sequence), hi = std::max(a.sequence, b.sequence);
+    return (lo << 32) ^ hi;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Triggers
+
+void PhysicsWorld::runPass() {
+    Impl& m = *m_Impl;
+    syncTransforms();
+
+    // Pairs are found from the triggers' side: a few box queries instead of the broadphase
+    // pairing every moving segment with its neighbours.
+    m.next.clear();
+    for (ColliderBody* trigger : m.triggers) {
+        btVector3 lo, hi;
+        trigger->shape->getAabb(trigger->object.getWorldTransform(), lo, hi);
+        m.hits.clear();
+        BoxGather gather;
+        gather.out = &m.hits;
+        gather.mask = kSolid | kTrigger;
+        gather.skip = trigger;
+        m.broadphase.aabbTest(lo, hi, gather);
+        for (ColliderBody* other : m.hits) {
+            // Two triggers meet from both sides; the earlier one keeps the pair.
+            if (other->owner->isTrigger() && other->sequence < trigger->sequence) continue;
+            if (!touch(trigger->shape.get(), trigger->object.getWorldTransform(), other->shape.get(),
+                       other->object.getWorldTransform()))
+                continue;
+            ColliderBody* a = trigger;
+            ColliderBody* b = other;
+            if (a->sequence > b->sequence) std::swap(a, b);
+            m.next.push_back(Contact{pairKey(*a, *b), Handle<Collider>(a->owner), Handle<Collider>(b->owner)});
+        }
+    }
+    std::sort(m.next.begin(), m.next.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+
+    m.exits.clear();
+    m.enters.clear();
+    size_t i = 0, j = 0;
+    while (i < m.touching.size() || j < m.next.size()) {
+        if (j == m.next.size() || (i < m.touching.size() && m.touching[i].key < m.next[j].key)) {
+            m.exits.push_back(m.touching[i++]);
+        } else if (i == m.touching.size() || m.next[j].key < m.touching[i].key) {
+            m.enters.push_back(m.next[j++]);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    std::swap(m.touching, m.next);
+
+    // Listeners may enable, disable or destroy colliders; nothing of the collision library is
+    // walked from here on, and each side is tested before it is told.
+    for (Contact& c : m.exits) {
+        if (Collider* a = c.a.get()) a->m_Exited.emit(c.b.get());
+        if (Collider* b = c.b.get()) b->m_Exited.emit(c.a.get());
+    }
+    for (Contact& c : m.enters) {
+        Collider* a = c.a.get();
+        Collider* b = c.b.get();
+        if (!a || !b) continue;
+        a->m_Entered.emit(b);
+        if ((b = c.b.get()) && (a = c.a.get())) b->m_Entered.emit(a);
+    }
+    m.exits.clear();
+    m.enters.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Queries
+
+int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<Collider>> results,
+                                TriggerQuery triggers) {
+    if (results.empty() || !(radius >= 0) || !std::isfinite(radius) || !std::isfinite(center.x) ||
+        !std::isfinite(center.y) || !std::isfinite(center.z))
+        return 0;
+    Impl& m = *m_Impl;
+    m.probeShape.setUnscaledRadius(radius);
+    btTransform at;
+    at.setIdentity();
+    at.setOrigin(bt(center));
+    const btVector3 reach(radius, radius, radius);
+    m.hits.clear();
+    BoxGather gather;
+    gather.out = &m.hits;
+    gather.mask = triggers == TriggerQuery::Collide ? (kSolid | kTrigger) : kSolid;
+    m.broadphase.aabbTest(bt(center) - reach, bt(center) + reach, gather);
+    std::sort(m.hits.begin(), m.hits.end(), [](const ColliderBody* a, const ColliderBody* b) { return a->sequence < b->sequence; });
+    size_t n = 0;
+    for (ColliderBody* body : m.hits) {
+        if (n == results.size()) break;
+        const btTransform& placed = body->object.getWorldTransform();
+        // Turned segments' world boxes overlap their neighbours'; their own boxes do not.
+        if (!sphereNearShape(bt(center), radius, *body->shape, placed)) continue;
+        if (touch(&m.probeShape, at, body->shape.get(), placed))
+            results[n++] = Handle<Collider>(body->owner);
+    }
+    return static_cast<int>(n);
+}
+
+}  // namespace detail
+
+int Physics::overlapSphere(Vector3 center, float radius, std::span<Handle<Collider>> results, TriggerQuery triggers) {
+    return detail::PhysicsWorld::get().overlapSphere(center, radius, results, triggers);
+}
+
+void Physics::syncTransforms() { detail::PhysicsWorld::get().syncTransforms(); }
+
+int Physics::colliderCount() { return detail::PhysicsWorld::get().count(); }
+
+void detail::runPhysicsPass() { detail::PhysicsWorld::get().runPass(); }
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "engine/core/Bounds.h"
+#include "engine/core/Object.h"
+#include "engine/physics/Physics.h"
+
+namespace engine::detail {
+
+// The collision world behind the colliders (engine-internal: the collision library stays out of
+// every header).
+class PhysicsWorld {
+public:
+    static PhysicsWorld& get();
+
+    // Enable and disable; release frees what add made (the collider's destruction).
+    void add(Collider& collider);
+    void remove(Collider& collider);
+    void release(Collider& collider);
+    void rebuildShape(Collider& collider);
+    void triggerChanged(Collider& collider);
+    Bounds bounds(const Collider& collider) const;
+
+    void syncTransforms();
+    void runPass();
+    int overlapSphere(Vector3 center, float radius, std::span<Handle<Collider>> results, TriggerQuery triggers);
+    int count() const;
+    // Forgets the pairs in touch (a test reset; the colliders take their bodies with them).
+    void reset();
+
+private:
+    PhysicsWorld();
+    struct Impl;
+    std::unique_ptr<Impl> m_Impl;
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,51 @@
+#include "engine/render/MeshRenderer.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+void Renderer::getPropertyBlock(MaterialPropertyBlock& block) const {
+    if (m_Block)
+        block = *m_Block;
+    else
+        block.clear();
+}
+
+void Renderer::setPropertyBlock(const MaterialPropertyBlock& block) {
+    if (block.isEmpty())
+        m_Block.reset();
+    else
+        m_Block = block;
+}
+
+Color Renderer::color(std::string_view property) const {
+    if (m_Block)
+        if (auto c = m_Block->properties().findColor(property)) return *c;
+    if (m_Material)
+        if (auto c = m_Material->properties().findColor(property)) return *c;
+    return Color();
+}
+
+bool Renderer::visible() const { return isActiveAndEnabled() && m_Material != nullptr; }
+
+std::shared_ptr<Mesh> MeshRenderer::mesh() const {
+    auto* filter = getComponent<MeshFilter>();
+    return filter ? filter->mesh() : nullptr;
+}
+
+bool MeshRenderer::visible() const { return Renderer::visible() && mesh() != nullptr; }
+
+Bounds MeshRenderer::bounds() const {
+    auto m = mesh();
+    if (!m || m->vertexCount() == 0) return {};
+    const Bounds local = m->bounds();
+    const Vector3 lo = local.min(), hi = local.max();
+    Bounds out(transform().transformPoint(lo), Vector3::zero());
+    for (int i = 1; i < 8; ++i)
+        out.encapsulate(transform().transformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
+    return out;
+}
+
+}  // namespace engine

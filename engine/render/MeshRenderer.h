@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/Bounds.h"
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+// The mesh an object shows (and a mesh collider may take).
+class MeshFilter : public Component {
+public:
+    const std::shared_ptr<Mesh>& mesh() const { return m_Mesh; }
+    void setMesh(std::shared_ptr<Mesh> mesh) { m_Mesh = std::move(mesh); }
+
+private:
+    std::shared_ptr<Mesh> m_Mesh;
+};
+
+// Shows something with a shared material, optionally overridden for this renderer alone by a
+// property block.
+class Renderer : public Component {
+public:
+    const std::shared_ptr<Material>& sharedMaterial() const { return m_Material; }
+    void setSharedMaterial(std::shared_ptr<Material> material) { m_Material = std::move(material); }
+
+    // Copies this renderer's block into `block` (an empty one when it has none).
+    void getPropertyBlock(MaterialPropertyBlock& block) const;
+    // Copies `block` in; an empty block leaves the renderer without one.
+    void setPropertyBlock(const MaterialPropertyBlock& block);
+    bool hasPropertyBlock() const { return m_Block.has_value(); }
+    void clearPropertyBlock() { m_Block.reset(); }
+
+    // What the renderer shows for a colour property: its block's value, else its material's
+    // (clear black without either).
+    Color color(std::string_view property = "_Color") const;
+
+    // Enabled on an active object with a material (a mesh renderer also needs a mesh).
+    virtual bool visible() const;
+
+private:
+    std::shared_ptr<Material> m_Material;
+    std::optional<MaterialPropertyBlock> m_Block;
+};
+
+class MeshRenderer : public Renderer {
+public:
+    // The mesh of the object's filter, or null.
+    std::shared_ptr<Mesh> mesh() const;
+    bool visible() const override;
+    // The mesh's box carried into world space (empty without a mesh).
+    Bounds bounds() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,259 @@
+#include "engine/physics/Physics.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/testing/TestApp.h"
+
+namespace engine {
+namespace {
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    testing::TestApp app;
+
+    SceneObject* box(std::string name, Vector3 at, Vector3 size = Vector3::one(), std::string tag = "Untagged") {
+        SceneObject* o = SceneObject::create(std::move(name));
+        o->setTag(std::move(tag));
+        o->transform().setPosition(at);
+        o->addComponent<BoxCollider>()->setSize(size);
+        return o;
+    }
+    SceneObject* sphere(std::string name, Vector3 at, float radius, bool trigger = false) {
+        SceneObject* o = SceneObject::create(std::move(name));
+        o->transform().setPosition(at);
+        auto* c = o->addComponent<SphereCollider>();
+        c->setRadius(radius);
+        c->setTrigger(trigger);
+        return o;
+    }
+    std::vector<std::string> overlap(Vector3 at, float radius, size_t capacity = 16,
+                                     TriggerQuery triggers = TriggerQuery::Collide) {
+        std::vector<Handle<Collider>> buffer(capacity);
+        int n = Physics::overlapSphere(at, radius, buffer, triggers);
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i) names.push_back(buffer[static_cast<size_t>(i)]->sceneObject().name());
+        return names;
+    }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(PhysicsTest, OverlapFindsTouchingCollidersInJoinOrderAndNeverMoreThanTheBuffer) {
+    box("C", {0, 0, 0});
+    box("A", {0.9f, 0, 0});
+    sphere("B", {0.5f, 0.9f, 0}, 0.3f);
+    box("Far", {5, 0, 0});
+    EXPECT_EQ(overlap({0.5f, 0.5f, 0}, 0.2f), (Names{"C", "A", "B"}));
+    EXPECT_EQ(overlap({0.5f, 0.5f, 0}, 0.2f, 2), (Names{"C", "A"})) << "a short buffer keeps the first";
+    EXPECT_EQ(overlap({0.5f, 0.5f, 0}, 0.2f, 0), Names{});
+    EXPECT_EQ(overlap({1.9f, 0, 0}, 0.5f), (Names{"A"})) << "surfaces touching count";
+    EXPECT_EQ(overlap({2.5f, 0, 0}, 0.5f), Names{});
+    EXPECT_EQ(overlap({5, 0, 0}, 0), (Names{"Far"})) << "a point inside";
+    EXPECT_EQ(overlap({0, 0, 0}, -1), Names{});
+    EXPECT_EQ(overlap({NAN, 0, 0}, 1), Names{});
+    EXPECT_EQ(overlap({0, 0, 0}, INFINITY), Names{});
+    EXPECT_EQ(Physics::colliderCount(), 4);
+}
+
+TEST_F(PhysicsTest, TriggersAreFoundUnlessTheQueryIgnoresThem) {
+    box("Solid", {0, 0, 0});
+    sphere("Trigger", {0, 0, 0}, 1, true);
+    EXPECT_EQ(overlap({0, 0, 0}, 0.1f), (Names{"Solid", "Trigger"}));
+    EXPECT_EQ(overlap({0, 0, 0}, 0.1f, 16, TriggerQuery::Ignore), (Names{"Solid"}));
+}
+
+TEST_F(PhysicsTest, DisabledCollidersAndInactiveObjectsTakeNoPartAndRejoinLast) {
+    SceneObject* a = box("A", {0, 0, 0});
+    SceneObject* b = box("B", {0, 0, 0});
+    a->getComponent<Collider>()->setEnabled(false);
+    EXPECT_EQ(overlap({0, 0, 0}, 0.1f), (Names{"B"}));
+    a->getComponent<Collider>()->setEnabled(true);
+    EXPECT_EQ(overlap({0, 0, 0}, 0.1f), (Names{"B", "A"})) << "re-enabled, it joins after B";
+    b->setActive(false);
+    EXPECT_EQ(overlap({0, 0, 0}, 0.1f), (Names{"A"}));
+    Object::destroyImmediate(a);
+    EXPECT_EQ(overlap({0, 0, 0}, 0.1f), Names{});
+    EXPECT_EQ(Physics::colliderCount(), 0);
+}
+
+TEST_F(PhysicsTest, CollidersFollowTheirObjectAtThePhysicsPass) {
+    SceneObject* parent = SceneObject::create("Tower");
+    SceneObject* seg = box("Seg", {2, 0, 0}, {0.5f, 0.5f, 0.5f});
+    seg->setParent(parent);
+    EXPECT_EQ(overlap({2, 0, 0}, 0.1f), (Names{"Seg"}));
+    // A quarter turn of the parent carries the child from +x to -z (+90 degrees about +y).
+    parent->transform().setLocalEulerAngles({0, 90, 0});
+    EXPECT_EQ(overlap({0, 0, -2}, 0.1f), Names{}) << "not moved before the pass";
+    detail::runPhysicsPass();
+    EXPECT_EQ(overlap({0, 0, -2}, 0.1f), (Names{"Seg"}));
+    EXPECT_EQ(overlap({2, 0, 0}, 0.1f), Names{});
+    parent->transform().setLocalScale({4, 4, 4});
+    Physics::syncTransforms();
+    EXPECT_EQ(overlap({0, 0.9f, -8}, 0.1f), (Names{"Seg"})) << "scaled four times: half size 1 around (0, 0, -8)";
+    Bounds b = seg->getComponent<Collider>()->bounds();
+    EXPECT_NEAR(b.center.z, -8, 1e-4f);
+    EXPECT_NEAR(b.extents.y, 1, 1e-4f);
+}
+
+TEST_F(PhysicsTest, SphereCentresAndRadiiScaleWithTheObject) {
+    SceneObject* o = sphere("S", {0, 0, 0}, 0.5f);
+    auto* s = o->getComponent<SphereCollider>();
+    s->setCenter({0, 1, 0});
+    EXPECT_EQ(overlap({0, 1.4f, 0}, 0.05f), (Names{"S"}));
+    EXPECT_EQ(overlap({0, 0.4f, 0}, 0.05f), Names{});
+    o->transform().setLocalScale({1, 2, 1});
+    Physics::syncTransforms();
+    EXPECT_EQ(overlap({0, 2.9f, 0}, 0.05f), (Names{"S"})) << "centre (0, 2, 0), radius 0.5 x 2";
+    s->setRadius(-3);
+    EXPECT_EQ(s->radius(), 0);
+}
+
+TEST_F(PhysicsTest, MeshCollidersTakeTheFiltersMeshConvexOrAsTriangles) {
+    SceneObject* o = SceneObject::create("Segment");
+    o->addComponent<MeshFilter>()->setMesh(Mesh::ringSegment({.innerRadius = 1, .outerRadius = 2, .height = 0.5f,
+                                                              .startDegrees = 0, .sweepDegrees = 30, .steps = 3}));
+    auto* c = o->addComponent<MeshCollider>();
+    ASSERT_NE(c->mesh(), nullptr);
+    EXPECT_EQ(overlap({1.5f, 0.25f, -0.3f}, 0.05f), (Names{"Segment"})) << "inside the wedge";
+    EXPECT_EQ(overlap({1.5f, 0.25f, 0.3f}, 0.05f), Names{}) << "on the other side of its start";
+    EXPECT_EQ(overlap({1.5f, 0.7f, -0.3f}, 0.1f), Names{}) << "above it";
+    c->setConvex(false);
+    EXPECT_EQ(overlap({1.5f, 0.5f, -0.3f}, 0.05f), (Names{"Segment"})) << "its top face";
+    EXPECT_EQ(overlap({1.5f, 0.25f, -0.3f}, 0.05f), Names{}) << "triangles have no inside";
+    SceneObject* empty = SceneObject::create("Empty");
+    empty->addComponent<MeshCollider>();
+    EXPECT_EQ(Physics::colliderCount(), 2);
+}
+
+TEST_F(PhysicsTest, TheBallsProbeFindsTheTaggedSegmentUnderIt) {
+    // One ring of twelve segments, every third an obstacle, turned like ring 3 of a tower.
+    SceneObject* ring = SceneObject::create("3");
+    ring->transform().setPosition({0, 1.2f, 0});
+    ring->transform().setLocalEulerAngles({0, 15, 0});
+    for (int i = 0; i < 12; ++i) {
+        SceneObject* seg = SceneObject::create("Seg" + std::to_string(i), ring);
+        seg->setTag(i % 3 == 0 ? "Obstacle" : "Normal");
+        seg->addComponent<MeshFilter>()->setMesh(Mesh::ringSegment({.innerRadius = 0.5f, .outerRadius = 1.5f,
+                                                                    .height = 0.3f, .startDegrees = 30.0f * i,
+                                                                    .sweepDegrees = 30, .steps = 4}));
+        seg->addComponent<MeshCollider>();
+    }
+    // The ball stands over +z at radius 1; on the ring that is angle 270 less the ring's 15.
+    std::array<Handle<Collider>, 10> hits;
+    int n = Physics::overlapSphere({0, 1.2f, 1}, 0.1f, hits);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(hits[0]->sceneObject().name(), "Seg8");
+    EXPECT_TRUE(hits[0]->compareTag("Normal"));
+    n = Physics::overlapSphere({0, 1.2f + 0.3f, -1}, 0.1f, hits);
+    ASSERT_EQ(n, 1) << "angle 90 less 15 is segment 2";
+    EXPECT_EQ(hits[0]->sceneObject().name(), "Seg2");
+}
+
+// Records what one collider is told.
+struct Listener {
+    std::vector<std::string> events;
+    ScopedConnection enter, exit;
+    void listen(Collider* c) {
+        enter = c->triggerEntered().connect([this](Collider* other) { events.push_back("enter " + other->sceneObject().name()); });
+        exit = c->triggerExited().connect([this](Collider* other) {
+            events.push_back(other ? "exit " + other->sceneObject().name() : "exit (gone)");
+        });
+    }
+};
+
+TEST_F(PhysicsTest, TriggersReportEnterAndExitToBothSidesAsThingsMove) {
+    SceneObject* wall = box("Wall", {0, 0, 0});
+    SceneObject* ball = sphere("Ball", {3, 0, 0}, 0.25f, true);
+    Listener onWall, onBall;
+    onWall.listen(wall->getComponent<Collider>());
+    onBall.listen(ball->getComponent<Collider>());
+    detail::runPhysicsPass();
+    EXPECT_TRUE(onWall.events.empty());
+    ball->transform().setPosition({0.6f, 0, 0});
+    detail::runPhysicsPass();
+    detail::runPhysicsPass();
+    EXPECT_EQ(onWall.events, (Names{"enter Ball"})) << "once, not every pass";
+    EXPECT_EQ(onBall.events, (Names{"enter Wall"}));
+    ball->transform().setPosition({3, 0, 0});
+    detail::runPhysicsPass();
+    EXPECT_EQ(onWall.events, (Names{"enter Ball", "exit Ball"}));
+    EXPECT_EQ(onBall.events, (Names{"enter Wall", "exit Wall"}));
+}
+
+TEST_F(PhysicsTest, TwoSolidsNeverPairButTwoTriggersDo) {
+    SceneObject* a = box("A", {0, 0, 0});
+    box("B", {0.5f, 0, 0});
+    SceneObject* t1 = sphere("T1", {0, 3, 0}, 0.5f, true);
+    sphere("T2", {0, 3.5f, 0}, 0.5f, true);
+    Listener la, lt;
+    la.listen(a->getComponent<Collider>());
+    lt.listen(t1->getComponent<Collider>());
+    detail::runPhysicsPass();
+    EXPECT_TRUE(la.events.empty());
+    EXPECT_EQ(lt.events, (Names{"enter T2"}));
+}
+
+TEST_F(PhysicsTest, AColliderThatLeavesWhileTouchingReportsItsExitNextPass) {
+    SceneObject* key = box("Key", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, "Collectable");
+    SceneObject* ball = sphere("Ball", {0, 0, 0}, 0.3f, true);
+    SceneObject* other = box("Other", {0, 0.2f, 0}, {0.5f, 0.5f, 0.5f});
+    Listener onBall, onKey;
+    onBall.listen(ball->getComponent<Collider>());
+    onKey.listen(key->getComponent<Collider>());
+    detail::runPhysicsPass();
+    ASSERT_EQ(onBall.events, (Names{"enter Key", "enter Other"}));
+    key->setActive(false);  // a pooled key goes back to its pool
+    detail::runPhysicsPass();
+    EXPECT_EQ(onBall.events, (Names{"enter Key", "enter Other", "exit Key"}));
+    EXPECT_EQ(onKey.events, (Names{"enter Ball", "exit Ball"})) << "the disabled side hears it too";
+    Object::destroyImmediate(other);
+    detail::runPhysicsPass();
+    EXPECT_EQ(onBall.events.back(), "exit (gone)");
+    key->setActive(true);
+    detail::runPhysicsPass();
+    EXPECT_EQ(onBall.events.back(), "enter Key");
+}
+
+TEST_F(PhysicsTest, DestroyingObjectsInsideTriggerCallbacksIsSafe) {
+    SceneObject* ball = sphere("Ball", {0, 0, 0}, 0.5f, true);
+    std::vector<SceneObject*> keys;
+    for (int i = 0; i < 4; ++i) keys.push_back(box("Key" + std::to_string(i), {0.1f * i, 0, 0}, {0.2f, 0.2f, 0.2f}));
+    int entered = 0;
+    ScopedConnection c = ball->getComponent<Collider>()->triggerEntered().connect([&](Collider* other) {
+        ++entered;
+        // The first key destroys the second at once and itself later, as collected keys do.
+        if (other->sceneObject().name() == "Key0") {
+            Object::destroyImmediate(keys[1]);
+            Object::destroy(&other->sceneObject());
+        }
+    });
+    ScopedConnection self = keys[2]->getComponent<Collider>()->triggerEntered().connect(
+        [&](Collider*) { Object::destroyImmediate(ball); });
+    detail::runPhysicsPass();
+    // Key1 went before its turn; the ball went while Key2 was told, so Key3 never hears of it.
+    EXPECT_EQ(entered, 2);
+    EXPECT_FALSE(Handle<SceneObject>(keys[1]));
+    app.step();
+    detail::runPhysicsPass();
+    EXPECT_EQ(Physics::colliderCount(), 2) << "Key2 and Key3 are left";
+}
+
+TEST_F(PhysicsTest, SwitchingATriggerToASolidDropsItsPairs) {
+    SceneObject* a = sphere("A", {0, 0, 0}, 0.5f, true);
+    box("B", {0, 0, 0});
+    Listener l;
+    l.listen(a->getComponent<Collider>());
+    detail::runPhysicsPass();
+    a->getComponent<Collider>()->setTrigger(false);
+    detail::runPhysicsPass();
+    EXPECT_EQ(l.events, (Names{"enter B", "exit B"}));
+}
+
+}  // namespace
+}  // namespace engine
