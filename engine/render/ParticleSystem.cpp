@@ -1,0 +1,195 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ProcessRegistry.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+namespace {
+
+float atLeast(float v, float least) { return std::isfinite(v) ? std::max(v, least) : least; }
+
+bool treeAlive(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get()); ps && ps->alive() && ps->isAlive(false)) return true;
+    for (const SceneObject* child : o.children())
+        if (child->alive() && treeAlive(*child)) return true;
+    return false;
+}
+
+}  // namespace
+
+ParticleSystem::ParticleSystem(const ParticleSystem& other)
+    : Component(other), m_Settings(other.m_Settings), m_Material(other.m_Material) {}
+
+void ParticleSystem::setSettings(Settings s) {
+    s.duration = atLeast(s.duration, 1e-4f);
+    s.startLifetime = atLeast(s.startLifetime, 1e-4f);
+    s.rateOverTime = atLeast(s.rateOverTime, 0);
+    s.maxParticles = std::max(s.maxParticles, 0);
+    s.simulationSpeed = atLeast(s.simulationSpeed, 0);
+    for (auto& b : s.bursts) {
+        b.time = atLeast(b.time, 0);
+        b.count = std::max(b.count, 0);
+    }
+    const bool resize = s.maxParticles != m_Settings.maxParticles;
+    m_Settings = std::move(s);
+    if (resize) {
+        m_Deaths.clear();
+        m_Head = m_Alive = 0;
+    }
+}
+
+template <class F>
+void ParticleSystem::forTree(bool withChildren, F&& f) {
+    f(*this);
+    if (!withChildren) return;
+    // Snapshot of the systems below: starting one may create or destroy objects.
+    for (ParticleSystem* ps : sceneObject().getComponentsInChildren<ParticleSystem>(true))
+        if (ps != this && ps->alive()) f(*ps);
+}
+
+void ParticleSystem::play(bool withChildren) {
+    forTree(withChildren, [](ParticleSystem& ps) {
+        if (ps.m_State == State::Playing) return;
+        if (ps.m_State == State::Stopped) {
+            ps.m_Time = 0;
+            ps.m_RateCarry = 0;
+            ps.m_Emitted = 0;
+            ps.m_Emitting = true;
+            // Bursts at the very start of the cycle.
+            for (const auto& b : ps.m_Settings.bursts)
+                if (b.time <= 0) ps.emit(b.count);
+        }
+        ps.m_State = State::Playing;
+    });
+}
+
+void ParticleSystem::pause(bool withChildren) {
+    forTree(withChildren, [](ParticleSystem& ps) {
+        if (ps.m_State == State::Playing) ps.m_State = State::Paused;
+    });
+}
+
+void ParticleSystem::stop(bool withChildren, ParticleStopBehavior behavior) {
+    forTree(withChildren, [behavior](ParticleSystem& ps) {
+        ps.m_State = State::Stopped;
+        ps.m_Emitting = false;
+        if (behavior == ParticleStopBehavior::StopEmittingAndClear) ps.m_Head = ps.m_Alive = 0;
+    });
+}
+
+void ParticleSystem::clear(bool withChildren) {
+    forTree(withChildren, [](ParticleSystem& ps) { ps.m_Head = ps.m_Alive = 0; });
+}
+
+bool ParticleSystem::isEmitting() const { return m_State == State::Playing && m_Emitting; }
+
+bool ParticleSystem::isAlive(bool withChildren) const {
+    if (m_State != State::Stopped || m_Alive > 0) return true;
+    if (!withChildren) return false;
+    for (const SceneObject* child : sceneObject().children())
+        if (child->alive() && treeAlive(*child)) return true;
+    return false;
+}
+
+void ParticleSystem::emit(int count) {
+    const auto capacity = static_cast<size_t>(m_Settings.maxParticles);
+    if (m_Deaths.size() != capacity) {
+        m_Deaths.assign(capacity, 0.0);
+        m_Head = m_Alive = 0;
+    }
+    for (int i = 0; i < count && m_Alive < capacity; ++i) {
+        m_Deaths[(m_Head + m_Alive) % capacity] = m_Clock + m_Settings.startLifetime;
+        ++m_Alive;
+        ++m_Emitted;
+    }
+}
+
+void ParticleSystem::expire() {
+    // Frame times come as floats: a particle due within a microsecond has had its time.
+    while (m_Alive > 0 && m_Deaths[m_Head] <= m_Clock + 1e-6) {
+        m_Head = (m_Head + 1) % m_Deaths.size();
+        --m_Alive;
+    }
+}
+
+void ParticleSystem::advance(float seconds) {
+    if (m_State == State::Paused || !std::isfinite(seconds) || seconds <= 0) return;
+    const float dt = seconds * m_Settings.simulationSpeed;
+    m_Clock += dt;
+    expire();
+    if (m_State != State::Playing) return;
+    const float duration = m_Settings.duration;
+    float left = dt;
+    // Cycle by cycle, so that bursts and the emission rate follow each cycle; a huge step on a
+    // tiny cycle is cut short rather than spun through.
+    for (int cycles = 0; left > 0 && m_Emitting && cycles < 1000; ++cycles) {
+        const float step = std::min(left, duration - m_Time);
+        const float from = m_Time, to = m_Time + step;
+        for (const auto& b : m_Settings.bursts)
+            if (b.time > from && b.time <= to) emit(b.count);
+        m_RateCarry += m_Settings.rateOverTime * step;
+        const int whole = static_cast<int>(std::floor(m_RateCarry));
+        m_RateCarry -= static_cast<float>(whole);
+        emit(whole);
+        m_Time = to;
+        left -= step;
+        if (m_Time < duration) break;
+        if (m_Settings.loop) {
+            m_Time = 0;
+            for (const auto& b : m_Settings.bursts)
+                if (b.time <= 0) emit(b.count);
+        } else {
+            m_Emitting = false;
+        }
+    }
+    if (!m_Emitting && m_Alive == 0) m_State = State::Stopped;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame's pass
+
+namespace {
+
+struct ParticleList {
+    std::vector<ParticleSystem*> enabled;
+    std::vector<Handle<ParticleSystem>> walk;
+    static ParticleList& get() {
+        static ParticleList* list = new ParticleList();
+        static ResetOnTestReset reset{"ParticleSystems", [] {
+            list->enabled.clear();
+            list->walk.clear();
+        }};
+        return *list;
+    }
+};
+
+}  // namespace
+
+void ParticleSystem::onEnable() {
+    ParticleList::get().enabled.push_back(this);
+    if (m_Settings.playOnEnable) play(false);
+}
+
+void ParticleSystem::onDisable() {
+    auto& v = ParticleList::get().enabled;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    m_State = State::Stopped;
+    m_Emitting = false;
+    m_Head = m_Alive = 0;
+}
+
+void detail::advanceParticles(float deltaTime, float unscaledDeltaTime) {
+    ParticleList& list = ParticleList::get();
+    list.walk.assign(list.enabled.begin(), list.enabled.end());
+    for (Handle<ParticleSystem>& h : list.walk)
+        if (ParticleSystem* ps = h.get(); ps && ps->isActiveAndEnabled())
+            ps->advance(ps->settings().useUnscaledTime ? unscaledDeltaTime : deltaTime);
+    list.walk.clear();
+}
+
+}  // namespace engine

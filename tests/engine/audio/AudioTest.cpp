@@ -1,0 +1,228 @@
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/AudioSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/io/Resources.h"
+#include "engine/log/Log.h"
+#include "engine/testing/TestApp.h"
+
+namespace engine {
+namespace {
+
+// A WAV file written byte by byte: 8-bit unsigned PCM, the oldest form there is.
+std::vector<uint8_t> wav8(int channels, int rate, const std::vector<uint8_t>& samples) {
+    std::vector<uint8_t> out;
+    auto put = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    put("RIFF");
+    u32(static_cast<uint32_t>(36 + samples.size()));
+    put("WAVE");
+    put("fmt ");
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * channels));
+    u16(static_cast<uint16_t>(channels));
+    u16(8);
+    put("data");
+    u32(static_cast<uint32_t>(samples.size()));
+    out.insert(out.end(), samples.begin(), samples.end());
+    return out;
+}
+
+TEST(AudioClip, GeneratedClipsRoundTripThroughWav) {
+    auto tone = AudioClip::tone("beep", 440, 0.25f, 0.5f, 8000);
+    EXPECT_EQ(tone->frames(), 2000);
+    EXPECT_DOUBLE_EQ(tone->length(), 0.25);
+    std::vector<uint8_t> bytes = tone->encodeWav();
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
+    auto back = AudioClip::decodeWav(bytes, "beep.wav");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->name(), "beep.wav");
+    EXPECT_EQ(back->channels(), 1);
+    EXPECT_EQ(back->frequency(), 8000);
+    ASSERT_EQ(back->frames(), 2000);
+    float worst = 0;
+    for (size_t i = 0; i < back->samples().size(); ++i)
+        worst = std::max(worst, std::fabs(back->samples()[i] - tone->samples()[i]));
+    EXPECT_LT(worst, 1.0f / 16000) << "16-bit steps";
+    EXPECT_NEAR(tone->samples()[1999], 0, 0.01f) << "it fades out";
+}
+
+TEST(AudioClip, DecodesOtherSampleFormatsAndRefusesWhatIsNoWav) {
+    auto stereo = AudioClip::decodeWav(wav8(2, 11025, {128, 255, 0, 128}), "s.wav");
+    ASSERT_NE(stereo, nullptr);
+    EXPECT_EQ(stereo->channels(), 2);
+    EXPECT_EQ(stereo->frames(), 2);
+    EXPECT_NEAR(stereo->samples()[0], 0, 1e-6f);
+    EXPECT_NEAR(stereo->samples()[1], 127 / 128.0f, 1e-6f);
+    EXPECT_NEAR(stereo->samples()[2], -1, 1e-6f);
+
+    LogCapture log;
+    std::vector<uint8_t> garbage(100, 7);
+    EXPECT_EQ(AudioClip::decodeWav(garbage, "g"), nullptr);
+    EXPECT_EQ(AudioClip::decodeWav({}, "empty"), nullptr);
+    auto truncated = wav8(1, 8000, {1, 2, 3, 4});
+    truncated.resize(30);
+    EXPECT_EQ(AudioClip::decodeWav(truncated, "cut"), nullptr);
+    EXPECT_EQ(AudioClip::decodeWav(wav8(1, 8000, {}), "silent"), nullptr) << "no samples";
+    EXPECT_GE(log.count("Audio clip"), 4);
+}
+
+TEST(AudioClip, LoadsShippedResources) {
+    testing::TestApp app;
+    std::vector<uint8_t> bytes = AudioClip::tone("hit", 200, 0.1f, 0.5f, 8000)->encodeWav();
+    Resources::add("sounds/hit.wav", std::string(bytes.begin(), bytes.end()));
+    auto clip = AudioClip::loadResource("sounds/hit.wav");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->frames(), 800);
+    LogCapture log;
+    EXPECT_EQ(AudioClip::loadResource("sounds/none.wav"), nullptr);
+    EXPECT_TRUE(log.contains("not found"));
+}
+
+TEST(AudioClip, SetDataWritesInsideTheClipOnly) {
+    auto clip = AudioClip::create("c", 4, 2, 100);
+    EXPECT_EQ(clip->samples().size(), 8u);
+    std::vector<float> data{1, 2, 3, 4, 5, 6};
+    EXPECT_TRUE(clip->setData(data, 2));
+    EXPECT_EQ(clip->samples()[4], 1);
+    EXPECT_EQ(clip->samples()[7], 4) << "what does not fit is dropped";
+    EXPECT_FALSE(clip->setData(data, 5));
+}
+
+class AudioSourceTest : public ::testing::Test {
+protected:
+    testing::TestApp app;
+    std::shared_ptr<AudioClip> second = AudioClip::create("second", 100, 1, 100);
+    AudioSource* source(const char* name = "Source") {
+        auto* s = SceneObject::create(name)->addComponent<AudioSource>();
+        s->setClip(second);
+        return s;
+    }
+    void frames(int n, float dt) {
+        for (int i = 0; i < n; ++i) detail::advanceAudio(dt);
+    }
+    NullAudioOutput& out() { return *Audio::nullOutput(); }
+};
+
+TEST_F(AudioSourceTest, PlaysForTheClipsLengthAtItsPitchThenStops) {
+    AudioSource* s = source();
+    s->play();
+    EXPECT_TRUE(s->isPlaying());
+    frames(9, 0.1f);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_NEAR(s->time(), 0.9, 1e-5);
+    frames(2, 0.1f);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(s->time(), 0);
+    ASSERT_EQ(out().events().size(), 2u);
+    EXPECT_EQ(out().events()[1].kind, AudioEventKind::End);
+    s->setPitch(2);
+    s->play();
+    frames(5, 0.1f);
+    EXPECT_FALSE(s->isPlaying()) << "twice as fast, half the time";
+    s->setPitch(9);
+    EXPECT_EQ(s->pitch(), 3);
+}
+
+TEST_F(AudioSourceTest, LoopsPausesResumesAndStops) {
+    AudioSource* s = source();
+    s->setLoop(true);
+    s->play();
+    frames(25, 0.1f);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_NEAR(s->time(), 0.5, 1e-4);
+    s->pause();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(s->isPaused());
+    frames(10, 0.1f);
+    EXPECT_NEAR(s->time(), 0.5, 1e-4) << "a paused source holds its place";
+    s->resume();
+    EXPECT_TRUE(s->isPlaying());
+    frames(1, 0.1f);
+    EXPECT_NEAR(s->time(), 0.6, 1e-4);
+    s->stop();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(s->time(), 0);
+    s->resume();
+    EXPECT_FALSE(s->isPlaying()) << "only a paused source resumes";
+    std::vector<AudioEventKind> kinds;
+    for (auto& e : out().events()) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<AudioEventKind>{AudioEventKind::Play, AudioEventKind::Pause, AudioEventKind::Resume,
+                                                 AudioEventKind::Stop}));
+}
+
+TEST_F(AudioSourceTest, TheNullOutputRecordsWhatPlayedWithItsSettings) {
+    AudioSource* a = source("A");
+    AudioSource* b = source("B");
+    auto other = AudioClip::create("other", 10, 1, 100);
+    b->setClip(other);
+    a->setVolume(0.3f);
+    a->setPitch(1.5f);
+    a->setSpatialBlend(4);
+    a->play();
+    b->setMute(true);
+    b->play();
+    AudioSource* empty = source("Empty");
+    empty->setClip(nullptr);
+    empty->play();
+    EXPECT_FALSE(empty->isPlaying()) << "a source without a clip plays nothing";
+    ASSERT_EQ(out().events().size(), 3u);
+    const AudioEvent& e = out().events()[0];
+    EXPECT_EQ(e.clip, second);
+    EXPECT_FLOAT_EQ(e.volume, 0.3f);
+    EXPECT_FLOAT_EQ(e.pitch, 1.5f);
+    EXPECT_FLOAT_EQ(e.spatialBlend, 1);
+    EXPECT_EQ(e.source, a->instanceId());
+    EXPECT_TRUE(out().events()[1].mute);
+    EXPECT_EQ(out().played(), (std::vector<std::shared_ptr<AudioClip>>{second, other}));
+    EXPECT_EQ(Audio::playingCount(), 2);
+}
+
+TEST_F(AudioSourceTest, DisabledSourcesStopAndCannotPlay) {
+    AudioSource* s = source();
+    s->play();
+    s->setEnabled(false);
+    EXPECT_FALSE(s->isPlaying());
+    LogCapture log;
+    s->play();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(log.contains("disabled audio source"));
+    s->setEnabled(true);
+    s->setPlayOnEnable(true);
+    s->sceneObject().setActive(false);
+    s->sceneObject().setActive(true);
+    EXPECT_TRUE(s->isPlaying()) << "plays when enabled";
+    Object::destroyImmediate(&s->sceneObject());
+    EXPECT_EQ(Audio::playingCount(), 0);
+    frames(3, 0.1f);
+}
+
+TEST_F(AudioSourceTest, ChangingTheClipStopsWhatPlays) {
+    AudioSource* s = source();
+    s->play();
+    s->setClip(AudioClip::create("next", 10, 1, 100));
+    EXPECT_FALSE(s->isPlaying());
+    s->setVolume(NAN);
+    EXPECT_EQ(s->volume(), 0);
+}
+
+}  // namespace
+}  // namespace engine

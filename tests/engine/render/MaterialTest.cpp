@@ -1,0 +1,97 @@
+#include "engine/render/Material.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/testing/TestApp.h"
+
+namespace engine {
+namespace {
+
+TEST(Material, KeepsColoursByNameAndStartsWhite) {
+    auto m = Material::create("Ring");
+    EXPECT_EQ(m->color(), Color::white());
+    EXPECT_EQ(m->shader(), "Standard");
+    EXPECT_EQ(m->renderQueue(), 2000);
+    EXPECT_FALSE(m->hasProperty("_EmissionColor"));
+    EXPECT_EQ(m->getColor("_EmissionColor"), Color());
+    m->setColor("_EmissionColor", Color::red());
+    EXPECT_TRUE(m->hasProperty("_EmissionColor"));
+    EXPECT_EQ(m->getColor("_EmissionColor"), Color::red());
+    m->setFloat("_EmissionColor", 2);
+    EXPECT_EQ(m->getColor("_EmissionColor"), Color()) << "a float now stands under that name";
+    EXPECT_EQ(m->getFloat("_EmissionColor"), 2);
+    auto t = Texture::create(1, 1);
+    m->setMainTexture(t);
+    EXPECT_EQ(m->mainTexture(), t);
+    auto copy = Material::copy(*m);
+    copy->setColor(Color::blue());
+    EXPECT_EQ(m->color(), Color::white()) << "a copy has its own values";
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    testing::TestApp app;
+    std::shared_ptr<Material> shared = Material::create("Default");
+    MeshRenderer* ring(const char* name) {
+        SceneObject* o = SceneObject::create(name);
+        o->addComponent<MeshFilter>()->setMesh(Mesh::box());
+        auto* r = o->addComponent<MeshRenderer>();
+        r->setSharedMaterial(shared);
+        return r;
+    }
+};
+
+TEST_F(RendererTest, ASharedColourShowsOnEveryRendererAndABlockOnOneAlone) {
+    MeshRenderer* a = ring("A");
+    MeshRenderer* b = ring("B");
+    shared->setColor(Color::green());
+    EXPECT_EQ(a->color(), Color::green());
+    EXPECT_EQ(b->color(), Color::green());
+    // The ring's way: read the block, set "_Color", write it back.
+    MaterialPropertyBlock block;
+    a->getPropertyBlock(block);
+    EXPECT_TRUE(block.isEmpty());
+    block.setColor("_Color", Color::red());
+    a->setPropertyBlock(block);
+    EXPECT_TRUE(a->hasPropertyBlock());
+    EXPECT_FALSE(b->hasPropertyBlock());
+    EXPECT_EQ(a->color(), Color::red());
+    EXPECT_EQ(b->color(), Color::green());
+    shared->setColor(Color::blue());
+    EXPECT_EQ(a->color(), Color::red()) << "the block still wins";
+    EXPECT_EQ(b->color(), Color::blue());
+    block.setColor("_Color", Color::white());
+    EXPECT_EQ(a->color(), Color::red()) << "the renderer holds its own copy";
+    MaterialPropertyBlock read;
+    a->getPropertyBlock(read);
+    EXPECT_EQ(read.getColor("_Color"), Color::red());
+    a->clearPropertyBlock();
+    EXPECT_FALSE(a->hasPropertyBlock());
+    EXPECT_EQ(a->color(), Color::blue());
+    a->setPropertyBlock(MaterialPropertyBlock());
+    EXPECT_FALSE(a->hasPropertyBlock()) << "an empty block is none";
+}
+
+TEST_F(RendererTest, VisibleNeedsAnEnabledRendererOnAnActiveObjectWithMeshAndMaterial) {
+    MeshRenderer* r = ring("R");
+    EXPECT_TRUE(r->visible());
+    r->setEnabled(false);
+    EXPECT_FALSE(r->visible());
+    r->setEnabled(true);
+    r->sceneObject().setActive(false);
+    EXPECT_FALSE(r->visible());
+    r->sceneObject().setActive(true);
+    r->getComponent<MeshFilter>()->setMesh(nullptr);
+    EXPECT_FALSE(r->visible());
+    r->getComponent<MeshFilter>()->setMesh(Mesh::box({2, 2, 2}));
+    r->setSharedMaterial(nullptr);
+    EXPECT_FALSE(r->visible());
+    r->transform().setPosition({5, 0, 0});
+    EXPECT_NEAR(r->bounds().center.x, 5, 1e-5f);
+    EXPECT_NEAR(r->bounds().extents.x, 1, 1e-5f);
+}
+
+}  // namespace
+}  // namespace engine
