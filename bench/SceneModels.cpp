@@ -65,6 +65,7 @@ SceneObject* buildTower() {
 void OverlapSphereAgainstTower(benchmark::State& state) {
     testing::TestApp app;
     buildTower();
+    for (int i = 0; i < 50; ++i) detail::runPhysicsPass();
     std::array<Handle<Collider>, 10> hits;
     int found = 0;
     float y = 0;

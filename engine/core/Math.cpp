@@ -43,17 +43,6 @@ Vector3 Quaternion::eulerAngles() const {
     return {wrap(ex / kDeg), wrap(ey / kDeg), wrap(ez / kDeg)};
 }
 
-Quaternion Quaternion::operator*(Quaternion o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vector3 Quaternion::operator*(Vector3 v) const {
-    Vector3 q{x, y, z};
-    Vector3 t = Vector3::cross(q, v) * 2.0f;
-    return v + t * w + Vector3::cross(q, t);
-}
-
 Vector2 Vector2::moveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
     Vector2 d = target - current;
     float distance = d.magnitude();

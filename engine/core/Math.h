@@ -162,8 +162,16 @@ struct Quaternion {
     static Quaternion euler(Vector3 deg) { return euler(deg.x, deg.y, deg.z); }
     Vector3 eulerAngles() const;
 
-    Quaternion operator*(Quaternion o) const;
-    Vector3 operator*(Vector3 v) const;
+    // Inline: transforms of whole towers are composed every fixed step.
+    Quaternion operator*(Quaternion o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vector3 operator*(Vector3 v) const {
+        Vector3 q{x, y, z};
+        Vector3 t = Vector3::cross(q, v) * 2.0f;
+        return v + t * w + Vector3::cross(q, t);
+    }
     Quaternion inverse() const { return {-x, -y, -z, w}; }
     constexpr bool operator==(const Quaternion&) const = default;
     static float angle(Quaternion a, Quaternion b);

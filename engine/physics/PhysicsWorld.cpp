@@ -15,8 +15,8 @@
 
 // Index of this file
 // [SECTION] Bodies and shapes
-// [SECTION] The world
 // [SECTION] Placement
+// [SECTION] The world
 // [SECTION] Touch tests
 // [SECTION] Triggers
 // [SECTION] Queries
@@ -43,6 +43,8 @@ Vector3 absolute(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(
 
 struct ColliderBody {
     Collider* owner = nullptr;
+    // The owner's transform, which lives as long as its object.
+    const Transform* transform = nullptr;
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
     // A triangle mesh: the unscaled tree under a scaled wrapper (the wrapper is `shape`).
@@ -51,11 +53,15 @@ struct ColliderBody {
     uint64_t sequence = 0;
     bool inWorld = false;
     bool shapeDirty = true;
-    // Where it was last placed.
+    // Where it is: its centre in the world, its turn and scale (as of the last pass).
     Vector3 position;
     Quaternion rotation;
     Vector3 scale{NAN, NAN, NAN};
     Vector3 center;  // local offset of spheres and boxes
+    // Where the broadphase last boxed it, and how far its shape reaches from its centre.
+    Vector3 boxedPosition;
+    Quaternion boxedRotation;
+    float reach = 0;
 };
 
 namespace {
@@ -129,7 +135,101 @@ void buildShape(ColliderBody& body, Vector3 scale) {
     }
     body.object.setCollisionShape(body.shape.get());
     body.shapeDirty = false;
+    btTransform identity;
+    identity.setIdentity();
+    btVector3 lo, hi;
+    body.shape->getAabb(identity, lo, hi);
+    body.reach = std::max(lo.length(), hi.length());
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Placement
+
+namespace {
+
+// How far a collider may move before its broadphase box is redrawn: boxes are drawn this much
+// larger, so a turning tower redraws its boxes every few steps instead of every step.
+constexpr float kSlack = 0.15f;
+
+float dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float squared(float v) { return v * v; }
+
+// Position, turn and scale of a local point as the transform getters give them (a product of
+// the local turns, a product of the local scales, the point through every parent's placement).
+struct Pose {
+    Vector3 point;
+    Quaternion rotation;
+    Vector3 scale;
+};
+
+// A placement as a 3x3 matrix and a translation, so that a parent's placement is composed once
+// for all its children.
+struct Affine {
+    Vector3 c0{1, 0, 0}, c1{0, 1, 0}, c2{0, 0, 1};
+    Vector3 t;
+
+    static Affine of(const Transform& n) {
+        const Quaternion q = n.localRotation();
+        const Vector3 s = n.localScale();
+        Affine a;
+        a.c0 = q * Vector3{s.x, 0, 0};
+        a.c1 = q * Vector3{0, s.y, 0};
+        a.c2 = q * Vector3{0, 0, s.z};
+        a.t = n.localPosition();
+        return a;
+    }
+    Vector3 apply(Vector3 p) const { return c0 * p.x + c1 * p.y + c2 * p.z + t; }
+    Vector3 turn(Vector3 v) const { return c0 * v.x + c1 * v.y + c2 * v.z; }
+    Affine operator*(const Affine& b) const {
+        Affine r;
+        r.c0 = turn(b.c0);
+        r.c1 = turn(b.c1);
+        r.c2 = turn(b.c2);
+        r.t = apply(b.t);
+        return r;
+    }
+};
+
+// The world placement of the parent last asked for, which the colliders of one ring share.
+struct ParentPose {
+    const Transform* parent = nullptr;
+    Affine world;
+    Quaternion rotation;
+    Vector3 scale = Vector3::one();
+};
+
+Pose poseOf(const Transform& t, Vector3 local, ParentPose* cache) {
+    ParentPose fresh;
+    ParentPose& p = cache ? *cache : fresh;
+    const Transform* parent = t.parent();
+    if (!parent) {
+        p = ParentPose{};
+    } else if (p.parent != parent || !cache) {
+        p.parent = parent;
+        p.world = Affine::of(*parent);
+        p.rotation = parent->localRotation();
+        p.scale = parent->localScale();
+        for (const Transform* n = parent->parent(); n; n = n->parent()) {
+            p.world = Affine::of(*n) * p.world;
+            p.rotation = n->localRotation() * p.rotation;
+            p.scale = Vector3::scale(n->localScale(), p.scale);
+        }
+    }
+    const Vector3 inParent = t.localPosition() + t.localRotation() * Vector3::scale(t.localScale(), local);
+    return Pose{p.world.apply(inParent), p.rotation * t.localRotation(),
+                absolute(Vector3::scale(p.scale, t.localScale()))};
+}
+
+// Kept as a pose: the collision library's form is made only for the few bodies a query or a
+// trigger tests (and when its box is redrawn).
+void place(ColliderBody& body, const Pose& pose) {
+    body.position = pose.point;
+    body.rotation = pose.rotation;
+}
+
+btTransform placement(const ColliderBody& body) { return btTransform(bt(body.rotation), bt(body.position)); }
 
 }  // namespace
 
@@ -189,25 +289,25 @@ void PhysicsWorld::reset() {
 
 int PhysicsWorld::count() const { return static_cast<int>(m_Impl->live.size()); }
 
+
 void PhysicsWorld::add(Collider& collider) {
     ColliderBody* body = collider.m_Body;
     if (!body) {
         body = new ColliderBody();
         body->owner = &collider;
+        body->transform = &collider.transform();
         body->object.setUserPointer(body);
         collider.m_Body = body;
     }
     if (body->inWorld) return;
-    const Transform& t = collider.transform();
-    body->scale = absolute(t.lossyScale());
+    const Pose pose = poseOf(collider.transform(), Vector3::zero(), nullptr);
+    body->scale = pose.scale;
     buildShape(*body, body->scale);
-    body->position = t.position();
-    body->rotation = t.rotation();
-    btTransform placed(bt(body->rotation), bt(t.transformPoint(body->center)));
-    body->object.setWorldTransform(placed);
+    place(*body, poseOf(collider.transform(), body->center, nullptr));
     body->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     const bool trigger = collider.isTrigger();
     m_Impl->world.addCollisionObject(&body->object, trigger ? kTrigger : kSolid, kSolid | kTrigger);
+    box(*body);
     body->inWorld = true;
     body->sequence = m_Impl->nextSequence++;
     m_Impl->live.push_back(body);
@@ -236,9 +336,8 @@ void PhysicsWorld::rebuildShape(Collider& collider) {
         return;
     }
     buildShape(*body, body->scale);
-    btTransform placed(bt(body->rotation), bt(collider.transform().transformPoint(body->center)));
-    body->object.setWorldTransform(placed);
-    m_Impl->world.updateSingleAabb(&body->object);
+    place(*body, poseOf(collider.transform(), body->center, nullptr));
+    box(*body);
 }
 
 void PhysicsWorld::triggerChanged(Collider& collider) {
@@ -253,30 +352,40 @@ Bounds PhysicsWorld::bounds(const Collider& collider) const {
     const ColliderBody* body = collider.m_Body;
     if (!body || !body->inWorld) return {};
     btVector3 lo, hi;
-    body->shape->getAabb(body->object.getWorldTransform(), lo, hi);
+    body->shape->getAabb(placement(*body), lo, hi);
     return Bounds::fromMinMax(fromBt(lo), fromBt(hi));
 }
 
-// ---------------------------------------------------------------------------------------------
-// [SECTION] Placement
+void PhysicsWorld::box(ColliderBody& body) {
+    body.object.setWorldTransform(placement(body));
+    btVector3 lo, hi;
+    body.shape->getAabb(body.object.getWorldTransform(), lo, hi);
+    const btVector3 room(kSlack, kSlack, kSlack);
+    m_Impl->broadphase.setAabb(body.object.getBroadphaseHandle(), lo - room, hi + room, &m_Impl->dispatcher);
+    body.boxedPosition = body.position;
+    body.boxedRotation = body.rotation;
+}
 
 void PhysicsWorld::syncTransforms() {
+    ParentPose parent;
     for (ColliderBody* body : m_Impl->live) {
-        const Transform& t = body->owner->transform();
-        const Vector3 position = t.position();
-        const Quaternion rotation = t.rotation();
-        const Vector3 scale = absolute(t.lossyScale());
-        const bool rescaled = !(scale == body->scale);
-        if (!rescaled && !body->shapeDirty && position == body->position && rotation == body->rotation) continue;
+        const Pose pose = poseOf(*body->transform, body->center, &parent);
+        const bool rescaled = !(pose.scale == body->scale);
+        if (!rescaled && !body->shapeDirty && pose.point == body->position && pose.rotation == body->rotation)
+            continue;
         if (rescaled || body->shapeDirty) {
-            body->scale = scale;
-            buildShape(*body, scale);
+            body->scale = pose.scale;
+            buildShape(*body, pose.scale);
+            place(*body, pose);
+            box(*body);
+            continue;
         }
-        body->position = position;
-        body->rotation = rotation;
-        btTransform placed(bt(rotation), bt(t.transformPoint(body->center)));
-        body->object.setWorldTransform(placed);
-        m_Impl->world.updateSingleAabb(&body->object);
+        place(*body, pose);
+        // The box has room to spare: it is redrawn only once the shape may have left it. A turn by
+        // an angle a moves a point at distance r from the centre by 2 r sin(a / 2), and sin(a / 2)
+        // is the length of the vector part of the turn between the two rotations.
+        const float halfSine = std::sqrt(std::max(0.0f, 1 - squared(dot(pose.rotation, body->boxedRotation))));
+        if ((pose.point - body->boxedPosition).magnitude() + 2 * body->reach * halfSine > kSlack) box(*body);
     }
 }
 
@@ -372,13 +481,16 @@ uint64_t pairKey(const ColliderBody& a, const ColliderBody& b) {
 void PhysicsWorld::runPass() {
     Impl& m = *m_Impl;
     syncTransforms();
+    // Boxes redrawn in place leave the tree lopsided over time; a little rebalancing each pass.
+    m.broadphase.m_sets[0].optimizeIncremental(1 + m.broadphase.m_sets[0].m_leaves / 50);
 
     // Pairs are found from the triggers' side: a few box queries instead of the broadphase
     // pairing every moving segment with its neighbours.
     m.next.clear();
     for (ColliderBody* trigger : m.triggers) {
+        const btTransform at = placement(*trigger);
         btVector3 lo, hi;
-        trigger->shape->getAabb(trigger->object.getWorldTransform(), lo, hi);
+        trigger->shape->getAabb(at, lo, hi);
         m.hits.clear();
         BoxGather gather;
         gather.out = &m.hits;
@@ -388,8 +500,7 @@ void PhysicsWorld::runPass() {
         for (ColliderBody* other : m.hits) {
             // Two triggers meet from both sides; the earlier one keeps the pair.
             if (other->owner->isTrigger() && other->sequence < trigger->sequence) continue;
-            if (!touch(trigger->shape.get(), trigger->object.getWorldTransform(), other->shape.get(),
-                       other->object.getWorldTransform()))
+            if (!touch(trigger->shape.get(), at, other->shape.get(), placement(*other)))
                 continue;
             ColliderBody* a = trigger;
             ColliderBody* b = other;
@@ -454,7 +565,7 @@ int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<C
     size_t n = 0;
     for (ColliderBody* body : m.hits) {
         if (n == results.size()) break;
-        const btTransform& placed = body->object.getWorldTransform();
+        const btTransform placed = placement(*body);
         // Turned segments' world boxes overlap their neighbours'; their own boxes do not.
         if (!sphereNearShape(bt(center), radius, *body->shape, placed)) continue;
         if (touch(&m.probeShape, at, body->shape.get(), placed))

@@ -9,6 +9,8 @@
 
 namespace engine::detail {
 
+struct ColliderBody;
+
 // The collision world behind the colliders (engine-internal: the collision library stays out of
 // every header).
 class PhysicsWorld {
@@ -32,6 +34,7 @@ public:
 
 private:
     PhysicsWorld();
+    void box(ColliderBody& body);
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
 };
