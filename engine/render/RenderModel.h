@@ -1,0 +1,79 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Camera.h"
+
+namespace engine {
+
+class Material;
+class Mesh;
+class MeshRenderer;
+class ParticleSystem;
+
+// One visible mesh: where it stands in the world and the colours it shows ("_Color" and
+// "_EmissionColor", each from the renderer's block over its material).
+struct MeshDraw {
+    const MeshRenderer* renderer = nullptr;
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale = Vector3::one();
+    Color color;
+    Color emission;
+    int renderQueue = 0;
+};
+
+// A particle system with live particles, drawn at its object.
+struct ParticleDraw {
+    const ParticleSystem* system = nullptr;
+    const Material* material = nullptr;
+    Vector3 position;
+    int count = 0;
+    Color color;
+    Color emission;
+};
+
+struct CameraView {
+    const Camera* camera = nullptr;
+    Vector3 position;
+    Quaternion rotation;
+    bool orthographic = false;
+    float fieldOfView = 60;
+    float orthographicSize = 5;
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    Color background;
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+    float depth = 0;
+};
+
+struct LightData {
+    LightType type = LightType::Directional;
+    Vector3 position;
+    // Where it shines: the object's forward axis.
+    Vector3 direction{0, 0, 1};
+    Color color;
+    float intensity = 1;
+    float range = 10;
+    float spotAngle = 30;
+};
+
+// What a frame shows, for a drawing backend or a frame capture: cameras in drawing order,
+// meshes by render queue (then creation), particles and lights. Nothing here draws.
+struct RenderFrame {
+    std::vector<CameraView> cameras;
+    std::vector<MeshDraw> meshes;
+    std::vector<ParticleDraw> particles;
+    std::vector<LightData> lights;
+};
+
+class RenderModel {
+public:
+    // Fills the frame from the scene as it is now; the vectors keep their room between calls.
+    static void collect(RenderFrame& frame);
+};
+
+}  // namespace engine
