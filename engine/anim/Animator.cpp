@@ -209,35 +209,20 @@ bool Animator::fire(const AnimationEvent& e) {
     return same(run);
 }
 
-bool Animator::enter(const Playing& p) {
+bool Animator::tellScripts(const Playing& p, Call call) {
     const uint64_t run = m_Run;
     ensureScripts();
-    for (size_t i = 0; i < m_Scripts[static_cast<size_t>(p.state)].size(); ++i) {
-        m_Scripts[static_cast<size_t>(p.state)][i]->onStateEnter(*this, infoOf(p), 0);
+    auto& scripts = m_Scripts[static_cast<size_t>(p.state)];
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        (scripts[i].get()->*call)(*this, infoOf(p), 0);
         if (!same(run)) return false;
     }
     return true;
 }
 
-bool Animator::exit(const Playing& p) {
-    const uint64_t run = m_Run;
-    ensureScripts();
-    for (size_t i = 0; i < m_Scripts[static_cast<size_t>(p.state)].size(); ++i) {
-        m_Scripts[static_cast<size_t>(p.state)][i]->onStateExit(*this, infoOf(p), 0);
-        if (!same(run)) return false;
-    }
-    return true;
-}
-
-bool Animator::updateScripts(const Playing& p) {
-    const uint64_t run = m_Run;
-    ensureScripts();
-    for (size_t i = 0; i < m_Scripts[static_cast<size_t>(p.state)].size(); ++i) {
-        m_Scripts[static_cast<size_t>(p.state)][i]->onStateUpdate(*this, infoOf(p), 0);
-        if (!same(run)) return false;
-    }
-    return true;
-}
+bool Animator::enter(const Playing& p) { return tellScripts(p, &StateScript::onStateEnter); }
+bool Animator::exit(const Playing& p) { return tellScripts(p, &StateScript::onStateExit); }
+bool Animator::updateScripts(const Playing& p) { return tellScripts(p, &StateScript::onStateUpdate); }
 
 bool Animator::begin() {
     m_Begun = true;

@@ -118,6 +118,9 @@ private:
     bool conditionsHold(const AnimatorController::Transition& t) const;
     bool exitTimeReached(const AnimatorController::Transition& t, float before, float after) const;
     bool startTransition(const AnimatorController::Transition& t);
+    using Call = void (StateScript::*)(Animator&, const AnimatorStateInfo&, int);
+    // Tells the state's scripts; false when the animator went away or started afresh meanwhile.
+    bool tellScripts(const Playing& p, Call call);
     bool enter(const Playing& p);
     bool exit(const Playing& p);
     bool updateScripts(const Playing& p);
