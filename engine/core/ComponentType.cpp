@@ -1,5 +1,6 @@
 #include "engine/core/ComponentType.h"
 
+#include <charconv>
 #include <map>
 
 #include "engine/core/Component.h"
@@ -43,6 +44,31 @@ bool ComponentType::matches(const Component& c) const {
     uint8_t& known = m_Derived[exact->m_Id];
     if (known == 0) known = m_Test(c) ? 1 : 2;
     return known == 1;
+}
+
+namespace {
+
+template <class N>
+std::optional<N> numberArgument(const Component& c, const std::string& method, std::string_view arg) {
+    if (arg.empty()) return N{};
+    N v{};
+    auto [end, error] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
+    if (error != std::errc() || end != arg.data() + arg.size()) {
+        Log::warning("Message " + method + " wants a number, not \"" + std::string(arg) + "\"", &c);
+        return std::nullopt;
+    }
+    return v;
+}
+
+}  // namespace
+
+std::optional<int> ComponentTypes::intArgument(const Component& c, const std::string& method, std::string_view arg) {
+    return numberArgument<int>(c, method, arg);
+}
+
+std::optional<float> ComponentTypes::floatArgument(const Component& c, const std::string& method,
+                                                   std::string_view arg) {
+    return numberArgument<float>(c, method, arg);
 }
 
 void ComponentTypes::registerType(const ComponentType& type, std::string name, ComponentType::Factory factory) {

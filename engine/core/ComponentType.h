@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -113,6 +114,7 @@ const ComponentType& componentType() {
 //   ComponentTypes::add<Ball>("Ball");
 //   ComponentTypes::method<Receiver>("OnAdLoaded", &Receiver::onAdLoaded);   // void(std::string_view)
 //   ComponentTypes::method<Receiver>("Refresh", &Receiver::refresh);         // void()
+//   ComponentTypes::method<Effects>("playFX", &Effects::playFX);              // void(int)
 // Registrations are code: they last for the process (a test reset keeps them).
 class ComponentTypes {
 public:
@@ -136,6 +138,20 @@ public:
     static void method(std::string name, void (T::*call)()) {
         addMethod(componentType<T>(), std::move(name), [call](Component& c, std::string_view) { (static_cast<T&>(c).*call)(); });
     }
+    // A number argument (animation events pass their int or float this way): an empty text is 0;
+    // a text that is no number is a warning in the log and the method is not called.
+    template <class T>
+    static void method(std::string name, void (T::*call)(int)) {
+        addMethod(componentType<T>(), name, [call, name](Component& c, std::string_view arg) {
+            if (auto v = intArgument(c, name, arg)) (static_cast<T&>(c).*call)(*v);
+        });
+    }
+    template <class T>
+    static void method(std::string name, void (T::*call)(float)) {
+        addMethod(componentType<T>(), name, [call, name](Component& c, std::string_view arg) {
+            if (auto v = floatArgument(c, name, arg)) (static_cast<T&>(c).*call)(*v);
+        });
+    }
 
     // The type registered under the name, or null.
     static const ComponentType* find(std::string_view name);
@@ -146,6 +162,8 @@ public:
     static const ComponentType::Method* methodFor(const Component& component, std::string_view name);
 
 private:
+    static std::optional<int> intArgument(const Component& c, const std::string& method, std::string_view arg);
+    static std::optional<float> floatArgument(const Component& c, const std::string& method, std::string_view arg);
     static void registerType(const ComponentType& type, std::string name, ComponentType::Factory factory);
     static void addMethod(const ComponentType& type, std::string name, ComponentType::Method method);
 };

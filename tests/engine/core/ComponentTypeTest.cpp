@@ -178,5 +178,26 @@ TEST(ComponentTypes, MakeRegisteredTypesByNameAndCallNamedMethodsOnEveryComponen
     EXPECT_EQ(o->sendMessage("Refresh"), 0) << "an inactive object gets no messages";
 }
 
+struct Effects : Component {
+    std::vector<float> played;
+    void playFX(int index) { played.push_back(static_cast<float>(index)); }
+    void setLevel(float level) { played.push_back(level); }
+};
+
+TEST(ComponentTypes, NumberArgumentsAreReadFromTheText) {
+    ComponentTypes::method<Effects>("playFX", &Effects::playFX);
+    ComponentTypes::method<Effects>("setLevel", &Effects::setLevel);
+    testing::TestApp app;
+    LogCapture log;
+    auto* fx = SceneObject::create("Model")->addComponent<Effects>();
+    EXPECT_EQ(fx->sendMessage("playFX", "2"), 1);
+    EXPECT_EQ(fx->sendMessage("playFX"), 1) << "no argument is 0";
+    EXPECT_EQ(fx->sendMessage("setLevel", "0.5"), 1);
+    fx->sendMessage("playFX", "two");
+    fx->sendMessage("playFX", "2x");
+    EXPECT_EQ(fx->played, (std::vector<float>{2, 0, 0.5f}));
+    EXPECT_EQ(log.count("wants a number"), 2);
+}
+
 }  // namespace
 }  // namespace engine
