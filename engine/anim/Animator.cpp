@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/ProcessRegistry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "engine/loop/FrameSystems.h"
+#include "engine/loop/Time.h"
 
 // Index of this file
 // [SECTION] State info and set-up
@@ -20,6 +22,8 @@ namespace {
 const std::string kNoName;
 // A pass of a looping state fires its events at most this often in one advance.
 constexpr int kMaxPassesPerAdvance = 64;
+// After the per-frame callbacks: animators, then particles, tweens and audio.
+constexpr int kAnimatorOrder = 0;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -384,43 +388,37 @@ void Animator::advance(float seconds) {
 
 namespace {
 
-struct AnimatorList {
-    std::vector<Animator*> enabled;
-    std::vector<Handle<Animator>> walk;
-    static AnimatorList& get() {
-        static AnimatorList* list = new AnimatorList();
-        static ResetOnTestReset reset{"Animators", [] {
-            list->enabled.clear();
-            list->walk.clear();
-        }};
-        return *list;
-    }
-};
+// The animators advanced this frame; kept between frames so the walk allocates nothing.
+std::vector<Animator*>& walkList() {
+    static auto* list = new std::vector<Animator*>();
+    return *list;
+}
+
+void ensureSystem() {
+    static FrameSystem system{FramePoint::AfterUpdate, "animators", [] {
+        detail::advanceAnimators(Time::deltaTime(), Time::unscaledDeltaTime());
+    }, kAnimatorOrder};
+}
 
 }  // namespace
 
-void Animator::onEnable() { AnimatorList::get().enabled.push_back(this); }
-
-void Animator::onDisable() {
-    auto& v = AnimatorList::get().enabled;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-}
+void Animator::onEnable() { ensureSystem(); }
 
 void detail::advanceAnimators(float deltaTime, float unscaledDeltaTime) {
-    AnimatorList& list = AnimatorList::get();
-    // A snapshot: events and scripts may enable, disable or destroy animators.
-    list.walk.assign(list.enabled.begin(), list.enabled.end());
-    for (Handle<Animator>& h : list.walk) {
-        Animator* a = h.get();
-        if (!a || !a->isActiveAndEnabled()) continue;
+    // A snapshot: events and scripts may enable, disable or destroy animators (a destroyed one
+    // stays in memory until the end of the frame, so testing it is safe).
+    std::vector<Animator*>& walk = walkList();
+    World::get().enabledOfType(walk);
+    for (Animator* a : walk) {
+        if (!a->alive() || !a->isActiveAndEnabled()) continue;
         a->advance(a->updateMode() == AnimatorUpdateMode::UnscaledTime ? unscaledDeltaTime : deltaTime);
     }
-    list.walk.clear();
+    walk.clear();
 }
 
 void detail::sendAnimationEvent(SceneObject& target, const AnimationEvent& event) {
-    (void)target;
-    (void)event;
+    if (target.sendMessage(event.function, event.argument) == 0)
+        Log::warning("Animation event " + event.function + " has no receiver", &target);
 }
 
 }  // namespace engine

@@ -87,7 +87,6 @@ public:
 
 protected:
     void onEnable() override;
-    void onDisable() override;
 
 private:
     struct Playing {

@@ -74,9 +74,4 @@ public:
     static int playingCount();
 };
 
-namespace detail {
-// Advances every playing source by the frame's real time and hands the voices to the output.
-void advanceAudio(float unscaledDeltaTime);
-}  // namespace detail
-
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/log/Log.h"
+#include "engine/loop/FrameSystems.h"
 #include "engine/loop/Time.h"
 
 namespace engine {
@@ -22,6 +23,8 @@ public:
             mixer->m_Playing.clear();
             mixer->m_Output = std::make_shared<NullAudioOutput>();
         }};
+        static FrameSystem system{FramePoint::AfterUpdate, "audio", [] { mixer->advance(Time::unscaledDeltaTime()); },
+                                  30};
         return *mixer;
     }
 
@@ -80,8 +83,6 @@ private:
     std::vector<AudioSource*> m_Playing;
     std::vector<AudioVoice> m_Voices;
 };
-
-void advanceAudio(float unscaledDeltaTime) { AudioMixer::get().advance(unscaledDeltaTime); }
 
 }  // namespace detail
 

@@ -11,6 +11,7 @@
 #include "engine/core/ProcessRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
+#include "engine/loop/FrameSystems.h"
 #include "engine/render/Mesh.h"
 
 // Index of this file
@@ -275,6 +276,7 @@ PhysicsWorld& PhysicsWorld::get() {
     // Never destroyed, like the object world: colliders dying at process exit still find it.
     static PhysicsWorld* world = new PhysicsWorld();
     static ResetOnTestReset reset{"PhysicsWorld", [] { world->reset(); }};
+    static FrameSystem pass{FramePoint::FixedStep, "physics", [] { world->runPass(); }};
     return *world;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/ProcessRegistry.h"
+#include "engine/core/World.h"
+#include "engine/loop/FrameSystems.h"
+#include "engine/loop/Time.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -155,41 +157,37 @@ void ParticleSystem::advance(float seconds) {
 
 namespace {
 
-struct ParticleList {
-    std::vector<ParticleSystem*> enabled;
-    std::vector<Handle<ParticleSystem>> walk;
-    static ParticleList& get() {
-        static ParticleList* list = new ParticleList();
-        static ResetOnTestReset reset{"ParticleSystems", [] {
-            list->enabled.clear();
-            list->walk.clear();
-        }};
-        return *list;
-    }
-};
+std::vector<ParticleSystem*>& walkList() {
+    static auto* list = new std::vector<ParticleSystem*>();
+    return *list;
+}
+
+void ensureSystem() {
+    static FrameSystem system{FramePoint::AfterUpdate, "particles", [] {
+        detail::advanceParticles(Time::deltaTime(), Time::unscaledDeltaTime());
+    }, 10};
+}
 
 }  // namespace
 
 void ParticleSystem::onEnable() {
-    ParticleList::get().enabled.push_back(this);
+    ensureSystem();
     if (m_Settings.playOnEnable) play(false);
 }
 
 void ParticleSystem::onDisable() {
-    auto& v = ParticleList::get().enabled;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
     m_State = State::Stopped;
     m_Emitting = false;
     m_Head = m_Alive = 0;
 }
 
 void detail::advanceParticles(float deltaTime, float unscaledDeltaTime) {
-    ParticleList& list = ParticleList::get();
-    list.walk.assign(list.enabled.begin(), list.enabled.end());
-    for (Handle<ParticleSystem>& h : list.walk)
-        if (ParticleSystem* ps = h.get(); ps && ps->isActiveAndEnabled())
+    std::vector<ParticleSystem*>& walk = walkList();
+    World::get().enabledOfType(walk);
+    for (ParticleSystem* ps : walk)
+        if (ps->alive() && ps->isActiveAndEnabled())
             ps->advance(ps->settings().useUnscaledTime ? unscaledDeltaTime : deltaTime);
-    list.walk.clear();
+    walk.clear();
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/loop/FrameSystems.h"
+#include "engine/loop/Time.h"
 
 namespace engine {
 
@@ -37,6 +39,9 @@ public:
             list->m_Entries.clear();
             list->m_Born.clear();
         }};
+        static FrameSystem system{FramePoint::AfterUpdate, "tweens", [] {
+            list->advance(Time::deltaTime(), Time::unscaledDeltaTime());
+        }, 20};
         return *list;
     }
 
@@ -194,9 +199,5 @@ Tween Tweens::to(std::function<float()> get, std::function<void(float)> set, flo
 void Tweens::killAll(bool complete) { TweenList::get().killAll(complete); }
 int Tweens::kill(const Object* target, bool complete) { return TweenList::get().kill(target, complete); }
 int Tweens::activeCount() { return TweenList::get().activeCount(); }
-
-void detail::advanceTweens(float deltaTime, float unscaledDeltaTime) {
-    TweenList::get().advance(deltaTime, unscaledDeltaTime);
-}
 
 }  // namespace engine

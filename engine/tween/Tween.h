@@ -67,8 +67,4 @@ private:
                       float duration);
 };
 
-namespace detail {
-void advanceTweens(float deltaTime, float unscaledDeltaTime);
-}  // namespace detail
-
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
+#include "engine/loop/Time.h"
 #include "engine/testing/TestApp.h"
 
 namespace engine {
@@ -231,6 +232,100 @@ TEST_F(AnimatorTest, CopiesStartTheirControllerAfresh) {
     EXPECT_FALSE(b->getBool("Preview"));
     b->advance(0.1f);
     EXPECT_EQ(now(*b), "Idle");
+}
+
+// The model's side of animation events, as the skin and effect components have them.
+struct ModelEvents : Component {
+    std::vector<std::string>* journal = nullptr;
+    bool destroyOnHit = false;
+    void onHitGround() {
+        journal->push_back("OnHitGround");
+        if (destroyOnHit) Object::destroyImmediate(&sceneObject());
+    }
+    void transitionOver() { journal->push_back("TransitionOverCallBack"); }
+    void playFX(int index) { journal->push_back("playFX " + std::to_string(index)); }
+};
+
+class AnimatorFrameTest : public AnimatorTest {
+protected:
+    std::vector<std::string> journal;
+    ModelEvents* events = nullptr;
+    void SetUp() override {
+        ComponentTypes::method<ModelEvents>("OnHitGround", &ModelEvents::onHitGround);
+        ComponentTypes::method<ModelEvents>("TransitionOverCallBack", &ModelEvents::transitionOver);
+        ComponentTypes::method<ModelEvents>("playFX", &ModelEvents::playFX);
+    }
+    Animator* withEvents() {
+        Animator* a = animator();
+        events = a->sceneObject().addComponent<ModelEvents>();
+        events->journal = &journal;
+        return a;
+    }
+    void frames(int n, double dt = 0.1) {
+        for (int i = 0; i < n; ++i) app.step(dt);
+    }
+};
+
+TEST_F(AnimatorFrameTest, EventsCallNamedMethodsOncePerPass) {
+    c->addState({.name = "Bounce", .length = 1, .loop = true,
+                 .events = {{0, "playFX", "2"}, {0.5f, "OnHitGround"}}});
+    withEvents();
+    frames(26);
+    EXPECT_EQ(journal, (Strings{"playFX 2", "OnHitGround", "playFX 2", "OnHitGround", "playFX 2", "OnHitGround"}))
+        << "at 0, 0.5, 1, 1.5, 2 and 2.5 seconds";
+}
+
+TEST_F(AnimatorFrameTest, AnEventAtTheEndOfAClipFiresOnceWhenItIsReached) {
+    c->addState({.name = "Idle", .length = 1, .loop = true});
+    c->addState({.name = "Transition_in", .length = 0.5f, .events = {{1, "TransitionOverCallBack"}}});
+    Animator* a = withEvents();
+    frames(1);
+    a->play("Transition_in");
+    frames(4);
+    EXPECT_TRUE(journal.empty());
+    frames(1);
+    EXPECT_EQ(journal, (Strings{"TransitionOverCallBack"}));
+    frames(10);
+    EXPECT_EQ(journal.size(), 1u) << "a clip that does not loop passes its end once";
+    EXPECT_GT(a->currentStateInfo().normalizedTime, 1) << "and its normalized time goes on past 1";
+}
+
+TEST_F(AnimatorFrameTest, AnEventWithoutAReceiverIsAWarning) {
+    c->addState({.name = "Idle", .length = 1, .loop = true, .events = {{0.5f, "playSFX", "1"}}});
+    withEvents();
+    LogCapture log;
+    frames(6);
+    EXPECT_TRUE(log.contains("Animation event playSFX has no receiver"));
+}
+
+TEST_F(AnimatorFrameTest, DestroyingTheObjectInsideAnEventIsSafe) {
+    c->addState({.name = "Land", .length = 1, .loop = true,
+                 .events = {{0.2f, "OnHitGround"}, {0.3f, "playFX", "1"}}});
+    Handle<Animator> a(withEvents());
+    events->destroyOnHit = true;
+    app.step(1.0 / 3);
+    EXPECT_EQ(journal, (Strings{"OnHitGround"})) << "the event after it is never reached";
+    EXPECT_FALSE(a);
+    frames(10);
+    EXPECT_EQ(journal.size(), 1u);
+}
+
+TEST_F(AnimatorFrameTest, ScaledAnimatorsHoldAtTimeScaleZeroAndUnscaledOnesGoOn) {
+    c->addState({.name = "Idle", .length = 1, .loop = true});
+    Animator* scaled = animator();
+    Animator* real = animator();
+    real->setUpdateMode(AnimatorUpdateMode::UnscaledTime);
+    frames(1);
+    Time::setTimeScale(0);
+    frames(5);
+    EXPECT_NEAR(scaled->currentStateInfo().normalizedTime, 0.1f, 1e-5f);
+    EXPECT_NEAR(real->currentStateInfo().normalizedTime, 0.6f, 1e-5f);
+    Time::setTimeScale(2);
+    frames(1);
+    EXPECT_NEAR(scaled->currentStateInfo().normalizedTime, 0.3f, 1e-5f);
+    scaled->setEnabled(false);
+    frames(1);
+    EXPECT_NEAR(scaled->currentStateInfo().normalizedTime, 0.3f, 1e-5f) << "a disabled animator stands";
 }
 
 }  // namespace

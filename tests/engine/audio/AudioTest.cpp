@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/io/Resources.h"
 #include "engine/log/Log.h"
+#include "engine/loop/Time.h"
 #include "engine/testing/TestApp.h"
 
 namespace engine {
@@ -116,8 +117,9 @@ protected:
         s->setClip(second);
         return s;
     }
-    void frames(int n, float dt) {
-        for (int i = 0; i < n; ++i) detail::advanceAudio(dt);
+    // Frames of dt real seconds; sources advance after the per-frame callbacks.
+    void frames(int n, double dt) {
+        for (int i = 0; i < n; ++i) app.step(dt);
     }
     NullAudioOutput& out() { return *Audio::nullOutput(); }
 };
@@ -140,6 +142,14 @@ TEST_F(AudioSourceTest, PlaysForTheClipsLengthAtItsPitchThenStops) {
     EXPECT_FALSE(s->isPlaying()) << "twice as fast, half the time";
     s->setPitch(9);
     EXPECT_EQ(s->pitch(), 3);
+}
+
+TEST_F(AudioSourceTest, PlaysOnRealTimeWhileTimeStandsStill) {
+    AudioSource* s = source();
+    s->play();
+    Time::setTimeScale(0);
+    frames(5, 0.1);
+    EXPECT_NEAR(s->time(), 0.5, 1e-4) << "a full-screen ad stops the game, not the sound";
 }
 
 TEST_F(AudioSourceTest, LoopsPausesResumesAndStops) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/loop/Time.h"
+#include "engine/routine/Routine.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/testing/TestApp.h"
 
@@ -16,6 +18,8 @@ namespace {
 class PhysicsTest : public ::testing::Test {
 protected:
     testing::TestApp app;
+    // One frame of one fixed step: the physics pass runs after the fixed-step callbacks.
+    void pass() { app.step(Time::fixedDeltaTime()); }
 
     SceneObject* box(std::string name, Vector3 at, Vector3 size = Vector3::one(), std::string tag = "Untagged") {
         SceneObject* o = SceneObject::create(std::move(name));
@@ -90,7 +94,7 @@ TEST_F(PhysicsTest, CollidersFollowTheirObjectAtThePhysicsPass) {
     // A quarter turn of the parent carries the child from +x to -z (+90 degrees about +y).
     parent->transform().setLocalEulerAngles({0, 90, 0});
     EXPECT_EQ(overlap({0, 0, -2}, 0.1f), Names{}) << "not moved before the pass";
-    detail::runPhysicsPass();
+    pass();
     EXPECT_EQ(overlap({0, 0, -2}, 0.1f), (Names{"Seg"}));
     EXPECT_EQ(overlap({2, 0, 0}, 0.1f), Names{});
     parent->transform().setLocalScale({4, 4, 4});
@@ -173,15 +177,15 @@ TEST_F(PhysicsTest, TriggersReportEnterAndExitToBothSidesAsThingsMove) {
     Listener onWall, onBall;
     onWall.listen(wall->getComponent<Collider>());
     onBall.listen(ball->getComponent<Collider>());
-    detail::runPhysicsPass();
+    pass();
     EXPECT_TRUE(onWall.events.empty());
     ball->transform().setPosition({0.6f, 0, 0});
-    detail::runPhysicsPass();
-    detail::runPhysicsPass();
+    pass();
+    pass();
     EXPECT_EQ(onWall.events, (Names{"enter Ball"})) << "once, not every pass";
     EXPECT_EQ(onBall.events, (Names{"enter Wall"}));
     ball->transform().setPosition({3, 0, 0});
-    detail::runPhysicsPass();
+    pass();
     EXPECT_EQ(onWall.events, (Names{"enter Ball", "exit Ball"}));
     EXPECT_EQ(onBall.events, (Names{"enter Wall", "exit Wall"}));
 }
@@ -194,7 +198,7 @@ TEST_F(PhysicsTest, TwoSolidsNeverPairButTwoTriggersDo) {
     Listener la, lt;
     la.listen(a->getComponent<Collider>());
     lt.listen(t1->getComponent<Collider>());
-    detail::runPhysicsPass();
+    pass();
     EXPECT_TRUE(la.events.empty());
     EXPECT_EQ(lt.events, (Names{"enter T2"}));
 }
@@ -206,17 +210,17 @@ TEST_F(PhysicsTest, AColliderThatLeavesWhileTouchingReportsItsExitNextPass) {
     Listener onBall, onKey;
     onBall.listen(ball->getComponent<Collider>());
     onKey.listen(key->getComponent<Collider>());
-    detail::runPhysicsPass();
+    pass();
     ASSERT_EQ(onBall.events, (Names{"enter Key", "enter Other"}));
     key->setActive(false);  // a pooled key goes back to its pool
-    detail::runPhysicsPass();
+    pass();
     EXPECT_EQ(onBall.events, (Names{"enter Key", "enter Other", "exit Key"}));
     EXPECT_EQ(onKey.events, (Names{"enter Ball", "exit Ball"})) << "the disabled side hears it too";
     Object::destroyImmediate(other);
-    detail::runPhysicsPass();
+    pass();
     EXPECT_EQ(onBall.events.back(), "exit (gone)");
     key->setActive(true);
-    detail::runPhysicsPass();
+    pass();
     EXPECT_EQ(onBall.events.back(), "enter Key");
 }
 
@@ -235,13 +239,12 @@ TEST_F(PhysicsTest, DestroyingObjectsInsideTriggerCallbacksIsSafe) {
     });
     ScopedConnection self = keys[2]->getComponent<Collider>()->triggerEntered().connect(
         [&](Collider*) { Object::destroyImmediate(ball); });
-    detail::runPhysicsPass();
+    Handle<SceneObject> second(keys[1]);
+    pass();
     // Key1 went before its turn; the ball went while Key2 was told, so Key3 never hears of it.
     EXPECT_EQ(entered, 2);
-    EXPECT_FALSE(Handle<SceneObject>(keys[1]));
-    app.step();
-    detail::runPhysicsPass();
-    EXPECT_EQ(Physics::colliderCount(), 2) << "Key2 and Key3 are left";
+    EXPECT_FALSE(second);
+    EXPECT_EQ(Physics::colliderCount(), 2) << "Key2 and Key3 are left: Key0 went at the end of the frame";
 }
 
 TEST_F(PhysicsTest, SwitchingATriggerToASolidDropsItsPairs) {
@@ -249,10 +252,42 @@ TEST_F(PhysicsTest, SwitchingATriggerToASolidDropsItsPairs) {
     box("B", {0, 0, 0});
     Listener l;
     l.listen(a->getComponent<Collider>());
-    detail::runPhysicsPass();
+    pass();
     a->getComponent<Collider>()->setTrigger(false);
-    detail::runPhysicsPass();
+    pass();
     EXPECT_EQ(l.events, (Names{"enter B", "exit B"}));
+}
+
+// Moves the ball in its fixed-step callback and watches from a routine that waits for the step.
+struct Mover : Component {
+    std::vector<std::string>* journal = nullptr;
+    bool entered = false;
+    void onFixedUpdate() override {
+        transform().setPosition({0, 0, 0});
+        journal->push_back(entered ? "fixed (entered)" : "fixed");
+    }
+    Routine watch() {
+        co_await nextFixedStep();
+        journal->push_back(entered ? "after step (entered)" : "after step");
+    }
+};
+
+TEST_F(PhysicsTest, TriggersArriveInTheFixedStepAfterItsCallbacksAndBeforeItsRoutines) {
+    box("Key", {0, 0, 0}, {0.3f, 0.3f, 0.3f});
+    SceneObject* ball = sphere("Ball", {5, 0, 0}, 0.2f, true);
+    std::vector<std::string> journal;
+    auto* mover = ball->addComponent<Mover>();
+    mover->journal = &journal;
+    ScopedConnection c = ball->getComponent<Collider>()->triggerEntered().connect([&](Collider*) {
+        mover->entered = true;
+        journal.push_back("enter");
+    });
+    mover->startRoutine(mover->watch());
+    pass();
+    EXPECT_EQ(journal, (Names{"fixed", "enter", "after step (entered)"}));
+    Time::setTimeScale(0);
+    app.step(0.1);
+    EXPECT_EQ(journal.size(), 3u) << "no fixed step while time stands still";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneObject.h"
+#include "engine/loop/Time.h"
 #include "engine/testing/TestApp.h"
 
 namespace engine {
@@ -96,8 +97,11 @@ TEST_F(ParticleSystemTest, AdvancesWithTheFrameAndClearsWhenDisabled) {
     ps->sceneObject().setActive(false);
     ps->sceneObject().setActive(true);
     EXPECT_TRUE(ps->isPlaying()) << "plays when enabled";
-    ps->advance(0.5f);
-    EXPECT_EQ(ps->particleCount(), 30);
+    for (int i = 0; i < 5; ++i) app.step(0.1);
+    EXPECT_EQ(ps->particleCount(), 30) << "it advances with the frame";
+    Time::setTimeScale(0);
+    app.step(0.1);
+    EXPECT_EQ(ps->particleCount(), 30) << "on scaled time by default";
     ps->sceneObject().setActive(false);
     EXPECT_FALSE(ps->isAlive());
     ParticleSystem* limited = make("Limited", {.duration = 1, .rateOverTime = 100, .maxParticles = 7});

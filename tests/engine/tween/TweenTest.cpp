@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/loop/Time.h"
 #include "engine/testing/TestApp.h"
 
 namespace engine {
@@ -46,8 +47,10 @@ struct Group : Component {
 class TweenTest : public ::testing::Test {
 protected:
     testing::TestApp app;
-    void frames(int n, float dt, float unscaled = -1) {
-        for (int i = 0; i < n; ++i) detail::advanceTweens(dt, unscaled < 0 ? dt : unscaled);
+    // Frames of dt real seconds (at most a third of a second each); tweens advance after the
+    // per-frame callbacks.
+    void frames(int n, double dt) {
+        for (int i = 0; i < n; ++i) app.step(dt);
     }
 };
 
@@ -58,11 +61,11 @@ TEST_F(TweenTest, ValuesRunToTheirEndAndCompleteOnce) {
         ++done;
     });
     EXPECT_TRUE(t.active());
-    frames(4, 0.25f);
+    frames(4, 0.25);
     EXPECT_EQ(seen, (std::vector<float>{12.5f, 15, 17.5f, 20}));
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(t.active());
-    frames(2, 0.25f);
+    frames(2, 0.25);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(seen.size(), 4u);
     t.kill(true);
@@ -72,7 +75,7 @@ TEST_F(TweenTest, ValuesRunToTheirEndAndCompleteOnce) {
 TEST_F(TweenTest, TheDefaultEaseSlowsTowardsTheEnd) {
     float v = 0;
     Tweens::value(0, 1, 1, [&](float x) { v = x; });
-    frames(1, 0.5f);
+    frames(2, 0.25);
     EXPECT_FLOAT_EQ(v, 0.75f);
 }
 
@@ -81,12 +84,12 @@ TEST_F(TweenTest, FadesReadTheirStartWhenTheyStartAndDieWithTheirTarget) {
     g->a = 0.2f;
     Tween t = Tweens::fade(*g, 1, 0.5f).setEase(Ease::Linear).setDelay(0.5f);
     g->a = 0;  // as the fade panel does: alpha 0, then activate, then fade
-    frames(1, 0.5f);
+    frames(2, 0.25);
     EXPECT_FLOAT_EQ(g->a, 0) << "still waiting";
-    frames(1, 0.25f);
+    frames(1, 0.25);
     EXPECT_FLOAT_EQ(g->a, 0.5f) << "from the alpha it had when it started";
     Object::destroyImmediate(&g->sceneObject());
-    frames(1, 0.25f);
+    frames(1, 0.25);
     EXPECT_FALSE(t.active()) << "its target is gone";
 }
 
@@ -94,7 +97,8 @@ TEST_F(TweenTest, ScaledTweensHoldAtTimeScaleZeroAndUnscaledOnesGoOn) {
     float scaled = 0, real = 0;
     Tweens::value(0, 1, 1, [&](float v) { scaled = v; }).setEase(Ease::Linear);
     Tweens::value(0, 1, 1, [&](float v) { real = v; }).setEase(Ease::Linear).setUnscaled();
-    frames(2, 0, 0.25f);
+    Time::setTimeScale(0);
+    frames(2, 0.25);
     EXPECT_FLOAT_EQ(scaled, 0);
     EXPECT_FLOAT_EQ(real, 0.5f);
 }
@@ -126,15 +130,15 @@ TEST_F(TweenTest, CompletionsMayStartTweensAndKillEverything) {
         Tweens::killAll();
         Tweens::value(1, 0, 0.5f, [&](float v) { alpha = v; }).onComplete([&] { ++outDone; });
     });
-    frames(2, 0.25f);
+    frames(2, 0.25);
     EXPECT_FLOAT_EQ(alpha, 1);
     EXPECT_FALSE(other.active());
     EXPECT_EQ(Tweens::activeCount(), 1) << "the one made after the kill";
-    frames(2, 0.25f);
+    frames(2, 0.25);
     EXPECT_FLOAT_EQ(alpha, 0);
     EXPECT_EQ(outDone, 1);
     Tweens::value(3, 4, 0, [&](float v) { alpha = v; });
-    frames(1, 0.01f);
+    frames(1, 0.01);
     EXPECT_FLOAT_EQ(alpha, 4) << "no duration: at its end on the first step";
 }
 
