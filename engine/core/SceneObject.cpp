@@ -1,5 +1,8 @@
 #include "engine/core/SceneObject.h"
 
+#include <algorithm>
+
+#include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 
@@ -33,13 +36,27 @@ Vector3 Transform::lossyScale() const {
     return p ? Vector3::scale(p->lossyScale(), m_LocalScale) : m_LocalScale;
 }
 
-Vector3 Transform::transformPoint(Vector3 local) const {
-    Vector3 inParent = m_LocalPosition + m_LocalRotation * Vector3::scale(m_LocalScale, local);
-    Transform* p = parent();
-    return p ? p->transformPoint(inParent) : inParent;
+uint64_t Transform::changedAt() const {
+    uint64_t at = m_ChangedAt;
+    for (const Transform* p = parent(); p; p = p->parent()) at = std::max(at, p->m_ChangedAt);
+    return at;
 }
 
+const Matrix4x4& Transform::localToWorldMatrix() const {
+    const uint64_t at = changedAt();
+    if (m_WorldAt != at) {
+        const Transform* p = parent();
+        m_World = p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
+        m_WorldAt = at;
+    }
+    return m_World;
+}
+
+Vector3 Transform::transformPoint(Vector3 local) const { return localToWorldMatrix().multiplyPoint3x4(local); }
+
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {
+    // Level by level rather than through the inverse matrix, so a zero scale maps to 0 instead of
+    // failing the whole inverse.
     Transform* p = parent();
     Vector3 inParent = p ? p->inverseTransformPoint(world) : world;
     Vector3 v = m_LocalRotation.inverse() * (inParent - m_LocalPosition);
@@ -48,23 +65,23 @@ Vector3 Transform::inverseTransformPoint(Vector3 world) const {
 }
 
 Vector3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->transformPoint(m_LocalPosition) : m_LocalPosition;
+    const Matrix4x4& m = localToWorldMatrix();
+    return {m.at(0, 3), m.at(1, 3), m.at(2, 3)};
 }
 
 void Transform::setPosition(Vector3 world) {
     Transform* p = parent();
-    m_LocalPosition = p ? p->inverseTransformPoint(world) : world;
+    setLocalPosition(p ? p->inverseTransformPoint(world) : world);
 }
 
 void Transform::setRotation(Quaternion world) {
     Transform* p = parent();
-    m_LocalRotation = p ? p->rotation().inverse() * world : world;
+    setLocalRotation(p ? p->rotation().inverse() * world : world);
 }
 
-void Transform::rotate(Vector3 eulerDeg) { m_LocalRotation = m_LocalRotation * Quaternion::euler(eulerDeg); }
+void Transform::rotate(Vector3 eulerDeg) { setLocalRotation(m_LocalRotation * Quaternion::euler(eulerDeg)); }
 
-void Transform::translate(Vector3 local) { m_LocalPosition += m_LocalRotation * local; }
+void Transform::translate(Vector3 local) { setLocalPosition(m_LocalPosition + m_LocalRotation * local); }
 
 // ---------------------------------------------------------------------------------------------
 // SceneObject
@@ -89,6 +106,14 @@ void SceneObject::setActive(bool active) { World::get().setActive(*this, active)
 
 void SceneObject::setParent(SceneObject* parent, bool worldPositionStays) {
     World::get().setParent(*this, parent, worldPositionStays);
+}
+
+void SceneObject::setLayer(int layer) {
+    if (layer < 0 || layer >= Layers::kCount) {
+        Log::error("setLayer refused: layer " + std::to_string(layer) + " is not one of 0 to 31", name());
+        return;
+    }
+    m_Layer = layer;
 }
 
 SceneObject* SceneObject::child(int index) const {

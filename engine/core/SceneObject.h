@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Matrix4x4.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -25,17 +26,27 @@ struct Scene;
 template <class T>
 concept CopyableComponent = std::is_base_of_v<Component, T> && (std::is_copy_constructible_v<T> || !T::kCopyable);
 
-// Local placement of a scene object; world values go through the parents.
+// Local placement of a scene object; world values go through the parents. The world matrix is
+// cached: it is worked out again only when this transform or one above it changed since.
 class Transform {
 public:
     Vector3 localPosition() const { return m_LocalPosition; }
     Quaternion localRotation() const { return m_LocalRotation; }
     Vector3 localScale() const { return m_LocalScale; }
-    void setLocalPosition(Vector3 p) { m_LocalPosition = p; }
-    void setLocalRotation(Quaternion q) { m_LocalRotation = q; }
-    void setLocalScale(Vector3 s) { m_LocalScale = s; }
+    void setLocalPosition(Vector3 p) {
+        m_LocalPosition = p;
+        touch();
+    }
+    void setLocalRotation(Quaternion q) {
+        m_LocalRotation = q;
+        touch();
+    }
+    void setLocalScale(Vector3 s) {
+        m_LocalScale = s;
+        touch();
+    }
     Vector3 localEulerAngles() const { return m_LocalRotation.eulerAngles(); }
-    void setLocalEulerAngles(Vector3 deg) { m_LocalRotation = Quaternion::euler(deg); }
+    void setLocalEulerAngles(Vector3 deg) { setLocalRotation(Quaternion::euler(deg)); }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -51,6 +62,19 @@ public:
     void translate(Vector3 local);
     Vector3 transformPoint(Vector3 local) const;
     Vector3 inverseTransformPoint(Vector3 world) const;
+    Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
+
+    // Position, rotation and scale within the parent.
+    Matrix4x4 localMatrix() const { return Matrix4x4::trs(m_LocalPosition, m_LocalRotation, m_LocalScale); }
+    const Matrix4x4& localToWorldMatrix() const;
+    // The zero matrix while a scale on the way is zero.
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+    // True when this transform or one above it changed (placement or parent) since the flag was
+    // last cleared; new transforms start changed. Systems that copy placements elsewhere (physics,
+    // render) read it and clear it.
+    bool hasChanged() const { return changedAt() > m_ClearedAt; }
+    void setHasChanged(bool changed) { m_ClearedAt = changed ? 0 : s_Changes; }
 
     SceneObject& sceneObject() const { return *m_Owner; }
     Transform* parent() const;
@@ -60,11 +84,22 @@ public:
 
 private:
     friend class SceneObject;
-    explicit Transform(SceneObject* owner) : m_Owner(owner) {}
+    friend class World;
+    explicit Transform(SceneObject* owner) : m_Owner(owner) { touch(); }
+    // Changes are numbered across all transforms; a transform's world values are current when
+    // none above it or in it is newer than what they were worked out from.
+    void touch() { m_ChangedAt = ++s_Changes; }
+    uint64_t changedAt() const;
+    inline static uint64_t s_Changes = 0;
+
     SceneObject* m_Owner;
     Vector3 m_LocalPosition;
     Quaternion m_LocalRotation;
     Vector3 m_LocalScale = Vector3::one();
+    uint64_t m_ChangedAt = 0;
+    uint64_t m_ClearedAt = 0;
+    mutable uint64_t m_WorldAt = 0;
+    mutable Matrix4x4 m_World;
 };
 
 // A node of the scene: a name, an own active flag, a transform, children and components.
@@ -95,6 +130,10 @@ public:
     void setName(std::string name) { m_Name = std::move(name); }
     const std::string& tag() const { return m_Tag; }
     void setTag(std::string tag) { m_Tag = std::move(tag); }
+    // One of 32 layers (0 "Default" unless set); physics masks, camera culling and UI ray casts
+    // select objects by it. A layer outside 0..31 is refused with an error.
+    int layer() const { return m_Layer; }
+    void setLayer(int layer);
 
     bool activeSelf() const { return m_ActiveSelf; }
     bool activeInHierarchy() const { return m_ActiveInHierarchy; }
@@ -162,6 +201,7 @@ private:
 
     std::string m_Name;
     std::string m_Tag = "Untagged";
+    int m_Layer = 0;
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true;
     int m_SceneHandle = 0;

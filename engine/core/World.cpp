@@ -141,6 +141,7 @@ void World::setParent(SceneObject& object, SceneObject* parent, bool worldPositi
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
     }
     object.m_Parent = parent;
+    object.m_Transform.touch();
     if (parent) {
         parent->m_Children.push_back(&object);
         setScene(object, parent->m_SceneHandle);
@@ -487,6 +488,7 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
         std::unique_ptr<SceneObject> owned(new SceneObject(from->m_Name));
         SceneObject* to = adopt(std::move(owned), under);
         to->m_Tag = from->m_Tag;
+        to->m_Layer = from->m_Layer;
         to->m_ActiveSelf = from->m_ActiveSelf;
         to->m_ActiveInHierarchy = false;
         to->m_Transform.setLocalPosition(from->m_Transform.localPosition());

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Matrix4x4.h"
+#include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+#include "engine/testing/TestApp.h"
+
+namespace engine {
+namespace {
+
+void expectNear(Vector3 got, Vector3 want, const std::string& what, float tolerance = 1e-4f) {
+    EXPECT_NEAR(got.x, want.x, tolerance) << what;
+    EXPECT_NEAR(got.y, want.y, tolerance) << what;
+    EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
+
+TEST(Matrix4x4, TrsPlacesPointsAsPositionRotationAndScaleDoAndInvertsBack) {
+    const Vector3 t{3, -2, 5};
+    const Quaternion q = Quaternion::euler(30, 45, 60);
+    const Vector3 s{2, 0.5f, 3};
+    const Matrix4x4 m = Matrix4x4::trs(t, q, s);
+    for (Vector3 p : {Vector3{0, 0, 0}, Vector3{1, 2, 3}, Vector3{-4, 0.25f, 7}}) {
+        expectNear(m.multiplyPoint3x4(p), t + q * Vector3::scale(s, p), "point");
+        expectNear(m.multiplyPoint(p), m.multiplyPoint3x4(p), "projective form of an affine map");
+        expectNear(m.multiplyVector(p), q * Vector3::scale(s, p), "direction");
+        expectNear(m.inverse().multiplyPoint3x4(m.multiplyPoint3x4(p)), p, "inverse");
+    }
+    const Matrix4x4 product = m * m.inverse();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(product.at(r, c), r == c ? 1 : 0, 1e-5) << r << "," << c;
+    EXPECT_NEAR(m.determinant(), 3.0f, 1e-4) << "the scales multiplied";
+    EXPECT_EQ(Matrix4x4::scale({1, 0, 1}).inverse(), Matrix4x4::zero()) << "a zero scale has no inverse";
+    EXPECT_EQ(m.transpose().transpose(), m);
+    expectNear((Matrix4x4::translate(t) * Matrix4x4::rotate(q) * Matrix4x4::scale(s)).multiplyPoint3x4({1, 1, 1}),
+               m.multiplyPoint3x4({1, 1, 1}), "T * R * S");
+}
+
+TEST(Matrix4x4, ProjectionsMapTheirBoxOntoTheUnitCube) {
+    const Matrix4x4 o = Matrix4x4::ortho(-4, 4, -2, 2, 1, 11);
+    expectNear(o.multiplyPoint({-4, -2, -1}), {-1, -1, -1}, "ortho near corner");
+    expectNear(o.multiplyPoint({4, 2, -11}), {1, 1, 1}, "ortho far corner");
+    const Matrix4x4 p = Matrix4x4::perspective(90, 2, 1, 100);
+    expectNear(p.multiplyPoint({0, 0, -1}), {0, 0, -1}, "perspective near");
+    expectNear(p.multiplyPoint({0, 0, -100}), {0, 0, 1}, "perspective far", 1e-3f);
+    expectNear(p.multiplyPoint({2, 1, -1}), {1, 1, -1}, "the frustum's edge at the near plane");
+}
+
+TEST(Transform, TheCachedWorldMatrixFollowsEveryChangeAboveIt) {
+    testing::TestApp app;
+    SceneObject* root = SceneObject::create("root");
+    SceneObject* mid = SceneObject::create("mid", root);
+    SceneObject* leaf = SceneObject::create("leaf", mid);
+    leaf->transform().setLocalPosition({1, 0, 0});
+    expectNear(leaf->transform().position(), {1, 0, 0}, "at first");
+    root->transform().setLocalPosition({0, 10, 0});
+    expectNear(leaf->transform().position(), {1, 10, 0}, "a grandparent moved");
+    mid->transform().setLocalRotation(Quaternion::euler(0, 0, 90));
+    expectNear(leaf->transform().position(), {0, 11, 0}, "a parent turned");
+    mid->transform().setLocalScale({2, 2, 2});
+    expectNear(leaf->transform().transformPoint({1, 0, 0}), {0, 14, 0}, "a parent scaled");
+    expectNear(leaf->transform().worldToLocalMatrix().multiplyPoint3x4({0, 14, 0}), {1, 0, 0}, "and back");
+
+    // Changed last of all, then moved under a parent that has not changed since: the cache must
+    // still see the new chain.
+    SceneObject* other = SceneObject::create("other");
+    other->transform().setLocalPosition({100, 0, 0});
+    leaf->transform().setLocalPosition({1, 0, 0});
+    expectNear(leaf->transform().position(), {0, 12, 0}, "before the move");
+    leaf->setParent(other, false);
+    expectNear(leaf->transform().position(), {101, 0, 0}, "under its new parent");
+}
+
+TEST(Transform, TheChangedFlagIsSetByOwnAndParentChangesAndClearedByItsReader) {
+    testing::TestApp app;
+    SceneObject* parent = SceneObject::create("parent");
+    SceneObject* child = SceneObject::create("child", parent);
+    SceneObject* elsewhere = SceneObject::create("elsewhere");
+    Transform& t = child->transform();
+    EXPECT_TRUE(t.hasChanged()) << "new transforms start changed";
+    t.setHasChanged(false);
+    EXPECT_FALSE(t.hasChanged());
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"own position", [&] { t.setLocalPosition({1, 2, 3}); }},
+             {"own rotation", [&] { t.rotate({0, 10, 0}); }},
+             {"a parent's scale", [&] { parent->transform().setLocalScale({3, 3, 3}); }},
+             {"a new parent", [&] { child->setParent(elsewhere); }},
+         }) {
+        t.setHasChanged(false);
+        c.change();
+        EXPECT_TRUE(t.hasChanged()) << c.what;
+    }
+    t.setHasChanged(false);
+    parent->transform().setLocalPosition({5, 5, 5});
+    EXPECT_FALSE(t.hasChanged()) << "its old parent is no longer above it";
+    t.setHasChanged(true);
+    EXPECT_TRUE(t.hasChanged());
+}
+
+TEST(Layers, ObjectsSitOnOneOfThirtyTwoNamedLayersAndMasksSelectThem) {
+    testing::TestApp app;
+    LogCapture log;
+    SceneObject* o = SceneObject::create("o");
+    EXPECT_EQ(o->layer(), Layers::kDefault);
+    ASSERT_TRUE(Layers::setName(8, "Rings"));
+    o->setLayer(Layers::byName("Rings"));
+    EXPECT_EQ(o->layer(), 8);
+    o->setLayer(32);
+    EXPECT_EQ(o->layer(), 8);
+    EXPECT_TRUE(log.contains("setLayer refused"));
+    EXPECT_EQ(SceneObject::instantiate(*o)->layer(), 8) << "copies keep the layer";
+    EXPECT_EQ(Layers::name(Layers::kUI), "UI");
+    EXPECT_EQ(Layers::byName("missing"), -1);
+    const LayerMask mask = LayerMask::named({"Rings", "UI", "missing"});
+    EXPECT_TRUE(mask.contains(8));
+    EXPECT_TRUE(mask.contains(Layers::kUI));
+    EXPECT_FALSE(mask.contains(Layers::kDefault));
+    EXPECT_EQ(mask.bits, (1u << 8) | (1u << 5));
+    EXPECT_FALSE((~mask).contains(8));
+    EXPECT_TRUE(LayerMask::everything().contains(31));
+    EXPECT_FALSE(LayerMask::of(-1).contains(0));
+    Layers::setName(8, "");
+}
+
+}  // namespace
+}  // namespace engine
