@@ -1,14 +1,18 @@
 #include "engine/core/Object.h"
 
+#include <atomic>
+
 #include "engine/core/World.h"
 
 namespace engine {
 
 namespace {
-int g_NextInstanceId = 1;
+// Objects may be made off the main thread (a component built before it is added, an asset).
+std::atomic<int> g_NextInstanceId{1};
 }
 
-Object::Object() : m_Life(std::make_shared<LifeBlock>()), m_InstanceId(g_NextInstanceId++) {
+Object::Object()
+    : m_Life(std::make_shared<LifeBlock>()), m_InstanceId(g_NextInstanceId.fetch_add(1, std::memory_order_relaxed)) {
     m_Life->instanceId = m_InstanceId;
 }
 
