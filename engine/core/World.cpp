@@ -655,6 +655,20 @@ std::vector<SceneObject*> World::rootObjects(int sceneHandle) {
     return out;
 }
 
+void World::retireScene(int sceneHandle) {
+    if (sceneHandle == kPersistentScene) return;
+    if (SceneRecord* r = sceneRecord(sceneHandle)) {
+        r->loaded = false;
+        m_Retired.push_back(sceneHandle);
+    }
+}
+
+void World::eraseRetiredScenes() {
+    for (int handle : m_Retired)
+        if (auto it = m_Scenes.find(handle); it != m_Scenes.end() && !it->second.loaded) m_Scenes.erase(it);
+    m_Retired.clear();
+}
+
 void World::destroyScene(int sceneHandle) {
     for (SceneObject* o : rootObjects(sceneHandle))
         if (o->alive() && !o->m_Dying) destroyObject(*o);
@@ -685,6 +699,7 @@ void World::clear() {
     m_Graveyard.clear();
     m_ObjectsHoles = false;
     m_Scenes.clear();
+    m_Retired.clear();
     m_Scenes[kPersistentScene] = SceneRecord{"DontDestroyOnLoad", -1, true};
     m_InitialScene = createScene("Untitled", -1);
     m_ActiveScene = m_InitialScene;

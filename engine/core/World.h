@@ -71,6 +71,11 @@ public:
     std::vector<SceneObject*> rootObjects(int sceneHandle);
     // Destroys at once every root object of the scene with its tree.
     void destroyScene(int sceneHandle);
+    // Marks an unloaded scene; its record stays for the notices of the load under way, and
+    // eraseRetiredScenes removes it, so records do not pile up over many loads.
+    void retireScene(int sceneHandle);
+    void eraseRetiredScenes();
+    size_t sceneRecordCount() const { return m_Scenes.size(); }
 
     // Components by type, from lists kept per exact type, so no lookup walks the scene.
     // Live components of `type` and types derived from it, in creation order; on active objects
@@ -147,6 +152,7 @@ private:
     std::vector<Handle<Object>> m_DestroyQueue;
     std::vector<std::unique_ptr<Object>> m_Graveyard;
     std::map<int, SceneRecord> m_Scenes;
+    std::vector<int> m_Retired;
     int m_NextScene = 2;
     int m_ActiveScene = 0;
     int m_BuildingScene = 0;

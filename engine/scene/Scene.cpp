@@ -64,7 +64,7 @@ std::vector<int> loadedHandles() {
 void unloadNow(int handle) {
     World& w = World::get();
     w.destroyScene(handle);
-    if (auto* r = w.sceneRecord(handle)) r->loaded = false;
+    w.retireScene(handle);
     std::erase(state().made, handle);
     state().unloaded.emit(Scene{handle});
 }
@@ -111,7 +111,7 @@ int loadNow(std::string_view name, bool adoptInitial, LoadSceneMode mode) {
     if (adopt) {
         // Objects made before the first scene (start-up hooks) belong to it, as if placed there.
         for (SceneObject* o : w.rootObjects(previous)) w.setScene(*o, next);
-        if (auto* r = w.sceneRecord(previous)) r->loaded = false;
+        w.retireScene(previous);
     }
     w.setActiveSceneHandle(next);
     build(w, next, index, name);
@@ -176,6 +176,8 @@ void runPendingSceneLoads() {
             callback(Scene{next});
         }
     }
+    // Unloaded scenes were named in the notices above; their records go now.
+    World::get().eraseRetiredScenes();
 }
 
 void resetSceneState() {
@@ -301,7 +303,11 @@ std::shared_ptr<AsyncOperation> SceneManager::reloadActiveScene(std::function<vo
     return loadSceneAsync(activeScene().name(), std::move(onLoaded));
 }
 
-bool SceneManager::loadSceneNow(std::string_view name) { return loadNow(name, true, LoadSceneMode::Single) != 0; }
+bool SceneManager::loadSceneNow(std::string_view name) {
+    bool loaded = loadNow(name, true, LoadSceneMode::Single) != 0;
+    World::get().eraseRetiredScenes();
+    return loaded;
+}
 
 void SceneManager::moveObjectToScene(SceneObject* object, Scene scene) {
     if (!object || !object->alive()) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/testing/TestApp.h"
 
@@ -294,6 +295,24 @@ TEST_F(SceneFixture, ReplaceLoadUnloadsEveryLoadedSceneInLoadOrder) {
     EXPECT_FALSE(game.isLoaded());
     EXPECT_EQ(SceneManager::sceneCount(), 1);
     EXPECT_EQ(SceneObject::find("ring"), nullptr);
+}
+
+TEST_F(SceneFixture, UnloadedScenesLeaveNoRecordsBehindOverManyLoads) {
+    app.boot("Menu");
+    Scene first = SceneManager::activeScene();
+    const size_t records = World::get().sceneRecordCount();
+    for (int i = 0; i < 50; ++i) {
+        SceneManager::loadSceneAsync(i % 2 ? "Menu" : "Game");
+        app.step();
+        auto extra = SceneManager::loadSceneAsync("Menu", LoadSceneMode::Additive);
+        app.step();
+        SceneManager::unloadSceneAsync(SceneManager::loadedScenes().back());
+        app.step();
+    }
+    EXPECT_EQ(World::get().sceneRecordCount(), records);
+    EXPECT_FALSE(first.isLoaded());
+    EXPECT_EQ(first.name(), "") << "a scene gone for good has no name left";
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
 }
 
 }  // namespace
