@@ -138,7 +138,11 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
     return nullptr;
 }
 
-Scene SceneObject::scene() const { return Scene{m_SceneHandle}; }
+Scene SceneObject::scene() const { return isTemplate() ? Scene{} : Scene{m_SceneHandle}; }
+
+bool SceneObject::isTemplate() const { return m_SceneHandle == World::kTemplateScene; }
+
+SceneObject* SceneObject::createTemplate(std::string name) { return World::get().createTemplate(std::move(name)); }
 
 bool SceneObject::persistent() const { return m_SceneHandle == World::kPersistentScene; }
 

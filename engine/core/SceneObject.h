@@ -114,6 +114,11 @@ public:
     // are the template's; its components are created as if added.
     static SceneObject* instantiate(const SceneObject& original, SceneObject* parent = nullptr);
 
+    // A template: an object kept outside every scene until copied with instantiate. It and what is
+    // made under it are never active (no callbacks, components not created), are not found by name
+    // or type, and stay through scene loads until destroyed.
+    static SceneObject* createTemplate(std::string name = "Template");
+
     // The first active object with that name; a path "A/B/C" walks children from a root.
     static SceneObject* find(std::string_view nameOrPath);
     // Components of that type on active objects (enabled or not), in creation order.
@@ -152,8 +157,10 @@ public:
     // A direct child by name, or a path "A/B" below this object; inactive ones included.
     SceneObject* findChild(std::string_view nameOrPath) const;
 
+    // Invalid for a template.
     Scene scene() const;
     bool persistent() const;
+    bool isTemplate() const;
 
     // Adds a component. Its onCreate (and onEnable) run inside this call when the object is
     // active. Returns nullptr when the component destroyed itself during creation. Component

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/core/TypeName.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -11,13 +12,18 @@ namespace engine {
 // A callback that throws is logged with its object, and the caller goes on with the next one, as a
 // failing routine is: one faulty component must not end the frame for all the others.
 template <class F>
-void World::guarded(Component& c, const char* callback, F&& call) {
+void World::guarded(Object& o, const char* callback, F&& call) {
     try {
         call();
     } catch (...) {
-        Log::exception(std::string(callback) + " of " + componentTypeName(c) + " failed: " + exceptionMessage(std::current_exception()),
-                       &c);
+        Log::exception(std::string(callback) + " of " + typeName(typeid(o)) +
+                           " failed: " + exceptionMessage(std::current_exception()),
+                       &o);
     }
+}
+
+bool World::parentActive(const SceneObject& o) {
+    return o.m_Parent ? o.m_Parent->m_ActiveInHierarchy : o.m_SceneHandle != kTemplateScene;
 }
 
 World& World::get() {
@@ -80,15 +86,42 @@ SceneObject* World::adopt(std::unique_ptr<SceneObject> owned, SceneObject* paren
 SceneObject* World::createObject(std::string name, SceneObject* parent) {
     std::unique_ptr<SceneObject> owned(new SceneObject(std::move(name)));
     SceneObject* o = adopt(std::move(owned), parent);
-    o->m_ActiveInHierarchy = !o->m_Parent || o->m_Parent->m_ActiveInHierarchy;
+    o->m_ActiveInHierarchy = parentActive(*o);
     return o;
+}
+
+SceneObject* World::createTemplate(std::string name) {
+    std::unique_ptr<SceneObject> owned(new SceneObject(std::move(name)));
+    SceneObject* o = adopt(std::move(owned), nullptr);
+    o->m_SceneHandle = kTemplateScene;
+    o->m_ActiveInHierarchy = false;
+    return o;
+}
+
+void World::adoptAsset(std::unique_ptr<Asset> asset) {
+    asset->m_StoreIndex = m_Assets.size();
+    m_Assets.push_back(std::move(asset));
+}
+
+void World::releaseAsset(Asset& asset) {
+    asset.m_Dying = true;
+    guarded(asset, "onRelease", [&asset] { asset.onRelease(); });
+    asset.markDead();
+    size_t i = asset.m_StoreIndex;
+    if (i >= m_Assets.size() || m_Assets[i].get() != &asset) return;
+    m_Graveyard.push_back(std::move(m_Assets[i]));
+    if (i + 1 != m_Assets.size()) {
+        m_Assets[i] = std::move(m_Assets.back());
+        m_Assets[i]->m_StoreIndex = i;
+    }
+    m_Assets.pop_back();
 }
 
 void World::forEachObject(const std::function<void(SceneObject&)>& visit) {
     // Indices, not iterators: a visit may create objects.
     for (size_t i = 0; i < m_Objects.size(); ++i) {
         SceneObject* o = m_Objects[i].get();
-        if (o && o->alive() && !o->m_Dying) visit(*o);
+        if (o && o->alive() && !o->m_Dying && o->m_SceneHandle != kTemplateScene) visit(*o);
     }
 }
 
@@ -115,6 +148,10 @@ void World::setScene(SceneObject& object, int sceneHandle) {
 }
 
 void World::makePersistent(SceneObject& object) {
+    if (object.m_SceneHandle == kTemplateScene) {
+        Log::warning("dontDestroyOnLoad does not apply to templates, which live outside every scene", object.name());
+        return;
+    }
     if (object.m_Parent) {
         Log::warning("dontDestroyOnLoad only works for root objects", object.name());
         return;
@@ -154,13 +191,13 @@ void World::setParent(SceneObject& object, SceneObject* parent, bool worldPositi
         object.m_Transform.setLocalScale({div(scale.x, parentScale.x), div(scale.y, parentScale.y),
                                           div(scale.z, parentScale.z)});
     }
-    refreshActive(object, !parent || parent->m_ActiveInHierarchy);
+    refreshActive(object, parentActive(object));
 }
 
 void World::setActive(SceneObject& object, bool active) {
     if (!object.alive() || object.m_ActiveSelf == active) return;
     object.m_ActiveSelf = active;
-    refreshActive(object, !object.m_Parent || object.m_Parent->m_ActiveInHierarchy);
+    refreshActive(object, parentActive(object));
 }
 
 void World::refreshActive(SceneObject& object, bool parentActive) {
@@ -258,7 +295,7 @@ std::vector<Component*> World::componentsOfType(const ComponentType& type, bool 
         if (lists.live.empty() || !type.matches(*lists.live.front())) continue;
         for (Component* c : lists.live) {
             SceneObject* o = c->m_Owner;
-            if (c->m_Dying || !o->alive() || o->m_Dying) continue;
+            if (c->m_Dying || !o->alive() || o->m_Dying || o->m_SceneHandle == kTemplateScene) continue;
             if (!includeInactive && !o->m_ActiveInHierarchy) continue;
             out.push_back(c);
         }
@@ -515,7 +552,7 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
     for (Component* c : copied) guarded(*c, "remapReferences", [&] { c->remapReferences(remap); });
     SceneObject* root = jobs.front().copy;
     Handle<SceneObject> h(root);
-    refreshActive(*root, !root->m_Parent || root->m_Parent->m_ActiveInHierarchy);
+    refreshActive(*root, parentActive(*root));
     return h.get();
 }
 
@@ -534,6 +571,8 @@ void World::destroyNow(Object* object) {
         destroyObject(*o);
     else if (auto* c = dynamic_cast<Component*>(object))
         destroyComponent(*c);
+    else if (auto* a = dynamic_cast<Asset*>(object))
+        releaseAsset(*a);
 }
 
 void World::collectTree(SceneObject& object, std::vector<SceneObject*>& out) {
@@ -697,6 +736,8 @@ void World::clear() {
     objects.swap(m_Objects);
     objects.clear();
     m_Graveyard.clear();
+    for (auto& a : m_Assets) a->markDead();
+    m_Assets.clear();
     m_ObjectsHoles = false;
     m_Scenes.clear();
     m_Retired.clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Asset.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 
@@ -25,9 +26,12 @@ public:
     };
 
     static constexpr int kPersistentScene = 1;
+    // Where templates live: outside every scene, never active, not found by name or type.
+    static constexpr int kTemplateScene = -1;
 
     // Objects
     SceneObject* createObject(std::string name, SceneObject* parent);
+    SceneObject* createTemplate(std::string name);
     SceneObject* instantiate(const SceneObject& original, SceneObject* parent);
     SceneObject* find(std::string_view nameOrPath);
     void forEachObject(const std::function<void(SceneObject&)>& visit);
@@ -38,6 +42,10 @@ public:
     void makePersistent(SceneObject& object);
     int sendMessage(SceneObject& object, std::string_view method, std::string_view argument);
     void setScene(SceneObject& object, int sceneHandle);
+
+    // Assets (kept until released)
+    void adoptAsset(std::unique_ptr<Asset> asset);
+    int assetCount() const { return static_cast<int>(m_Assets.size()); }
 
     // Destruction
     void destroyLater(Object* object);
@@ -132,7 +140,10 @@ private:
     static void addTo(std::vector<Component*>& list, Component& c, uint32_t Component::*slot);
     static void removeFrom(std::vector<Component*>& list, Component& c, uint32_t Component::*slot);
     template <class F>
-    static void guarded(Component& c, const char* callback, F&& call);
+    static void guarded(Object& o, const char* callback, F&& call);
+    // Whether an object's parent (or, for a root, its place) lets it be active.
+    static bool parentActive(const SceneObject& o);
+    void releaseAsset(Asset& asset);
     void destroyObject(SceneObject& object);
     void destroyComponent(Component& c);
     void leaveHierarchy(SceneObject& object);
@@ -151,6 +162,7 @@ private:
     std::vector<Component*> m_StartQueue;
     std::vector<Handle<Object>> m_DestroyQueue;
     std::vector<std::unique_ptr<Object>> m_Graveyard;
+    std::vector<std::unique_ptr<Asset>> m_Assets;
     std::map<int, SceneRecord> m_Scenes;
     std::vector<int> m_Retired;
     int m_NextScene = 2;

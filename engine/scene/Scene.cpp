@@ -315,6 +315,10 @@ void SceneManager::moveObjectToScene(SceneObject* object, Scene scene) {
         Log::warning("moveObjectToScene only moves root objects", object->name());
         return;
     }
+    if (object->isTemplate()) {
+        Log::warning("moveObjectToScene does not move templates; instantiate one instead", object->name());
+        return;
+    }
     if (!scene.isLoaded()) {
         Log::error("moveObjectToScene: the scene is not loaded", object->name());
         return;
