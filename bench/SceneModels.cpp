@@ -1,5 +1,6 @@
-// The scene models the tower game leans on: the ball's probe against a full tower, and the
-// physics pass of a fixed step while the tower turns; heap traffic once warm.
+// The scene models the tower game leans on: the ball's probe against a full tower, the physics
+// pass of a fixed step while the tower turns, and whole frames of one fixed step with 50
+// animators and 20 particle systems; heap traffic once warm.
 // The counting operator new pairs with free() on purpose; GCC cannot see that through inlining.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
@@ -9,9 +10,12 @@
 #include <new>
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
+#include "engine/loop/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/testing/TestApp.h"
 
 namespace {
@@ -105,6 +109,82 @@ void PhysicsPassTurningTower(benchmark::State& state) {
     state.counters["allocs_per_pass"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(PhysicsPassTurningTower)->Unit(benchmark::kMicrosecond);
+
+// Turns the tower every frame, as the game's tower does at 60 degrees a second.
+struct Turner : Component {
+    void onUpdate() override { transform().rotate({0, 60 * Time::deltaTime(), 0}); }
+};
+
+// The skin model's landing: an animation event every bounce.
+struct Landing : Component {
+    int hits = 0;
+    void onHitGround() { ++hits; }
+};
+
+// A skin model's controller: a bouncing idle with its landing event and a press pose.
+std::shared_ptr<AnimatorController> skinController() {
+    auto c = AnimatorController::create("Skin");
+    c->addParameter("Down", AnimatorParameterType::Bool);
+    c->addState({.name = "Idle", .length = 0.6f, .loop = true, .events = {{0.5f, "OnHitGround"}}});
+    c->addState({.name = "Move", .length = 0.4f, .loop = true});
+    c->addTransition({.from = "Idle", .to = "Move", .conditions = {{"Down"}}, .duration = 0.25f});
+    c->addTransition({.from = "Move", .to = "Idle", .conditions = {{"Down", ConditionMode::IfNot}}, .duration = 0.25f});
+    return c;
+}
+
+// One frame of 0.02 s (one fixed step) of a scene with 50 animators (a third of them pressed and
+// released in turn) and 20 looping particle systems, with the turning tower and the ball's
+// trigger or without them.
+void FrameOfOneFixedStep(benchmark::State& state) {
+    const bool tower = state.range(0) != 0;
+    testing::TestApp app;
+    ComponentTypes::method<Landing>("OnHitGround", &Landing::onHitGround);
+    if (tower) {
+        buildTower()->addComponent<Turner>();
+        SceneObject* ball = SceneObject::create("Ball");
+        ball->transform().setPosition({0, 0.4f * 20, 1});
+        auto* trigger = ball->addComponent<SphereCollider>();
+        trigger->setRadius(0.2f);
+        trigger->setTrigger(true);
+    }
+    auto controller = skinController();
+    std::vector<Animator*> animators;
+    for (int i = 0; i < 50; ++i) {
+        SceneObject* model = SceneObject::create("Model");
+        model->addComponent<Landing>();
+        auto* a = model->addComponent<Animator>();
+        a->setController(controller);
+        animators.push_back(a);
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto* ps = SceneObject::create("Trail")->addComponent<ParticleSystem>();
+        ps->setSettings({.duration = 1, .loop = true, .startLifetime = 0.5f, .rateOverTime = 30, .bursts = {{0.5f, 5}}});
+        ps->play();
+    }
+    long long frame = 0;
+    auto press = [&] {
+        ++frame;
+        if (frame % 10 == 0)
+            for (size_t i = static_cast<size_t>(frame / 10 % 3); i < animators.size(); i += 3)
+                animators[i]->setBool("Down", (frame / 30) % 2 == 0);
+    };
+    for (int i = 0; i < 200; ++i) {
+        press();
+        app.step(0.02);
+    }
+    long long allocations = 0;
+    const int64_t steps = app.app().stats().fixedSteps;
+    for (auto _ : state) {
+        press();
+        long long before = g_Allocations;
+        app.step(0.02);
+        allocations += g_Allocations - before;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["fixed_steps_per_frame"] = static_cast<double>(app.app().stats().fixedSteps - steps) /
+                                              static_cast<double>(state.iterations());
+}
+BENCHMARK(FrameOfOneFixedStep)->Arg(0)->Arg(1)->ArgName("tower")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

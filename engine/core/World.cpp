@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <array>
 #include <typeinfo>
 
 #include "engine/core/ProcessRegistry.h"
@@ -315,19 +316,39 @@ std::vector<Component*> componentsOfType(const ComponentType& type, bool include
 
 int World::sendMessage(SceneObject& object, std::string_view method, std::string_view argument) {
     if (!object.alive() || object.m_Dying || !object.m_ActiveInHierarchy) return 0;
-    // Snapshot: a method may add or destroy components.
-    std::vector<Handle<Component>> targets;
-    targets.reserve(object.m_Components.size());
-    for (auto& c : object.m_Components)
-        if (c->alive() && !c->m_Dying) targets.emplace_back(c.get());
-    const std::string name(method);
+    // Snapshot of the components that answer (a method may add or destroy components). Most
+    // objects have few, so the snapshot lives on the stack: animation events send messages every
+    // few frames and must not allocate.
+    struct Target {
+        Handle<Component> component;
+        const ComponentType::Method* call = nullptr;
+    };
+    constexpr size_t kLocal = 8;
+    std::array<Target, kLocal> local;
+    std::vector<Target> more;
+    size_t count = 0;
+    for (auto& c : object.m_Components) {
+        if (!c->alive() || c->m_Dying) continue;
+        const ComponentType::Method* call = ComponentTypes::methodFor(*c, method);
+        if (!call) continue;
+        if (count < kLocal)
+            local[count] = Target{Handle<Component>(c.get()), call};
+        else
+            more.push_back(Target{Handle<Component>(c.get()), call});
+        ++count;
+    }
     int called = 0;
-    for (auto& h : targets) {
-        Component* c = h.get();
+    for (size_t i = 0; i < count; ++i) {
+        const Target& t = i < kLocal ? local[i] : more[i - kLocal];
+        Component* c = t.component.get();
         if (!c || c->m_Dying) continue;
-        if (const ComponentType::Method* call = ComponentTypes::methodFor(*c, method)) {
-            ++called;
-            guarded(*c, name.c_str(), [&] { (*call)(*c, argument); });
+        ++called;
+        try {
+            (*t.call)(*c, argument);
+        } catch (...) {
+            Log::exception(std::string(method) + " of " + componentTypeName(*c) +
+                               " failed: " + exceptionMessage(std::current_exception()),
+                           c);
         }
     }
     return called;

@@ -178,6 +178,19 @@ TEST(ComponentTypes, MakeRegisteredTypesByNameAndCallNamedMethodsOnEveryComponen
     EXPECT_EQ(o->sendMessage("Refresh"), 0) << "an inactive object gets no messages";
 }
 
+TEST(ComponentTypes, AMessageReachesEveryAnsweringComponentHoweverManyThereAre) {
+    ComponentTypes::method<Receiver>("Refresh", &Receiver::refresh);
+    testing::TestApp app;
+    SceneObject* o = SceneObject::create("Crowd");
+    std::vector<Receiver*> all;
+    for (int i = 0; i < 11; ++i) {
+        all.push_back(o->addComponent<Receiver>());
+        o->addComponent<Bystander>();
+    }
+    EXPECT_EQ(o->sendMessage("Refresh"), 11);
+    for (Receiver* r : all) EXPECT_EQ(r->got.size(), 1u);
+}
+
 struct Effects : Component {
     std::vector<float> played;
     void playFX(int index) { played.push_back(static_cast<float>(index)); }
