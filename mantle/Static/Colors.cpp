@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Math.h"
 #include "engine/random/Random.h"
 #include "engine/text/Number.h"
 #include "mantle/Static/Parsing.h"
@@ -90,34 +91,16 @@ float Colors::Hue(Color32 c) {
     return h * 60.0f;
 }
 
+// The engine's conversions (the platform's colour utilities).
 void Colors::RGBToHSV(float r, float g, float b, float& h, float& s, float& v) {
-    const float max = std::max({r, g, b}), min = std::min({r, g, b});
-    const float d = max - min;
-    v = max;
-    s = max > 0.0f ? d / max : 0.0f;
-    if (d <= 0.0f) {
-        h = 0.0f;
-        return;
-    }
-    if (max == r) h = (g - b) / d + (g < b ? 6.0f : 0.0f);
-    else if (max == g) h = (b - r) / d + 2.0f;
-    else h = (r - g) / d + 4.0f;
-    h /= 6.0f;
+    engine::Color::rgbToHsv(engine::Color(r, g, b), h, s, v);
 }
 
 void Colors::HSVToRGB(float h, float s, float v, float& r, float& g, float& b) {
-    const float h6 = h * 6.0f;
-    const float sector = std::floor(h6);
-    const float f = h6 - sector;
-    const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
-    switch (((static_cast<int>(sector) % 6) + 6) % 6) {
-        case 0: r = v, g = t, b = p; break;
-        case 1: r = q, g = v, b = p; break;
-        case 2: r = p, g = v, b = t; break;
-        case 3: r = p, g = q, b = v; break;
-        case 4: r = t, g = p, b = v; break;
-        default: r = v, g = p, b = q; break;
-    }
+    const engine::Color c = engine::Color::hsvToRgb(h, s, v);
+    r = c.r;
+    g = c.g;
+    b = c.b;
 }
 
 uint8_t Colors::Quantize(float channel01) {
