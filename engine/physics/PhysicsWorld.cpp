@@ -54,6 +54,8 @@ struct ColliderBody {
     uint64_t sequence = 0;
     bool inWorld = false;
     bool shapeDirty = true;
+    // A mesh collider without triangles or vertices: it takes part but touches nothing.
+    bool empty = false;
     // Where it is: its centre in the world, its turn and scale (as of the last pass).
     Vector3 position;
     Quaternion rotation;
@@ -81,6 +83,7 @@ void buildShape(ColliderBody& body, Vector3 scale) {
     body.tree.reset();
     body.triangles.reset();
     body.center = Vector3::zero();
+    body.empty = false;
     switch (c.kind()) {
         case Collider::Kind::Sphere: {
             const auto& s = static_cast<const SphereCollider&>(c);
@@ -99,8 +102,8 @@ void buildShape(ColliderBody& body, Vector3 scale) {
             const auto& m = static_cast<const MeshCollider&>(c);
             const Mesh* mesh = m.mesh().get();
             if (!mesh || mesh->vertexCount() == 0) {
-                // Takes part as a point so that enabling and disabling stay symmetric.
                 body.shape = std::make_unique<btSphereShape>(0);
+                body.empty = true;
                 break;
             }
             if (m.convex()) {
@@ -126,6 +129,7 @@ void buildShape(ColliderBody& body, Vector3 scale) {
                 if (body.triangles->getNumTriangles() == 0) {
                     body.triangles.reset();
                     body.shape = std::make_unique<btSphereShape>(0);
+                    body.empty = true;
                     break;
                 }
                 body.tree = std::make_unique<btBvhTriangleMeshShape>(body.triangles.get(), true);
@@ -290,7 +294,6 @@ void PhysicsWorld::reset() {
 }
 
 int PhysicsWorld::count() const { return static_cast<int>(m_Impl->live.size()); }
-
 
 void PhysicsWorld::add(Collider& collider) {
     ColliderBody* body = collider.m_Body;
@@ -465,7 +468,7 @@ struct BoxGather : btBroadphaseAabbCallback {
         if (!(proxy->m_collisionFilterGroup & mask)) return true;
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* body = static_cast<ColliderBody*>(o->getUserPointer());
-        if (body && body != skip) out->push_back(body);
+        if (body && body != skip && !body->empty) out->push_back(body);
         return true;
     }
 };
@@ -490,6 +493,7 @@ void PhysicsWorld::runPass() {
     // pairing every moving segment with its neighbours.
     m.next.clear();
     for (ColliderBody* trigger : m.triggers) {
+        if (trigger->empty) continue;
         const btTransform at = placement(*trigger);
         btVector3 lo, hi;
         trigger->shape->getAabb(at, lo, hi);

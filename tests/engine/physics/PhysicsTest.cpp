@@ -131,8 +131,10 @@ TEST_F(PhysicsTest, MeshCollidersTakeTheFiltersMeshConvexOrAsTriangles) {
     EXPECT_EQ(overlap({1.5f, 0.5f, -0.3f}, 0.05f), (Names{"Segment"})) << "its top face";
     EXPECT_EQ(overlap({1.5f, 0.25f, -0.3f}, 0.05f), Names{}) << "triangles have no inside";
     SceneObject* empty = SceneObject::create("Empty");
+    empty->transform().setPosition({5, 5, 5});
     empty->addComponent<MeshCollider>();
     EXPECT_EQ(Physics::colliderCount(), 2);
+    EXPECT_EQ(overlap({5, 5, 5}, 1), Names{}) << "without a mesh it touches nothing";
 }
 
 TEST_F(PhysicsTest, TheBallsProbeFindsTheTaggedSegmentUnderIt) {
