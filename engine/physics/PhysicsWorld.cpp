@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Matrix4x4.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
@@ -169,38 +170,11 @@ struct Pose {
     Vector3 scale;
 };
 
-// A placement as a 3x3 matrix and a translation, so that a parent's placement is composed once
-// for all its children.
-struct Affine {
-    Vector3 c0{1, 0, 0}, c1{0, 1, 0}, c2{0, 0, 1};
-    Vector3 t;
-
-    static Affine of(const Transform& n) {
-        const Quaternion q = n.localRotation();
-        const Vector3 s = n.localScale();
-        Affine a;
-        a.c0 = q * Vector3{s.x, 0, 0};
-        a.c1 = q * Vector3{0, s.y, 0};
-        a.c2 = q * Vector3{0, 0, s.z};
-        a.t = n.localPosition();
-        return a;
-    }
-    Vector3 apply(Vector3 p) const { return c0 * p.x + c1 * p.y + c2 * p.z + t; }
-    Vector3 turn(Vector3 v) const { return c0 * v.x + c1 * v.y + c2 * v.z; }
-    Affine operator*(const Affine& b) const {
-        Affine r;
-        r.c0 = turn(b.c0);
-        r.c1 = turn(b.c1);
-        r.c2 = turn(b.c2);
-        r.t = apply(b.t);
-        return r;
-    }
-};
-
-// The world placement of the parent last asked for, which the colliders of one ring share.
+// The world placement of the parent last asked for, which the colliders of one ring share: its
+// cached matrix, the product of the turns above and of the scales above.
 struct ParentPose {
     const Transform* parent = nullptr;
-    Affine world;
+    Matrix4x4 world;
     Quaternion rotation;
     Vector3 scale = Vector3::one();
 };
@@ -213,17 +187,16 @@ Pose poseOf(const Transform& t, Vector3 local, ParentPose* cache) {
         p = ParentPose{};
     } else if (p.parent != parent || !cache) {
         p.parent = parent;
-        p.world = Affine::of(*parent);
+        p.world = parent->localToWorldMatrix();
         p.rotation = parent->localRotation();
         p.scale = parent->localScale();
         for (const Transform* n = parent->parent(); n; n = n->parent()) {
-            p.world = Affine::of(*n) * p.world;
             p.rotation = n->localRotation() * p.rotation;
             p.scale = Vector3::scale(n->localScale(), p.scale);
         }
     }
     const Vector3 inParent = t.localPosition() + t.localRotation() * Vector3::scale(t.localScale(), local);
-    return Pose{p.world.apply(inParent), p.rotation * t.localRotation(),
+    return Pose{p.world.multiplyPoint3x4(inParent), p.rotation * t.localRotation(),
                 absolute(Vector3::scale(p.scale, t.localScale()))};
 }
 
@@ -552,7 +525,7 @@ void PhysicsWorld::runPass() {
 // [SECTION] Queries
 
 int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<Collider>> results,
-                                TriggerQuery triggers) {
+                                LayerMask layers, TriggerQuery triggers) {
     if (results.empty() || !(radius >= 0) || !std::isfinite(radius) || !std::isfinite(center.x) ||
         !std::isfinite(center.y) || !std::isfinite(center.z))
         return 0;
@@ -571,6 +544,7 @@ int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<C
     size_t n = 0;
     for (ColliderBody* body : m.hits) {
         if (n == results.size()) break;
+        if (!layers.contains(body->transform->sceneObject().layer())) continue;
         const btTransform placed = placement(*body);
         // Turned segments' world boxes overlap their neighbours'; their own boxes do not.
         if (!sphereNearShape(bt(center), radius, *body->shape, placed)) continue;
@@ -582,8 +556,9 @@ int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<C
 
 }  // namespace detail
 
-int Physics::overlapSphere(Vector3 center, float radius, std::span<Handle<Collider>> results, TriggerQuery triggers) {
-    return detail::PhysicsWorld::get().overlapSphere(center, radius, results, triggers);
+int Physics::overlapSphere(Vector3 center, float radius, std::span<Handle<Collider>> results, LayerMask layers,
+                           TriggerQuery triggers) {
+    return detail::PhysicsWorld::get().overlapSphere(center, radius, results, layers, triggers);
 }
 
 void Physics::syncTransforms() { detail::PhysicsWorld::get().syncTransforms(); }

@@ -27,7 +27,8 @@ public:
 
     void syncTransforms();
     void runPass();
-    int overlapSphere(Vector3 center, float radius, std::span<Handle<Collider>> results, TriggerQuery triggers);
+    int overlapSphere(Vector3 center, float radius, std::span<Handle<Collider>> results, LayerMask layers,
+                      TriggerQuery triggers);
     int count() const;
     // Forgets the pairs in touch (a test reset; the colliders take their bodies with them).
     void reset();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -32,6 +33,9 @@ public:
     void setClearFlags(CameraClearFlags flags) { m_ClearFlags = flags; }
     float depth() const { return m_Depth; }
     void setDepth(float depth) { m_Depth = depth; }
+    // The layers it shows.
+    LayerMask cullingMask() const { return m_CullingMask; }
+    void setCullingMask(LayerMask mask) { m_CullingMask = mask; }
 
     // Where a world point shows: x and y in viewport coordinates for a picture of that width
     // over height, z its distance in front of the camera (negative behind it).
@@ -51,6 +55,7 @@ private:
     Color m_Background{0.19f, 0.3f, 0.47f, 1};
     CameraClearFlags m_ClearFlags = CameraClearFlags::SolidColor;
     float m_Depth = 0;
+    LayerMask m_CullingMask = LayerMask::everything();
 };
 
 enum class LightType { Directional, Point, Spot };

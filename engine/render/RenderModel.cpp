@@ -34,21 +34,23 @@ void RenderModel::collect(RenderFrame& frame) {
         const Transform& t = c->transform();
         frame.cameras.push_back(CameraView{c, t.position(), t.rotation(), c->orthographic(), c->fieldOfView(),
                                            c->orthographicSize(), c->nearClipPlane(), c->farClipPlane(),
-                                           c->backgroundColor(), c->clearFlags(), c->depth()});
+                                           c->backgroundColor(), c->clearFlags(), c->depth(), c->cullingMask()});
     }
     for (MeshRenderer* r : enabled<MeshRenderer>()) {
         if (!r->visible()) continue;
         const Transform& t = r->transform();
-        frame.meshes.push_back(MeshDraw{r, r->mesh().get(), r->sharedMaterial().get(), t.position(), t.rotation(),
-                                        t.lossyScale(), r->color("_Color"), r->color("_EmissionColor"),
-                                        r->sharedMaterial()->renderQueue()});
+        frame.meshes.push_back(MeshDraw{r, r->mesh().get(), r->sharedMaterial().get(), t.localToWorldMatrix(),
+                                        t.position(), t.rotation(), t.lossyScale(), r->color("_Color"),
+                                        r->color("_EmissionColor"), r->sharedMaterial()->renderQueue(),
+                                        r->sceneObject().layer()});
     }
     std::stable_sort(frame.meshes.begin(), frame.meshes.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.renderQueue < b.renderQueue; });
     for (ParticleSystem* ps : enabled<ParticleSystem>()) {
         if (ps->particleCount() == 0) continue;
         const Material* m = ps->sharedMaterial().get();
-        frame.particles.push_back(ParticleDraw{ps, m, ps->transform().position(), ps->particleCount(),
+        frame.particles.push_back(ParticleDraw{ps, m, ps->transform().position(), ps->sceneObject().layer(),
+                                               ps->particleCount(),
                                                ps->settings().startColor,
                                                m ? m->getColor("_EmissionColor") : Color()});
     }

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
+#include "engine/core/Matrix4x4.h"
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -18,12 +20,15 @@ struct MeshDraw {
     const MeshRenderer* renderer = nullptr;
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
+    Matrix4x4 localToWorld;
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3::one();
     Color color;
     Color emission;
     int renderQueue = 0;
+    // A camera shows it when its culling mask holds this layer.
+    int layer = 0;
 };
 
 // A particle system with live particles, drawn at its object.
@@ -31,6 +36,7 @@ struct ParticleDraw {
     const ParticleSystem* system = nullptr;
     const Material* material = nullptr;
     Vector3 position;
+    int layer = 0;
     int count = 0;
     Color color;
     Color emission;
@@ -48,6 +54,7 @@ struct CameraView {
     Color background;
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     float depth = 0;
+    LayerMask cullingMask = LayerMask::everything();
 };
 
 struct LightData {

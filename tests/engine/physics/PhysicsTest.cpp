@@ -37,9 +37,10 @@ protected:
         return o;
     }
     std::vector<std::string> overlap(Vector3 at, float radius, size_t capacity = 16,
-                                     TriggerQuery triggers = TriggerQuery::Collide) {
+                                     TriggerQuery triggers = TriggerQuery::Collide,
+                                     LayerMask layers = LayerMask::everything()) {
         std::vector<Handle<Collider>> buffer(capacity);
-        int n = Physics::overlapSphere(at, radius, buffer, triggers);
+        int n = Physics::overlapSphere(at, radius, buffer, layers, triggers);
         std::vector<std::string> names;
         for (int i = 0; i < n; ++i) names.push_back(buffer[static_cast<size_t>(i)]->sceneObject().name());
         return names;
@@ -70,6 +71,16 @@ TEST_F(PhysicsTest, TriggersAreFoundUnlessTheQueryIgnoresThem) {
     sphere("Trigger", {0, 0, 0}, 1, true);
     EXPECT_EQ(overlap({0, 0, 0}, 0.1f), (Names{"Solid", "Trigger"}));
     EXPECT_EQ(overlap({0, 0, 0}, 0.1f, 16, TriggerQuery::Ignore), (Names{"Solid"}));
+}
+
+TEST_F(PhysicsTest, QueriesTakeOnlyTheLayersAsked) {
+    SceneObject* a = box("Ring", {0, 0, 0});
+    box("Prop", {0, 0, 0})->setLayer(8);
+    EXPECT_EQ(overlap({0, 0, 0}, 0.1f, 16, TriggerQuery::Collide, LayerMask::of(8)), (Names{"Prop"}));
+    EXPECT_EQ(overlap({0, 0, 0}, 0.1f, 16, TriggerQuery::Collide, ~LayerMask::of(8)), (Names{"Ring"}));
+    a->setLayer(8);
+    EXPECT_EQ(overlap({0, 0, 0}, 0.1f, 16, TriggerQuery::Collide, LayerMask::of(8)), (Names{"Ring", "Prop"}));
+    EXPECT_EQ(overlap({0, 0, 0}, 0.1f, 16, TriggerQuery::Collide, LayerMask::nothing()), Names{});
 }
 
 TEST_F(PhysicsTest, DisabledCollidersAndInactiveObjectsTakeNoPartAndRejoinLast) {

@@ -51,12 +51,14 @@ TEST(RenderModel, CollectsWhatIsVisibleWhereAndInWhichColour) {
     EXPECT_EQ(frame.meshes[0].renderer, top);
     EXPECT_EQ(frame.meshes[0].color, Color::red());
     EXPECT_FLOAT_EQ(frame.meshes[0].position.y, 0.4f);
+    EXPECT_FLOAT_EQ(frame.meshes[0].localToWorld.at(1, 3), 0.4f);
     EXPECT_EQ(frame.meshes[1].color, Color::green());
     EXPECT_EQ(frame.meshes[1].mesh, segment.get());
     EXPECT_EQ(frame.meshes[2].material, overlay.get()) << "the later queue draws last";
     ASSERT_EQ(frame.cameras.size(), 1u);
     EXPECT_EQ(frame.cameras[0].background, Color::black());
     EXPECT_FLOAT_EQ(frame.cameras[0].position.z, -9);
+    EXPECT_EQ(frame.cameras[0].cullingMask, LayerMask::everything());
     ASSERT_EQ(frame.particles.size(), 1u);
     EXPECT_EQ(frame.particles[0].count, 6);
     EXPECT_EQ(frame.particles[0].emission, Color::blue());
