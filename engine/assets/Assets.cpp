@@ -48,7 +48,6 @@ using Done = std::function<void(const std::string& error)>;
 
 // A key whose asset is loaded or loading.
 struct Loaded {
-    AssetKind kind = AssetKind::Data;
     enum class State { Loading, Loaded, Failed } state = State::Loading;
     int references = 0;
     std::shared_ptr<const void> value;
@@ -56,9 +55,9 @@ struct Loaded {
     std::vector<std::function<void()>> waiting;
 };
 
+// Callers waiting for one remote file.
 struct Download {
     std::vector<Done> waiters;
-    WebRequestHandle request;
 };
 
 struct AssetState {
@@ -232,7 +231,7 @@ void fetch(const CatalogueEntry& entry, Done done) {
     if (!fresh) return;
     const std::string part = cachePath(name) + kPartSuffix;
     const std::string url = s.catalogue->server() + "/" + entry.file;
-    it->second.request = WebRequest::get(url).setTimeout(kDownloadTimeoutSeconds).downloadTo(part).send(
+    WebRequest::get(url).setTimeout(kDownloadTimeoutSeconds).downloadTo(part).send(
         [entry, name, part](const WebResponse& response) {
             std::string error = acceptDownload(entry, part, response);
             if (!error.empty() && Files::exists(part)) Files::deleteFile(part);
@@ -560,7 +559,6 @@ AssetHandle<std::shared_ptr<const T>> Assets::loadAsset(std::string_view key) {
             return failLater(op, "\"" + key + "\" is a " + std::string(assetKindName(entry->kind)) + " asset, not " +
                                      std::string(assetKindName(kindOf<T>())));
         Loaded& record = state().loaded[key];
-        record.kind = entry->kind;
         ++record.references;
         op->onRelease = [key] { dropReference(key); };
         auto deliver = [weak = std::weak_ptr(op), key] {
