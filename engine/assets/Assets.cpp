@@ -12,13 +12,16 @@
 // [SECTION] scenes
 
 #include <cctype>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
+#include "engine/assets/TemplateRegistry.h"
 #include "engine/capture/Png.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/http/WebRequest.h"
@@ -497,9 +500,34 @@ Outcome<std::shared_ptr<const void>> readSprite(const CatalogueEntry& entry) {
     return Result(Sprite::fromTexture(entry.key, *texture));
 }
 
+// A built template, destroyed when the last reference of its key goes.
+struct LoadedTemplate {
+    Handle<SceneObject> root;
+    explicit LoadedTemplate(SceneObject* made) : root(made) {}
+    ~LoadedTemplate() { Object::destroyImmediate(root.get()); }
+    LoadedTemplate(const LoadedTemplate&) = delete;
+    LoadedTemplate& operator=(const LoadedTemplate&) = delete;
+};
+
+Outcome<std::shared_ptr<const void>> buildTemplate(const CatalogueEntry& entry) {
+    using Result = Outcome<std::shared_ptr<const void>>;
+    const TemplateRegistry::Builder* builder = TemplateRegistry::find(entry.builder);
+    if (!builder)
+        return Result::failure("no template builder \"" + entry.builder + "\" is registered for \"" + entry.key + "\"");
+    auto made = std::make_shared<const LoadedTemplate>(SceneObject::createTemplate(entry.key));
+    try {
+        (*builder)(*made->root);
+    } catch (const std::exception& e) {
+        // The half-built template goes with `made`.
+        return Result::failure("the template builder of \"" + entry.key + "\" failed: " + e.what());
+    }
+    return Result(std::shared_ptr<const void>(made));
+}
+
 Outcome<std::shared_ptr<const void>> readAsset(const CatalogueEntry& entry) {
     using Result = Outcome<std::shared_ptr<const void>>;
     if (entry.kind == AssetKind::Sprite) return readSprite(entry);
+    if (entry.kind == AssetKind::Template) return buildTemplate(entry);
     auto text = Files::readText(filePath(entry));
     if (!text) return Result::failure("\"" + entry.key + "\" cannot be read: " + text.message);
     switch (entry.kind) {
@@ -549,24 +577,28 @@ void startLoad(const CatalogueEntry& entry) {
 
 }  // namespace
 
-template <class T>
-AssetHandle<std::shared_ptr<const T>> Assets::loadAsset(std::string_view key) {
-    auto op = newOperation<std::shared_ptr<const T>>();
-    whenReady(op, [op, key = std::string(key)] {
+namespace {
+
+// One load of a key of `kind`, sharing the key's record with every other load of it; `result`
+// turns the record's value into what the handle gives.
+template <class R>
+AssetHandle<R> loadShared(std::string_view key, AssetKind kind, R (*result)(const std::shared_ptr<const void>&)) {
+    auto op = newOperation<R>();
+    whenReady(op, [op, key = std::string(key), kind, result] {
         const CatalogueEntry* entry = lookUp(op, key);
         if (!entry) return;
-        if (entry->kind != kindOf<T>())
+        if (entry->kind != kind)
             return failLater(op, "\"" + key + "\" is a " + std::string(assetKindName(entry->kind)) + " asset, not " +
-                                     std::string(assetKindName(kindOf<T>())));
+                                     std::string(assetKindName(kind)));
         Loaded& record = state().loaded[key];
         ++record.references;
         op->onRelease = [key] { dropReference(key); };
-        auto deliver = [weak = std::weak_ptr(op), key] {
+        auto deliver = [weak = std::weak_ptr(op), key, result] {
             auto op = weak.lock();
             if (!op) return;
             auto it = state().loaded.find(key);
             if (it != state().loaded.end() && it->second.state == Loaded::State::Loaded) {
-                op->value = std::static_pointer_cast<const T>(it->second.value);
+                op->value = result(it->second.value);
                 op->finish(true);
             } else {
                 op->finish(false, it != state().loaded.end() ? it->second.error : "the load was given up");
@@ -580,12 +612,32 @@ AssetHandle<std::shared_ptr<const T>> Assets::loadAsset(std::string_view key) {
         record.waiting.push_back(std::move(deliver));
         if (!running) startLoad(*entry);
     });
-    return AssetHandle<std::shared_ptr<const T>>(op);
+    return AssetHandle<R>(op);
+}
+
+template <class T>
+std::shared_ptr<const T> asShared(const std::shared_ptr<const void>& value) {
+    return std::static_pointer_cast<const T>(value);
+}
+
+Handle<SceneObject> asTemplate(const std::shared_ptr<const void>& value) {
+    return std::static_pointer_cast<const LoadedTemplate>(value)->root;
+}
+
+}  // namespace
+
+template <class T>
+AssetHandle<std::shared_ptr<const T>> Assets::loadAsset(std::string_view key) {
+    return loadShared<std::shared_ptr<const T>>(key, kindOf<T>(), &asShared<T>);
 }
 
 template AssetHandle<std::shared_ptr<const TextAsset>> Assets::loadAsset<TextAsset>(std::string_view);
 template AssetHandle<std::shared_ptr<const DataAsset>> Assets::loadAsset<DataAsset>(std::string_view);
 template AssetHandle<std::shared_ptr<const Sprite>> Assets::loadAsset<Sprite>(std::string_view);
+
+AssetHandle<Handle<SceneObject>> Assets::loadTemplate(std::string_view key) {
+    return loadShared<Handle<SceneObject>>(key, AssetKind::Template, &asTemplate);
+}
 
 int Assets::referenceCount(std::string_view key) {
     auto it = state().loaded.find(key);

@@ -8,11 +8,13 @@
 
 #include "engine/assets/AssetHandle.h"
 #include "engine/assets/Catalogue.h"
+#include "engine/core/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/value/Value.h"
 
 namespace engine {
 
+class SceneObject;
 struct Sprite;
 
 // A text file of the content.
@@ -85,6 +87,11 @@ public:
     // A text, data or sprite asset by key (a sprite is a PNG file, shown whole).
     template <class T>
     static AssetHandle<std::shared_ptr<const T>> loadAsset(std::string_view key);
+
+    // A template by key, built by its registered builder (TemplateRegistry) after its
+    // dependencies; copy it with SceneObject::instantiate. It is destroyed with the key's last
+    // reference, so copies made from it stay.
+    static AssetHandle<Handle<SceneObject>> loadTemplate(std::string_view key);
 
     // Loads the scene of a key through its registered builder, after its dependencies; Single
     // replaces every loaded scene. The new scene is active once loaded. When the scene is
