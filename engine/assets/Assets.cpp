@@ -394,7 +394,7 @@ std::string transportError(const char* what, const WebResponse& response) {
     return std::string(what) + " failed: " + std::to_string(response.code) + " " + response.error;
 }
 
-// The server's catalogue, whole and parsed, or why not.
+// The server's catalogue text, checked against the hash beside it, or why not.
 void fetchCatalogue(std::function<void(Outcome<std::string> text)> done) {
     const std::string server = state().catalogue->server();
     fetchText(server + "/" + kRemoteHashFile, [server, done = std::move(done)](const WebResponse& hash) {

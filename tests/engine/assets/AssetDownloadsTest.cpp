@@ -177,7 +177,7 @@ TEST_F(AssetDownloadsTest, AnUpdatedCatalogueIsCheckedAppliedKeptAndCleansOldBun
     EXPECT_NE(Assets::catalogue()->find("Winter"), nullptr);
 }
 
-TEST_F(AssetDownloadsTest, ACatalogueThatFailsToArriveWholeKeepsTheOneInForce) {
+TEST_F(AssetDownloadsTest, ACatalogueThatFailsToArriveWholeKeepsTheOneInForceUntilARetry) {
     initialize();
     LogCapture log;
     const std::string next = catalogueText(cometEntry);
@@ -201,6 +201,12 @@ TEST_F(AssetDownloadsTest, ACatalogueThatFailsToArriveWholeKeepsTheOneInForce) {
         EXPECT_NE(Assets::catalogue()->find("Halloween"), nullptr) << c.what;
         update.release();
     }
+    serveCatalogue(next);
+    auto retry = Assets::updateCatalogues({"catalogue"});
+    ASSERT_TRUE(wait(retry));
+    EXPECT_TRUE(retry.succeeded()) << retry.error();
+    EXPECT_EQ(Assets::catalogue()->find("Halloween"), nullptr) << "the retry put the whole one in force";
+
     server.reply("/cdn/catalogue.hash", {.status = 503, .body = ""});
     auto check = Assets::checkForCatalogueUpdates();
     ASSERT_TRUE(wait(check));
