@@ -1,34 +1,12 @@
 // Frame-loop costs: per-component dispatch, per-routine resume, and heap traffic per frame.
-// The counting operator new pairs with free() on purpose; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <new>
-
+#include "bench/CountingNew.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/loop/Time.h"
 #include "engine/routine/Routine.h"
 #include "engine/testing/TestApp.h"
-
-namespace {
-
-// Every heap allocation of the process, so a benchmark can tell whether a steady frame allocates.
-long long g_Allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++g_Allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

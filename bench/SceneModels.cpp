@@ -1,15 +1,12 @@
 // The scene models the tower game leans on: the ball's probe against a full tower, the physics
 // pass of a fixed step while the tower turns, and whole frames of one fixed step with 50
 // animators and 20 particle systems; heap traffic once warm.
-// The counting operator new pairs with free() on purpose; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "bench/CountingNew.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/loop/Time.h"
@@ -17,23 +14,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/testing/TestApp.h"
-
-namespace {
-
-long long g_Allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++g_Allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
