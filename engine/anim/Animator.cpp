@@ -266,17 +266,12 @@ bool Animator::stepState(Playing& p, float seconds) {
     p.fresh = false;
     if (!(after > before) && !(fresh && after >= before)) return true;
     const float a = before / length, b = after / length;
-    // Copied: a listener may change the controller's states.
     const auto& events = s->def.events;
-    const uint64_t run = m_Run;
     if (events.empty()) return true;
     if (!s->def.loop) {
         for (size_t i = 0; i < events.size(); ++i) {
             const float t = events[i].normalizedTime;
-            if ((t > a || (fresh && t >= a)) && t <= b) {
-                AnimationEvent e = events[i];
-                if (!fire(e) || !same(run)) return false;
-            }
+            if ((t > a || (fresh && t >= a)) && t <= b && !fire(events[i])) return false;
         }
         return true;
     }
@@ -289,10 +284,7 @@ bool Animator::stepState(Playing& p, float seconds) {
             const float t = events[i].normalizedTime;
             if (t < 0 || t > 1) continue;
             const float at = pass + t;
-            if ((at > a || (fresh && at >= a)) && at <= b) {
-                AnimationEvent e = events[i];
-                if (!fire(e) || !same(run)) return false;
-            }
+            if ((at > a || (fresh && at >= a)) && at <= b && !fire(events[i])) return false;
         }
     }
     return true;

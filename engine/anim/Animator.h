@@ -10,8 +10,9 @@
 
 namespace engine {
 
-// A state as an animator plays it. The normalized time counts passes: 2.25 is a quarter into
-// the third pass of a looping state, or past the end of one that does not loop.
+// A state as an animator plays it (its name lives in the controller). The normalized time
+// counts passes: 2.25 is a quarter into the third pass of a looping state, or past the end of
+// one that does not loop.
 struct AnimatorStateInfo {
     const std::string* stateName = nullptr;
     float normalizedTime = 0;

@@ -79,7 +79,9 @@ public:
     std::unique_ptr<StateScript> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
 };
 
-// A state machine built in code (one layer), shared by the animators that play it.
+// A state machine built in code (one layer), shared by the animators that play it. Build it
+// before they play it: states and transitions added later join, but its animators' events and
+// scripts must not change it while they run.
 class AnimatorController {
 public:
     struct Parameter {

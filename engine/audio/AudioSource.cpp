@@ -23,6 +23,7 @@ public:
             mixer->m_Playing.clear();
             mixer->m_Output = std::make_shared<NullAudioOutput>();
         }};
+        // Last after the per-frame callbacks: what animators and tweens started this frame plays.
         static FrameSystem system{FramePoint::AfterUpdate, "audio", [] { mixer->advance(Time::unscaledDeltaTime()); },
                                   30};
         return *mixer;

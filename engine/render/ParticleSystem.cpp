@@ -163,6 +163,7 @@ std::vector<ParticleSystem*>& walkList() {
 }
 
 void ensureSystem() {
+    // After animators (0), before tweens (20) and audio (30).
     static FrameSystem system{FramePoint::AfterUpdate, "particles", [] {
         detail::advanceParticles(Time::deltaTime(), Time::unscaledDeltaTime());
     }, 10};

@@ -39,6 +39,7 @@ public:
             list->m_Entries.clear();
             list->m_Born.clear();
         }};
+        // After animators (0) and particles (10), before audio (30).
         static FrameSystem system{FramePoint::AfterUpdate, "tweens", [] {
             list->advance(Time::deltaTime(), Time::unscaledDeltaTime());
         }, 20};
