@@ -32,6 +32,8 @@ public:
     ~Component() override;
 
     SceneObject& sceneObject() const { return *m_Owner; }
+    // False for a component not added to an object (yet).
+    bool hasSceneObject() const { return m_Owner != nullptr; }
     Transform& transform() const;
     const std::string& name() const override;
 

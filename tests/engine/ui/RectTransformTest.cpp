@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/device/Device.h"
 #include "engine/testing/TestApp.h"
 
 namespace engine {
@@ -75,6 +76,93 @@ TEST(RectTransform, RidesOnAUiObjectAndIsCopiedWithIt) {
     EXPECT_EQ(copied->anchoredPosition(), (Vector2{12, -4}));
     EXPECT_EQ(copied->anchorMax(), (Vector2{1, 1}));
     EXPECT_EQ(&copied->sceneObject(), copy);
+}
+
+void expectNear(Vector3 got, Vector3 want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3) << what;
+    EXPECT_NEAR(got.z, want.z, 1e-3) << what;
+}
+
+// A 400 x 200 panel centred on the screen, and a 50 x 20 badge pinned 10 in from its top-right
+// corner: the badge's pivot sits at (190, 90) in the panel's space.
+struct Panel {
+    SceneObject* panelObject = SceneObject::create("Panel");
+    RectTransform* panel = panelObject->addComponent<RectTransform>();
+    SceneObject* badgeObject = SceneObject::create("Badge", panelObject);
+    RectTransform* badge = badgeObject->addComponent<RectTransform>();
+    Panel() {
+        panel->setSizeDelta({400, 200});
+        badge->setAnchorMin({1, 1});
+        badge->setAnchorMax({1, 1});
+        badge->setPivot({1, 1});
+        badge->setSizeDelta({50, 20});
+        badge->setAnchoredPosition({-10, -10});
+    }
+};
+
+TEST(RectTransform, TheAnchoredPositionDrivesTheLocalPositionAndFollowsDirectMoves) {
+    testing::TestApp app;
+    Device::setScreen({.width = 1000, .height = 800});
+    Panel ui;
+    expectNear(ui.panelObject->transform().localPosition(), {500, 400, 0}, "a root's parent is the screen");
+    expectNear(ui.badgeObject->transform().localPosition(), {190, 90, 0}, "top-right corner, 10 in");
+    ui.badgeObject->transform().setLocalPosition({100, 50, 3});
+    expectNear(Vector3(ui.badge->anchoredPosition()), {-100, -50, 0}, "a direct move moves the anchored position");
+    ui.badge->setAnchoredPosition({-10, -10});
+    expectNear(ui.badgeObject->transform().localPosition(), {190, 90, 3}, "depth is left alone");
+}
+
+TEST(RectTransform, AParentChangingShapeMovesWhatIsPlacedInItAndTellsIt) {
+    testing::TestApp app;
+    Panel ui;
+    SceneObject* barObject = SceneObject::create("Bar", ui.panelObject);
+    auto* bar = barObject->addComponent<RectTransform>();
+    bar->setAnchorMin({0, 0});
+    bar->setAnchorMax({1, 0});
+    bar->setPivot({0.5f, 0});
+    bar->setSizeDelta({-20, 30});  // the panel's width less 10 on each side, 30 high, along the bottom
+    auto* iconObject = SceneObject::create("Icon", barObject);
+    auto* icon = iconObject->addComponent<RectTransform>();
+    icon->setAnchorMin({1, 0.5f});
+    icon->setAnchorMax({1, 0.5f});
+    int panelChanges = 0, badgeChanges = 0, iconChanges = 0;
+    ScopedConnection a = ui.panel->changed().connect([&] { ++panelChanges; });
+    ScopedConnection b = ui.badge->changed().connect([&] { ++badgeChanges; });
+    ScopedConnection c = icon->changed().connect([&] { ++iconChanges; });
+
+    ui.panel->setSizeDelta({600, 300});
+    EXPECT_EQ(ui.badge->anchoredPosition(), (Vector2{-10, -10})) << "anchored positions are kept";
+    expectNear(ui.badgeObject->transform().localPosition(), {290, 140, 0}, "the badge follows the corner");
+    EXPECT_EQ(bar->rect(), (Rect{-290, 0, 580, 30})) << "the stretched bar grows with the panel";
+    expectNear(iconObject->transform().localPosition(), {290, 15, 0}, "and the icon rides its right end");
+    EXPECT_EQ(panelChanges, 1);
+    EXPECT_EQ(badgeChanges, 1);
+    EXPECT_EQ(iconChanges, 1);
+    ui.panel->setSizeDelta({600, 300});
+    EXPECT_EQ(panelChanges, 1) << "no change, no notice";
+    ui.badge->setAnchoredPosition({-20, -20});
+    EXPECT_EQ(badgeChanges, 2);
+    EXPECT_EQ(panelChanges, 1);
+}
+
+TEST(RectTransform, ItsRectangleAndCornersComeInItsOwnAndInWorldSpace) {
+    testing::TestApp app;
+    Panel ui;
+    EXPECT_EQ(ui.badge->rect(), (Rect{-50, -20, 50, 20})) << "pivot at the top-right corner";
+    EXPECT_EQ(ui.badge->parentRect(), (Rect{-200, -100, 400, 200}));
+    auto local = ui.badge->localCorners();
+    expectNear(local[0], {-50, -20, 0}, "lower-left");
+    expectNear(local[1], {-50, 0, 0}, "upper-left");
+    expectNear(local[2], {0, 0, 0}, "upper-right");
+    expectNear(local[3], {0, -20, 0}, "lower-right");
+    ui.panelObject->transform().setLocalPosition({0, 0, 0});
+    ui.panelObject->transform().setLocalScale({2, 2, 1});
+    ui.panelObject->transform().setLocalRotation(Quaternion::euler(0, 0, 90));
+    auto world = ui.badge->worldCorners();
+    // (x, y) in the panel turns to (-y, x) and doubles.
+    expectNear(world[2], {-180, 380, 0}, "the badge's pivot corner");
+    expectNear(world[0], {-140, 280, 0}, "its opposite corner");
 }
 
 }  // namespace
