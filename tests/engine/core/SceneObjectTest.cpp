@@ -250,13 +250,11 @@ struct Counter : Component {
     int value = 0;
     std::string label;
     Handle<SceneObject> target;
-    Handle<Counter> peer;
+    // Raw pointers are the component's to remap; handles need nothing.
+    Counter* peer = nullptr;
     int creates = 0;
     void onCreate() override { ++creates; }
-    void remapReferences(const ObjectRemap& remap) override {
-        target = remap.map(target);
-        peer = remap.map(peer);
-    }
+    void remapReferences(const ObjectRemap& remap) override { peer = remap.map(peer); }
 };
 
 TEST(SceneObject, InstantiateCopiesTreeComponentsAndFieldsAndRemapsInnerReferences) {
@@ -289,7 +287,8 @@ TEST(SceneObject, InstantiateCopiesTreeComponentsAndFieldsAndRemapsInnerReferenc
     ASSERT_NE(copiedButton, nullptr);
     EXPECT_NE(copiedButton, button);
     EXPECT_EQ(cc->target.get(), copiedButton);
-    EXPECT_EQ(cc->peer.get(), copiedButton->getComponent<Counter>());
+    EXPECT_EQ(cc->peer, copiedButton->getComponent<Counter>());
+    EXPECT_EQ(copiedButton->getComponent<Counter>()->peer, nullptr);
     EXPECT_EQ(copiedButton->getComponent<Counter>()->target.get(), outside) << "outside references stay";
     EXPECT_FALSE(copiedButton->getComponent<Counter>()->enabled());
     EXPECT_NE(cc->instanceId(), c->instanceId());
