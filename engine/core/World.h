@@ -174,9 +174,10 @@ private:
 template <class T, class F>
 void World::forEachEnabled(F&& visit) {
     const ComponentType& want = componentType<T>();
-    for (TypeLists& lists : m_Types) {
-        if (lists.enabled.empty() || !want.matches(*lists.enabled.front())) continue;
-        for (size_t i = 0; i < lists.enabled.size(); ++i) visit(static_cast<T&>(*lists.enabled[i]));
+    // By index: a visit that adds a component of a type not met before grows the table.
+    for (size_t t = 0; t < m_Types.size(); ++t) {
+        if (m_Types[t].enabled.empty() || !want.matches(*m_Types[t].enabled.front())) continue;
+        for (size_t i = 0; i < m_Types[t].enabled.size(); ++i) visit(static_cast<T&>(*m_Types[t].enabled[i]));
     }
 }
 
