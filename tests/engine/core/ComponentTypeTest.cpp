@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
@@ -127,6 +128,28 @@ TEST(ComponentType, EnabledComponentsOfATypeJoinOnEnableAndLeaveOnDisable) {
         ++visited;
     });
     EXPECT_EQ(visited, 1);
+}
+
+template <int N>
+struct FirstOfItsKind : Component {};
+
+template <int... N>
+void addFirstsOfTheirKind(SceneObject& o, std::integer_sequence<int, N...>) {
+    (o.addComponent<FirstOfItsKind<N>>(), ...);
+}
+
+TEST(ComponentType, AWalkOverEnabledComponentsMayAddComponentsOfTypesNotMetBefore) {
+    testing::TestApp app;
+    SceneObject* o = SceneObject::create("o");
+    o->addComponent<Circle>();
+    int visited = 0;
+    World::get().forEachEnabled<Shape>([&](Shape&) {
+        ++visited;
+        // Enough new types to make the per-type table grow under the walk.
+        addFirstsOfTheirKind(*o, std::make_integer_sequence<int, 40>());
+    });
+    EXPECT_EQ(visited, 1);
+    EXPECT_NE(o->getComponent<FirstOfItsKind<39>>(), nullptr);
 }
 
 TEST(ComponentType, AComponentGivenAsOneOfItsBaseTypesIsRefused) {
