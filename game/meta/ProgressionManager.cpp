@@ -5,9 +5,12 @@
 #include "framework/flight/FlightEvents.h"
 #include "framework/flight/FlightHelper.h"
 #include "framework/flight/FlightTables.h"
+#include "framework/core/LsDebug.h"
 #include "framework/save/SaveDataHelper.h"
+#include "game/core/AddressableLoadManager.h"
 #include "game/core/GameEvents.h"
 
+#include <cstdint>
 #include <utility>
 
 using Larkspan::EventCenter;
@@ -53,6 +56,44 @@ void ProgressionManager::InitFlightValues() {
     isCompensationEnabled = FlightHelper::GetValue<int>(Larkspan::FlightTables::ENABLE_FEATURES,
                                                         "ebableSkinDisabledCompensation",
                                                         Larkspan::FlightColumns::VALUE, 0) == 1;
+}
+
+void ProgressionManager::LoadScriptables(std::function<void()> callback) {
+    engine::Handle<ProgressionManager> self(this);
+    std::string key = progressionListRefKey;
+    AddressableLoadManager::Instance().LoadDataAsset(
+        key, [self, key, callback = std::move(callback)](std::shared_ptr<const engine::DataAsset> list) {
+            // The records are copied out, so the list is let go at once.
+            if (list && self) self->SetBuiltInSkins(ReadSkinList(list->data));
+            AddressableLoadManager::Instance().ReleaseDataAsset(key);
+            if (!list) {
+                Larkspan::LsDebug::LogError("ProgressionManager", "The skin list " + key + " could not be loaded");
+                return;
+            }
+            if (self && callback) callback();
+        });
+}
+
+std::vector<ProgressionSetting> ProgressionManager::ReadSkinList(const engine::Value& data) {
+    std::vector<ProgressionSetting> skins;
+    const engine::Value& list = data["progressions"];
+    if (!list.isList()) return skins;
+    for (const engine::Value& entry : list.asList()) {
+        if (!entry.isMap() || !entry["Id"].isInt()) continue;
+        std::int64_t id = entry["Id"].asInt();
+        if (id < INT32_MIN || id > INT32_MAX) continue;
+        auto text = [&](const char* name) {
+            const std::string* value = entry[name].ifText();
+            return value ? *value : std::string();
+        };
+        ProgressionSetting skin;
+        skin.Id = static_cast<int>(id);
+        skin.NameKey = text("NameKey");
+        skin.StrikeEffectKey = text("StrikeEffectKey");
+        skin.ComboEffectKey = text("ComboEffectKey");
+        skins.push_back(std::move(skin));
+    }
+    return skins;
 }
 
 void ProgressionManager::SetBuiltInSkins(std::vector<ProgressionSetting> skins) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/value/Value.h"
 #include "game/meta/ProgressionSetting.h"
 
 #include <functional>
@@ -19,6 +20,9 @@ public:
     // Reads its remote values and follows every flight update. The start-up passes no callback.
     void Init(std::function<void()> finishCallback = {});
     void ReInit();
+    // Loads the built-in skin list by progressionListRefKey and takes it in, then runs the
+    // callback; a list that cannot be had is logged and the callback does not run.
+    void LoadScriptables(std::function<void()> callback);
     // The built-in skins in authoring order.
     void SetBuiltInSkins(std::vector<ProgressionSetting> skins);
 
@@ -48,6 +52,10 @@ public:
 protected:
     void onCreate() override;
     void onDestroy() override;
+
+    // The skins of a list asset: {"progressions": [{"Id", "NameKey", "StrikeEffectKey",
+    // "ComboEffectKey"}, ...]}; entries that are not objects or have no whole-number id are skipped.
+    static std::vector<ProgressionSetting> ReadSkinList(const engine::Value& data);
 
 private:
     void InitFlightValues();
