@@ -12,6 +12,11 @@
 
 namespace Larkspan {
 
+void FirebaseHelper::Init(std::function<void()> callback) {
+    // The SDK starts with the platform's bridge (none headless), and not at all on a low-end device.
+    if (callback) callback();
+}
+
 void FirebaseHelper::LogEvent(const std::string& eventName) { LogEventWithParameters(eventName, {}); }
 
 void FirebaseHelper::LogEventWithParameters(const std::string& eventName,

@@ -2,6 +2,7 @@
 
 #include "framework/core/Singleton.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -10,6 +11,9 @@ namespace Larkspan {
 // The forwarder to the analytics SDK; silent on a low-end device.
 class FirebaseHelper : public Singleton<FirebaseHelper> {
 public:
+    // The start-up step of the SDK: the callback runs exactly once, whatever happens, since the
+    // rest of the start-up sequence waits for it.
+    void Init(std::function<void()> callback);
     void LogEvent(const std::string& eventName);
     void LogEventWithParameters(const std::string& eventName, const std::map<std::string, std::string>& parameters);
 };
