@@ -50,14 +50,20 @@ self_test() {
   local dir
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' RETURN
-  mkdir -p "$dir/engine/core" "$dir/framework/core" "$dir/online/logs" "$dir/ads/framework" "$dir/mantle/Static"
+  mkdir -p "$dir/engine/core" "$dir/framework/core" "$dir/online/logs" "$dir/ads/framework" "$dir/mantle/Static" \
+           "$dir/plugins/startup" "$dir/game/core" "$dir/app/play"
   printf '#include "engine/core/A.h"\n' >"$dir/framework/core/Ok.cpp"
   printf '#include "framework/core/B.h"\n#include <vector>\n' >"$dir/online/logs/Ok.cpp"
+  printf '#include "online/logs/C.h"\n#include "ads/framework/D.h"\n' >"$dir/plugins/startup/Ok.cpp"
+  printf '#include "plugins/startup/E.h"\n#include "mantle/Static/F.h"\n' >"$dir/game/core/Ok.cpp"
+  printf '#include "game/core/G.h"\n' >"$dir/app/play/Ok.cpp"
   check "$dir" 2>/dev/null || { echo "self-test: a clean tree was refused" >&2; return 1; }
   local name text file
-  for name in upward cycle apart; do
+  for name in upward cycle apart service-to-game game-to-app; do
     case $name in
       upward) file=framework/core/Bad.cpp text='#include "online/logs/C.h"' ;;
+      service-to-game) file=plugins/startup/Bad.cpp text='#include "game/core/G.h"' ;;
+      game-to-app) file=game/core/Bad.h text='#include "app/play/H.h"' ;;
       cycle) file=ads/framework/Bad.cpp text='#  include "online/logs/C.h"' ;;
       apart) file=mantle/Static/Bad.h text='#include <framework/core/B.h>' ;;
     esac

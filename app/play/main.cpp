@@ -3,13 +3,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/SceneObject.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Application.h"
 #include "engine/loop/Clock.h"
-#include "engine/platform/NullPlatform.h"
+#include "engine/loop/Time.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Scene.h"
 
@@ -23,11 +23,16 @@
 #if LS_PLAY_ADS
 #include "ads/framework/AdsFrameworkServices.h"
 #endif
+#if LS_PLAY_GAME
+#include "game/template/GameScenes.h"
+#include "game/template/GameServices.h"
+#include "game/template/SceneLoader.h"
+#endif
 
 namespace {
 
-// Until the game's scenes are registered here, ./play boots an empty scene with one object
-// whose routine waits a frame at a time, so the loop's summary shows routine traffic.
+// Without the game, ./play boots an empty scene with one object whose routine waits a frame at a
+// time, so the loop's summary shows routine traffic.
 class Heartbeat : public engine::Component {
 protected:
     void onStart() override { startRoutine(beat()); }
@@ -57,23 +62,35 @@ int main(int argc, char** argv) {
         }
     }
 
-    // What the framework calls of the modules above it, before anything boots.
+    // What the framework and the services call of the modules above them, before anything boots.
 #if LS_PLAY_ADS
     Larkspan::InstallAdsFrameworkServices();
 #endif
 #if LS_PLAY_ONLINE
     Larkspan::InstallOnlineFrameworkServices();
 #endif
-
+#if LS_PLAY_GAME
+    Orchard::InstallGameServices();
+    Orchard::GameScenes::Register();
+    const char* firstScene = Orchard::GameScenes::BOOTSTRAP;
+#else
     engine::SceneRegistry::add("Empty", [] { engine::SceneObject::create("Heartbeat")->addComponent<Heartbeat>(); });
+    const char* firstScene = "Empty";
+#endif
 
     // Headless: a virtual clock moved by the nominal frame length, so frames run back to back.
     engine::AppSettings settings;
     settings.clock = std::make_shared<engine::VirtualClock>();
-    // A scripted finger in front of the headless backend, for the bot (ScriptedInput::current()).
-    settings.platform = std::make_shared<engine::ScriptedInput>(std::make_shared<engine::NullPlatform>());
     engine::Application app(settings);
-    app.boot("Empty");
+    // The scenes the run went through, with the frame and the game time each became active.
+    std::vector<std::string> scenes;
+    engine::ScopedConnection sceneChanges = engine::SceneManager::addActiveSceneChanged([&](engine::Scene, engine::Scene next) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s (frame %lld, %.2f s)", next.name().c_str(),
+                      static_cast<long long>(engine::Time::frameCount()), engine::Time::time());
+        scenes.push_back(line);
+    });
+    app.boot(firstScene);
     app.runHeadless(frames);
     const auto& stats = app.stats();
     int status = 0;
@@ -86,6 +103,17 @@ int main(int argc, char** argv) {
     std::printf("global context %s, configuration resource %s\n", context,
                 engine::Resources::exists(Larkspan::EnvironmentVariables::RESOURCE_NAME) ? "found" : "missing");
     if (!Larkspan::GlobalContext::Instance()) status = 1;
+#endif
+    std::string path;
+    for (const auto& scene : scenes) path += (path.empty() ? "" : " -> ") + scene;
+    std::printf("scenes: %s\n", path.empty() ? "none" : path.c_str());
+#if LS_PLAY_GAME
+    // The start-up ends in the game scene, or in the new-UI game scene when the flight says so.
+    const std::string active = engine::SceneManager::activeScene().name();
+    bool inGame = active == "Game" || active == "Game_newUI";
+    std::printf("start-up %s: active scene %s, scene loader %s\n", inGame ? "finished" : "did not finish",
+                active.c_str(), Orchard::SceneLoader::instance() ? "running" : "missing");
+    if (!inGame) status = 1;
 #endif
     app.quit();
 

@@ -1,0 +1,67 @@
+#include "game/meta/LiveEventAssetLoader.h"
+
+#include "ads/manager/AdsManager.h"
+#include "engine/http/WebRequest.h"
+#include "framework/core/EventCenter.h"
+#include "framework/core/GlobalContext.h"
+#include "framework/util/SceneObjectApi.h"
+#include "game/core/AddressableLoadManager.h"
+#include "game/core/GameEvents.h"
+
+using Larkspan::HostHandle;
+using Larkspan::SceneObjectApi;
+
+void LiveEventAssetLoader::Init() {
+    if (AdsManager::IsLED()) return;
+    PreDownloadEventAssets();
+    if (!listening) {
+        listening = true;
+        Larkspan::EventCenter::RegisterEvent<OnLiveEventTableUpdated>(this, &LiveEventAssetLoader::OnLiveEventDataUpdated);
+    }
+}
+
+void LiveEventAssetLoader::PreDownloadEventAssets() {
+    if (!engine::Internet::isReachable()) return OnDownloadFailed();
+    retryDownloadCoroutine.stop();
+    isDownloading = true;
+    availableEvents = availableEventSource ? availableEventSource() : std::vector<std::string>();
+    downloadingEvents.clear();
+    downloadedEvents.clear();
+    for (const std::string& eventName : availableEvents) {
+        if (!downloadingEvents.insert(eventName).second) continue;
+        AddressableLoadManager::Instance().DownloadAllDependencies(eventName, [this, eventName](bool ok) {
+            if (ok)
+                OnDownloadSuccess(eventName);
+            else
+                OnDownloadFailed();
+        });
+    }
+    if (downloadingEvents.empty()) EndPass();
+}
+
+void LiveEventAssetLoader::OnDownloadSuccess(const std::string& eventName) {
+    downloadedEvents.insert(eventName);
+    if (downloadedEvents.size() == downloadingEvents.size()) EndPass();
+}
+
+void LiveEventAssetLoader::EndPass() {
+    isDownloading = false;
+    auto planned = std::move(reDownloadCallback);
+    reDownloadCallback.clear();
+    for (auto& pass : planned)
+        if (pass) pass();
+}
+
+void LiveEventAssetLoader::OnDownloadFailed() {
+    reDownloadCallback.clear();
+    isDownloading = false;
+    retryDownloadCoroutine.stop();
+    // Several failures of one pass leave one retry, after the last of them.
+    retryDownloadCoroutine = SceneObjectApi::DelayCallback(HostHandle(Larkspan::GlobalContext::Instance()), RETRY_SECONDS,
+                                                           [this] { PreDownloadEventAssets(); });
+}
+
+void LiveEventAssetLoader::OnLiveEventDataUpdated() {
+    if (!isDownloading) return PreDownloadEventAssets();
+    reDownloadCallback.push_back([this] { PreDownloadEventAssets(); });
+}

@@ -1,0 +1,131 @@
+#include "game/template/GameScenes.h"
+
+#include "ads/manager/AdsManager.h"
+#include "analytics/lifecycle/ApplicationUserDetect.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/meta/ProgressionManager.h"
+#include "game/screens/CloudSaveSelectFilePopup.h"
+#include "game/template/BootScenes.h"
+#include "game/template/SceneLoader.h"
+
+namespace Orchard {
+
+namespace {
+
+// A UI object that fills its parent's rectangle.
+engine::SceneObject* Stretched(const char* name, engine::SceneObject* parent) {
+    engine::SceneObject* object = engine::SceneObject::create(name, parent);
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0, 0});
+    rect->setAnchorMax({1, 1});
+    rect->setSizeDelta({0, 0});
+    return object;
+}
+
+engine::SceneObject* CanvasObject(const char* name, engine::SceneObject* parent, int sortingOrder) {
+    engine::SceneObject* object = Stretched(name, parent);
+    object->addComponent<engine::Canvas>()->setSortingOrder(sortingOrder);
+    return object;
+}
+
+engine::Text* Label(const char* name, engine::SceneObject* parent) {
+    return Stretched(name, parent)->addComponent<engine::Text>();
+}
+
+// FadeIn covers the screen and FadeOut uncovers it; both come from any state on their trigger.
+std::shared_ptr<engine::AnimatorController> TransitionController() {
+    auto controller = engine::AnimatorController::create("Transition");
+    controller->addParameter(SceneLoader::ANIMATION_FADE_IN, engine::AnimatorParameterType::Trigger);
+    controller->addParameter(SceneLoader::ANIMATION_FADE_OUT, engine::AnimatorParameterType::Trigger);
+    controller->addState({.name = "Idle", .length = 1, .loop = true});
+    controller->addState({.name = "FadeIn", .length = SceneLoader::FADE_SECONDS});
+    controller->addState({.name = "FadeOut", .length = SceneLoader::FADE_SECONDS});
+    controller->addTransition({.to = "FadeIn", .conditions = {{SceneLoader::ANIMATION_FADE_IN}}});
+    controller->addTransition({.to = "FadeOut", .conditions = {{SceneLoader::ANIMATION_FADE_OUT}}});
+    controller->addTransition({.from = "FadeOut", .to = "Idle", .hasExitTime = true});
+    return controller;
+}
+
+void BuildBootstrap() { engine::SceneObject::create("LoadInitScene")->addComponent<LoadInitScene>(); }
+
+void BuildInit() {
+    // The level database joins the data assets when the tower game brings it.
+    engine::SceneObject* initialiser = engine::SceneObject::create("Initialiser");
+    initialiser->setActive(false);
+    initialiser->addComponent<Initialiser>();
+    initialiser->setActive(true);
+
+    // Services that live for the run.
+    engine::SceneObject::create("ProgressionManager")->addComponent<ProgressionManager>();
+    engine::SceneObject::create("AdsManager")->addComponent<AdsManager>();
+    engine::SceneObject::create("ApplicationUserDetect")->addComponent<ApplicationUserDetect>();
+
+    // The boot screen.
+    engine::SceneObject* screen = engine::SceneObject::create("InitSceneUI");
+    auto* ui = screen->addComponent<InitSceneUI>();
+    engine::SceneObject* logoCanvas = CanvasObject("LogoCanvas", screen, 0);
+    Label("Logo", logoCanvas)->setText("Larkspan");
+    engine::SceneObject* uiCanvas = CanvasObject("UICanvas", screen, 10);
+    uiCanvas->setActive(false);
+    engine::SceneObject* background = Stretched("Background", logoCanvas);
+    background->addComponent<engine::Image>()->setColor(engine::Color::black());
+    background->setActive(false);
+    ui->background = background;
+
+    // The save-conflict popup, copied under the UI canvas when a conflict comes up.
+    engine::SceneObject* popupTemplate = Stretched("CloudSaveSelectFilePopup", nullptr);
+    popupTemplate->setActive(false);
+    auto* popup = popupTemplate->addComponent<CloudSaveSelectFilePopup>();
+    popup->deviceTimeText = Label("DeviceTime", popupTemplate);
+    popup->cloudTimeText = Label("CloudTime", popupTemplate);
+    popup->deviceSkinText = Label("DeviceSkins", popupTemplate);
+    popup->cloudSkinText = Label("CloudSkins", popupTemplate);
+
+    // The scene loader and its transitions live on one persistent object, so a fade-out plays on
+    // while the next scene loads.
+    engine::SceneObject* loaderObject = engine::SceneObject::create("SceneLoader");
+    loaderObject->setActive(false);
+    auto* loader = loaderObject->addComponent<SceneLoader>();
+    engine::SceneObject* transitionCanvas = CanvasObject("TransitionCanvas", loaderObject, 1000);
+    engine::SceneObject* fade = Stretched("FadePanel", transitionCanvas);
+    auto* fadeImage = fade->addComponent<engine::Image>();
+    fadeImage->setColor(engine::Color::black().withAlpha(0));
+    fadeImage->setRaycastTarget(false);
+    fade->setActive(false);
+    auto* animator = transitionCanvas->addComponent<engine::Animator>();
+    animator->setController(TransitionController());
+    loader->firstScene = Scenes::Game;
+    loader->loadingScene = Scenes::Init;
+    loader->background = background;
+    loader->cloudSavePopupTemplate = popupTemplate;
+    loader->uiCanvasObj = uiCanvas;
+    loader->logoCanvasObj = logoCanvas;
+    loader->transitionAnimator = animator;
+    loader->fadePanel = fadeImage;
+    loaderObject->setActive(true);
+}
+
+}  // namespace
+
+void GameScenes::BuildGameScene(const std::string& sceneName) {
+    // The tower game's objects (controller, tower, ball, HUD) are built here by the next part of
+    // the game; until then the scene holds its root alone.
+    engine::SceneObject::create(sceneName);
+}
+
+void GameScenes::Register() {
+    engine::SceneRegistry::add(BOOTSTRAP, BuildBootstrap);
+    engine::SceneRegistry::add(engine::enumText(Scenes::Init), BuildInit);
+    for (Scenes game : {Scenes::Game, Scenes::Game_newUI}) {
+        std::string name = engine::enumText(game);
+        engine::SceneRegistry::add(name, [name] { BuildGameScene(name); });
+    }
+}
+
+}  // namespace Orchard
