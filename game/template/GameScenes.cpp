@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/CloudSaveSelectFilePopup.h"
+#include "game/template/AudioController.h"
 #include "game/template/BootScenes.h"
 #include "game/template/SceneLoader.h"
 
@@ -115,8 +116,12 @@ void BuildInit() {
 
 void GameScenes::BuildGameScene(const std::string& sceneName) {
     // The tower game's objects (controller, tower, ball, HUD) are built here by the next part of
-    // the game; until then the scene holds its root alone.
+    // the game, on the scene's root and beside its audio.
     engine::SceneObject::create(sceneName);
+    engine::SceneObject* audio = engine::SceneObject::create("AudioController");
+    audio->setActive(false);
+    audio->addComponent<AudioController>()->audioSettings = AudioSettings::Shared();
+    audio->setActive(true);
 }
 
 void GameScenes::Register() {

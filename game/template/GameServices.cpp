@@ -1,12 +1,24 @@
 #include "game/template/GameServices.h"
 
+#include "ads/manager/IAdsGameServices.h"
 #include "framework/core/Installed.h"
 #include "game/core/AddressableLoadManager.h"
+#include "game/template/AudioController.h"
 #include "plugins/localization/LocalizationHelper.h"
 
 namespace Orchard {
 
 namespace {
+
+class AdsGameServices final : public Larkspan::IAdsGameServices {
+public:
+    void PauseAudio(bool paused) override { AudioController::PauseAudio(paused); }
+    void TmpCloseSoundEffect() override { AudioController::TmpCloseSoundEffect(); }
+    void TmpOpenSoundEffect() override { AudioController::TmpOpenSoundEffect(); }
+    void PlayRandomMusic() override { AudioController::PlayRandomMusic(); }
+    // The tower game's controller answers this once it exists; until then no game can run.
+    bool IsGameStarted() override { return false; }
+};
 
 // The downloaded table is taken in as text, so the asset is let go at once.
 class LocalizationAssetLoader final : public Larkspan::ILocalizationAssetLoader {
@@ -24,7 +36,9 @@ public:
 }  // namespace
 
 void InstallGameServices() {
+    static AdsGameServices ads;
     static LocalizationAssetLoader localization;
+    Larkspan::Installed<Larkspan::IAdsGameServices>::Install(&ads);
     Larkspan::Installed<Larkspan::ILocalizationAssetLoader>::Install(&localization);
 }
 

@@ -18,6 +18,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/SaveDataUpgrader.h"
 #include "game/screens/CloudSaveSelectFilePopup.h"
+#include "game/template/AudioController.h"
 #include "online/account/LoginToLarkspan.h"
 #include "plugins/startup/TrellisPlugin.h"
 #include "tests/framework/support/InstalledForTest.h"
@@ -79,6 +80,7 @@ TEST_F(SceneLoaderTest, StartsFromTheEngineHooksThroughInitIntoTheGameScene) {
     EXPECT_FALSE(AppOpenAdsManager::Instance().IsFirstTime);
     EXPECT_EQ(SceneLoader::instance(), loader) << "the loader outlives the scene change";
     EXPECT_FALSE(AddressableLoadManager::Instance().IsSceneLoading());
+    ASSERT_NE(Orchard::AudioController::instance(), nullptr) << "the game scene has its audio";
 }
 
 TEST_F(SceneLoaderTest, TheLoadingSequenceRunsItsStepsHalfASecondApart) {
