@@ -82,12 +82,12 @@ engine::Routine AddressableObjectLoader<T>::C_LoadObject(std::function<void()> r
     // A failed attempt still holds its reference of the key; a new attempt gives it back first.
     if (loadHandle.valid()) loadHandle.release();
     try {
-        loadHandle = engine::Assets::loadAsset<T>(key);
+        loadHandle = AddressableAsset<T>::Load(key);
     } catch (const std::exception& e) {
         LsDebug::LogError(std::string("Addressables: load of ") + key + " failed to start: " + e.what());
     }
     co_await loadHandle;
-    Asset result = loadHandle.succeeded() ? loadHandle.result() : nullptr;
+    Asset result = loadHandle.succeeded() ? loadHandle.result() : Asset{};
     InvokeLoadCallbacks(result, releaseCallback);
     loadCoroutine.reset();
 }
@@ -154,9 +154,11 @@ const typename AddressableObjectLoadManager<T>::Loader* AddressableObjectLoadMan
     return it == objectLoaderDict.end() ? nullptr : it->second.get();
 }
 
+template class AddressableObjectLoader<engine::SceneObject>;
 template class AddressableObjectLoader<engine::Sprite>;
 template class AddressableObjectLoader<engine::DataAsset>;
 template class AddressableObjectLoader<engine::TextAsset>;
+template class AddressableObjectLoadManager<engine::SceneObject>;
 template class AddressableObjectLoadManager<engine::Sprite>;
 template class AddressableObjectLoadManager<engine::DataAsset>;
 template class AddressableObjectLoadManager<engine::TextAsset>;
@@ -164,6 +166,7 @@ template class AddressableObjectLoadManager<engine::TextAsset>;
 // ---- the manager ----
 
 void AddressableLoadManager::Initialize() {
+    sceneObjectLoadManager = std::make_unique<AddressableObjectLoadManager<SceneObject>>();
     spriteLoadManager = std::make_unique<AddressableObjectLoadManager<Sprite>>();
     dataAssetLoadManager = std::make_unique<AddressableObjectLoadManager<DataAsset>>();
     textAssetLoadManager = std::make_unique<AddressableObjectLoadManager<TextAsset>>();
@@ -177,6 +180,10 @@ void AddressableLoadManager::LoadTextAsset(const std::string& key,
                                            std::function<void(std::shared_ptr<const TextAsset>)> callback) {
     Load(*textAssetLoadManager, key, std::move(callback));
 }
+void AddressableLoadManager::LoadSceneObject(const std::string& key, std::function<void(SceneObjectHandle)> callback) {
+    Load(*sceneObjectLoadManager, key, std::move(callback));
+}
+void AddressableLoadManager::ReleaseSceneObject(const std::string& key) { sceneObjectLoadManager->Release(key); }
 void AddressableLoadManager::LoadSprite(const std::string& key,
                                         std::function<void(std::shared_ptr<const Sprite>)> callback) {
     Load(*spriteLoadManager, key, std::move(callback));
@@ -187,14 +194,14 @@ void AddressableLoadManager::ReleaseTextAsset(const std::string& key) { textAsse
 
 template <class T>
 void AddressableLoadManager::Load(AddressableObjectLoadManager<T>& manager, const std::string& key,
-                                  std::function<void(std::shared_ptr<const T>)> callback) {
+                                  std::function<void(typename AddressableAsset<T>::Result)> callback) {
     SceneObjectApi::LsStartCoroutine(Host(), RemoteCheck<T>(counters, &manager, key, std::move(callback)), true);
 }
 
 template <class T>
 engine::Routine AddressableLoadManager::RemoteCheck(std::shared_ptr<AddressableCounters> counters,
                                                     AddressableObjectLoadManager<T>* manager, std::string key,
-                                                    std::function<void(std::shared_ptr<const T>)> callback) {
+                                                    std::function<void(typename AddressableAsset<T>::Result)> callback) {
     engine::AssetHandle<int64_t> size = engine::Assets::getDownloadSize(key);
     co_await size;
     // A key whose size cannot be told is taken as local: its load reports what is wrong.
@@ -205,10 +212,10 @@ engine::Routine AddressableLoadManager::RemoteCheck(std::shared_ptr<AddressableC
         co_await engine::waitWhile([c] { return c->downloadDependenciesCount > 0 || c->sceneLoadCount > 0; });
     }
     if (remote && !engine::Internet::isReachable()) {
-        if (callback) callback(nullptr);
+        if (callback) callback({});
     } else {
         std::shared_ptr<RemoteLoadTicket> ticket = remote ? std::make_shared<RemoteLoadTicket>(counters) : nullptr;
-        manager->LoadObject(key, [callback = std::move(callback), ticket](std::shared_ptr<const T> asset) {
+        manager->LoadObject(key, [callback = std::move(callback), ticket](typename AddressableAsset<T>::Result asset) {
             if (callback) callback(std::move(asset));
             if (ticket) ticket->Done();
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/assets/Assets.h"
+#include "engine/core/SceneObject.h"
 #include "engine/routine/Routine.h"
 #include "engine/ui/Sprite.h"
 #include "framework/core/Singleton.h"
@@ -24,12 +25,25 @@ struct AddressableCounters {
     int sceneLoadCount = 0;
 };
 
+// How the asset system loads one kind: texts, data and sprites as shared objects, templates (the
+// scene objects of the content: models, effects, screens) as handles to the template.
+template <class T>
+struct AddressableAsset {
+    using Result = std::shared_ptr<const T>;
+    static engine::AssetHandle<Result> Load(const std::string& key) { return engine::Assets::loadAsset<T>(key); }
+};
+template <>
+struct AddressableAsset<engine::SceneObject> {
+    using Result = engine::Handle<engine::SceneObject>;
+    static engine::AssetHandle<Result> Load(const std::string& key) { return engine::Assets::loadTemplate(key); }
+};
+
 // One key's shared load: every caller of the key gets the same asset, and the asset is released
 // with its last user.
 template <class T>
 class AddressableObjectLoader : public std::enable_shared_from_this<AddressableObjectLoader<T>> {
 public:
-    using Asset = std::shared_ptr<const T>;
+    using Asset = typename AddressableAsset<T>::Result;
     using LoadCallback = std::function<void(Asset)>;
 
     explicit AddressableObjectLoader(std::string objectKey) : key(std::move(objectKey)) {}
@@ -73,13 +87,18 @@ public:
     using DataAsset = engine::DataAsset;
     using TextAsset = engine::TextAsset;
     using Sprite = engine::Sprite;
+    using SceneObject = engine::SceneObject;
+    using SceneObjectHandle = engine::Handle<engine::SceneObject>;
 
     void Initialize() override;
 
     // The callback gets the asset, or none when it could not be had (then still release once).
+    // A scene object is a template: copy it with SceneObject::instantiate.
+    void LoadSceneObject(const std::string& key, std::function<void(SceneObjectHandle)> callback);
     void LoadDataAsset(const std::string& key, std::function<void(std::shared_ptr<const DataAsset>)> callback);
     void LoadTextAsset(const std::string& key, std::function<void(std::shared_ptr<const TextAsset>)> callback);
     void LoadSprite(const std::string& key, std::function<void(std::shared_ptr<const Sprite>)> callback);
+    void ReleaseSceneObject(const std::string& key);
     void ReleaseDataAsset(const std::string& key);
     void ReleaseTextAsset(const std::string& key);
     void ReleaseSprite(const std::string& key);
@@ -105,19 +124,21 @@ public:
     const AddressableObjectLoadManager<DataAsset>& DataAssets() const { return *dataAssetLoadManager; }
     const AddressableObjectLoadManager<TextAsset>& TextAssets() const { return *textAssetLoadManager; }
     const AddressableObjectLoadManager<Sprite>& Sprites() const { return *spriteLoadManager; }
+    const AddressableObjectLoadManager<SceneObject>& SceneObjects() const { return *sceneObjectLoadManager; }
 
 private:
     template <class T>
     void Load(AddressableObjectLoadManager<T>& manager, const std::string& key,
-              std::function<void(std::shared_ptr<const T>)> callback);
+              std::function<void(typename AddressableAsset<T>::Result)> callback);
     template <class T>
     static engine::Routine RemoteCheck(std::shared_ptr<AddressableCounters> counters,
                                        AddressableObjectLoadManager<T>* manager, std::string key,
-                                       std::function<void(std::shared_ptr<const T>)> callback);
+                                       std::function<void(typename AddressableAsset<T>::Result)> callback);
     static engine::Routine DownloadRoutine(std::shared_ptr<AddressableCounters> counters, std::string key,
                                            std::function<void(bool)> callback);
 
     std::shared_ptr<AddressableCounters> counters = std::make_shared<AddressableCounters>();
+    std::unique_ptr<AddressableObjectLoadManager<SceneObject>> sceneObjectLoadManager;
     std::unique_ptr<AddressableObjectLoadManager<Sprite>> spriteLoadManager;
     std::unique_ptr<AddressableObjectLoadManager<DataAsset>> dataAssetLoadManager;
     std::unique_ptr<AddressableObjectLoadManager<TextAsset>> textAssetLoadManager;

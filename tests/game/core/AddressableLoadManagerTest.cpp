@@ -1,5 +1,6 @@
 #include "game/core/AddressableLoadManager.h"
 
+#include "engine/assets/TemplateRegistry.h"
 #include "engine/http/WebRequest.h"
 #include "engine/log/Log.h"
 #include "framework/core/GlobalContext.h"
@@ -24,10 +25,12 @@ struct AddressableLoadManagerTest : engine::testing::ContentFixture {
         engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
         catalogue(R"("Local": {"kind": "text", "file": "local.txt"},
                      "Broken": {"kind": "text", "file": "missing.txt"},
+                     "Coin": {"kind": "template", "builder": "AddressableTestCoin"},
                      )" + remote("Remote", "text", "remote.txt", "from the server") + "," +
                   remote("Pack", "bundle", "pack.bundle", std::string(64, 'p')) + R"(,
                      "Packed": {"kind": "data", "file": "packed.json", "dependencies": ["Pack"]})");
         write("local.txt", "on the device");
+        engine::TemplateRegistry::add("AddressableTestCoin", [](engine::SceneObject& root) { root.setTag("Collectable"); });
         write("packed.json", "{}");
         Larkspan::GlobalContext::CreateGlobalContext();
         initialize();
@@ -65,6 +68,22 @@ TEST_F(AddressableLoadManagerTest, TwoLoadsShareOneLoadAndNeedTwoReleases) {
     loads->ReleaseTextAsset("Local");
     loads->ReleaseTextAsset("Never");
     EXPECT_EQ(engine::Assets::referenceCount("Local"), 0) << "releasing what is not held does nothing";
+}
+
+TEST_F(AddressableLoadManagerTest, TemplatesAreSharedAndGoWithTheirLastRelease) {
+    std::vector<engine::Handle<engine::SceneObject>> got;
+    for (int i = 0; i < 2; ++i)
+        loads->LoadSceneObject("Coin", [&](engine::Handle<engine::SceneObject> coin) { got.push_back(coin); });
+    ASSERT_TRUE(Until([&] { return got.size() == 2; }));
+    ASSERT_TRUE(got[0]);
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_EQ(got[0]->tag(), "Collectable");
+    engine::SceneObject* copy = engine::SceneObject::instantiate(*got[0]);
+    loads->ReleaseSceneObject("Coin");
+    loads->ReleaseSceneObject("Coin");
+    app.step();
+    EXPECT_FALSE(got[0]) << "the template went with its last user";
+    EXPECT_TRUE(engine::handleOf(copy)) << "its copies stay";
 }
 
 TEST_F(AddressableLoadManagerTest, ALoadedKeyAnswersAfterItsSizeQueryWithoutASecondLoad) {
