@@ -16,7 +16,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/routine/AsyncOperation.h"
-#include "engine/routine/BlockPool.h"
+#include "engine/core/BlockPool.h"
 
 namespace engine {
 

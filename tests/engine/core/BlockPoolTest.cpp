@@ -1,4 +1,4 @@
-#include "engine/routine/BlockPool.h"
+#include "engine/core/BlockPool.h"
 
 #include <gtest/gtest.h>
 
