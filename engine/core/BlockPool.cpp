@@ -19,7 +19,7 @@ constexpr bool kPooled = true;
 #endif
 
 constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClasses = 32;  // blocks of 16, 32, ..., 512 bytes
+constexpr std::size_t kClasses = 64;  // blocks of 16, 32, ..., 1024 bytes
 
 struct FreeBlock {
     FreeBlock* next;
