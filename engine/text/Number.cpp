@@ -564,7 +564,9 @@ std::size_t formatReversibleTo(char* buffer, double value, ReversibleDigits pick
     int n = 15;
     if (d.count > 15) {
         n = 17;
-        d = scientificDigits(magnitude, 16);
+        // Seventeen shortest digits already are the 17-digit rounding: of the 17-digit decimals
+        // that read back, the shortest form takes the one nearest the value, which the rounding is.
+        if (d.count < 17) d = scientificDigits(magnitude, 16);
     } else if (pick == ReversibleDigits::Rounded && magnitude < DBL_MIN) {
         d = scientificDigits(magnitude, 14);
     }
