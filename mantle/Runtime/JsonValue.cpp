@@ -1,5 +1,8 @@
 #include "mantle/Runtime/JsonValue.h"
 
+#include <algorithm>
+
+#include "mantle/Runtime/Comparator.h"
 #include "mantle/Static/MiniJson.h"
 
 namespace Larkspan::Mantle {
@@ -66,7 +69,7 @@ long JsonMap::IndexOf(std::string_view key) const {
         return it == m_Index.end() ? -1 : static_cast<long>(it->second);
     }
     for (std::size_t i = 0; i < m_Entries.size(); ++i) {
-        if (m_Entries[i].first == key) return static_cast<long>(i);
+        if (detail::SameText(m_Entries[i].first, key)) return static_cast<long>(i);
     }
     return -1;
 }
@@ -98,7 +101,7 @@ bool JsonMap::Add(std::string key, JsonValue value) {
     return true;
 }
 
-void JsonMap::Append(std::string key, JsonValue value) {
+void JsonMap::Append(std::string&& key, JsonValue&& value) {
     const void* before = m_Entries.data();
     m_Entries.emplace_back(std::move(key), std::move(value));
     // The index views the stored keys; a reallocation moves them, so it is rebuilt then.
@@ -114,6 +117,21 @@ bool JsonMap::Remove(std::string_view key) {
     m_Entries.erase(m_Entries.begin() + i);
     Reindex();
     return true;
+}
+
+void JsonMap::Reserve(std::size_t members) {
+    const void* before = m_Entries.data();
+    m_Entries.reserve(members);
+    if (m_Entries.data() != before && !m_Index.empty()) Reindex();
+}
+
+void JsonMap::Builder::Set(std::string&& key, JsonValue&& value) {
+    const std::size_t first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+    const uint64_t bit = uint64_t{1} << ((key.size() * 31 + first) & 63);
+    const bool maybeThere = (m_Seen & bit) != 0;
+    m_Seen |= bit;
+    if (maybeThere || !m_Map.m_Index.empty()) m_Map.Set(std::move(key), std::move(value));
+    else m_Map.Append(std::move(key), std::move(value));
 }
 
 void JsonMap::Clear() {

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "mantle/Types/Type.h"
 
 namespace Larkspan::Mantle {
@@ -144,22 +145,37 @@ public:
     void Clear() override;
     void ForEach(void* ctx, Visitor visit) const override;
 
-    const std::vector<std::pair<std::string, JsonValue>>& Entries() const { return m_Entries; }
+    using EntryList = std::vector<std::pair<std::string, JsonValue>, engine::PoolAllocator<std::pair<std::string, JsonValue>>>;
+    const EntryList& Entries() const { return m_Entries; }
+    // Room for this many members in all.
+    void Reserve(std::size_t members);
+
+    // Fills a dictionary with Set's results, searching for an earlier member only when one
+    // shares the new key's length and first byte; the reader fills new dictionaries this way.
+    class Builder {
+    public:
+        explicit Builder(JsonMap& map) : m_Map(map) {}
+        void Set(std::string&& key, JsonValue&& value);
+
+    private:
+        JsonMap& m_Map;
+        uint64_t m_Seen = 0;
+    };
 
 private:
     long IndexOf(std::string_view key) const;
-    void Append(std::string key, JsonValue value);
+    void Append(std::string&& key, JsonValue&& value);
     void Reindex();
 
-    std::vector<std::pair<std::string, JsonValue>> m_Entries;
+    EntryList m_Entries;
     // Small dictionaries are searched in order; larger ones keep an index by key.
     std::unordered_map<std::string_view, std::size_t> m_Index;
 };
 
 // A list of the tree.
-class JsonArray : public std::vector<JsonValue> {
+class JsonArray : public std::vector<JsonValue, engine::PoolAllocator<JsonValue>> {
 public:
-    using std::vector<JsonValue>::vector;
+    using std::vector<JsonValue, engine::PoolAllocator<JsonValue>>::vector;
     JsonArray() = default;
 };
 

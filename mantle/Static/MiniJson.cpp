@@ -1,12 +1,14 @@
 #include "mantle/Static/MiniJson.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
+#include "engine/core/BlockPool.h"
 #include "engine/json/JsonEscapes.h"
 #include "engine/text/Number.h"
 #include "engine/text/Utf16.h"
@@ -37,11 +39,18 @@ struct EndOfInput {};
 struct TooDeep {};
 struct BadEscape {};
 
-inline bool IsWhite(int c) {
+constexpr bool IsWhite(int c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
+// The bytes that end a word: white space, the structural characters and a quote.
+constexpr auto kWordBreaks = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = IsWhite(c) || c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
+    return t;
+}();
 inline bool IsWordBreak(int c) {
-    return IsWhite(c) || c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
+    return c >= 0 && c < 256 && kWordBreaks[static_cast<std::size_t>(c)];
 }
 
 // The text of a string reader, read in place.
@@ -85,6 +94,12 @@ public:
     explicit Parser(Source src) : m_Src(src) {
         m_ObjMaker = &JsonAuthority::JsonObjMaker();
         m_ArrMaker = &JsonAuthority::JsonArrMaker();
+        // With the library's own dictionaries and lists nobody sees a container being made, so
+        // each is made whole once its members are read, at its exact size.
+        const auto* obj = m_ObjMaker->template target<JsonObjectPtr (*)(int)>();
+        const auto* arr = m_ArrMaker->template target<JsonArrayPtr (*)(int)>();
+        m_Whole = obj != nullptr && *obj == &JsonAuthority::DefaultObjMaker && arr != nullptr &&
+                  *arr == &JsonAuthority::DefaultArrMaker;
     }
 
     JsonValue ParseTop() {
@@ -104,6 +119,25 @@ private:
     }
 
     TOKEN NextToken() {
+        if constexpr (Source::kBuffered) {
+            // A token right at hand, with no white space before it: what the general steps below
+            // would find, without their checks.
+            if (m_Src.p != m_Src.end) {
+                switch (*m_Src.p) {
+                    case '"': return TOKEN::STRING;
+                    case ',': ++m_Src.p; return TOKEN::COMMA;
+                    case '-':
+                    case '0': case '1': case '2': case '3': case '4':
+                    case '5': case '6': case '7': case '8': case '9': return TOKEN::NUMBER;
+                    case ':': return TOKEN::COLON;
+                    case '[': return TOKEN::SQUARED_OPEN;
+                    case ']': ++m_Src.p; return TOKEN::SQUARED_CLOSE;
+                    case '{': return TOKEN::CURLY_OPEN;
+                    case '}': ++m_Src.p; return TOKEN::CURLY_CLOSE;
+                    default: break;
+                }
+            }
+        }
         SkipWhite();
         if (m_Src.AtEnd()) return TOKEN::NONE;
         switch (m_Src.Peek()) {
@@ -164,6 +198,7 @@ private:
 
     JsonValue ParseObject() {
         DepthGuard guard(m_Depth);
+        if (m_Whole) return ParseObjectWhole();
         JsonObjectPtr obj = (*m_ObjMaker)(16);
         m_Src.Read();  // {
         for (;;) {
@@ -181,6 +216,7 @@ private:
 
     JsonValue ParseArray() {
         DepthGuard guard(m_Depth);
+        if (m_Whole) return ParseArrayWhole();
         JsonArrayPtr arr = (*m_ArrMaker)(4);
         m_Src.Read();  // [
         for (;;) {
@@ -195,10 +231,79 @@ private:
         }
     }
 
+    // The same reads as above into the library's own containers, each made at the size its
+    // last sibling at the same depth had (records in a list tend to be alike), with the members
+    // moved straight in.
+    JsonValue ParseObjectWhole() {
+        auto map = std::allocate_shared<JsonMap>(engine::PoolAllocator<JsonMap>{}, 0);
+        map->Reserve(SizeHint(m_ObjectSizes));
+        JsonMap::Builder members(*map);
+        m_Src.Read();  // {
+        for (;;) {
+            TOKEN t = NextToken();
+            if (t == TOKEN::COMMA) continue;
+            if (t == TOKEN::NONE) return {};
+            if (t == TOKEN::CURLY_CLOSE) break;
+            std::string name = ParseString();
+            if (NextToken() != TOKEN::COLON) return {};
+            m_Src.Read();  // :
+            members.Set(std::move(name), ParseByToken(NextToken()));
+        }
+        SizeHint(m_ObjectSizes) = map->Count();
+        return JsonValue(JsonObjectPtr(std::move(map)));
+    }
+
+    JsonValue ParseArrayWhole() {
+        auto arr = std::allocate_shared<JsonArray>(engine::PoolAllocator<JsonArray>{});
+        arr->reserve(SizeHint(m_ArraySizes));
+        m_Src.Read();  // [
+        for (;;) {
+            TOKEN t = NextToken();
+            if (t == TOKEN::COMMA) continue;
+            if (t == TOKEN::NONE || t == TOKEN::COLON) return {};
+            if (t == TOKEN::SQUARED_CLOSE) break;
+            arr->push_back(ParseByToken(t));
+        }
+        SizeHint(m_ArraySizes) = arr->size();
+        return JsonValue(JsonArrayPtr(std::move(arr)));
+    }
+
+    // The size last seen at this depth (nested reads may grow the list, so it is looked up anew
+    // each time).
+    std::size_t& SizeHint(std::vector<std::size_t>& sizes) {
+        const auto depth = static_cast<std::size_t>(m_Depth);
+        if (sizes.size() <= depth) sizes.resize(depth + 1, 0);
+        return sizes[depth];
+    }
+
     std::string ParseString() {
-        std::string s = ParseRawString();
-        DecodeMalformedBytes(s);
+        bool high = false;
+        std::string s = ParseRawString(high);
+        if (high) DecodeMalformedBytes(s);
         return s;
+    }
+
+    // The first quote or backslash at or after p (end when none), eight bytes a step; `high`
+    // is set when a byte on the way (or near it) has its high bit set.
+    static const char* ScanPlain(const char* p, const char* end, bool& high) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        uint64_t seen = 0;
+        while (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            seen |= w;
+            const uint64_t q = w ^ (kOnes * '"'), b = w ^ (kOnes * '\\');
+            // Zero-byte test: exact for the lowest hit, which is all that is used.
+            const uint64_t hits = (((q - kOnes) & ~q) | ((b - kOnes) & ~b)) & kHighs;
+            if (hits != 0) {
+                high = high || (seen & kHighs) != 0;
+                return p + (__builtin_ctzll(hits) >> 3);
+            }
+            p += 8;
+        }
+        while (p != end && *p != '"' && *p != '\\') seen |= static_cast<unsigned char>(*p++);
+        high = high || (seen & kHighs) != 0;
+        return p;
     }
 
     // The platform decodes text as it reads it, a malformed byte becoming U+FFFD; doing the
@@ -223,19 +328,53 @@ private:
         s.swap(out);
     }
 
-    std::string ParseRawString() {
-        std::string s;
+    // A text of n bytes; the short ones (inside the text's own storage) by two overlapping
+    // fixed-size copies instead of a call.
+    static std::string ShortCopy(const char* p, std::size_t n) {
+        if (n < 4 || n > 15) return std::string(p, n);
+        std::string s(15, '\0');  // a fixed length: filled in place, within the text's own storage
+        char* d = s.data();
+        if (n >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, p, 8);
+            std::memcpy(&tail, p + n - 8, 8);
+            std::memcpy(d, &head, 8);
+            std::memcpy(d + n - 8, &tail, 8);
+        } else {
+            uint32_t head, tail;
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + n - 4, 4);
+            std::memcpy(d, &head, 4);
+            std::memcpy(d + n - 4, &tail, 4);
+        }
+        s.resize(n);
+        return s;
+    }
+
+    // `high` tells whether the text may hold bytes with the high bit set.
+    std::string ParseRawString(bool& high) {
         m_Src.Read();  // the opening quote, whatever it is
+        if constexpr (Source::kBuffered) {
+            // Most texts end at their first quote: made from the run in one go.
+            const char* start = m_Src.p;
+            const char* stop = ScanPlain(start, m_Src.end, high);
+            if (stop != m_Src.end && *stop == '"') {
+                m_Src.p = stop + 1;
+                return ShortCopy(start, static_cast<std::size_t>(stop - start));
+            }
+        }
+        std::string s;
         for (;;) {
             if constexpr (Source::kBuffered) {
                 const char* start = m_Src.p;
-                while (m_Src.p != m_Src.end && *m_Src.p != '"' && *m_Src.p != '\\') ++m_Src.p;
+                m_Src.p = ScanPlain(start, m_Src.end, high);
                 s.append(start, m_Src.p);
             }
             if (m_Src.AtEnd()) return s;
             int c = m_Src.Read();
             if (c == '"') return s;
             if (c != '\\') {
+                high = high || c >= 0x80;
                 s += static_cast<char>(c);
                 continue;
             }
@@ -249,6 +388,7 @@ private:
                     unit = unit * 16 + static_cast<uint32_t>(h);
                 }
                 engine::appendCodeUnit(s, static_cast<char16_t>(unit));
+                high = high || unit >= 0x80;
             } else if (const char byte = engine::jsonUnescape(e)) {
                 s += byte;
             }
@@ -264,29 +404,112 @@ private:
         }
         const char* b;
         const char* e;
+        JsonValue plain;
         if constexpr (Source::kBuffered) {
             b = m_Src.p;
+            // A plain number that a word break ends is the whole word.
+            bool convert = false;
+            const char* stop = ReadPlainNumber(b, m_Src.end, plain, convert);
+            if (stop != nullptr && (stop == m_Src.end || IsWordBreak(static_cast<unsigned char>(*stop)))) {
+                m_Src.p = stop;
+                if (convert) return ConvertDouble(b, stop);
+                return plain;
+            }
             while (m_Src.p != m_Src.end && !IsWordBreak(static_cast<unsigned char>(*m_Src.p))) ++m_Src.p;
             e = m_Src.p;
         } else {
             ReadWord(m_Word);
             b = m_Word.data();
             e = b + m_Word.size();
+            bool convert = false;
+            if (ReadPlainNumber(b, e, plain, convert) == e) return convert ? ConvertDouble(b, e) : plain;
         }
         std::string_view word(b, static_cast<std::size_t>(e - b));
         if (word == "-Infinity") return JsonValue(-std::numeric_limits<double>::infinity());
         // The writer puts large and small doubles as 1E+15 or 1E-05, without a point: reading
         // an exponent as a double too keeps such values through a round trip.
-        if (word.find_first_of(".eE") != std::string_view::npos) {
-            double d = 0;
-            auto r = std::from_chars(b, e, d);
-            if (r.ec != std::errc() || r.ptr != e || std::isinf(d) || std::isnan(d)) d = 0;
-            return JsonValue(d);
-        }
+        if (word.find_first_of(".eE") != std::string_view::npos) return ConvertDouble(b, e);
         int64_t i = 0;
         auto r = std::from_chars(b, e, i);
         if (r.ec != std::errc() || r.ptr != e) i = 0;
         return JsonValue(i);
+    }
+
+    static JsonValue ConvertDouble(const char* b, const char* e) {
+        double d = 0;
+        auto r = std::from_chars(b, e, d);
+        if (r.ec != std::errc() || r.ptr != e || std::isinf(d) || std::isnan(d)) d = 0;
+        return JsonValue(d);
+    }
+
+    // The usual numbers, read in one pass: an optional minus, digits, optionally a point with
+    // digits and an exponent. Integers of up to 18 digits are exact; a double whose digits and
+    // power of ten are exact doubles is one correctly rounded operation away, the same value the
+    // full conversion gives. Gives where the number ends, with `convert` set for a double that
+    // still needs the full conversion, or null for anything else (the general path).
+    static const char* ReadPlainNumber(const char* p, const char* end, JsonValue& out, bool& convert) {
+        static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = p != end && *p == '-';
+        if (negative) ++p;
+        uint64_t digits = 0;
+        int count = 0;
+        auto take = [&](const char* from) {
+            // Eight digits a step while they last (time stamps, long fractions).
+            while (end - p >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p, 8);
+                const uint64_t v = w - 0x3030303030303030ull;
+                if (((w + 0x4646464646464646ull) | v) & 0x8080808080808080ull) break;  // not eight digits
+                uint64_t eight = v * 10 + (v >> 8);
+                eight = ((eight & 0x000000FF000000FFull) * 0x000F424000000064ull +
+                         ((eight >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull) >>
+                        32;
+                digits = digits * 100000000 + eight;
+                count += 8;
+                p += 8;
+            }
+            while (p != end && static_cast<unsigned>(*p - '0') < 10) {
+                digits = digits * 10 + static_cast<unsigned>(*p - '0');
+                ++count;
+                ++p;
+            }
+            return p != from;
+        };
+        if (!take(p)) return nullptr;
+        int scale = 0;
+        bool isDouble = false;
+        if (p != end && *p == '.') {
+            isDouble = true;
+            const int before = count;
+            if (!take(++p)) return nullptr;
+            scale = before - count;
+        }
+        if (p != end && (*p == 'e' || *p == 'E')) {
+            isDouble = true;
+            ++p;
+            const bool down = p != end && *p == '-';
+            if (p != end && (*p == '-' || *p == '+')) ++p;
+            int exponent = 0;
+            const char* from = p;
+            while (p != end && static_cast<unsigned>(*p - '0') < 10 && exponent < 1000) exponent = exponent * 10 + (*p++ - '0');
+            if (p == from) return nullptr;
+            scale += down ? -exponent : exponent;
+        }
+        if (!isDouble) {
+            if (count > 18) return nullptr;
+            const auto magnitude = static_cast<int64_t>(digits);
+            out = JsonValue(negative ? -magnitude : magnitude);
+            return p;
+        }
+        if (count > 18 || digits > (uint64_t{1} << 53) || scale < -22 || scale > 22) {
+            convert = true;
+            return p;
+        }
+        double d = static_cast<double>(digits);
+        d = scale < 0 ? d / kTens[-scale] : d * kTens[scale];
+        out = JsonValue(negative ? -d : d);
+        return p;
     }
 
     Source m_Src;
@@ -295,6 +518,9 @@ private:
     std::string m_Word;
     bool m_WordIsNumber = false;  // the word just read is NaN or Infinity
     int m_Depth = 0;
+    bool m_Whole = false;
+    std::vector<std::size_t> m_ObjectSizes;
+    std::vector<std::size_t> m_ArraySizes;
 };
 
 template <class Source>
