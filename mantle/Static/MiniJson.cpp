@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "engine/core/BlockPool.h"
 #include "engine/json/JsonEscapes.h"
@@ -569,60 +570,203 @@ JsonValue MiniJson::Deserialize(std::string_view json) {
 
 RecursiveSerializer::RecursiveSerializer(StringStream stream, bool pretty)
     : m_Stream(stream),
+      m_Builder(m_Stream.Builder()),
       m_Pretty(pretty),
       m_OpenObj(pretty ? "{\n" : "{"),
       m_OpenArr(pretty ? "[\n" : "["),
       m_Comma(pretty ? ",\n" : ","),
       m_Colon(pretty ? ": " : ":") {}
 
+// Opens a write on the builder for the outermost public call and ends it, thrown or not.
+struct RecursiveSerializer::WriteScope {
+    RecursiveSerializer& s;
+    explicit WriteScope(RecursiveSerializer& serializer) : s(serializer) {
+        if (s.m_Open++ == 0 && s.m_Builder != nullptr && s.m_At == nullptr) {
+            std::string& b = *s.m_Builder;
+            const std::size_t length = b.size();
+            b.resize(std::max(b.capacity(), length + 64));
+            s.m_At = b.data() + length;
+            s.m_End = b.data() + b.size();
+        }
+    }
+    ~WriteScope() {
+        if (--s.m_Open == 0) s.Flush();
+    }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+};
+
+void RecursiveSerializer::Flush() {
+    if (m_At == nullptr) return;
+    m_Builder->resize(static_cast<std::size_t>(m_At - m_Builder->data()));
+    m_At = m_End = nullptr;
+}
+
+void RecursiveSerializer::Grow(std::size_t n) {
+    std::string& b = *m_Builder;
+    const auto length = static_cast<std::size_t>(m_At - b.data());
+    b.resize(std::max(b.size() * 2, length + n + 256));
+    m_At = b.data() + length;
+    m_End = b.data() + b.size();
+}
+
+inline char* RecursiveSerializer::Room(std::size_t n) {
+    if (static_cast<std::size_t>(m_End - m_At) < n) Grow(n);
+    return m_At;
+}
+
+[[gnu::always_inline]] inline void RecursiveSerializer::Emit(char c) {
+    if (m_At != nullptr && m_At != m_End) {
+        *m_At++ = c;
+        return;
+    }
+    EmitSlow(std::string_view(&c, 1));
+}
+
+// Pieces of up to 16 bytes by a few fixed-size copies that read only inside the piece.
+[[gnu::always_inline]] inline void RecursiveSerializer::Emit(std::string_view text) {
+    const std::size_t n = text.size();
+    if (m_At == nullptr || n > 16 || m_End - m_At < 16) {
+        EmitSlow(text);
+        return;
+    }
+    const char* p = text.data();
+    char* at = m_At;
+    if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+        std::memcpy(at, &head, 8);
+        std::memcpy(at + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        std::memcpy(at, &head, 4);
+        std::memcpy(at + n - 4, &tail, 4);
+    } else if (n > 0) {
+        at[0] = p[0];
+        at[n / 2] = p[n / 2];
+        at[n - 1] = p[n - 1];
+    }
+    m_At = at + n;
+}
+
+void RecursiveSerializer::EmitSlow(std::string_view text) {
+    if (m_At == nullptr) {
+        m_Stream.Put(text);
+        return;
+    }
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    m_At += text.size();
+}
+
+void RecursiveSerializer::EmitRepeated(char c, int count) {
+    if (count <= 0) return;
+    if (m_At == nullptr) {
+        m_Stream.Put(c, count);
+        return;
+    }
+    std::memset(Room(static_cast<std::size_t>(count)), c, static_cast<std::size_t>(count));
+    m_At += count;
+}
+
 namespace {
 
-inline void PutUnitEscape(StringStream& s, uint32_t unit) {
-    char e[6];
-    engine::writeJsonUnitEscape(e, unit);
-    s.Put(std::string_view(e, 6));
+// The first byte at or after p the dialect escapes (below 32, above 126, a quote, a
+// backslash), eight bytes a step; end when none.
+// The bytes of w the dialect escapes, as their high bits; each zero-byte test is exact for its
+// lowest hit and the high bits are exact, so the lowest bit set is such a byte.
+inline uint64_t EscapeHits(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const uint64_t q = w ^ (kOnes * '"'), b = w ^ (kOnes * '\\'), del = w ^ (kOnes * 0x7F);
+    return ((((w - kOnes * 0x20) & ~w) | ((q - kOnes) & ~q) | ((b - kOnes) & ~b) | ((del - kOnes) & ~del)) &
+            kHighs) |
+           (w & kHighs);
+}
+
+const char* ScanUnescaped(const char* p, const char* end) {
+    const char* const begin = p;
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (const uint64_t hits = EscapeHits(w)) return p + (__builtin_ctzll(hits) >> 3);
+        p += 8;
+    }
+    // The short rest (or a short text) in one or two overlapping reads inside the text: when
+    // none of those bytes is escaped, the rest is done.
+    const auto total = static_cast<std::size_t>(end - begin);
+    if (total >= 8 && p != end) {
+        uint64_t w;
+        std::memcpy(&w, end - 8, 8);
+        if (EscapeHits(w) == 0) return end;
+    } else if (total >= 4 && p != end) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, end - 4, 4);
+        if (EscapeHits(lo | (static_cast<uint64_t>(hi) << 32)) == 0) return end;
+    }
+    while (p != end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 32 || c > 126 || c == '"' || c == '\\') break;
+        ++p;
+    }
+    return p;
 }
 
 }  // namespace
 
 void RecursiveSerializer::WriteString(std::string_view text) {
-    StringStream& s = m_Stream;
-    s.Put('"');
-    std::size_t i = 0, n = text.size();
-    while (i < n) {
-        std::size_t run = i;
-        while (run < n) {
-            auto c = static_cast<unsigned char>(text[run]);
-            if (c < 32 || c > 126 || c == '"' || c == '\\') break;
-            ++run;
-        }
-        if (run > i) s.Put(text.substr(i, run - i));
-        i = run;
-        if (i >= n) break;
-        auto c = static_cast<unsigned char>(text[i]);
+    WriteScope scope(*this);
+    EmitString(text);
+}
+
+void RecursiveSerializer::EmitString(std::string_view text) {
+    auto unitEscape = [this](uint32_t unit) {
+        char e[6];
+        engine::writeJsonUnitEscape(e, unit);
+        Emit(std::string_view(e, 6));
+    };
+    Emit('"');
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    while (p != end) {
+        const char* run = p;
+        p = ScanUnescaped(p, end);
+        if (p != run) Emit(std::string_view(run, static_cast<std::size_t>(p - run)));
+        if (p == end) break;
+        auto c = static_cast<unsigned char>(*p);
         if (c < 0x80) {
-            ++i;
+            ++p;
             if (std::string_view e = engine::jsonShortEscape(c); !e.empty())
-                s.Put(e);
+                Emit(e);
             else
-                PutUnitEscape(s, c);
+                unitEscape(c);
             continue;
         }
+        std::size_t i = static_cast<std::size_t>(p - begin);
         uint32_t cp = engine::decodeUtf8(text, i);
+        p = begin + i;
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            PutUnitEscape(s, 0xD800 + (cp >> 10));
-            PutUnitEscape(s, 0xDC00 + (cp & 0x3FF));
+            unitEscape(0xD800 + (cp >> 10));
+            unitEscape(0xDC00 + (cp & 0x3FF));
         } else {
-            PutUnitEscape(s, cp);
+            unitEscape(cp);
         }
     }
-    s.Put('"');
+    Emit('"');
 }
 
 void RecursiveSerializer::WriteDouble(double value) {
-    if (std::string* b = m_Stream.Builder()) {
-        MiniJson::AppendReversible(*b, value);
+    WriteScope scope(*this);
+    EmitDouble(value);
+}
+
+void RecursiveSerializer::EmitDouble(double value) {
+    if (m_At != nullptr) {
+        m_At += engine::formatReversibleTo(Room(engine::RoundTripMaxLength), value, engine::ReversibleDigits::Shortest);
         return;
     }
     std::string tmp;
@@ -631,15 +775,26 @@ void RecursiveSerializer::WriteDouble(double value) {
 }
 
 void RecursiveSerializer::WriteInt(int64_t value) {
+    WriteScope scope(*this);
+    EmitInt(value);
+}
+
+void RecursiveSerializer::EmitInt(int64_t value) {
+    if (m_At != nullptr) {
+        char* at = Room(24);
+        m_At = std::to_chars(at, at + 24, value).ptr;
+        return;
+    }
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
-    m_Stream.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    Emit(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
 void RecursiveSerializer::WriteUInt(uint64_t value) {
+    WriteScope scope(*this);
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
-    m_Stream.Put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    Emit(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
 void RecursiveSerializer::OpenContainer(std::string_view opener) {
@@ -648,58 +803,97 @@ void RecursiveSerializer::OpenContainer(std::string_view opener) {
         throw std::length_error("JSON value nested too deep to write (does it contain itself?)");
     }
     m_Indent += m_IndentIncr;
-    m_Stream.Put(opener);
+    Emit(opener);
 }
 
 void RecursiveSerializer::BeginMember(bool& first) {
-    if (!first) m_Stream.Put(m_Comma);
+    if (!first) Emit(m_Comma);
     first = false;
-    if (m_Pretty) m_Stream.Put(' ', m_Indent);
+    if (m_Pretty) EmitRepeated(' ', m_Indent);
 }
 
 void RecursiveSerializer::CloseContainer(char closer) {
     m_Indent -= m_IndentIncr;
     --m_Depth;
     if (m_Pretty) {
-        m_Stream.Put('\n');
-        m_Stream.Put(' ', m_Indent);
+        Emit('\n');
+        EmitRepeated(' ', m_Indent);
     }
-    m_Stream.Put(closer);
+    Emit(closer);
 }
+
+namespace {
+
+// Where a value keeps what the writer reads next, in memory of its own: a container, or the
+// characters of a long text. Null for the rest.
+const void* Pointee(const JsonValue& v) {
+    switch (v.kind()) {
+        case JsonValue::Kind::Object: return v.AsObject().get();
+        case JsonValue::Kind::Array: return v.AsArray().get();
+        case JsonValue::Kind::String: return v.AsString().data();
+        default: return nullptr;
+    }
+}
+
+// A tree is a web of separate blocks: asking for the ones just ahead overlaps their fetches
+// with the writing instead of waiting for each in turn.
+inline void FetchAhead(const JsonValue& v) {
+    if (const void* p = Pointee(v)) __builtin_prefetch(p);
+}
+
+}  // namespace
 
 void RecursiveSerializer::WriteObject(const JsonObject& obj) {
     OpenContainer(m_OpenObj);
-    struct Ctx {
-        RecursiveSerializer* self;
-        bool first;
-    } ctx{this, true};
-    obj.ForEach(&ctx, [](void* c, const std::string& key, const JsonValue& value) {
-        auto* x = static_cast<Ctx*>(c);
-        x->self->BeginMember(x->first);
-        x->self->WriteString(key);
-        x->self->m_Stream.Put(x->self->m_Colon);
-        x->self->WriteValue(value);
-    });
+    auto member = [this, first = true](const std::string& key, const JsonValue& value) mutable {
+        BeginMember(first);
+        EmitString(key);
+        Emit(m_Colon);
+        EmitValue(value);
+    };
+    // The library's own dictionary is walked in place; any other through its visitor.
+    if (typeid(obj) == typeid(JsonMap)) {
+        const auto& entries = static_cast<const JsonMap&>(obj).Entries();
+        for (const auto& entry : entries) FetchAhead(entry.second);
+        for (const auto& [key, value] : entries) member(key, value);
+    } else {
+        obj.ForEach(&member, [](void* m, const std::string& key, const JsonValue& value) {
+            (*static_cast<decltype(member)*>(m))(key, value);
+        });
+    }
     CloseContainer('}');
 }
 
 void RecursiveSerializer::WriteArray(const JsonArray& arr) {
     OpenContainer(m_OpenArr);
     bool first = true;
-    for (const JsonValue& v : arr) {
+    const JsonValue* items = arr.data();
+    for (std::size_t i = 0, n = arr.size(); i < n; ++i) {
+        // Two ahead the element itself; one ahead, the members of a dictionary whose block
+        // came in meanwhile.
+        if (i + 2 < n) FetchAhead(items[i + 2]);
+        if (i + 1 < n && items[i + 1].IsObject()) {
+            if (const JsonObject* next = items[i + 1].AsObject().get(); typeid(*next) == typeid(JsonMap))
+                __builtin_prefetch(static_cast<const JsonMap*>(next)->Entries().data());
+        }
         BeginMember(first);
-        WriteValue(v);
+        EmitValue(items[i]);
     }
     CloseContainer(']');
 }
 
 void RecursiveSerializer::WriteValue(const JsonValue& value) {
+    WriteScope scope(*this);
+    EmitValue(value);
+}
+
+void RecursiveSerializer::EmitValue(const JsonValue& value) {
     switch (value.kind()) {
-        case JsonValue::Kind::None: m_Stream.Put(std::string_view("null")); return;
-        case JsonValue::Kind::Bool: m_Stream.Put(value.AsBool() ? std::string_view("true") : std::string_view("false")); return;
-        case JsonValue::Kind::Int: WriteInt(value.AsInt()); return;
-        case JsonValue::Kind::Double: WriteDouble(value.AsDouble()); return;
-        case JsonValue::Kind::String: WriteString(value.AsString()); return;
+        case JsonValue::Kind::None: Emit(std::string_view("null")); return;
+        case JsonValue::Kind::Bool: Emit(value.AsBool() ? std::string_view("true") : std::string_view("false")); return;
+        case JsonValue::Kind::Int: EmitInt(value.AsInt()); return;
+        case JsonValue::Kind::Double: EmitDouble(value.AsDouble()); return;
+        case JsonValue::Kind::String: EmitString(value.AsString()); return;
         case JsonValue::Kind::Object: WriteObject(*value.AsObject()); return;
         case JsonValue::Kind::Array: WriteArray(*value.AsArray()); return;
         case JsonValue::Kind::Boxed: WriteTyped(value.AsBoxed().type(), value.AsBoxed().get()); return;
@@ -761,7 +955,7 @@ void RecursiveSerializer::WriteReflectedFields(const void* obj, const Type* type
         const void* at = f->isStatic() ? f->staticAddress : f->address(const_cast<void*>(obj));
         BeginMember(first);
         WriteString(f->name);
-        m_Stream.Put(m_Colon);
+        Emit(m_Colon);
         WriteTyped(f->type, at);
     }
     if (obj == nullptr) {
@@ -773,7 +967,7 @@ void RecursiveSerializer::WriteReflectedFields(const void* obj, const Type* type
             p.read(box.get());
             BeginMember(first);
             WriteString(p.name);
-            m_Stream.Put(m_Colon);
+            Emit(m_Colon);
             WriteTyped(p.type, box.get());
         }
     }
@@ -781,12 +975,14 @@ void RecursiveSerializer::WriteReflectedFields(const void* obj, const Type* type
 }
 
 void RecursiveSerializer::WriteTypeObject(const Type* type) {
+    WriteScope scope(*this);
     WriteReflectedFields(nullptr, type, true);
 }
 
 void RecursiveSerializer::WriteTyped(const Type* type, const void* value) {
+    WriteScope scope(*this);
     if (type == nullptr || value == nullptr) {
-        m_Stream.Put("null");
+        Emit("null");
         return;
     }
     if (type->writeTree) {
@@ -797,14 +993,14 @@ void RecursiveSerializer::WriteTyped(const Type* type, const void* value) {
         case TypeCode::String: WriteString(*static_cast<const std::string*>(value)); return;
         case TypeCode::Boolean:
             if (!type->isEnum()) {
-                m_Stream.Put(*static_cast<const bool*>(value) ? "true" : "false");
+                Emit(*static_cast<const bool*>(value) ? "true" : "false");
                 return;
             }
             break;
         default: break;
     }
     if (type->writeJson) {
-        m_Stream.Put(type->writeJson(value, m_Pretty));
+        Emit(type->writeJson(value, m_Pretty));
         return;
     }
     if (type->dictForEach) {
@@ -818,7 +1014,7 @@ void RecursiveSerializer::WriteTyped(const Type* type, const void* value) {
             auto* x = static_cast<Ctx*>(c);
             x->self->BeginMember(x->first);
             x->self->WriteString(key);
-            x->self->m_Stream.Put(x->self->m_Colon);
+            x->self->Emit(x->self->m_Colon);
             x->self->WriteTyped(x->valueType, v);
         });
         CloseContainer('}');
@@ -846,7 +1042,7 @@ void RecursiveSerializer::WriteTyped(const Type* type, const void* value) {
             WriteString(one);
             return;
         }
-        case TypeCode::DBNull: m_Stream.Put("null"); return;
+        case TypeCode::DBNull: Emit("null"); return;
         case TypeCode::SByte: WriteInt(*static_cast<const int8_t*>(value)); return;
         case TypeCode::Byte: WriteInt(*static_cast<const uint8_t*>(value)); return;
         case TypeCode::Int16: WriteInt(*static_cast<const int16_t*>(value)); return;
@@ -877,7 +1073,7 @@ void RecursiveSerializer::WriteTyped(const Type* type, const void* value) {
     }
     if (type->isEngineObject()) {
         if (OnWhiteList(type)) WriteReflectedFields(value, type, false);
-        else m_Stream.Put("{}");
+        else Emit("{}");
         return;
     }
     if (type->is(TypeSerializable)) {

@@ -27,10 +27,20 @@ public:
     // The static fields and properties of a type (a "type object").
     void WriteTypeObject(const Type* type);
 
-    StringStream& Stream() { return m_Stream; }
+    // The stream, with everything written so far in it.
+    StringStream& Stream() {
+        Flush();
+        return m_Stream;
+    }
     bool Pretty() const { return m_Pretty; }
-    void Dispose() { m_Stream.Dispose(); }
-    void Abandon() { m_Stream.Abandon(); }
+    void Dispose() {
+        Flush();
+        m_Stream.Dispose();
+    }
+    void Abandon() {
+        Flush();
+        m_Stream.Abandon();
+    }
 
     // Trees nested deeper than this are refused: a value that contains itself has no text.
     static constexpr int MaxDepth = 512;
@@ -45,7 +55,28 @@ private:
     void WriteReflectedFields(const void* obj, const Type* type, bool nonPublic);
     void WriteEnum(const Type* type, const void* value);
 
+    // A builder stream is written in place: while a write is open the builder holds its spare
+    // room too, and a cursor runs through it; the builder gets its true length back when the
+    // outermost write ends. Other streams take each piece as it comes.
+    struct WriteScope;
+    void Emit(char c);
+    void Emit(std::string_view text);
+    void EmitSlow(std::string_view text);
+    void EmitRepeated(char c, int count);
+    // The writes above without a scope of their own, for use inside an open write.
+    void EmitValue(const JsonValue& value);
+    void EmitString(std::string_view text);
+    void EmitInt(int64_t value);
+    void EmitDouble(double value);
+    char* Room(std::size_t n);
+    void Grow(std::size_t n);
+    void Flush();
+
     StringStream m_Stream;
+    std::string* m_Builder = nullptr;
+    char* m_At = nullptr;  // null while no write is open on the builder
+    char* m_End = nullptr;
+    int m_Open = 0;
     int m_Indent = 0;
     bool m_Pretty = false;
     int m_IndentIncr = 2;
