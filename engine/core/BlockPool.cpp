@@ -1,5 +1,6 @@
 #include "engine/core/BlockPool.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace engine::BlockPool {
@@ -19,7 +20,11 @@ constexpr bool kPooled = true;
 #endif
 
 constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClasses = 64;  // blocks of 16, 32, ..., 1024 bytes
+constexpr std::size_t kSmallClasses = 64;  // blocks of 16, 32, ..., 1024 bytes
+constexpr std::size_t kClasses = kSmallClasses + 10;  // then of 2, 4, ..., 1024 KiB
+// Large blocks (the buffers of long lists) are kept only up to this many bytes a thread, so a
+// thread that once held a huge document does not keep its memory.
+constexpr std::size_t kLargeKept = std::size_t{8} << 20;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -28,6 +33,7 @@ struct FreeBlock {
 // Plain thread-locals without destructors, so a block freed while the thread winds down
 // (after the drain below) still finds them and goes to the system instead.
 thread_local FreeBlock* t_Free[kClasses] = {};
+thread_local std::size_t t_LargeBytes = 0;
 thread_local bool t_Closed = false;
 
 // Hands the waiting blocks back to the system when the thread ends.
@@ -46,7 +52,14 @@ struct Drain {
 };
 thread_local Drain t_Drain;
 
-std::size_t classOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGranule; }
+std::size_t classOf(std::size_t bytes) {
+    if (bytes <= kSmallClasses * kGranule) return bytes == 0 ? 0 : (bytes - 1) / kGranule;
+    return kSmallClasses + static_cast<std::size_t>(std::bit_width(bytes - 1)) - 11;
+}
+
+std::size_t blockSize(std::size_t c) {
+    return c < kSmallClasses ? (c + 1) * kGranule : std::size_t{1} << (c - kSmallClasses + 11);
+}
 
 }  // namespace
 
@@ -55,10 +68,11 @@ void* allocate(std::size_t bytes) {
     if (!kPooled || c >= kClasses || t_Closed) return ::operator new(bytes);
     if (FreeBlock* block = t_Free[c]) {
         t_Free[c] = block->next;
+        if (c >= kSmallClasses) t_LargeBytes -= blockSize(c);
         return block;
     }
     t_Drain.armed = true;  // makes sure the thread's drain is registered
-    return ::operator new((c + 1) * kGranule);
+    return ::operator new(blockSize(c));
 }
 
 bool pooled() { return kPooled; }
@@ -66,10 +80,12 @@ bool pooled() { return kPooled; }
 void deallocate(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
     const std::size_t c = classOf(bytes);
-    if (!kPooled || c >= kClasses || t_Closed) {
+    if (!kPooled || c >= kClasses || t_Closed ||
+        (c >= kSmallClasses && t_LargeBytes + blockSize(c) > kLargeKept)) {
         ::operator delete(block);
         return;
     }
+    if (c >= kSmallClasses) t_LargeBytes += blockSize(c);
     auto* free = static_cast<FreeBlock*>(block);
     free->next = t_Free[c];
     t_Free[c] = free;

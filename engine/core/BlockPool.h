@@ -5,13 +5,14 @@
 
 namespace engine {
 
-// Small blocks recycled through per-thread free lists, one list per 16-byte size class up to
-// 512 bytes; bigger requests go to the system. For objects made and dropped by the thousand
-// (routines and their bookkeeping, the nodes of parsed JSON trees), which the system allocator
-// serves poorly: it merges and splits freed chunks of these sizes on every call. A freed block
-// waits for reuse until its thread ends, so a thread keeps as many as it once held at the same
-// time. Under AddressSanitizer every block comes from the system, so a use after free is still
-// caught.
+// Blocks recycled through per-thread free lists, one list per 16-byte size class up to 1 KiB,
+// then one per power of two up to 1 MiB; bigger requests go to the system. For objects made and
+// dropped by the thousand (routines and their bookkeeping, the nodes and buffers of parsed JSON
+// trees), which the system allocator serves poorly: it merges and splits freed chunks of these
+// sizes on every call, and a large request makes it sort all the small free ones first. A freed
+// small block waits for reuse until its thread ends, so a thread keeps as many as it once held at
+// the same time; of the large ones it keeps a few megabytes. Under AddressSanitizer every block
+// comes from the system, so a use after free is still caught.
 namespace BlockPool {
 void* allocate(std::size_t bytes);
 // Takes the size the block was asked with.

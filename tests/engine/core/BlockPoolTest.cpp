@@ -19,7 +19,8 @@ TEST(BlockPool, BlocksHoldTheirSizeAndStayApart) {
     };
     std::vector<Live> live;
     for (int round = 0; round < 2; ++round) {  // the second round draws on freed blocks
-        for (std::size_t bytes : {1u, 15u, 16u, 17u, 31u, 32u, 100u, 255u, 256u, 511u, 512u, 513u, 4096u}) {
+        for (std::size_t bytes : {1u, 15u, 16u, 17u, 31u, 32u, 100u, 255u, 256u, 511u, 512u, 513u, 1024u, 1025u, 2048u,
+                                  4097u, 100000u, 1u << 20, (1u << 20) + 1}) {
             for (int copy = 0; copy < 3; ++copy) {
                 auto* block = static_cast<unsigned char*>(BlockPool::allocate(bytes));
                 std::memset(block, static_cast<int>(live.size() & 0xFF), bytes);
@@ -46,6 +47,13 @@ TEST(BlockPool, AFreedBlockIsReusedForItsClass) {
     EXPECT_NE(other, first);
     BlockPool::deallocate(again, 48);
     BlockPool::deallocate(other, 64);
+
+    // Large blocks go by powers of two: 3000 and 4000 bytes share the 4 KiB class.
+    void* large = BlockPool::allocate(3000);
+    BlockPool::deallocate(large, 3000);
+    void* largeAgain = BlockPool::allocate(4000);
+    EXPECT_EQ(largeAgain, large);
+    BlockPool::deallocate(largeAgain, 4000);
 }
 
 // A thread's blocks go back to the system when it ends, and a block freed on another thread
