@@ -46,8 +46,6 @@ const JsonValue& JsonObject::operator[](std::string_view key) const {
     return v ? *v : NoneValue();
 }
 
-// Dictionaries of up to this many members are searched in order; beyond, by a hash index.
-constexpr std::size_t kIndexFrom = 12;
 
 JsonMap::JsonMap(std::initializer_list<std::pair<std::string, JsonValue>> members) {
     for (const auto& [k, v] : members) Set(k, v);
@@ -125,11 +123,7 @@ void JsonMap::Reserve(std::size_t members) {
     if (m_Entries.data() != before && !m_Index.empty()) Reindex();
 }
 
-void JsonMap::Builder::Set(std::string&& key, JsonValue&& value) {
-    const std::size_t first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
-    const uint64_t bit = uint64_t{1} << ((key.size() * 31 + first) & 63);
-    const bool maybeThere = (m_Seen & bit) != 0;
-    m_Seen |= bit;
+void JsonMap::Builder::SetSlow(bool maybeThere, std::string&& key, JsonValue&& value) {
     if (maybeThere || !m_Map.m_Index.empty()) m_Map.Set(std::move(key), std::move(value));
     else m_Map.Append(std::move(key), std::move(value));
 }

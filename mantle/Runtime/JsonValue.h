@@ -155,12 +155,27 @@ public:
     class Builder {
     public:
         explicit Builder(JsonMap& map) : m_Map(map) {}
-        void Set(std::string&& key, JsonValue&& value);
+        void Set(std::string&& key, JsonValue&& value) {
+            const std::size_t first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+            const uint64_t bit = uint64_t{1} << ((key.size() * 31 + first) & 63);
+            const bool maybeThere = (m_Seen & bit) != 0;
+            m_Seen |= bit;
+            auto& entries = m_Map.m_Entries;
+            // A new key of a small dictionary with room: appended in place.
+            if (!maybeThere && entries.size() < kIndexFrom && entries.size() < entries.capacity())
+                entries.emplace_back(std::move(key), std::move(value));
+            else
+                SetSlow(maybeThere, std::move(key), std::move(value));
+        }
 
     private:
+        void SetSlow(bool maybeThere, std::string&& key, JsonValue&& value);
         JsonMap& m_Map;
         uint64_t m_Seen = 0;
     };
+
+    // Dictionaries of up to this many members are searched in order; beyond, by a hash index.
+    static constexpr std::size_t kIndexFrom = 12;
 
 private:
     long IndexOf(std::string_view key) const;

@@ -119,7 +119,7 @@ private:
         }
     }
 
-    TOKEN NextToken() {
+    [[gnu::always_inline]] TOKEN NextToken() {
         if constexpr (Source::kBuffered) {
             // A token right at hand, with no white space before it: what the general steps below
             // would find, without their checks.
@@ -314,6 +314,14 @@ private:
         auto firstHigh = std::find_if(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         if (firstHigh == s.end()) return;
         static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+        // Well-formed text (the usual case) stays as it is.
+        bool wellFormed = true;
+        for (std::size_t pos = static_cast<std::size_t>(firstHigh - s.begin()); pos < s.size() && wellFormed;) {
+            const std::size_t start = pos;
+            if (engine::decodeUtf8(s, pos) == 0xFFFD && std::string_view(s.data() + start, pos - start) != kReplacement)
+                wellFormed = false;
+        }
+        if (wellFormed) return;
         std::string out;
         out.reserve(s.size() + 8);
         std::size_t pos = 0;
