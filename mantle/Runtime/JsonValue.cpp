@@ -1,7 +1,5 @@
 #include "mantle/Runtime/JsonValue.h"
 
-#include <algorithm>
-
 #include "mantle/Runtime/Comparator.h"
 #include "mantle/Static/MiniJson.h"
 
@@ -45,7 +43,6 @@ const JsonValue& JsonObject::operator[](std::string_view key) const {
     const JsonValue* v = Find(key);
     return v ? *v : NoneValue();
 }
-
 
 JsonMap::JsonMap(std::initializer_list<std::pair<std::string, JsonValue>> members) {
     for (const auto& [k, v] : members) Set(k, v);

@@ -145,7 +145,8 @@ public:
     void Clear() override;
     void ForEach(void* ctx, Visitor visit) const override;
 
-    using EntryList = std::vector<std::pair<std::string, JsonValue>, engine::PoolAllocator<std::pair<std::string, JsonValue>>>;
+    using Member = std::pair<std::string, JsonValue>;
+    using EntryList = std::vector<Member, engine::PoolAllocator<Member>>;
     const EntryList& Entries() const { return m_Entries; }
     // Room for this many members in all.
     void Reserve(std::size_t members);
@@ -174,10 +175,10 @@ public:
         uint64_t m_Seen = 0;
     };
 
+private:
     // Dictionaries of up to this many members are searched in order; beyond, by a hash index.
     static constexpr std::size_t kIndexFrom = 12;
 
-private:
     long IndexOf(std::string_view key) const;
     void Append(std::string&& key, JsonValue&& value);
     void Reindex();

@@ -89,6 +89,27 @@ struct ReaderSource {
 
 using TOKEN = MiniJson::TOKEN;
 
+// Copies up to 16 bytes by a few fixed-size moves that read and write only inside the n bytes.
+[[gnu::always_inline]] inline void CopyUpTo16(char* d, const char* p, std::size_t n) {
+    if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+        std::memcpy(d, &head, 8);
+        std::memcpy(d + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        std::memcpy(d, &head, 4);
+        std::memcpy(d + n - 4, &tail, 4);
+    } else if (n > 0) {
+        d[0] = p[0];
+        d[n / 2] = p[n / 2];
+        d[n - 1] = p[n - 1];
+    }
+}
+
 template <class Source>
 class Parser {
 public:
@@ -96,7 +117,7 @@ public:
         m_ObjMaker = &JsonAuthority::JsonObjMaker();
         m_ArrMaker = &JsonAuthority::JsonArrMaker();
         // With the library's own dictionaries and lists nobody sees a container being made, so
-        // each is made whole once its members are read, at its exact size.
+        // the reader makes them itself, from the block pool and at a likely size.
         const auto* obj = m_ObjMaker->template target<JsonObjectPtr (*)(int)>();
         const auto* arr = m_ArrMaker->template target<JsonArrayPtr (*)(int)>();
         m_Whole = obj != nullptr && *obj == &JsonAuthority::DefaultObjMaker && arr != nullptr &&
@@ -337,25 +358,11 @@ private:
         s.swap(out);
     }
 
-    // A text of n bytes; the short ones (inside the text's own storage) by two overlapping
-    // fixed-size copies instead of a call.
+    // A text of n bytes; the short ones (inside the text's own storage) without a call.
     static std::string ShortCopy(const char* p, std::size_t n) {
-        if (n < 4 || n > 15) return std::string(p, n);
+        if (n > 15) return std::string(p, n);
         std::string s(15, '\0');  // a fixed length: filled in place, within the text's own storage
-        char* d = s.data();
-        if (n >= 8) {
-            uint64_t head, tail;
-            std::memcpy(&head, p, 8);
-            std::memcpy(&tail, p + n - 8, 8);
-            std::memcpy(d, &head, 8);
-            std::memcpy(d + n - 8, &tail, 8);
-        } else {
-            uint32_t head, tail;
-            std::memcpy(&head, p, 4);
-            std::memcpy(&tail, p + n - 4, 4);
-            std::memcpy(d, &head, 4);
-            std::memcpy(d + n - 4, &tail, 4);
-        }
+        CopyUpTo16(s.data(), p, n);
         s.resize(n);
         return s;
     }
@@ -501,7 +508,8 @@ private:
             if (p != end && (*p == '-' || *p == '+')) ++p;
             int exponent = 0;
             const char* from = p;
-            while (p != end && static_cast<unsigned>(*p - '0') < 10 && exponent < 1000) exponent = exponent * 10 + (*p++ - '0');
+            while (p != end && static_cast<unsigned>(*p - '0') < 10 && exponent < 1000)
+                exponent = exponent * 10 + (*p++ - '0');
             if (p == from) return nullptr;
             scale += down ? -exponent : exponent;
         }
@@ -638,26 +646,8 @@ inline char* RecursiveSerializer::Room(std::size_t n) {
         EmitSlow(text);
         return;
     }
-    const char* p = text.data();
-    char* at = m_At;
-    if (n >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, p, 8);
-        std::memcpy(&tail, p + n - 8, 8);
-        std::memcpy(at, &head, 8);
-        std::memcpy(at + n - 8, &tail, 8);
-    } else if (n >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, p, 4);
-        std::memcpy(&tail, p + n - 4, 4);
-        std::memcpy(at, &head, 4);
-        std::memcpy(at + n - 4, &tail, 4);
-    } else if (n > 0) {
-        at[0] = p[0];
-        at[n / 2] = p[n / 2];
-        at[n - 1] = p[n - 1];
-    }
-    m_At = at + n;
+    CopyUpTo16(m_At, text.data(), n);
+    m_At += n;
 }
 
 void RecursiveSerializer::EmitSlow(std::string_view text) {
@@ -681,10 +671,9 @@ void RecursiveSerializer::EmitRepeated(char c, int count) {
 
 namespace {
 
-// The first byte at or after p the dialect escapes (below 32, above 126, a quote, a
-// backslash), eight bytes a step; end when none.
-// The bytes of w the dialect escapes, as their high bits; each zero-byte test is exact for its
-// lowest hit and the high bits are exact, so the lowest bit set is such a byte.
+// The bytes of w the dialect escapes (below 32, above 126, a quote, a backslash), as their high
+// bits; each zero-byte test is exact for its lowest hit and the high bits are exact, so the
+// lowest bit set is such a byte.
 inline uint64_t EscapeHits(uint64_t w) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     const uint64_t q = w ^ (kOnes * '"'), b = w ^ (kOnes * '\\'), del = w ^ (kOnes * 0x7F);
@@ -693,6 +682,7 @@ inline uint64_t EscapeHits(uint64_t w) {
            (w & kHighs);
 }
 
+// The first byte at or after p the dialect escapes, eight bytes a step; end when none.
 const char* ScanUnescaped(const char* p, const char* end) {
     const char* const begin = p;
     while (end - p >= 8) {

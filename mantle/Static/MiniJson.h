@@ -63,7 +63,7 @@ private:
     void Emit(std::string_view text);
     void EmitSlow(std::string_view text);
     void EmitRepeated(char c, int count);
-    // The writes above without a scope of their own, for use inside an open write.
+    // The public writes without a scope of their own, for use inside an open write.
     void EmitValue(const JsonValue& value);
     void EmitString(std::string_view text);
     void EmitInt(int64_t value);
