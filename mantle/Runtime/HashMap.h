@@ -172,7 +172,10 @@ public:
 
     // Read-only looks at the storage, for tests and diagnostics: a copy of slot i.
     Bucket BucketAt(int32_t i) const {
-        return m_Slots[static_cast<size_t>(i)];
+        const auto s = static_cast<size_t>(i);
+        Bucket b = m_Slots[s];
+        if ((m_Tags[s] & SlotTags::COLLIDED) != 0) b.DirtyHash |= SlotBits::COLLIDED;
+        return b;
     }
     int32_t LongestChain() const { return m_LongestChain; }
     int32_t CachedLookup() const { return m_CachedLookup; }
@@ -217,17 +220,17 @@ private:
     }
     bool ValuesEqual(const V& a, const V& b) const { return m_ValueComparator->Equals(a, b); }
     bool SameKeyHashing(const HashMap& other) const { return m_KeyComparator == other.m_KeyComparator; }
-    // A slot keeps its hash word beside its key and value, so a probe whose hash matches finds
-    // the key in the line it has already fetched.
+    // A slot keeps its hash31 beside its key and value, so a probe whose hash matches finds the
+    // key in the line it has already fetched; its collision bit lives in its tag only.
     using Slot = Bucket;
-    bool Full(uint32_t i) const { return (m_Slots[i].DirtyHash & SlotBits::HASHBITS) != 0; }
+    bool Full(uint32_t i) const { return m_Slots[i].DirtyHash != 0; }
     // Empties slot i: a slot that no placement passed becomes never used again, any other
     // becomes removed.
     void Smear(uint32_t i) {
         Slot& s = m_Slots[i];
         s.Key = K{};
         s.Value = V{};
-        s.DirtyHash &= SlotBits::COLLIDED;
+        s.DirtyHash = 0;
         m_Tags[i] &= SlotTags::COLLIDED;
     }
     // Places an entry known to be absent along its probe path into the first free slot and
@@ -248,8 +251,8 @@ private:
     const IComparator<K>* m_KeyComparator = &Comparator<K>::Default;
     const IComparator<V>* m_ValueComparator = nullptr;
     std::unique_ptr<Slot[]> m_Slots;
-    // Each slot's hash word in one byte (SlotTags), so a search walks a small array and
-    // reads a slot only where its hash may match.
+    // One byte a slot (SlotTags), so walks go over a small array and read a slot only where its
+    // hash may match.
     std::unique_ptr<uint8_t[]> m_Tags;
     uint32_t m_Size = 0;
     FastMod32 m_ModN;

@@ -20,7 +20,7 @@ struct FastMod32 {
 };
 
 // The words of a slot's DirtyHash: bits 0 to 30 the key's hash31, bit 31 the collision bit,
-// set once any placement has passed over the slot.
+// set once any placement has passed over the slot (kept in the slot's tag, see SlotTags).
 struct SlotBits {
     static constexpr uint32_t COLLIDED = 0x80000000u;
     static constexpr uint32_t HASHBITS = 0x7FFFFFFFu;
@@ -30,23 +30,21 @@ struct SlotBits {
     static constexpr uint32_t ZERO_HASH = 0x7FFFFFFFu;
 };
 
-// A slot's hash word folded into one byte: the collision bit, and for a slot with an entry
-// seven bits of a mix of its hash31 (a free slot has none). The byte follows from the word
-// alone, so a byte that does not match rules the slot out; one that matches leaves the word
-// and the key to decide (a free slot's zero bits can match a key's).
+// A slot's byte in the map's tag array: its collision bit (the slot's only record of it), and
+// for a slot with an entry seven bits of a mix of its hash31, never all zero, so a byte without
+// them is a free slot. Walks over the slots read these bytes and look at a slot itself only
+// where the bits match; the slot's hash word and key then decide.
 struct SlotTags {
     static constexpr uint8_t COLLIDED = 0x80;
     static constexpr uint8_t HASHBITS = 0x7F;
-    static uint8_t HashBits(uint32_t hash31) { return static_cast<uint8_t>((hash31 * 0x9E3779B1u) >> 25); }
-    static uint8_t Of(uint32_t word) {
-        const uint32_t h = word & SlotBits::HASHBITS;
-        const uint8_t collided = (word & SlotBits::COLLIDED) != 0 ? COLLIDED : 0;
-        return h != 0 ? static_cast<uint8_t>(collided | HashBits(h)) : collided;
+    static uint8_t HashBits(uint32_t hash31) {
+        const auto bits = static_cast<uint8_t>((hash31 * 0x9E3779B1u) >> 25);
+        return bits != 0 ? bits : 1;
     }
 };
 
-// One slot of a HashMap: its hash word, key and value side by side. The enumerator and the
-// diagnostics hand out copies.
+// One slot of a HashMap: its hash31 (0 when free), key and value side by side. Copies handed
+// out by the diagnostics carry the whole DirtyHash, the collision bit from the tag included.
 template <class K, class V>
 struct HashMapBucket {
     static constexpr uint32_t COLLIDED = SlotBits::COLLIDED;

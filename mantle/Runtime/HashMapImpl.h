@@ -34,16 +34,16 @@ template <class Fill>
 int32_t HashMap<K, V>::PlaceIn(Slot* slots, uint8_t* tags, uint32_t n, const FastMod32& modN, uint32_t jump,
                                uint32_t hash31, Fill&& fill) {
     uint32_t idx = modN(hash31);
+    const uint8_t bits = SlotTags::HashBits(hash31);
     for (uint32_t passed = 0; passed < n; ++passed) {
-        uint32_t& word = slots[idx].DirtyHash;
-        if ((word & SlotBits::HASHBITS) == 0) {
-            word = hash31 | (word & SlotBits::COLLIDED);
-            tags[idx] = SlotTags::Of(word);
+        uint8_t& tag = tags[idx];
+        if ((tag & SlotTags::HASHBITS) == 0) {
+            tag = static_cast<uint8_t>((tag & SlotTags::COLLIDED) | bits);
+            slots[idx].DirtyHash = hash31;
             fill(slots[idx]);
             return static_cast<int32_t>(passed);
         }
-        word |= SlotBits::COLLIDED;
-        tags[idx] |= SlotTags::COLLIDED;
+        tag |= SlotTags::COLLIDED;
         idx += jump;
         if (idx >= n) idx -= n;
     }
@@ -65,8 +65,7 @@ int32_t HashMap<K, V>::Search(const KeyRules& keys, const K& key, int32_t hash31
     const uint8_t bits = SlotTags::HashBits(h);
     const auto holds = [&](uint32_t i) {
         const Slot& slot = slots[i];
-        return (tags[i] & SlotTags::HASHBITS) == bits && (slot.DirtyHash & SlotBits::HASHBITS) == h &&
-               keys.Equal(slot.Key, key);
+        return (tags[i] & SlotTags::HASHBITS) == bits && slot.DirtyHash == h && keys.Equal(slot.Key, key);
     };
     uint32_t idx = m_ModN(h);
     // Most keys sit in the first slot of their path, so that slot is tried before anything
@@ -120,6 +119,7 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
     }
     if (found < 0) {
         const uint32_t h = HashOf(key);
+        const uint8_t bits = SlotTags::HashBits(h);
         uint32_t idx = m_ModN(h);
         uint32_t jump = 0;
         const auto L = static_cast<uint32_t>(m_LongestChain);
@@ -127,18 +127,20 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
         bool absent = false;
         uint32_t target = 0;
         for (uint32_t passed = 0;; ++passed) {
-            uint32_t& word = m_Slots[idx].DirtyHash;
+            // The tags tell full, removed and never used slots apart; a slot itself is read
+            // only where its hash may match.
             uint8_t& tag = m_Tags[idx];
-            if ((word & SlotBits::HASHBITS) != 0) {
+            if ((tag & SlotTags::HASHBITS) != 0) {
                 if (!absent) {
-                    if ((word & SlotBits::HASHBITS) == h && KeysEqual(m_Slots[idx].Key, key)) {
+                    if ((tag & SlotTags::HASHBITS) == bits && m_Slots[idx].DirtyHash == h &&
+                        KeysEqual(m_Slots[idx].Key, key)) {
                         found = static_cast<int32_t>(idx);
                         break;
                     }
                     // No key's path runs past a slot that was never passed over.
-                    if ((word & SlotBits::COLLIDED) == 0) absent = true;
+                    if ((tag & SlotTags::COLLIDED) == 0) absent = true;
                 }
-            } else if (word != 0) {  // removed
+            } else if (tag != 0) {  // removed
                 if (firstRemoved < 0) firstRemoved = idx;
                 if (absent) {
                     target = static_cast<uint32_t>(firstRemoved);
@@ -154,7 +156,6 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
                 target = static_cast<uint32_t>(firstRemoved);
                 break;
             }
-            word |= SlotBits::COLLIDED;
             tag |= SlotTags::COLLIDED;
             const uint32_t nowPassed = passed + 1;
             if (nowPassed > static_cast<uint32_t>(m_LongestChain)) m_LongestChain = static_cast<int32_t>(nowPassed);
@@ -170,8 +171,8 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
         }
         if (found < 0) {
             Slot& t = m_Slots[target];
-            t.DirtyHash = h | (t.DirtyHash & SlotBits::COLLIDED);
-            m_Tags[target] = SlotTags::Of(t.DirtyHash);
+            t.DirtyHash = h;
+            m_Tags[target] = static_cast<uint8_t>((m_Tags[target] & SlotTags::COLLIDED) | bits);
             t.Key = key;
             t.Value = value;
             ++m_Count;
@@ -294,12 +295,8 @@ void HashMap<K, V>::ResetCapacity() {
 template <class K, class V>
 bool HashMap<K, V>::ClearNoAlloc() {
     const bool had = m_Count > 0;
-    if (had) {
-        std::fill_n(m_Slots.get(), m_Size, Slot{});
-    } else {
-        for (uint32_t i = 0; i < m_Size; ++i) m_Slots[i].DirtyHash = 0;  // forget the removed marks
-    }
-    std::fill_n(m_Tags.get(), m_Size, uint8_t{0});
+    if (had) std::fill_n(m_Slots.get(), m_Size, Slot{});
+    std::fill_n(m_Tags.get(), m_Size, uint8_t{0});  // the removed marks go too
     m_Count = 0;
     m_LongestChain = 0;
     ++m_Recount;
