@@ -9,6 +9,7 @@ LS_PACKAGES=(
   libpng-dev
   libfreetype-dev fonts-dejavu-core
   libbullet-dev libsndfile1-dev
+  libimgui-dev
 )
 # clang brings libFuzzer for the fuzz targets; the build goes on without it.
 LS_OPTIONAL_PACKAGES=(clang libclang-rt-dev)
