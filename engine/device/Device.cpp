@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <utility>
 
 #include "engine/core/ProcessRegistry.h"
 #include "engine/loop/Application.h"
@@ -46,7 +47,13 @@ ScreenInfo Device::screen() {
     return out;
 }
 
-void Device::setScreen(ScreenInfo screen) { state().screen = screen; }
+void Device::setScreen(ScreenInfo screen) { state().screen = std::move(screen); }
+
+ScreenRect Device::safeArea() {
+    const ScreenInfo s = screen();
+    return s.safeArea ? *s.safeArea
+                      : ScreenRect{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+}
 
 int64_t Device::reservedMemoryBytes() {
     return state().reservedMemory >= 0 ? state().reservedMemory : measuredMemoryBytes();

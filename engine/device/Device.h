@@ -1,16 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace engine {
 
-// The screen as the device reports it: pixels, dots per inch and the refresh rate of the
-// current resolution.
+// A rectangle of the screen in pixels from its lower-left corner.
+struct ScreenRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+// The screen as the device reports it: pixels, dots per inch, the refresh rate of the current
+// resolution, the area clear of notches and rounded corners (the whole screen when not set) and
+// the cut-outs themselves.
 struct ScreenInfo {
     int width = 1080;
     int height = 1920;
     float dpi = 420;
     int refreshRate = 60;
+    std::optional<ScreenRect> safeArea{};
+    std::vector<ScreenRect> cutouts{};
 };
 
 // The live facts of the device the app runs on, and its haptics. The fixed facts (model, name,
@@ -23,6 +34,8 @@ public:
     // refresh rate are always the scripted ones.
     static ScreenInfo screen();
     static void setScreen(ScreenInfo screen);
+    // The screen's safe area, the whole screen unless the device reports a smaller one.
+    static ScreenRect safeArea();
 
     // Memory the process holds, in bytes: the scripted figure when one is set, else what the
     // operating system reports for the process (0 when it reports nothing).

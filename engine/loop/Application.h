@@ -17,6 +17,9 @@ namespace engine {
 enum class Platform { Headless, Desktop, Android, IOS, Editor };
 std::string_view platformName(Platform platform);
 
+// The operating system's family, numbered as the platform numbers it; phones are Other.
+enum class OperatingSystemFamily { Other = 0, MacOS = 1, Windows = 2, Linux = 3 };
+
 // The device and app identity, fixed by the application's settings; headless it is just recorded.
 struct AppIdentity {
     std::string deviceId = "headless-device";
@@ -29,12 +32,17 @@ struct AppIdentity {
     std::string deviceName = "Headless Device";
     // The platform's own description, e.g. "Android OS 13 / API-33 (TQ3A.230805.001)".
     std::string operatingSystem = "Headless OS";
+    OperatingSystemFamily operatingSystemFamily = OperatingSystemFamily::Other;
+    bool operatingSystemIs64Bit = true;
     // The language's English name, e.g. "English", "French", "ChineseSimplified".
     std::string systemLanguage = "English";
     // The hardware as the system reports it; the live facts (screen, memory in use, haptics)
     // are engine::Device's.
     std::string processorType = "x86-64";          // e.g. "ARM64 FP ASIMD AES"
+    int processorCount = 8;
+    int processorFrequencyMhz = 2400;
     std::string graphicsDeviceName = "Null Device";  // e.g. "Adreno (TM) 730"
+    std::string graphicsDeviceVendor = "Null Vendor";  // e.g. "Qualcomm"
     std::string graphicsDeviceVersion = "Null 1.0";  // e.g. "OpenGL ES 3.2 V@0615.0"
     // 1 is the lowest graphics tier, 3 the highest.
     int graphicsTier = 3;

@@ -24,6 +24,17 @@ TEST(Device, ScreenIsScriptedHeadlessAndFollowsTheWindowWhenThereIsOne) {
     EXPECT_EQ(screen.refreshRate, 90);
 }
 
+TEST(Device, TheSafeAreaIsTheWholeScreenUnlessTheDeviceReportsOne) {
+    testing::TestApp app;
+    Device::setScreen({.width = 1080, .height = 2400});
+    EXPECT_EQ(Device::safeArea(), (ScreenRect{0, 0, 1080, 2400}));
+    Device::setScreen({.width = 1080, .height = 2400, .safeArea = ScreenRect{0, 80, 1080, 2240},
+                       .cutouts = {ScreenRect{490, 2320, 100, 80}}});
+    EXPECT_EQ(Device::safeArea(), (ScreenRect{0, 80, 1080, 2240}));
+    ASSERT_EQ(Device::screen().cutouts.size(), 1u);
+    EXPECT_EQ(Device::screen().cutouts[0], (ScreenRect{490, 2320, 100, 80}));
+}
+
 TEST(Device, MemoryInUseIsMeasuredUnlessScripted) {
     testing::TestApp app;
     EXPECT_GT(Device::reservedMemoryBytes(), 0) << "a running process holds memory";
