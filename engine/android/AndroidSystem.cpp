@@ -51,7 +51,9 @@ void defineActivity() {
         .method("getSystemService",
                 [](const JavaCall& call) -> JavaValue {
                     call.expectArity(1);
-                    if (call.string(0) == "activity") return object("android.app.ActivityManager");
+                    const std::string service = call.string(0);
+                    if (service == "activity") return object("android.app.ActivityManager");
+                    if (service == "phone") return object("android.telephony.TelephonyManager");
                     return {};
                 })
         .method("getPackageManager", [](const JavaCall&) { return object("android.content.pm.PackageManager"); })
@@ -94,6 +96,14 @@ void defineMemory() {
                     return JavaValue();
                 })
         .method("isLowRamDevice", [](const JavaCall&) { return JavaValue(facts().lowRamDevice); });
+}
+
+void defineTelephony() {
+    JavaRuntime::define("android.telephony.TelephonyManager")
+        .method("getNetworkOperatorName", [](const JavaCall& call) {
+            call.expectArity(0);
+            return JavaValue(facts().networkOperatorName);
+        });
 }
 
 void defineSecureSettings() {
@@ -307,6 +317,7 @@ void defineBuildAndAdvertising() {
 void installAndroidStandIns() {
     defineActivity();
     defineMemory();
+    defineTelephony();
     defineSecureSettings();
     definePackages();
     defineIntent();

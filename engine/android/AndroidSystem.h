@@ -12,11 +12,12 @@ namespace engine {
 // script the device (or redefines a member through JavaRuntime::define for anything else); a
 // test reset restores them. The stand-ins:
 //   com.larkspan.engine.PlayerActivity   static currentActivity
-//   android.app.Activity                 getSystemService("activity"), getPackageManager,
+//   android.app.Activity                 getSystemService("activity", "phone"), getPackageManager,
 //                                        getContentResolver, getPackageName, runOnUiThread,
 //                                        startActivity
 //   android.app.ActivityManager          getMemoryInfo, isLowRamDevice
 //   android.app.ActivityManager$MemoryInfo   totalMem, availMem, threshold, lowMemory
+//   android.telephony.TelephonyManager   getNetworkOperatorName
 //   android.provider.Settings$Secure     static getString, getInt
 //   android.content.pm.PackageManager    resolveActivity, getApplicationInfo
 //   android.content.pm.PackageManager$ResolveInfoFlags, $ApplicationInfoFlags   static of
@@ -47,6 +48,9 @@ struct AndroidSystem {
     int64_t lowMemoryThreshold = 200'000'000;
     bool lowMemory = false;
     bool lowRamDevice = false;
+
+    // TelephonyManager.getNetworkOperatorName: empty without a SIM.
+    std::string networkOperatorName = "T-Mobile";
 
     // Settings.Secure; getInt of a missing name raises Settings$SettingNotFoundException.
     std::map<std::string, std::string> secureStrings = {{"android_id", "9774d56d682e549c"}};

@@ -90,6 +90,9 @@ TEST(AndroidSystem, DeviceAnswersFollowTheScriptAndTheIdentity) {
     EXPECT_TRUE(info.call<bool>("isLimitAdTrackingEnabled"));
     JavaObject manager = activity.call<JavaObject>("getSystemService", "activity");
     EXPECT_TRUE(manager.call<bool>("isLowRamDevice"));
+    device.networkOperatorName = "Globe";
+    EXPECT_EQ(activity.call<JavaObject>("getSystemService", "phone").call<std::string>("getNetworkOperatorName"), "Globe");
+    EXPECT_TRUE(activity.call<JavaObject>("getSystemService", "wifi").isNull()) << "no stand-in for it";
     JavaObject memory = JavaObject::create("android.app.ActivityManager$MemoryInfo");
     manager.call("getMemoryInfo", memory);
     EXPECT_EQ(memory.get<int64_t>("totalMem"), 3'000'000'000) << "the identity's system memory";

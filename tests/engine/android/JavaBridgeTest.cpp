@@ -56,7 +56,7 @@ TEST(JavaBridge, ObjectsAreConstructedCalledReadAndDisposed) {
     EXPECT_TRUE(info.get<bool>("lowMemory"));
     info.set("lowMemory", false);
     EXPECT_FALSE(info.get<bool>("lowMemory"));
-    EXPECT_TRUE(AndroidSystem::activity().call<JavaObject>("getSystemService", "phone").isNull())
+    EXPECT_TRUE(AndroidSystem::activity().call<JavaObject>("getSystemService", "wifi").isNull())
         << "a service the device lacks is null";
 
     JavaObject copy = info;
@@ -123,9 +123,9 @@ TEST(JavaBridge, JavaExceptionsAreTheirOwnErrorAndNullObjectsRaiseNullPointer) {
         EXPECT_EQ(e.javaClass(), "java.lang.SecurityException");
         EXPECT_STREQ(e.what(), "java.lang.SecurityException: no access to secure settings");
     }
-    JavaObject none = AndroidSystem::activity().call<JavaObject>("getSystemService", "phone");
+    JavaObject none = AndroidSystem::activity().call<JavaObject>("getSystemService", "wifi");
     try {
-        none.call<std::string>("getNetworkOperatorName");
+        none.call<std::string>("getConnectionInfo");
         ADD_FAILURE() << "no exception";
     } catch (const JavaException& e) {
         EXPECT_EQ(e.javaClass(), "java.lang.NullPointerException");
