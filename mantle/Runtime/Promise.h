@@ -174,7 +174,17 @@ public:
             for (auto& [id, action] : failed) action(m_Exception);
         } else if (s == State::Succeeded) {
             auto succeeded = std::exchange(m_OnSucceeded, {});
-            for (auto& [id, action] : succeeded) action(m_Value);
+            for (auto& [id, action] : succeeded) {
+                action(m_Value);
+                if (GetState() != State::Succeeded) break;
+            }
+            // A success callback that refused the value (forgotten, then failed) turns this step
+            // into a failure: the later success callbacks are skipped and the failure callbacks,
+            // the default logging one among them, hear it.
+            if (GetState() == State::Failed) {
+                auto failed = std::exchange(m_OnFailed, {});
+                for (auto& [id, action] : failed) action(m_Exception);
+            }
         }
         m_Exception = nullptr;
         m_OnSucceeded.clear();

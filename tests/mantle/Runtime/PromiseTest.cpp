@@ -115,6 +115,21 @@ TEST_F(PromiseTest, FailingSucceededPromiseWarns) {
     EXPECT_EQ(capture.count("Cannot fail a Promise once it's already completed!"), 1);
 }
 
+TEST_F(PromiseTest, ASuccessCallbackThatFailsThePromiseRunsTheFailurePathInTheSameStep) {
+    auto p = StringPromise::Make();
+    p->AddSucceeded([&](const std::string& v) {
+        ran.push_back("ok:" + v);
+        p->Forget().FailWith(std::make_exception_ptr(std::runtime_error("refused " + v)));
+    });
+    Watch(*p);
+    p->CompleteWith("reply");
+    EXPECT_FALSE(p->MoveNext());
+    EXPECT_EQ(ran, (std::vector<std::string>{"ok:reply", "fail:refused reply", "done"}))
+        << "the later success callbacks no longer run, the failure ones do";
+    EXPECT_TRUE(p->IsFailed());
+    EXPECT_EQ(capture.count("runtime_error: refused reply"), 1) << "the default failure action logs it";
+}
+
 TEST_F(PromiseTest, ThrowingCallbackStopsTheStepAndKeepsCompletions) {
     auto p = StringPromise::Make();
     p->AddSucceeded([](const std::string&) { throw std::runtime_error("cb"); });
