@@ -34,9 +34,17 @@ std::string WebRequests::WithoutQuery(std::string_view url) {
     return std::string(url.substr(0, url.find_first_of("?#")));
 }
 
+bool WebRequests::Sent::IsRunning() const { return m_Handle.valid() && !m_Handle.isDone() && !(m_Detached && *m_Detached); }
+
+void WebRequests::Sent::Abort() {
+    if (m_Detached) *m_Detached = true;
+    m_Handle.abort();
+}
+
 std::shared_ptr<Promise<std::string>> WebRequests::PromiseText(engine::WebRequest request,
                                                               const std::string& errorSubstring,
-                                                              std::shared_ptr<Promise<std::string>> promise) {
+                                                              std::shared_ptr<Promise<std::string>> promise,
+                                                              Sent* sent) {
     if (!promise) promise = Promise<std::string>::Make();
     if (!engine::Internet::isReachable()) {
         promise->Maybe("NotReachable");
@@ -51,8 +59,10 @@ std::shared_ptr<Promise<std::string>> WebRequests::PromiseText(engine::WebReques
     }
     std::string url = WithoutQuery(request.url());
     engine::WebRequestHandle handle;
+    auto detached = std::make_shared<bool>(false);
     try {
-        handle = request.send([promise, errorSubstring](const engine::WebResponse& response) {
+        handle = request.send([promise, errorSubstring, detached](const engine::WebResponse& response) {
+            if (*detached) return;
             try {
                 if (response.result == engine::WebResult::DataProcessingError && !response.error.empty()) {
                     promise->FailWith(response.error);
@@ -74,7 +84,14 @@ std::shared_ptr<Promise<std::string>> WebRequests::PromiseText(engine::WebReques
         promise->FailWith(std::current_exception());
         return promise;
     }
-    if (!handle.valid()) promise->FailWith(std::make_exception_ptr(std::logic_error(url)));
+    if (!handle.valid()) {
+        promise->FailWith(std::make_exception_ptr(std::logic_error(url)));
+        return promise;
+    }
+    if (sent) {
+        sent->m_Handle = handle;
+        sent->m_Detached = std::move(detached);
+    }
     return promise;
 }
 

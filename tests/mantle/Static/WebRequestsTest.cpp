@@ -65,6 +65,24 @@ TEST_F(WebRequestsTest, SettlesByStatusBodyAndErrorSubstring) {
     EXPECT_FALSE(missing->Value().empty());
 }
 
+TEST_F(WebRequestsTest, AnAbortedRequestLeavesItsPromiseToTheCaller) {
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 5});
+    auto p = StringPromise::Make(true);
+    WebRequests::Sent sent;
+    EXPECT_FALSE(sent.IsRunning()) << "nothing sent yet";
+    WebRequests::PromiseText(engine::WebRequest::get(server.url("/slow")), "", p, &sent);
+    EXPECT_TRUE(sent.IsRunning());
+    sent.Abort();
+    EXPECT_FALSE(sent.IsRunning());
+    p->Forget();
+    p->MoveNext();
+    p->Reset();
+    // The aborted transfer's completion arrives later and must not settle the reused promise.
+    ASSERT_TRUE(app.runUntil([] { return engine::WebRequest::inFlight() == 0; }, 100000));
+    app.runFrames(2);
+    EXPECT_EQ(p->GetState(), StringPromise::State::Pending);
+}
+
 TEST_F(WebRequestsTest, OfflineForgetsAtOnceWithoutSending) {
     engine::Internet::setReachability(engine::Reachability::NotReachable);
     auto p = WebRequests::PromiseText(engine::WebRequest::get(server.url("/ok")));
