@@ -70,4 +70,14 @@ protected:
     std::optional<engine::LogCapture> capture;
 };
 
+// RuntimeFixture with a default console enabled, so the library's own log lines reach the capture.
+class ConsoleRuntimeFixture : public RuntimeFixture {
+protected:
+    void SetUp() override {
+        RuntimeFixture::SetUp();
+        MConsole* made = nullptr;
+        ASSERT_TRUE(MConsole::TryGuarantee(made));
+    }
+};
+
 }  // namespace Larkspan::Mantle::Testing
