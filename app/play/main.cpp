@@ -16,6 +16,7 @@
 #if LS_PLAY_FRAMEWORK
 #include "engine/io/Resources.h"
 #include "framework/core/GlobalContext.h"
+#include "mantle/Static/DeviceSpy.h"
 #endif
 #if LS_PLAY_ONLINE
 #include "online/framework/OnlineFrameworkServices.h"
@@ -90,6 +91,13 @@ int main(int argc, char** argv) {
                       static_cast<long long>(engine::Time::frameCount()), engine::Time::time());
         scenes.push_back(line);
     });
+#if LS_PLAY_FRAMEWORK
+    // The core library cannot read the framework's configuration: its country lookup gets its
+    // endpoint from here.
+    const Larkspan::EnvironmentVariables& environment = Larkspan::GlobalContext::Environment();
+    Larkspan::Mantle::DeviceSpy::GeoIP::Configure(
+        {environment.DeviceSpyGeoIpHost(), environment.DeviceSpyGeoIpAuthenticator()});
+#endif
     app.boot(firstScene);
     app.runHeadless(frames);
     const auto& stats = app.stats();

@@ -169,6 +169,8 @@ std::unique_ptr<EnvironmentVariables> EnvironmentVariables::FromMembers(const en
     readText(root, "idfaFlightTable", env->idfaFlightTable);
     readText(root, "idfaFlightColumn", env->idfaFlightColumn);
     readText(root, "saveCipherKey", env->saveCipherKey);
+    readText(root, "deviceSpyGeoIpHost", env->deviceSpyGeoIpHost);
+    readText(root, "deviceSpyGeoIpAuthenticator", env->deviceSpyGeoIpAuthenticator);
     if (const engine::Value* consts = root.find("trellisConsts"); consts && consts->isMap())
         for (const auto& [name, stored] : consts->asMap())
             if (stored.isText()) env->trellisConsts[name] = stored.asText();
@@ -176,6 +178,7 @@ std::unique_ptr<EnvironmentVariables> EnvironmentVariables::FromMembers(const en
     overrideSecret("", "saveCipherKey", env->saveCipherKey);
     overrideSecret("", "maxSdkKey", env->maxSdkKey);
     overrideSecret("", "tenjinApiKey", env->tenjinApiKey);
+    overrideSecret("", "deviceSpyGeoIpAuthenticator", env->deviceSpyGeoIpAuthenticator);
     for (auto [recordName, record] : {std::pair{"android", &env->android}, std::pair{"ios", &env->ios}}) {
         for (auto [field, value] : {std::pair{"publicKey", &record->publicKey}, std::pair{"privateKey1", &record->privateKey1},
                                     std::pair{"privateKey2", &record->privateKey2}, std::pair{"privateKey3", &record->privateKey3},

@@ -84,6 +84,11 @@ public:
     // The stored (enciphered) text of each server endpoint, by TrellisConsts constant name.
     std::map<std::string, std::string> trellisConsts;
 
+    // The device facts' country lookup: the platform server it posts to (scheme and host) and the
+    // 32-hexadecimal-digit authenticator that ends its request body.
+    std::string deviceSpyGeoIpHost;
+    std::string deviceSpyGeoIpAuthenticator;  // secret: never logged
+
     // Every field has a read-only property of the same name with a capital first letter.
     Platform PlatformSetting() const { return editorPlatformSetting; }
     const std::string& MaxSdkKey() const { return maxSdkKey; }
@@ -139,6 +144,8 @@ public:
     void SetAndroid(PlatformData record) { android = std::move(record); }
     void SetiOS(PlatformData record) { ios = std::move(record); }
     const std::string& SaveCipherKey() const { return saveCipherKey; }
+    const std::string& DeviceSpyGeoIpHost() const { return deviceSpyGeoIpHost; }
+    const std::string& DeviceSpyGeoIpAuthenticator() const { return deviceSpyGeoIpAuthenticator; }
 
     // In the editor (desktop runs) the isDebugBuild switch alone; on a device the switch and the
     // engine's development-build flag together.

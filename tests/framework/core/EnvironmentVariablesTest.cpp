@@ -59,12 +59,20 @@ TEST(EnvironmentVariables, ReadsMembersEnumerationsByNameOrNumberAndPlatformReco
 TEST(EnvironmentVariables, SecretsCanComeFromTheProcessEnvironment) {
     EXPECT_EQ(EnvironmentVariables::SecretOverrideName("android", "privateKey1"), "LARKSPAN_ANDROID_PRIVATE_KEY1");
     EXPECT_EQ(EnvironmentVariables::SecretOverrideName("", "saveCipherKey"), "LARKSPAN_SAVE_CIPHER_KEY");
+    EXPECT_EQ(EnvironmentVariables::SecretOverrideName("", "deviceSpyGeoIpAuthenticator"),
+              "LARKSPAN_DEVICE_SPY_GEO_IP_AUTHENTICATOR");
     ::setenv("LARKSPAN_ANDROID_PRIVATE_KEY2", "fromenv", 1);
-    auto env = EnvironmentVariables::FromJson(R"({"android":{"privateKey2":"fromfile","privateKey3":"k3"}})");
+    ::setenv("LARKSPAN_DEVICE_SPY_GEO_IP_AUTHENTICATOR", "ffffffffffffffffffffffffffffffff", 1);
+    auto env = EnvironmentVariables::FromJson(
+        R"({"android":{"privateKey2":"fromfile","privateKey3":"k3"},"deviceSpyGeoIpHost":"https://geo.example",)"
+        R"("deviceSpyGeoIpAuthenticator":"00000000000000000000000000000000"})");
     ::unsetenv("LARKSPAN_ANDROID_PRIVATE_KEY2");
+    ::unsetenv("LARKSPAN_DEVICE_SPY_GEO_IP_AUTHENTICATOR");
     ASSERT_TRUE(env);
     EXPECT_EQ(env->Android().privateKey2, "fromenv");
     EXPECT_EQ(env->Android().privateKey3, "k3");
+    EXPECT_EQ(env->DeviceSpyGeoIpHost(), "https://geo.example");
+    EXPECT_EQ(env->DeviceSpyGeoIpAuthenticator(), "ffffffffffffffffffffffffffffffff");
 }
 
 // A resources folder of its own holding the tracked resource and, when given, the untracked
@@ -164,6 +172,8 @@ TEST(EnvironmentVariables, EnvironmentLoadsTheBuiltInResourceOnceAndTheShippedOn
     EXPECT_EQ(env.SaveCipherKey().size(), 32u);
     EXPECT_EQ(env.trellisConsts.size(), 17u);
     EXPECT_FALSE(env.Android().privateKey1.empty());
+    EXPECT_EQ(env.DeviceSpyGeoIpHost().rfind("https://", 0), 0u);
+    EXPECT_EQ(env.DeviceSpyGeoIpAuthenticator().size(), 32u);
     EXPECT_TRUE(env.EnableNeverSleep());
     EXPECT_FALSE(env.AutoApplyDownloadedFlight());
     // Endpoints are stored enciphered with the shipped key and resolve to addresses.
