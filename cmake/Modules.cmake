@@ -3,10 +3,11 @@
 include_guard(GLOBAL)
 set(LS_MODULES "" CACHE INTERNAL "modules built")
 
+# Folders named by EXCLUDE (relative to the module) are left to a library of their own
+# (ls_library), for code whose dependencies a module's every user should not carry.
 function(ls_module name)
-  cmake_parse_arguments(ARG "OPTIONAL" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${PROJECT_SOURCE_DIR}/${name}/*.cpp)
+  cmake_parse_arguments(ARG "OPTIONAL" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  ls_sources(sources ${PROJECT_SOURCE_DIR}/${name} "*.cpp" "${ARG_EXCLUDE}")
   if(ARG_OPTIONAL AND NOT sources)
     return()
   endif()
@@ -22,13 +23,15 @@ function(ls_module name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${deps} PRIVATE ${ARG_PRIVATE_DEPS})
   ls_warnings(${name})
+  # Their tests are left out of the module's test program too.
+  set_property(TARGET ${name} PROPERTY LS_EXCLUDE ${ARG_EXCLUDE})
   set(LS_MODULES ${LS_MODULES} ${name} CACHE INTERNAL "modules built")
 endfunction()
 
 function(ls_module_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
+  get_property(exclude TARGET ${name} PROPERTY LS_EXCLUDE)
+  ls_sources(sources ${PROJECT_SOURCE_DIR}/tests/${name} "*.cpp" "${exclude}")
   if(NOT sources)
     return()
   endif()
@@ -39,6 +42,52 @@ function(ls_module_tests name)
   gtest_discover_tests(${name}_tests
     PROPERTIES LABELS ${name}
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A library of folders taken out of their modules (EXCLUDE above): every .cpp below FOLDERS
+# (relative to the project), and its tests below tests/<folder> in one program, <name>_tests.
+function(ls_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(sources "")
+  foreach(folder IN LISTS ARG_FOLDERS)
+    ls_sources(found ${PROJECT_SOURCE_DIR}/${folder} "*.cpp" "")
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  ls_warnings(${name})
+  set_property(TARGET ${name} PROPERTY LS_FOLDERS ${ARG_FOLDERS})
+endfunction()
+
+# The tests of an ls_library; `DEPS` are what they link beyond the library and the test support.
+function(ls_library_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
+  get_property(folders TARGET ${name} PROPERTY LS_FOLDERS)
+  set(sources "")
+  foreach(folder IN LISTS folders)
+    ls_sources(found ${PROJECT_SOURCE_DIR}/tests/${folder} "*.cpp" "")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${name} test_support ${ARG_DEPS}
+                        GTest::gmock GTest::gtest_main)
+  ls_warnings(${name}_tests)
+  gtest_discover_tests(${name}_tests
+    PROPERTIES LABELS ${name} ${ARG_PROPERTIES}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# The files matching `pattern` below `root`, without those below the `exclude` folders.
+function(ls_sources out root pattern exclude)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${root}/${pattern})
+  foreach(folder IN LISTS exclude)
+    list(FILTER found EXCLUDE REGEX "^${root}/${folder}/")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 function(ls_warnings target)

@@ -10,6 +10,9 @@ LS_PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   libbullet-dev libsndfile1-dev
   libimgui-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri
+  # The window's tests draw under an X server of their own with Mesa's software renderer.
+  xvfb xauth
 )
 # clang brings libFuzzer for the fuzz targets; the build goes on without it.
 LS_OPTIONAL_PACKAGES=(clang libclang-rt-dev)

@@ -53,8 +53,9 @@ void TestApp::startApp() {
     settings.resourcesFolder = m_Options.resourcesFolder;
     settings.clock = m_Clock;
     // A restarted app is a new process on the same device: nothing queued carries over.
-    m_Platform = std::make_shared<NullPlatform>();
-    m_Input = std::make_shared<ScriptedInput>(m_Platform);
+    std::shared_ptr<PlatformBackend> backend = m_Options.backend ? m_Options.backend() : nullptr;
+    m_Platform = backend ? std::dynamic_pointer_cast<NullPlatform>(backend) : std::make_shared<NullPlatform>();
+    m_Input = std::make_shared<ScriptedInput>(backend ? backend : m_Platform);
     settings.platform = m_Input;
     m_App = std::make_unique<Application>(settings);
 }

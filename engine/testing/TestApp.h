@@ -21,6 +21,9 @@ struct TestAppOptions {
     std::string resourcesFolder;
     // Lines still reach LogCapture; only the console copy is silenced.
     bool quietConsole = true;
+    // The backend the scripted input stands in front of, made at each start (a window's, say);
+    // empty makes the headless one.
+    std::function<std::shared_ptr<PlatformBackend>()> backend;
 
     static AppIdentity developmentIdentity() {
         AppIdentity identity;
@@ -47,8 +50,10 @@ public:
     Application& app() { return *m_App; }
     VirtualClock& clock() { return *m_Clock; }
     // The headless backend the app runs on: queue lifecycle notifications and input on it, and
-    // the next frame delivers them.
+    // the next frame delivers them. Only without another backend in the options.
     NullPlatform& platform() { return *m_Platform; }
+    // The backend behind the scripted input, whichever it is.
+    PlatformBackend& backend() { return m_Input->inner(); }
     // A scripted finger and back key in front of that backend: `app.input().tap(p, frame)`.
     ScriptedInput& input() { return *m_Input; }
     const std::string& dataFolder() const { return m_DataFolder; }

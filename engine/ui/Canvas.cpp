@@ -26,6 +26,10 @@ void Canvas::onCreate() {
 
 void Canvas::onEnable() { EventSystem::attach(); }
 
+void Canvas::setPlaneDistance(float distance) {
+    if (distance > 0 && std::isfinite(distance)) m_PlaneDistance = distance;
+}
+
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (SceneObject* o = sceneObject().parent(); o; o = o->parent())

@@ -3,11 +3,16 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Rect.h"
 
 namespace engine {
 
 class RectTransform;
+
+// How a root canvas is drawn: over everything the cameras show, or by its camera at a distance
+// in front of it, so that what the camera shows nearer stands in front (a backdrop).
+enum class CanvasRenderMode { Overlay, Camera };
 
 // A screen-space surface for widgets. The root canvas covers the screen: its rectangle is the
 // screen size divided by its scale factor (from a CanvasScaler beside it, else 1), so widgets
@@ -17,6 +22,16 @@ class Canvas : public Component {
 public:
     int sortingOrder() const { return m_SortingOrder; }
     void setSortingOrder(int order) { m_SortingOrder = order; }
+
+    // Either way the canvas covers the screen and takes the pointer alike; a camera canvas
+    // without a camera is drawn as an overlay.
+    CanvasRenderMode renderMode() const { return m_RenderMode; }
+    void setRenderMode(CanvasRenderMode mode) { m_RenderMode = mode; }
+    Camera* worldCamera() const { return m_WorldCamera.get(); }
+    void setWorldCamera(Camera* camera) { m_WorldCamera = camera; }
+    // World units in front of the camera; not a positive number keeps the old one.
+    float planeDistance() const { return m_PlaneDistance; }
+    void setPlaneDistance(float distance);
 
     // The root canvas of this one's hierarchy (itself when it has no canvas above).
     Canvas* rootCanvas() const;
@@ -38,6 +53,9 @@ protected:
 
 private:
     int m_SortingOrder = 0;
+    CanvasRenderMode m_RenderMode = CanvasRenderMode::Overlay;
+    Handle<Camera> m_WorldCamera;
+    float m_PlaneDistance = 100;
 };
 
 // Where a rectangle transform lies on the screen: its rectangle in its own units (relative to

@@ -68,8 +68,11 @@ public:
     float preferredWidth() const override;
     float preferredHeight() const override;
 
-private:
+    // The face a span is measured (and drawn) with: the bold face for bold runs of the default
+    // font, the text's own font otherwise.
     std::shared_ptr<Font> fontFor(const TextSpan& span) const;
+
+private:
 
     std::string m_Text;
     std::shared_ptr<Font> m_Font;

@@ -1,0 +1,149 @@
+#include "engine/window/WindowPlatform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/capture/Png.h"
+#include "engine/capture/ScreenCapture.h"
+#include "engine/device/Device.h"
+#include "engine/input/BackKey.h"
+#include "engine/input/Input.h"
+#include "engine/io/DataFolder.h"
+#include "engine/io/Files.h"
+#include "tests/engine/window/support/WindowFixture.h"
+
+namespace engine::testing {
+namespace {
+
+// Events as SDL hands them over, in window points from the top-left corner.
+void push(SDL_Event e) {
+    e.common.timestamp = SDL_GetTicks();
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    push(e);
+}
+void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    push(e);
+}
+void key(Uint32 type, SDL_Keycode code, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = code;
+    e.key.repeat = repeat;
+    push(e);
+}
+
+using WindowPlatformTest = WindowTest;
+
+TEST_F(WindowPlatformTest, TheWindowIsTheScreenTheCanvasesCover) {
+    EXPECT_EQ(app->backend().name(), "sdl2");
+    EXPECT_EQ(Device::screen().width, kWidth);
+    EXPECT_EQ(Device::screen().height, kHeight);
+    auto* c = canvas()->getComponent<Canvas>();
+    EXPECT_FLOAT_EQ(c->scaleFactor(), kWidth / 1080.0f);
+
+    // Resized, the canvases and the frame follow at the next frame.
+    SDL_SetWindowSize(window->window(), 540, kHeight);
+    auto frame = drawn();
+    EXPECT_EQ(Device::screen().width, 540);
+    EXPECT_FLOAT_EQ(c->scaleFactor(), 0.5f);
+    EXPECT_EQ(frame->width(), 540);
+    EXPECT_EQ(frame->height(), kHeight);
+}
+
+TEST_F(WindowPlatformTest, TheMouseAndTouchesAreTheOnePointerFromTheLowerLeft) {
+    Input::attach();
+    mouse(SDL_MOUSEBUTTONDOWN, 27, 48);
+    app->step();
+    EXPECT_TRUE(Input::pointerPressed());
+    EXPECT_EQ(Input::pointerPosition(), Vector2(27, kHeight - 48));
+    mouse(SDL_MOUSEMOTION, 30, 60);
+    mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT);
+    finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+    app->step();
+    EXPECT_TRUE(Input::pointerHeld());
+    EXPECT_EQ(Input::pointerPosition(), Vector2(30, kHeight - 60)) << "a second button or a finger is no new pointer";
+    mouse(SDL_MOUSEBUTTONUP, 31, 61);
+    app->step();
+    EXPECT_TRUE(Input::pointerReleased());
+    mouse(SDL_MOUSEMOTION, 100, 100);
+    app->step();
+    EXPECT_EQ(Input::pointerPosition(), Vector2(31, kHeight - 61)) << "a mouse that is not held does not move the pointer";
+
+    // Touches give their place as fractions of the window.
+    finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f);
+    app->step();
+    EXPECT_TRUE(Input::pointerPressed());
+    EXPECT_EQ(Input::pointerPosition(), Vector2(kWidth * 0.5f, kHeight * 0.75f));
+    finger(SDL_FINGERMOTION, 4, 0.1f, 0.1f);
+    finger(SDL_FINGERUP, 4, 0.1f, 0.1f);
+    app->step();
+    EXPECT_TRUE(Input::pointerHeld()) << "another finger does not lift this one";
+    finger(SDL_FINGERUP, 3, 1, 1);
+    app->step();
+    EXPECT_TRUE(Input::pointerReleased());
+    EXPECT_EQ(Input::pointerPosition(), Vector2(kWidth, 0));
+}
+
+TEST_F(WindowPlatformTest, EscapeIsTheBackKey) {
+    auto* handler = SceneObject::create("Screen")->addComponent<BackKeyHandler>();
+    int presses = 0;
+    ScopedConnection c = handler->pressed().connect([&] { ++presses; });
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    key(SDL_KEYDOWN, SDLK_ESCAPE, 1);
+    key(SDL_KEYDOWN, SDLK_SPACE);
+    app->step();
+    EXPECT_TRUE(Input::keyHeld(Key::Back));
+    EXPECT_EQ(presses, 0) << "the back key acts on its release";
+    key(SDL_KEYUP, SDLK_ESCAPE);
+    key(SDL_KEYUP, SDLK_SPACE);
+    app->step();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(WindowPlatformTest, ClosingTheWindowQuitsAfterTheFrame) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    push(e);
+    app->step();
+    EXPECT_TRUE(app->app().quitting());
+}
+
+TEST_F(WindowPlatformTest, TheScreenCaptureWritesTheWindowsFrame) {
+    camera({0.2f, 0.4f, 0.6f, 1});
+    ASSERT_TRUE(ScreenCapture::captureToFile("shot.png"));
+    app->step();
+    auto bytes = Files::readBytes(Files::join(DataFolder::persistent(), "shot.png"));
+    ASSERT_TRUE(bytes) << bytes.message;
+    auto png = Png::decode(std::string_view(reinterpret_cast<const char*>(bytes.value.data()), bytes.value.size()));
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_EQ((*png)->width(), kWidth);
+    EXPECT_EQ((*png)->height(), kHeight);
+    EXPECT_TRUE(near((*png)->getPixel32(kWidth / 2, kHeight / 2), {0.2f, 0.4f, 0.6f, 1}, 1));
+}
+
+TEST_F(WindowPlatformTest, AVirtualClockRunsFramesBackToBack) {
+    const double before = app->clock().realSeconds();
+    EXPECT_DOUBLE_EQ(window->waitForFrame(0.02), 0.02);
+    EXPECT_DOUBLE_EQ(app->clock().realSeconds() - before, 0.02);
+    EXPECT_DOUBLE_EQ(window->waitForFrame(-1), 0) << "a nonsense target waits for nothing";
+}
+
+}  // namespace
+}  // namespace engine::testing
