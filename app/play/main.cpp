@@ -1,11 +1,15 @@
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/play/Backend.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Application.h"
 #include "engine/loop/Clock.h"
@@ -45,23 +49,35 @@ private:
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: play [--frames N]\n");
+    std::fprintf(stderr, "usage: play [--frames N] [--window | --headless]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    long long frames = 600;
+    // Headless 600 frames; in a window until it is closed.
+    long long frames = -1;
+    play::Mode mode = play::Mode::Automatic;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             char* end = nullptr;
             frames = std::strtoll(argv[++i], &end, 10);
             if (!end || *end || frames < 0) return usage();
+        } else if (std::strcmp(argv[i], "--window") == 0) {
+            mode = play::Mode::Window;
+        } else if (std::strcmp(argv[i], "--headless") == 0) {
+            mode = play::Mode::Headless;
         } else {
             return usage();
         }
     }
+    play::Backend backend = play::chooseBackend(mode);
+    if (!backend.platform) {
+        std::fprintf(stderr, "play: %s\n", backend.error.c_str());
+        return 1;
+    }
+    if (frames < 0) frames = backend.window ? std::numeric_limits<long long>::max() : 600;
 
     // What the framework and the services call of the modules above them, before anything boots.
 #if LS_PLAY_ADS
@@ -79,9 +95,12 @@ int main(int argc, char** argv) {
     const char* firstScene = "Empty";
 #endif
 
-    // Headless: a virtual clock moved by the nominal frame length, so frames run back to back.
+    // Headless a virtual clock moved by the nominal frame length runs frames back to back; a
+    // window paces them on the system clock.
     engine::AppSettings settings;
-    settings.clock = std::make_shared<engine::VirtualClock>();
+    settings.clock = backend.clock;
+    // A scripted finger in front of the backend, for the bot (ScriptedInput::current()).
+    settings.platform = std::make_shared<engine::ScriptedInput>(backend.platform);
     engine::Application app(settings);
     // The scenes the run went through, with the frame and the game time each became active.
     std::vector<std::string> scenes;
@@ -99,7 +118,9 @@ int main(int argc, char** argv) {
         {environment.DeviceSpyGeoIpHost(), environment.DeviceSpyGeoIpAuthenticator()});
 #endif
     app.boot(firstScene);
+    const auto started = std::chrono::steady_clock::now();
     app.runHeadless(frames);
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto& stats = app.stats();
     int status = 0;
 #if LS_PLAY_FRAMEWORK
@@ -129,5 +150,6 @@ int main(int argc, char** argv) {
     std::printf("frames %lld, fixed steps %lld, routines resumed %lld, mean frame %.4f ms, worst frame %.4f ms\n",
                 static_cast<long long>(stats.frames), static_cast<long long>(stats.fixedSteps),
                 static_cast<long long>(stats.routinesResumed), meanMs, stats.worstFrameSeconds * 1000.0);
+    if (backend.window) std::printf("%s\n", play::windowSummary(*backend.window, stats, wallSeconds).c_str());
     return status;
 }
