@@ -199,15 +199,15 @@ void GlSceneRenderer::drawCamera(const RenderFrame& frame, const CameraView& cam
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    drawMeshes(frame, view, false);
+    drawMeshes(frame, camera, view, false);
     if (afterOpaque) afterOpaque(view);
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    drawMeshes(frame, view, true);
-    drawParticles(frame, view);
+    drawMeshes(frame, camera, view, true);
+    drawParticles(frame, camera, view);
     glDepthMask(GL_TRUE);
 }
 
@@ -242,17 +242,18 @@ void GlSceneRenderer::setLights(const RenderFrame& frame) {
     glUniform4fv(m_Mesh.lightColor, kMaxLights, colors);
 }
 
-void GlSceneRenderer::drawMeshes(const RenderFrame& frame, const GlView& view, bool transparent) {
+void GlSceneRenderer::drawMeshes(const RenderFrame& frame, const CameraView& camera, const GlView& view,
+                                 bool transparent) {
     m_MeshProgram.use();
     GlProgram::set(m_Mesh.viewProjection, view.viewProjection);
     GlProgram::set(m_Mesh.texture, 0);
     setLights(frame);
     for (const MeshDraw& d : frame.meshes) {
-        if ((d.renderQueue >= kTransparentQueue) != transparent) continue;
+        if ((d.renderQueue >= kTransparentQueue) != transparent || !camera.cullingMask.contains(d.layer)) continue;
         std::shared_ptr<Mesh> mesh = d.renderer->mesh();
         if (!mesh || mesh->triangleCount() == 0) continue;
         const GlMesh& gl = m_Meshes.get(mesh);
-        const Matrix4x4& model = d.renderer->transform().localToWorldMatrix();
+        const Matrix4x4& model = d.localToWorld;
         const Matrix4x4 normal = model.inverse().transpose();
         const float normal3[9] = {normal.m[0], normal.m[1], normal.m[2], normal.m[4], normal.m[5],
                                   normal.m[6], normal.m[8], normal.m[9], normal.m[10]};
@@ -267,9 +268,10 @@ void GlSceneRenderer::drawMeshes(const RenderFrame& frame, const GlView& view, b
     glBindVertexArray(0);
 }
 
-void GlSceneRenderer::drawParticles(const RenderFrame& frame, const GlView& view) {
+void GlSceneRenderer::drawParticles(const RenderFrame& frame, const CameraView& camera, const GlView& view) {
     m_ParticleVertices.clear();
     for (const ParticleDraw& p : frame.particles) {
+        if (!camera.cullingMask.contains(p.layer)) continue;
         // The emission colour, when the material has one, tints the start colour.
         Color tint = p.color;
         if (p.emission.r > 0 || p.emission.g > 0 || p.emission.b > 0)

@@ -27,9 +27,10 @@ struct GlView {
     float depthAt(float distance) const;
 };
 
-// Draws the meshes and particles of a render frame, camera by camera: opaque meshes with simple
-// lighting, then what the caller draws at the camera's own depths (its canvases), then the
-// transparent queues and the particles as billboards.
+// Draws the meshes and particles of a render frame, camera by camera, each showing those on the
+// layers of its culling mask: opaque meshes with simple lighting, then what the caller draws at
+// the camera's own depths (its canvases), then the transparent queues and the particles as
+// billboards.
 class GlSceneRenderer {
 public:
     static constexpr int kTransparentQueue = 2501;
@@ -47,8 +48,8 @@ public:
 private:
     explicit GlSceneRenderer(GlTextures& textures) : m_Textures(textures) {}
     void setLights(const RenderFrame& frame);
-    void drawMeshes(const RenderFrame& frame, const GlView& view, bool transparent);
-    void drawParticles(const RenderFrame& frame, const GlView& view);
+    void drawMeshes(const RenderFrame& frame, const CameraView& camera, const GlView& view, bool transparent);
+    void drawParticles(const RenderFrame& frame, const CameraView& camera, const GlView& view);
 
     GlTextures& m_Textures;
     GlMeshCache m_Meshes;

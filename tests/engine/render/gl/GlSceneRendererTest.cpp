@@ -47,6 +47,17 @@ TEST_F(GlSceneRendererTest, MeshesShowTheirMaterialColourOrTheirPropertyBlocks) 
     EXPECT_TRUE(near(at(*frame, {2, 2}), Color::black(), 0)) << "the background is the camera's colour";
 }
 
+TEST_F(GlSceneRendererTest, ACameraShowsTheLayersOfItsMaskAlone) {
+    Camera* cam = camera(Color::black());
+    auto red = Material::create("Red");
+    red->setColor(Color::red());
+    box({0, 0, 6}, red)->sceneObject().setLayer(3);
+    const Vector2 middle = pixelOf(*cam, {0, 0, 5.5f});
+    EXPECT_GT(at(*drawn(), middle).r, 120);
+    cam->setCullingMask(~LayerMask::of(3));
+    EXPECT_TRUE(near(at(*drawn(), middle), Color::black(), 0));
+}
+
 TEST_F(GlSceneRendererTest, FacesTurnedToTheLightAreBrighter) {
     Camera* cam = camera(Color::black());
     auto white = Material::create("White");
