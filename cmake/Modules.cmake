@@ -32,16 +32,7 @@ function(ls_module_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   get_property(exclude TARGET ${name} PROPERTY LS_EXCLUDE)
   ls_sources(sources ${PROJECT_SOURCE_DIR}/tests/${name} "*.cpp" "${exclude}")
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(${name}_tests ${sources})
-  target_link_libraries(${name}_tests PRIVATE ${name} test_support ${ARG_DEPS}
-                        GTest::gmock GTest::gtest_main)
-  ls_warnings(${name}_tests)
-  gtest_discover_tests(${name}_tests
-    PROPERTIES LABELS ${name}
-    DISCOVERY_TIMEOUT 60)
+  ls_test_program(${name} "${sources}" "${ARG_DEPS}" "")
 endfunction()
 
 # A library of folders taken out of their modules (EXCLUDE above): every .cpp below FOLDERS
@@ -69,15 +60,20 @@ function(ls_library_tests name)
     ls_sources(found ${PROJECT_SOURCE_DIR}/tests/${folder} "*.cpp" "")
     list(APPEND sources ${found})
   endforeach()
+  ls_test_program(${name} "${sources}" "${ARG_DEPS}" "${ARG_PROPERTIES}")
+endfunction()
+
+# <name>_tests of these sources (none without sources), labelled <name>, with further ctest
+# properties as key-value pairs.
+function(ls_test_program name sources deps properties)
   if(NOT sources)
     return()
   endif()
   add_executable(${name}_tests ${sources})
-  target_link_libraries(${name}_tests PRIVATE ${name} test_support ${ARG_DEPS}
-                        GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ${name} test_support ${deps} GTest::gmock GTest::gtest_main)
   ls_warnings(${name}_tests)
   gtest_discover_tests(${name}_tests
-    PROPERTIES LABELS ${name} ${ARG_PROPERTIES}
+    PROPERTIES LABELS ${name} ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -12,6 +12,17 @@
 
 namespace engine::testing {
 
+// A rectangle anchored at the lower-left corner of `parent`, placed by its centre and size.
+inline SceneObject* cornerPanel(std::string name, SceneObject* parent, Vector2 centre, Vector2 size) {
+    SceneObject* o = SceneObject::create(std::move(name), parent);
+    auto* rt = o->addComponent<RectTransform>();
+    rt->setAnchorMin({0, 0});
+    rt->setAnchorMax({0, 0});
+    rt->setSizeDelta(size);
+    rt->setAnchoredPosition(centre);
+    return o;
+}
+
 // A headless app with one screen-space canvas of the reference resolution on a 1080 x 1920
 // screen, so canvas units are pixels; widgets are placed by their centre and size.
 class UiFixture {
@@ -24,13 +35,7 @@ public:
 
     // A rectangle anchored at the lower-left corner of `parent` (the canvas when none).
     SceneObject* panel(std::string name, Vector2 centre, Vector2 size, SceneObject* parent = nullptr) {
-        SceneObject* o = SceneObject::create(std::move(name), parent ? parent : canvasObject);
-        auto* rt = o->addComponent<RectTransform>();
-        rt->setAnchorMin({0, 0});
-        rt->setAnchorMax({0, 0});
-        rt->setSizeDelta(size);
-        rt->setAnchoredPosition(centre);
-        return o;
+        return cornerPanel(std::move(name), parent ? parent : canvasObject, centre, size);
     }
     Image* image(std::string name, Vector2 centre, Vector2 size, SceneObject* parent = nullptr) {
         return panel(std::move(name), centre, size, parent)->addComponent<Image>();

@@ -15,8 +15,8 @@
 #include "engine/testing/TestApp.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/window/WindowPlatform.h"
+#include "tests/support/UiFixture.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace engine::testing {
@@ -93,13 +93,7 @@ protected:
     }
     // A rectangle of `size` canvas units centred at `centre` from the parent's lower-left corner.
     SceneObject* panel(SceneObject* parent, Vector2 centre, Vector2 size, std::string name = "Panel") {
-        SceneObject* o = SceneObject::create(std::move(name), parent);
-        auto* rt = o->addComponent<RectTransform>();
-        rt->setAnchorMin({0, 0});
-        rt->setAnchorMax({0, 0});
-        rt->setSizeDelta(size);
-        rt->setAnchoredPosition(centre);
-        return o;
+        return cornerPanel(std::move(name), parent, centre, size);
     }
     // A canvas point in window pixels (the canvas is 1080 x 1920 units over the window).
     static Vector2 toPixels(Vector2 canvasPoint) {
