@@ -174,6 +174,7 @@ void World::setParent(SceneObject& object, SceneObject* parent, bool worldPositi
     Vector3 position = object.m_Transform.position();
     Quaternion rotation = object.m_Transform.rotation();
     Vector3 scale = object.m_Transform.lossyScale();
+    SceneObject* former = object.m_Parent;
     if (object.m_Parent) {
         auto& siblings = object.m_Parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
@@ -193,6 +194,7 @@ void World::setParent(SceneObject& object, SceneObject* parent, bool worldPositi
                                           div(scale.z, parentScale.z)});
     }
     refreshActive(object, parentActive(object));
+    m_ParentChanged.emit(object, former);
 }
 
 void World::setActive(SceneObject& object, bool active) {

@@ -9,6 +9,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/event/Signal.h"
 
 namespace engine {
 
@@ -36,6 +37,9 @@ public:
     SceneObject* find(std::string_view nameOrPath);
     void forEachObject(const std::function<void(SceneObject&)>& visit);
     void setParent(SceneObject& object, SceneObject* parent, bool worldPositionStays);
+    // After an object moved to another parent: the object and its former parent (null for a
+    // root). For systems that keep state per parent (UI layout); connections last until dropped.
+    Sink<SceneObject&, SceneObject*> parentChanged() { return m_ParentChanged; }
     void setActive(SceneObject& object, bool active);
     void setEnabled(Component& component, bool enabled);
     Component* attach(SceneObject& object, std::unique_ptr<Component> component, const ComponentType& type);
@@ -169,6 +173,7 @@ private:
     int m_ActiveScene = 0;
     int m_BuildingScene = 0;
     int m_InitialScene = 0;
+    Signal<SceneObject&, SceneObject*> m_ParentChanged;
 };
 
 template <class T, class F>

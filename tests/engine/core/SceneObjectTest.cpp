@@ -246,6 +246,25 @@ TEST(SceneObject, WorldPlacementGoesThroughParentsAndSurvivesReparenting) {
     EXPECT_TRUE(log.contains("setParent refused"));
 }
 
+TEST(SceneObject, TheWorldTellsOfEachMoveToAnotherParentWithTheFormerOne) {
+    testing::TestApp app;
+    SceneObject* a = SceneObject::create("a");
+    SceneObject* b = SceneObject::create("b");
+    SceneObject* child = SceneObject::create("child", a);
+    Journal moves;
+    ScopedConnection told = World::get().parentChanged().connect([&](SceneObject& o, SceneObject* former) {
+        moves.push_back(o.name() + ": " + (former ? former->name() : "root") + " to " +
+                        (o.parent() ? o.parent()->name() : "root"));
+    });
+    child->setParent(b);
+    child->setParent(b);
+    child->setParent(nullptr, false);
+    LogCapture log;
+    a->setParent(a);
+    EXPECT_TRUE(log.contains("setParent refused"));
+    EXPECT_EQ(moves, (Journal{"child: a to b", "child: b to root"})) << "no notice for staying or a refusal";
+}
+
 struct Counter : Component {
     int value = 0;
     std::string label;
