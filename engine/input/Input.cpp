@@ -1,9 +1,11 @@
 #include "engine/input/Input.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/ProcessRegistry.h"
 #include "engine/loop/Application.h"
+#include "engine/loop/FrameSystems.h"
 #include "engine/loop/Time.h"
 
 namespace engine {
@@ -26,12 +28,37 @@ struct InputState {
     bool multiTouch = true;
     Signal<const PointerEvent&> pointer;
     Signal<const KeyEvent&> key;
+    // The frame's events in the order they came, passed on at the frame's input point.
+    struct Event {
+        bool isKey;
+        PointerEvent pointer;
+        KeyEvent key;
+    };
+    std::vector<Event> queued;
+    std::vector<Event> passing;
 };
+
+void passOn();
 
 InputState& state() {
     static InputState s;
     static ResetOnTestReset reset{"Input", [] { s = InputState{}; }};
+    static FrameSystem system{FramePoint::Input, "input", passOn};
     return s;
+}
+
+void passOn() {
+    InputState& s = state();
+    if (s.queued.empty()) return;
+    // Swapped out first, so the walk holds whatever a listener does.
+    s.passing.swap(s.queued);
+    for (const InputState::Event& e : s.passing) {
+        if (e.isKey)
+            s.key.emit(e.key);
+        else
+            s.pointer.emit(e.pointer);
+    }
+    s.passing.clear();
 }
 
 int keyIndex(Key key) {
@@ -58,7 +85,7 @@ void onPointer(const PointerEvent& e) {
             break;
     }
     s.pointerPosition = p;
-    s.pointer.emit(e);
+    s.queued.push_back({false, e, {}});
 }
 
 void onKey(const KeyEvent& e) {
@@ -71,7 +98,7 @@ void onKey(const KeyEvent& e) {
         s.keyHeld[i] = false;
         s.keyReleasedFrame[i] = Time::frameCount();
     }
-    s.key.emit(e);
+    s.queued.push_back({true, {}, e});
 }
 
 InputState& attached() {

@@ -28,7 +28,9 @@ public:
     static bool multiTouchEnabled();
     static void setMultiTouchEnabled(bool enabled);
 
-    // Pointer events after the state above took them in (the event system listens here).
+    // The frame's pointer and key events in the order they came, at the frame's input point
+    // (FramePoint::Input), after the state above took them in: the event system and the back key
+    // listen here, before the main-thread queue drains and before any component's update.
     static Connection addPointerListener(std::function<void(const PointerEvent&)> listener);
     static Connection addKeyListener(std::function<void(const KeyEvent&)> listener);
 };

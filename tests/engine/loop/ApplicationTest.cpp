@@ -86,6 +86,8 @@ TEST(FrameLoop, SystemsRunAtTheirNamedPointsInOrderAndAThrowingOneDoesNotEndTheF
     SceneObject* o = SceneObject::create("recorder");
     o->addComponent<PhaseRecorder>(&j);
     auto note = [&](const char* what) { return [&j, what] { j.push_back(what); }; };
+    // The engine's own systems (input, layout) stay registered once a module has started them.
+    const std::size_t engineInputSystems = FrameSystems::count(FramePoint::Input);
     FrameSystem input(FramePoint::Input, "input", note("input"));
     FrameSystem physics(FramePoint::FixedStep, "physics", note("physics"));
     FrameSystem tweens(FramePoint::AfterUpdate, "tweens", note("tweens"), 10);
@@ -101,7 +103,7 @@ TEST(FrameLoop, SystemsRunAtTheirNamedPointsInOrderAndAThrowingOneDoesNotEndTheF
                           "end of frame"}));
     EXPECT_EQ(log.count("Frame system broken failed: layout pass broke"), 1);
     once.disconnect();
-    EXPECT_EQ(FrameSystems::count(FramePoint::Input), 1u);
+    EXPECT_EQ(FrameSystems::count(FramePoint::Input), engineInputSystems + 1);
     j.clear();
     app.step(0.0);
     EXPECT_EQ(j, (Journal{"input", "update", "frame routine", "animators", "tweens", "late", "layout", "draw",
