@@ -8,6 +8,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/input/BackKey.h"
+#include "engine/loop/FrameSystems.h"
+#include "engine/loop/MainThreadQueue.h"
 #include "engine/log/Log.h"
 #include "engine/testing/TestApp.h"
 
@@ -46,6 +48,35 @@ TEST(Input, PressAndReleaseHoldForTheFrameTheyHappenedIn) {
     EXPECT_FALSE(Input::keyHeld(Key::Back));
     app.step();
     EXPECT_FALSE(Input::keyReleased(Key::Back));
+}
+
+struct UpdateNote : Component {
+    std::vector<std::string>* journal = nullptr;
+    void onUpdate() override { journal->push_back("update"); }
+};
+
+TEST(Input, EventsReachListenersAtTheFramesInputPointInTheOrderTheyCame) {
+    testing::TestApp app;
+    std::vector<std::string> journal;
+    ScopedConnection pointer = Input::addPointerListener([&](const PointerEvent& e) {
+        journal.push_back(e.phase == PointerEvent::Phase::Down ? "down" : "up");
+    });
+    ScopedConnection key = Input::addKeyListener([&](const KeyEvent& e) { journal.push_back(e.down ? "back down" : "back up"); });
+    FrameSystem early(FramePoint::Input, "early", [&] { journal.push_back("input point"); }, -10);
+    SceneObject::create("updates")->addComponent<UpdateNote>()->journal = &journal;
+    app.step();
+    journal.clear();
+
+    const int64_t f = app.input().nextFrame();
+    app.input().press({5, 5}, f);
+    app.input().back(f);
+    app.input().release(f);
+    MainThreadQueue::post([&] { journal.push_back("queue"); });
+    app.step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"input point", "down", "back down", "back up", "up", "queue", "update"}));
+    journal.clear();
+    app.step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"input point", "update"})) << "each event is passed on once";
 }
 
 struct BackScreen : Component {
