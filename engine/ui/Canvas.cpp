@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/device/Device.h"
+#include "engine/loop/FrameSystems.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutGroup.h"
@@ -24,7 +26,25 @@ void Canvas::onCreate() {
     if (!getComponent<RectTransform>()) sceneObject().addComponent<RectTransform>();
 }
 
-void Canvas::onEnable() { EventSystem::attach(); }
+void Canvas::onEnable() {
+    static FrameSystem layout{FramePoint::Layout, "layout", &Canvas::forceUpdateCanvases};
+    EventSystem::attach();
+    if (isRootCanvas()) fitScreen();
+}
+
+void Canvas::fitScreen() {
+    RectTransform* rt = getComponent<RectTransform>();
+    if (!rt) return;
+    // The setters leave what is already so alone: a steady screen changes nothing.
+    const Vector2 screen = screenSize();
+    const float s = scaleFactor();
+    rt->setAnchorMin({0, 0});
+    rt->setAnchorMax({0, 0});
+    rt->setSizeDelta(screen / s);
+    rt->setAnchoredPosition(Vector2::scale(screen, rt->pivot()));
+    const Vector3 scale{s, s, 1};
+    if (transform().localScale() != scale) transform().setLocalScale(scale);
+}
 
 void Canvas::setPlaneDistance(float distance) {
     if (distance > 0 && std::isfinite(distance)) m_PlaneDistance = distance;
@@ -33,6 +53,13 @@ void Canvas::setPlaneDistance(float distance) {
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (SceneObject* o = sceneObject().parent(); o; o = o->parent())
+        if (Canvas* c = o->getComponent<Canvas>(); c && c->enabled()) root = c;
+    return root;
+}
+
+Canvas* Canvas::rootOf(const SceneObject& object) {
+    Canvas* root = nullptr;
+    for (const SceneObject* o = &object; o; o = o->parent())
         if (Canvas* c = o->getComponent<Canvas>(); c && c->enabled()) root = c;
     return root;
 }
@@ -51,20 +78,35 @@ Vector2 Canvas::size() const {
 
 std::vector<Canvas*> Canvas::rootCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* c : SceneObject::findObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-    // Found in creation order; the later one of equal order is drawn last, so it is in front.
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
-    std::reverse(out.begin(), out.end());
+    World::get().forEachEnabled<Canvas>([&](Canvas& c) {
+        if (c.isRootCanvas()) out.push_back(&c);
+    });
+    // Instance ids grow with creation: of equal orders the later one is drawn last, in front.
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() > b->sortingOrder();
+        return a->instanceId() > b->instanceId();
+    });
     return out;
 }
 
 void Canvas::forceUpdateCanvases() {
-    for (Canvas* c : rootCanvases()) {
-        // The root rectangle is the screen in canvas units; code that reads its size sees it.
-        if (RectTransform* rt = c->getComponent<RectTransform>()) rt->setSizeDelta(screenSize() / c->scaleFactor());
-        LayoutRebuilder::rebuild(c->sceneObject());
-    }
+    // Kept between frames, so a steady pass allocates nothing; a call from inside the pass (a
+    // listener of a canvas's change) leaves it to the pass under way.
+    static auto* roots = new std::vector<Canvas*>();
+    static bool updating = false;
+    if (updating) return;
+    struct Updating {
+        Updating() { updating = true; }
+        ~Updating() {
+            updating = false;
+            roots->clear();
+        }
+    } guard;
+    // Collected first: fitting one tells listeners, who may enable or disable others.
+    World::get().enabledOfType(*roots);
+    for (Canvas* c : *roots)
+        if (c->alive() && c->isActiveAndEnabled() && c->isRootCanvas()) c->fitScreen();
+    LayoutRebuilder::rebuildMarked();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -82,9 +124,9 @@ Rect RectGeometry::screenBounds() const {
 }
 
 bool RectGeometry::toLocal(Vector2 screenPoint, Vector2& out) const {
-    Affine2 inverse;
-    if (!toScreen.invert(inverse)) return false;
-    out = inverse.apply(screenPoint);
+    const float det = toScreen.determinant();
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return false;
+    out = toScreen.inverse().multiplyPoint3x4(Vector3(screenPoint)).xy();
     return true;
 }
 
@@ -95,47 +137,41 @@ bool RectGeometry::containsScreenPoint(Vector2 screenPoint) const {
 
 namespace {
 
-Rect pivotRect(Vector2 size, Vector2 pivot) { return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
-
-Affine2 ownPlacement(const SceneObject& o, Vector2 pivotPosition) {
-    const Transform& t = o.transform();
-    Vector3 scale = t.localScale();
-    float z = t.localRotation() == Quaternion::identity() ? 0.0f : t.localEulerAngles().z;
-    Affine2 m = Affine2::translation(pivotPosition);
-    if (z != 0) m = m * Affine2::rotation(z);
-    return m * Affine2::scaling({scale.x, scale.y});
+// The map's action on the screen plane: depth in and out dropped.
+Matrix4x4 flatten(const Matrix4x4& m) {
+    Matrix4x4 flat;
+    for (int row = 0; row < 2; ++row) {
+        flat.at(row, 0) = m.at(row, 0);
+        flat.at(row, 1) = m.at(row, 1);
+        flat.at(row, 3) = m.at(row, 3);
+    }
+    return flat;
 }
 
 }  // namespace
 
 RectGeometry rectGeometry(const RectTransform& rect) {
-    const SceneObject& o = rect.sceneObject();
     RectGeometry g;
-    if (const Canvas* canvas = o.getComponent<Canvas>(); canvas && canvas->enabled() && canvas->isRootCanvas()) {
-        float s = canvas->scaleFactor();
-        Vector2 screen = screenSize();
-        g.local = pivotRect(screen / s, rect.pivot());
-        g.toScreen = Affine2::translation(Vector2::scale(screen, rect.pivot())) * Affine2::scaling({s, s});
+    if (!rect.hasSceneObject()) {
+        g.local = rect.rect();
         return g;
     }
-    RectGeometry parent;
-    const RectTransform* parentRect = o.parent() ? o.parent()->getComponent<RectTransform>() : nullptr;
-    if (parentRect) {
-        parent = rectGeometry(*parentRect);
-    } else {
-        // Outside any canvas the parent is the screen itself, in pixels.
-        parent.local = Rect(0, 0, screenSize().x, screenSize().y);
-    }
-    const Rect& p = parent.local;
-    Vector2 size = Vector2::scale(p.size(), rect.anchorMax() - rect.anchorMin()) + rect.sizeDelta();
-    Vector2 anchorMinPoint = p.min() + Vector2::scale(p.size(), rect.anchorMin());
-    Vector2 anchorMaxPoint = p.min() + Vector2::scale(p.size(), rect.anchorMax());
-    Vector2 reference = anchorMinPoint + Vector2::scale(anchorMaxPoint - anchorMinPoint, rect.pivot());
-    g.local = pivotRect(size, rect.pivot());
-    g.toScreen = parent.toScreen * ownPlacement(o, reference + rect.anchoredPosition());
+    const SceneObject& o = rect.sceneObject();
+    Canvas* root = Canvas::rootOf(o);
+    if (root) root->fitScreen();
+    g.local = rect.rect();
+    Matrix4x4 world = o.transform().localToWorldMatrix();
+    // A root canvas is placed on the screen whatever lies above it.
+    if (root)
+        if (const SceneObject* above = root->sceneObject().parent()) world = above->transform().worldToLocalMatrix() * world;
+    g.toScreen = flatten(world);
     return g;
 }
 
-Rect localRect(const RectTransform& rect) { return rectGeometry(rect).local; }
+Rect localRect(const RectTransform& rect) {
+    if (rect.hasSceneObject())
+        if (Canvas* root = Canvas::rootOf(rect.sceneObject())) root->fitScreen();
+    return rect.rect();
+}
 
 }  // namespace engine

@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Matrix4x4.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Rect.h"
 
 namespace engine {
 
 class RectTransform;
+struct RectGeometry;
 
 // How a root canvas is drawn: over everything the cameras show, or by its camera at a distance
 // in front of it, so that what the camera shows nearer stands in front (a backdrop).
@@ -18,6 +20,11 @@ enum class CanvasRenderMode { Overlay, Camera };
 // screen size divided by its scale factor (from a CanvasScaler beside it, else 1), so widgets
 // are laid out in canvas units and land on screen pixels. Canvases draw and take the pointer in
 // sort order, higher in front; inside a canvas, later siblings draw over earlier ones.
+//
+// A root canvas drives its own rectangle transform and transform: its rectangle is the screen in
+// canvas units, its pivot sits at the pivot's point of the screen and its scale is the factor, so
+// the transforms below it place widgets on screen pixels. It catches up with the screen in the
+// frame's layout pass and whenever geometry below it is asked for.
 class Canvas : public Component {
 public:
     int sortingOrder() const { return m_SortingOrder; }
@@ -40,11 +47,16 @@ public:
     // The canvas's own rectangle in canvas units, lower-left at (0, 0).
     Vector2 size() const;
 
+    // The topmost enabled canvas on the object or above it: what draws it and takes the pointer
+    // for it. None outside every enabled canvas.
+    static Canvas* rootOf(const SceneObject& object);
     // Enabled root canvases on active objects, front first (higher sort order, then the later
     // created one).
     static std::vector<Canvas*> rootCanvases();
-    // Runs the layout pass of every canvas now (layout groups, fitters, the root rectangles),
-    // as the frame does before it draws; the pointer runs it before it looks for a hit.
+    // Brings every canvas up to date now, as the frame does after the late-update callbacks:
+    // root canvases take the screen's size and what changed since the last pass is laid out
+    // again (LayoutRebuilder). For code that needs geometry at once; the pointer runs it before
+    // it looks for a hit.
     static void forceUpdateCanvases();
 
 protected:
@@ -52,6 +64,11 @@ protected:
     void onEnable() override;
 
 private:
+    friend RectGeometry rectGeometry(const RectTransform& rect);
+    friend Rect localRect(const RectTransform& rect);
+    // Makes a root canvas's rectangle transform and scale those of the screen.
+    void fitScreen();
+
     int m_SortingOrder = 0;
     CanvasRenderMode m_RenderMode = CanvasRenderMode::Overlay;
     Handle<Camera> m_WorldCamera;
@@ -62,9 +79,10 @@ private:
 // its pivot) and the map from those units to screen pixels.
 struct RectGeometry {
     Rect local;
-    Affine2 toScreen;
+    // A flat map (depth passes through unchanged), so determinant() is how much it scales areas.
+    Matrix4x4 toScreen;
 
-    Vector2 screenPoint(Vector2 localPoint) const { return toScreen.apply(localPoint); }
+    Vector2 screenPoint(Vector2 localPoint) const { return toScreen.multiplyPoint3x4(Vector3(localPoint)).xy(); }
     // Bounding box of the four corners on screen.
     Rect screenBounds() const;
     // False when the rectangle is collapsed (zero scale) and nothing lies on it.
@@ -73,9 +91,10 @@ struct RectGeometry {
     bool toLocal(Vector2 screenPoint, Vector2& local) const;
 };
 
-// Resolved from the rectangle transforms up to the root canvas, whose rectangle is the screen.
+// From the rectangle transform (its rect()) and its transform's world placement below the root
+// canvas, whose placement is the screen's; outside any canvas the world is the screen.
 RectGeometry rectGeometry(const RectTransform& rect);
-// The local rectangle alone (size and pivot within the parent's rectangle).
+// The local rectangle alone: its rect(), with the root canvas fitted to the screen first.
 Rect localRect(const RectTransform& rect);
 
 }  // namespace engine

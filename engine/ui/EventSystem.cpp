@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Canvas.h"
@@ -20,6 +21,7 @@ struct EventState {
     Handle<SceneObject> hovered;
     Handle<SceneObject> selected;
     float dragThreshold = 10;
+    LayerMask layers = LayerMask::everything();
 };
 
 EventState& state() {
@@ -28,15 +30,20 @@ EventState& state() {
     return s;
 }
 
-void collect(SceneObject& object, int sortingOrder, int& depth, Vector2 point, std::vector<RaycastHit>& out) {
-    if (!object.activeInHierarchy()) return;
-    for (auto& c : object.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->alive() || !g->isActiveAndEnabled()) continue;
-        ++depth;
-        if (g->raycastTarget() && g->raycast(point)) out.push_back({g, sortingOrder, depth});
+// Where a graphic comes in its canvas's drawing: the sibling places (one up) from the canvas
+// down to its object, a 0, then its place among the object's components. Later is in front.
+std::vector<int> drawOrder(const Graphic& g, const SceneObject& canvas) {
+    std::vector<int> order;
+    for (const SceneObject* o = &g.sceneObject(); o != &canvas && o->parent(); o = o->parent()) {
+        const auto& siblings = o->parent()->children();
+        order.push_back(static_cast<int>(std::find(siblings.begin(), siblings.end(), o) - siblings.begin()) + 1);
     }
-    for (SceneObject* child : object.children()) collect(*child, sortingOrder, depth, point, out);
+    std::reverse(order.begin(), order.end());
+    order.push_back(0);
+    const auto& components = g.sceneObject().components();
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (components[i].get() == &g) order.push_back(static_cast<int>(i));
+    return order;
 }
 
 template <class H>
@@ -148,23 +155,50 @@ void EventSystem::attach() {
     s.connection = Input::addPointerListener(&EventSystem::processPointer);
 }
 
-std::vector<RaycastHit> EventSystem::raycastAll(Vector2 point) {
+std::vector<RaycastHit> EventSystem::raycastAll(Vector2 point) { return raycastAll(point, state().layers); }
+
+std::vector<RaycastHit> EventSystem::raycastAll(Vector2 point, LayerMask layers) {
     Canvas::forceUpdateCanvases();
-    std::vector<RaycastHit> hits;
-    for (Canvas* canvas : Canvas::rootCanvases()) {
-        std::vector<RaycastHit> inCanvas;
-        int depth = 0;
-        collect(canvas->sceneObject(), canvas->sortingOrder(), depth, point, inCanvas);
-        std::sort(inCanvas.begin(), inCanvas.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.depth > b.depth; });
-        hits.insert(hits.end(), inCanvas.begin(), inCanvas.end());
+    const std::vector<Canvas*> canvases = Canvas::rootCanvases();
+    struct Hit {
+        RaycastHit hit;
+        std::size_t canvas;  // place among the canvases, front first
+        std::vector<int> order;
+    };
+    std::vector<Hit> hits;
+    std::vector<Graphic*> graphics;
+    // Collected first: a graphic's own hit test is code that may enable or disable others.
+    World::get().enabledOfType(graphics);
+    for (Graphic* g : graphics) {
+        if (!g->alive() || !g->isActiveAndEnabled() || !g->raycastTarget() || !layers.contains(g->sceneObject().layer()))
+            continue;
+        Canvas* canvas = g->canvas();
+        auto at = std::find(canvases.begin(), canvases.end(), canvas);
+        if (at == canvases.end() || !g->raycast(point)) continue;
+        hits.push_back({{g, canvas->sortingOrder(), 0}, static_cast<std::size_t>(at - canvases.begin()),
+                        drawOrder(*g, canvas->sceneObject())});
     }
-    return hits;
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.canvas != b.canvas) return a.canvas < b.canvas;
+        return a.order > b.order;
+    });
+    std::vector<RaycastHit> out(hits.size());
+    int depth = 0;  // counted from the back of each canvas
+    for (std::size_t i = hits.size(); i-- > 0;) {
+        depth = i + 1 < hits.size() && hits[i + 1].canvas == hits[i].canvas ? depth + 1 : 0;
+        out[i] = hits[i].hit;
+        out[i].depth = depth;
+    }
+    return out;
 }
 
 SceneObject* EventSystem::objectAt(Vector2 point) {
     auto hits = raycastAll(point);
     return hits.empty() ? nullptr : &hits.front().graphic->sceneObject();
 }
+
+LayerMask EventSystem::raycastLayers() { return state().layers; }
+void EventSystem::setRaycastLayers(LayerMask layers) { state().layers = layers; }
 
 SceneObject* EventSystem::selected() { return state().selected.get(); }
 

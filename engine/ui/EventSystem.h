@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/PlatformBackend.h"
 #include "engine/ui/PointerEvents.h"
@@ -15,24 +16,30 @@ class Graphic;
 struct RaycastHit {
     Graphic* graphic = nullptr;
     int sortingOrder = 0;
-    // Draw order inside the canvas: higher draws later, in front.
+    // Draw order among the hits of one canvas: higher draws later, in front.
     int depth = 0;
 };
 
-// The one pointer's way into the widgets. Each pointer event of the platform (in the input
-// phase at the start of the frame, so clicks run before the per-frame callbacks) is cast against
-// the graphics of every canvas, front first, and handed to the nearest handler above the object
-// hit: down, up, click (down and up on the same object without a drag between), enter and exit,
-// and drags past the drag threshold. Only one pointer exists: multi-touch is off.
+// The one pointer's way into the widgets. Each pointer event of the platform (at the frame's
+// input point, so clicks run before the per-frame callbacks) is cast against the enabled graphics
+// of every canvas on the layers it looks at, front first, and handed to the nearest handler
+// above the object hit: down, up, click (down and up on the same object without a drag between),
+// enter and exit, and drags past the drag threshold. Only one pointer exists: multi-touch is off.
 class EventSystem {
 public:
     // Starts listening to the platform's pointer (idempotent; canvases do it when enabled).
     static void attach();
 
-    // Raycast targets under the point, front first.
+    // Raycast targets under the point on those layers (the pointer's when not given), front
+    // first.
     static std::vector<RaycastHit> raycastAll(Vector2 screenPoint);
-    // The object of the front hit, or none.
+    static std::vector<RaycastHit> raycastAll(Vector2 screenPoint, LayerMask layers);
+    // The object of the pointer's front hit, or none.
     static SceneObject* objectAt(Vector2 screenPoint);
+
+    // The layers of the objects the pointer can hit (all of them unless set).
+    static LayerMask raycastLayers();
+    static void setRaycastLayers(LayerMask layers);
 
     // The selected object (the last selectable pressed, or set by code), none when nothing is.
     static SceneObject* selected();

@@ -4,6 +4,7 @@
 #include "engine/loop/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
@@ -16,15 +17,22 @@ void Graphic::onCreate() {
     if (!getComponent<RectTransform>()) sceneObject().addComponent<RectTransform>();
 }
 
+// Graphics give sizes to the layout (a label, an image): their coming and going changes them.
+void Graphic::onEnable() { layoutChanged(); }
+
 // A fade stops with its host; the tint stays where the fade left it.
-void Graphic::onDisable() { m_Fade.reset(); }
+void Graphic::onDisable() {
+    m_Fade.reset();
+    layoutChanged();
+}
+
+void Graphic::layoutChanged() {
+    if (hasSceneObject()) LayoutRebuilder::markForRebuild(sceneObject());
+}
 
 RectTransform& Graphic::rectTransform() const { return *getComponent<RectTransform>(); }
 
-Canvas* Graphic::canvas() const {
-    Canvas* c = getComponentInParent<Canvas>();
-    return c ? c->rootCanvas() : nullptr;
-}
+Canvas* Graphic::canvas() const { return Canvas::rootOf(sceneObject()); }
 
 void Graphic::crossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRgb) {
     m_Fade.stop();

@@ -26,7 +26,8 @@ public:
     void setRaycastTarget(bool target) { m_RaycastTarget = target; }
 
     RectTransform& rectTransform() const;
-    // The root canvas above (none outside a canvas: such a graphic is neither drawn nor hit).
+    // The root canvas above (none outside an enabled canvas: such a graphic is neither drawn nor
+    // hit).
     Canvas* canvas() const;
 
     Color tint() const { return m_Tint; }
@@ -47,7 +48,10 @@ public:
 
 protected:
     void onCreate() override;
+    void onEnable() override;
     void onDisable() override;
+    // The sizes it gives its layout changed (a label's text, an image's sprite).
+    void layoutChanged();
 
 private:
     Routine fadeTint(Color from, Color to, float duration, bool ignoreTimeScale);

@@ -8,6 +8,12 @@
 
 namespace engine {
 
+void Image::setSprite(std::shared_ptr<const Sprite> sprite) {
+    if (sprite == m_Sprite) return;
+    m_Sprite = std::move(sprite);
+    layoutChanged();
+}
+
 void Image::setFillOrigin(int origin) {
     int count = 4;
     if (m_FillMethod == FillMethod::Horizontal || m_FillMethod == FillMethod::Vertical) count = 2;

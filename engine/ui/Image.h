@@ -15,14 +15,14 @@ class Image : public Graphic, public LayoutSource {
 public:
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
-    // Origins per method: horizontal Left/Right, vertical Bottom/Top, radial the corner or edge
-    // the sweep starts from (BottomLeft, TopLeft, TopRight, BottomRight / Bottom, Left, Top,
-    // Right) as its index.
+    // Origins per method: horizontal Left/Right, vertical Bottom/Top; radial 90 the corner the
+    // sweep turns about (BottomLeft, TopLeft, TopRight, BottomRight), radial 180 the edge it turns
+    // about and radial 360 the edge it starts from (Bottom, Left, Top, Right), as its index.
     enum class OriginHorizontal { Left = 0, Right = 1 };
     enum class OriginVertical { Bottom = 0, Top = 1 };
 
     const std::shared_ptr<const Sprite>& sprite() const { return m_Sprite; }
-    void setSprite(std::shared_ptr<const Sprite> sprite) { m_Sprite = std::move(sprite); }
+    void setSprite(std::shared_ptr<const Sprite> sprite);
     Type type() const { return m_Type; }
     void setType(Type type) { m_Type = type; }
     FillMethod fillMethod() const { return m_FillMethod; }

@@ -26,13 +26,13 @@ protected:
 class LayoutElement : public Component, public LayoutSource {
 public:
     bool ignoreLayout() const { return m_IgnoreLayout; }
-    void setIgnoreLayout(bool ignore) { m_IgnoreLayout = ignore; }
-    void setMinWidth(float v) { m_MinWidth = v; }
-    void setMinHeight(float v) { m_MinHeight = v; }
-    void setPreferredWidth(float v) { m_PreferredWidth = v; }
-    void setPreferredHeight(float v) { m_PreferredHeight = v; }
-    void setFlexibleWidth(float v) { m_FlexibleWidth = v; }
-    void setFlexibleHeight(float v) { m_FlexibleHeight = v; }
+    void setIgnoreLayout(bool ignore) { set(m_IgnoreLayout, ignore); }
+    void setMinWidth(float v) { set(m_MinWidth, v); }
+    void setMinHeight(float v) { set(m_MinHeight, v); }
+    void setPreferredWidth(float v) { set(m_PreferredWidth, v); }
+    void setPreferredHeight(float v) { set(m_PreferredHeight, v); }
+    void setFlexibleWidth(float v) { set(m_FlexibleWidth, v); }
+    void setFlexibleHeight(float v) { set(m_FlexibleHeight, v); }
 
     float minWidth() const override { return m_MinWidth; }
     float preferredWidth() const override { return m_PreferredWidth; }
@@ -41,7 +41,19 @@ public:
     float preferredHeight() const override { return m_PreferredHeight; }
     float flexibleHeight() const override { return m_FlexibleHeight; }
 
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
 private:
+    template <class T>
+    void set(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        layoutChanged();
+    }
+    void layoutChanged();
+
     bool m_IgnoreLayout = false;
     float m_MinWidth = -1, m_MinHeight = -1;
     float m_PreferredWidth = -1, m_PreferredHeight = -1;

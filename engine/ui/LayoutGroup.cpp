@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/ProcessRegistry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
@@ -21,7 +23,15 @@ float alignmentOf(TextAnchor a, int axis) {
 
 RectTransform* rectOf(const SceneObject& o) { return o.getComponent<RectTransform>(); }
 
+void mark(const Component& c) {
+    if (c.hasSceneObject()) LayoutRebuilder::markForRebuild(c.sceneObject());
+}
+
 }  // namespace
+
+void LayoutElement::layoutChanged() { mark(*this); }
+void LayoutElement::onEnable() { mark(*this); }
+void LayoutElement::onDisable() { mark(*this); }
 
 bool takesPartInLayout(const SceneObject& child) {
     if (!child.activeInHierarchy() || !rectOf(child)) return false;
@@ -66,6 +76,10 @@ LayoutSizes layoutSizes(const SceneObject& object, int axis) {
 void LayoutGroup::onCreate() {
     if (!getComponent<RectTransform>()) sceneObject().addComponent<RectTransform>();
 }
+
+void LayoutGroup::layoutChanged() { mark(*this); }
+void LayoutGroup::onEnable() { mark(*this); }
+void LayoutGroup::onDisable() { mark(*this); }
 
 float LayoutGroup::childSize(const SceneObject& child, int axis, bool preferred) const {
     if (!m_Control[axis]) return axisOf(localRect(*rectOf(child)).size(), axis);
@@ -162,6 +176,10 @@ void ContentSizeFitter::onCreate() {
     if (!getComponent<RectTransform>()) sceneObject().addComponent<RectTransform>();
 }
 
+void ContentSizeFitter::layoutChanged() { mark(*this); }
+void ContentSizeFitter::onEnable() { mark(*this); }
+void ContentSizeFitter::onDisable() { mark(*this); }
+
 void ContentSizeFitter::fit(int axis) {
     if (m_Fit[axis] == Fit::Unconstrained) return;
     RectTransform& rt = *getComponent<RectTransform>();
@@ -186,12 +204,85 @@ void layoutTree(SceneObject& o, int axis) {
     for (SceneObject* child : o.children()) layoutTree(*child, axis);
 }
 
+bool arranges(const SceneObject& o) {
+    const LayoutGroup* g = o.getComponent<LayoutGroup>();
+    return g && g->isActiveAndEnabled();
+}
+
+bool controlsLayout(const SceneObject& o) {
+    if (arranges(o)) return true;
+    const ContentSizeFitter* f = o.getComponent<ContentSizeFitter>();
+    return f && f->isActiveAndEnabled();
+}
+
+// Roots of the layout to arrange at the next pass; kept between frames so a pass allocates
+// nothing once they have room.
+struct LayoutQueue {
+    std::vector<Handle<SceneObject>> marked;
+    std::vector<Handle<SceneObject>> running;
+    int rebuilding = 0;
+};
+
+void markBelow(SceneObject* self, SceneObject* parent);
+
+LayoutQueue& queue() {
+    static LayoutQueue q;
+    static ResetOnTestReset reset{"Layout", [] {
+        q.marked.clear();
+        q.running.clear();
+        q.rebuilding = 0;
+    }};
+    // The group an object leaves and the one it joins both arrange again.
+    static ScopedConnection moves = World::get().parentChanged().connect([](SceneObject& o, SceneObject* former) {
+        if (!o.getComponent<RectTransform>()) return;
+        markBelow(nullptr, former);
+        LayoutRebuilder::markForRebuild(o);
+    });
+    return q;
+}
+
+// Marks the top of the groups above `parent` (a child of `parent` changed), or `self` when no
+// group is above and it controls a layout of its own.
+void markBelow(SceneObject* self, SceneObject* parent) {
+    LayoutQueue& q = queue();
+    if (q.rebuilding) return;
+    SceneObject* root = self && controlsLayout(*self) ? self : nullptr;
+    for (SceneObject* p = parent; p && arranges(*p); p = p->parent()) root = p;
+    if (!root) return;
+    for (const Handle<SceneObject>& h : q.marked)
+        if (h.get() == root) return;
+    q.marked.emplace_back(root);
+}
+
+// Changes the pass makes itself are what it asked for: they mark nothing.
+struct Rebuilding {
+    Rebuilding() { ++queue().rebuilding; }
+    ~Rebuilding() { --queue().rebuilding; }
+    Rebuilding(const Rebuilding&) = delete;
+    Rebuilding& operator=(const Rebuilding&) = delete;
+};
+
 }  // namespace
 
 // Widths first, then heights: a label's height depends on the width it wraps in.
 void LayoutRebuilder::rebuild(SceneObject& root) {
+    Rebuilding rebuilding;
     layoutTree(root, 0);
     layoutTree(root, 1);
+}
+
+void LayoutRebuilder::markForRebuild(SceneObject& object) {
+    if (!object.alive()) return;
+    markBelow(&object, object.parent());
+}
+
+void LayoutRebuilder::rebuildMarked() {
+    LayoutQueue& q = queue();
+    if (q.marked.empty() || q.rebuilding) return;
+    q.running.swap(q.marked);
+    for (const Handle<SceneObject>& h : q.running)
+        if (SceneObject* root = h.get(); root && root->activeInHierarchy()) rebuild(*root);
+    q.running.clear();
 }
 
 }  // namespace engine

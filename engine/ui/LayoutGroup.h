@@ -21,13 +21,28 @@ struct Padding {
 class LayoutGroup : public Component {
 public:
     Padding padding() const { return m_Padding; }
-    void setPadding(Padding padding) { m_Padding = padding; }
+    void setPadding(Padding padding) {
+        m_Padding = padding;
+        layoutChanged();
+    }
     float spacing() const { return m_Spacing; }
-    void setSpacing(float spacing) { m_Spacing = spacing; }
+    void setSpacing(float spacing) {
+        m_Spacing = spacing;
+        layoutChanged();
+    }
     TextAnchor childAlignment() const { return m_Alignment; }
-    void setChildAlignment(TextAnchor alignment) { m_Alignment = alignment; }
-    void setChildControlSize(bool width, bool height) { m_Control[0] = width, m_Control[1] = height; }
-    void setChildForceExpand(bool width, bool height) { m_Expand[0] = width, m_Expand[1] = height; }
+    void setChildAlignment(TextAnchor alignment) {
+        m_Alignment = alignment;
+        layoutChanged();
+    }
+    void setChildControlSize(bool width, bool height) {
+        m_Control[0] = width, m_Control[1] = height;
+        layoutChanged();
+    }
+    void setChildForceExpand(bool width, bool height) {
+        m_Expand[0] = width, m_Expand[1] = height;
+        layoutChanged();
+    }
 
     // The children's sizes along an axis (0 horizontal, 1 vertical), with padding and spacing.
     float minSize(int axis) const;
@@ -39,8 +54,11 @@ public:
 protected:
     explicit LayoutGroup(bool vertical) : m_Vertical(vertical) {}
     void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
 
 private:
+    void layoutChanged();
     float childSize(const SceneObject& child, int axis, bool preferred) const;
     float total(int axis, bool preferred) const;
 
@@ -70,23 +88,45 @@ public:
 
     Fit horizontalFit() const { return m_Fit[0]; }
     Fit verticalFit() const { return m_Fit[1]; }
-    void setHorizontalFit(Fit fit) { m_Fit[0] = fit; }
-    void setVerticalFit(Fit fit) { m_Fit[1] = fit; }
+    void setHorizontalFit(Fit fit) {
+        m_Fit[0] = fit;
+        layoutChanged();
+    }
+    void setVerticalFit(Fit fit) {
+        m_Fit[1] = fit;
+        layoutChanged();
+    }
 
     void fit(int axis);
 
 protected:
     void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
 
 private:
+    void layoutChanged();
     Fit m_Fit[2] = {Fit::Unconstrained, Fit::Unconstrained};
 };
 
-// The layout pass: fitters and groups from the root down. The frame runs it for every canvas
-// before it draws; Canvas::forceUpdateCanvases runs it at once.
+// The layout pass: fitters and groups from a root down. It runs only where something changed:
+// a rectangle transform changing shape, coming or going, or moving to another parent; a label's
+// text or font; an image's sprite; a group's, fitter's or layout element's settings. Each marks
+// the top of the chain of groups above it (or itself, when it holds a group or a fitter), and the
+// frame arranges what was marked once, after the late-update callbacks (FramePoint::Layout), or
+// at once through Canvas::forceUpdateCanvases. A steady frame arranges nothing.
 class LayoutRebuilder {
 public:
+    // Arranges the fitters and groups at and below `root` now: widths first, then heights.
     static void rebuild(SceneObject& root);
+    // Tells the layout that the sizes the object gives, or its rectangle, changed. The widgets do
+    // it themselves; a component of one's own that gives sizes (a LayoutSource) calls it.
+    static void markForRebuild(SceneObject& object);
+
+private:
+    friend class Canvas;
+    // Arranges what was marked since the last pass.
+    static void rebuildMarked();
 };
 
 // The child objects a group lays out, in sibling order.

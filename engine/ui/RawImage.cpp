@@ -11,6 +11,19 @@ Color RawImage::colorAt(Vector2 p) const {
     return c * m_Texture->sample(m_UvRect.x + p.x * m_UvRect.width, m_UvRect.y + p.y * m_UvRect.height);
 }
 
+// The texture and the share of it shown are the size it gives.
+void RawImage::setTexture(std::shared_ptr<Texture> texture) {
+    if (texture == m_Texture) return;
+    m_Texture = std::move(texture);
+    layoutChanged();
+}
+
+void RawImage::setUvRect(Rect uv) {
+    if (uv == m_UvRect) return;
+    m_UvRect = uv;
+    layoutChanged();
+}
+
 void RawImage::setNativeSize() {
     if (!m_Texture) return;
     RectTransform& rt = rectTransform();

@@ -15,9 +15,9 @@ class Texture;
 class RawImage : public Graphic, public LayoutSource {
 public:
     const std::shared_ptr<Texture>& texture() const { return m_Texture; }
-    void setTexture(std::shared_ptr<Texture> texture) { m_Texture = std::move(texture); }
+    void setTexture(std::shared_ptr<Texture> texture);
     Rect uvRect() const { return m_UvRect; }
-    void setUvRect(Rect uv) { m_UvRect = uv; }
+    void setUvRect(Rect uv);
 
     // What the image shows at a point of its rectangle (0..1 across it), colour included.
     Color colorAt(Vector2 normalized) const;

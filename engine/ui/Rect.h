@@ -28,23 +28,4 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
-// A 2D affine map: p' = (a·x + c·y + tx, b·x + d·y + ty). UI rectangles place their local
-// rectangle on the screen through one of these (parent chain, position, z rotation, scale).
-struct Affine2 {
-    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-
-    static Affine2 translation(Vector2 t) { return {1, 0, 0, 1, t.x, t.y}; }
-    static Affine2 scaling(Vector2 s) { return {s.x, 0, 0, s.y, 0, 0}; }
-    static Affine2 rotation(float degrees);
-
-    Vector2 apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    Affine2 operator*(const Affine2& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
-    }
-    float determinant() const { return a * d - b * c; }
-    // False for a collapsed map (a zero scale): nothing maps back onto such a rectangle.
-    bool invert(Affine2& out) const;
-};
-
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/device/Device.h"
+#include "engine/ui/LayoutGroup.h"
 
 namespace engine {
 
@@ -18,6 +19,10 @@ void RectTransform::onCreate() {
     // harmless. A new one puts its pivot where its anchored position says.
     place();
 }
+
+// Coming or going changes what the layout group above arranges.
+void RectTransform::onEnable() { LayoutRebuilder::markForRebuild(sceneObject()); }
+void RectTransform::onDisable() { LayoutRebuilder::markForRebuild(sceneObject()); }
 
 Rect RectTransform::parentRect() const {
     if (hasSceneObject())
@@ -93,6 +98,11 @@ void RectTransform::reshape(F&& change) {
     change();
     place();
     for (RectTransform* rt : dependents) rt->place();
+    // A new shape is the layout's business (a move alone is not: a group places its children
+    // anyway). Marked before anyone hears of it, since a listener may destroy what it hears about.
+    if (hasSceneObject()) LayoutRebuilder::markForRebuild(sceneObject());
+    for (RectTransform* rt : dependents)
+        if (rt->stretches()) LayoutRebuilder::markForRebuild(rt->sceneObject());
     m_Changed.emit();
     // Handles: a listener may destroy what it hears about.
     std::vector<Handle<RectTransform>> told(dependents.begin(), dependents.end());

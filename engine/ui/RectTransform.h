@@ -63,6 +63,8 @@ public:
 
 protected:
     void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
 
 private:
     // The pivot's point in the parent's rectangle when the anchored position is zero.

@@ -25,12 +25,15 @@ const std::shared_ptr<Font>& Text::font() const {
     return m_Font;
 }
 
+void Text::setText(std::string text) { set(m_Text, std::move(text)); }
+void Text::setFont(std::shared_ptr<Font> font) { set(m_Font, std::move(font)); }
+
 void Text::setFontSize(int size) {
     if (size <= 0) {
         Log::warning("Font size must be positive; keeping " + std::to_string(m_FontSize), this);
         return;
     }
-    m_FontSize = size;
+    set(m_FontSize, size);
 }
 
 std::vector<TextSpan> Text::spans() const {

@@ -36,24 +36,24 @@ public:
     Text(const Text& other) = default;
 
     const std::string& text() const { return m_Text; }
-    void setText(std::string text) { m_Text = std::move(text); }
+    void setText(std::string text);
     const std::shared_ptr<Font>& font() const;
-    void setFont(std::shared_ptr<Font> font) { m_Font = std::move(font); }
+    void setFont(std::shared_ptr<Font> font);
     int fontSize() const { return m_FontSize; }
     // A size of 0 or less keeps the old one (and logs).
     void setFontSize(int size);
     FontStyle fontStyle() const { return m_Style; }
-    void setFontStyle(FontStyle style) { m_Style = style; }
+    void setFontStyle(FontStyle style) { set(m_Style, style); }
     TextAnchor alignment() const { return m_Alignment; }
     void setAlignment(TextAnchor alignment) { m_Alignment = alignment; }
     bool supportRichText() const { return m_RichText; }
-    void setSupportRichText(bool rich) { m_RichText = rich; }
+    void setSupportRichText(bool rich) { set(m_RichText, rich); }
     HorizontalOverflow horizontalOverflow() const { return m_HorizontalOverflow; }
-    void setHorizontalOverflow(HorizontalOverflow o) { m_HorizontalOverflow = o; }
+    void setHorizontalOverflow(HorizontalOverflow o) { set(m_HorizontalOverflow, o); }
     VerticalOverflow verticalOverflow() const { return m_VerticalOverflow; }
     void setVerticalOverflow(VerticalOverflow o) { m_VerticalOverflow = o; }
     float lineSpacing() const { return m_LineSpacing; }
-    void setLineSpacing(float spacing) { m_LineSpacing = spacing; }
+    void setLineSpacing(float spacing) { set(m_LineSpacing, spacing); }
 
     // What the player reads: the string without its markup.
     std::string visibleText() const;
@@ -83,6 +83,14 @@ private:
     HorizontalOverflow m_HorizontalOverflow = HorizontalOverflow::Wrap;
     VerticalOverflow m_VerticalOverflow = VerticalOverflow::Truncate;
     float m_LineSpacing = 1;
+
+    // A setting its size depends on: the layout hears of a change.
+    template <class T>
+    void set(T& field, T value) {
+        if (field == value) return;
+        field = std::move(value);
+        layoutChanged();
+    }
 };
 
 }  // namespace engine

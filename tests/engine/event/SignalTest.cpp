@@ -10,11 +10,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/testing/TestApp.h"
+#include "tests/support/AllocationCount.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                         void (*free_hook)(const volatile void*));
-#endif
 
 namespace engine {
 namespace {
@@ -282,33 +279,22 @@ TEST(Signal, ASinkConnectsToItsSignal) {
     EXPECT_EQ(seen, true);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-int g_Allocations = 0;
-bool g_Counting = false;
-void countMalloc(const volatile void*, std::size_t) {
-    if (g_Counting) ++g_Allocations;
-}
-void ignoreFree(const volatile void*) {}
-#endif
-
 TEST(Signal, EmittingAllocatesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
+    if (!testing::AllocationCount::kAvailable) GTEST_SKIP() << "counts allocations through the address sanitizer's hooks";
     Signal<int, const std::string&> signal;
     int sum = 0;
     std::string big(100, 'x');  // captures beyond any small-buffer size
     for (int i = 0; i < 8; ++i) signal.connect([&sum, big](int n, const std::string& s) { sum += n + int(s.size() + big.size()); });
     Connection removed = signal.connect([&](int, const std::string&) { removed.disconnect(); });
     const std::string text = "text";
-    __sanitizer_install_malloc_and_free_hooks(countMalloc, ignoreFree);
-    g_Counting = true;
-    for (int i = 0; i < 100; ++i) signal.emit(1, text);
-    g_Counting = false;
-    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
-    EXPECT_EQ(g_Allocations, 0);
+    int allocations = 0;
+    {
+        testing::AllocationCount count;
+        for (int i = 0; i < 100; ++i) signal.emit(1, text);
+        allocations = count.allocations();
+    }
+    EXPECT_EQ(allocations, 0);
     EXPECT_EQ(sum, 100 * 8 * 105);
-#else
-    GTEST_SKIP() << "counts allocations through the address sanitizer's hooks";
-#endif
 }
 
 }  // namespace

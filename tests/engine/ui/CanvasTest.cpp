@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/ui/CanvasScaler.h"
@@ -126,6 +127,63 @@ TEST_F(CanvasTest, RootCanvasesComeFrontFirstAndTheRootRectangleIsTheScreen) {
     Vector2 size = canvasObject->getComponent<RectTransform>()->sizeDelta();
     EXPECT_FLOAT_EQ(size.x, 1080);
     EXPECT_FLOAT_EQ(size.y, 1920);
+}
+
+TEST_F(CanvasTest, CanvasesAreRootsWhileEnabledOnActiveObjects) {
+    SceneObject* popupObject = SceneObject::create("popup");
+    auto* popup = popupObject->addComponent<Canvas>();
+    popup->setSortingOrder(1);
+    auto roots = [] {
+        std::vector<std::string> names;
+        for (Canvas* c : Canvas::rootCanvases()) names.push_back(c->name());
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(roots(), (Names{"popup", "Canvas"}));
+    popup->setEnabled(false);
+    EXPECT_EQ(roots(), (Names{"Canvas"}));
+    SceneObject::create("inner", popupObject)->addComponent<Canvas>();
+    EXPECT_EQ(roots(), (Names{"inner", "Canvas"})) << "below a disabled canvas, a root of its own";
+    popup->setEnabled(true);
+    EXPECT_EQ(roots(), (Names{"popup", "Canvas"}));
+    popupObject->setActive(false);
+    EXPECT_EQ(roots(), (Names{"Canvas"}));
+}
+
+// A root canvas drives its own transform, so the transforms below it are where the widgets are
+// on screen: geometry, corners and a move of the transform itself agree.
+TEST_F(CanvasTest, TheRootCanvasPlacesTheTransformsBelowItOnTheScreen) {
+    app.platform().setWindowSize({540, 960});  // factor 0.5
+    SceneObject* badge = panel("badge", {100, 200}, {80, 40});
+    auto* rt = badge->getComponent<RectTransform>();
+    RectGeometry g = rectGeometry(*rt);
+    EXPECT_EQ(canvasObject->transform().localScale(), (Vector3{0.5f, 0.5f, 1}));
+    auto corners = rt->worldCorners();
+    const Vector2 local[4] = {g.local.min(), {g.local.x, g.local.yMax()}, g.local.max(), {g.local.xMax(), g.local.y}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(g.screenPoint(local[i]).x, corners[i].x, 1e-3) << i;
+        EXPECT_NEAR(g.screenPoint(local[i]).y, corners[i].y, 1e-3) << i;
+    }
+    EXPECT_NEAR(corners[0].x, 30, 1e-3);
+    EXPECT_NEAR(corners[0].y, 90, 1e-3);
+    EXPECT_NEAR(corners[2].x, 70, 1e-3);
+    EXPECT_NEAR(corners[2].y, 110, 1e-3);
+
+    badge->transform().setLocalPosition({-240, -560, 0});  // from the canvas's middle
+    EXPECT_EQ(rt->anchoredPosition(), (Vector2{300, 400}));
+    Rect moved = rectGeometry(*rt).screenBounds();
+    EXPECT_NEAR(moved.x, 130, 1e-3);
+    EXPECT_NEAR(moved.y, 190, 1e-3);
+
+    // Placed under another object, a root canvas still covers the screen.
+    SceneObject* holder = SceneObject::create("holder");
+    holder->transform().setLocalPosition({1000, 1000, 5});
+    holder->transform().setLocalScale({3, 3, 3});
+    canvasObject->setParent(holder, false);
+    Rect held = rectGeometry(*rt).screenBounds();
+    EXPECT_NEAR(held.x, 130, 1e-3);
+    EXPECT_NEAR(held.y, 190, 1e-3);
+    EXPECT_NEAR(held.width, 40, 1e-3);
 }
 
 }  // namespace

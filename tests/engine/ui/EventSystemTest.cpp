@@ -100,6 +100,52 @@ TEST_F(EventSystemTest, ScaledAndRotatedRectanglesAreHitWhereTheyAreDrawn) {
     EXPECT_EQ(hitName({320, 200}), "none");
 }
 
+TEST_F(EventSystemTest, GraphicsAreHitWhileTheyAndACanvasAboveThemAreEnabled) {
+    image("back", {540, 960}, {400, 400});
+    Image* front = image("front", {540, 960}, {100, 100});
+    EXPECT_EQ(hitName({540, 960}), "front");
+    front->setEnabled(false);
+    EXPECT_EQ(hitName({540, 960}), "back");
+    front->setEnabled(true);
+    EXPECT_EQ(hitName({540, 960}), "front");
+    canvas->setEnabled(false);
+    EXPECT_EQ(hitName({540, 960}), "none") << "outside every enabled canvas nothing is hit";
+    canvas->setEnabled(true);
+    EXPECT_EQ(hitName({540, 960}), "front");
+
+    // A nested canvas's graphics draw with its root, enabled or not.
+    SceneObject* nested = panel("nested", {540, 960}, {200, 200});
+    nested->addComponent<Canvas>();
+    image("badge", {100, 100}, {50, 50}, nested);
+    EXPECT_EQ(hitName({540, 960}), "badge");
+    nested->getComponent<Canvas>()->setEnabled(false);
+    EXPECT_EQ(hitName({540, 960}), "badge");
+    nested->setActive(false);
+    EXPECT_EQ(hitName({540, 960}), "front");
+}
+
+TEST_F(EventSystemTest, ThePointerHitsOnlyObjectsOnItsLayers) {
+    std::vector<std::string> clicks;
+    button("menu", {540, 960}, {600, 600})->onClick().connect([&] { clicks.push_back("menu"); });
+    Button* hud = button("hud", {540, 960}, {200, 200});
+    hud->onClick().connect([&] { clicks.push_back("hud"); });
+    const int hudLayer = 8;
+    hud->sceneObject().setLayer(hudLayer);
+    tap({540, 960});
+    EventSystem::setRaycastLayers(~LayerMask::of(hudLayer));
+    tap({540, 960});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"hud", "menu"}));
+
+    EXPECT_EQ(EventSystem::raycastAll({540, 960}).size(), 1u) << "the pointer's layers unless asked";
+    auto onHud = EventSystem::raycastAll({540, 960}, LayerMask::of(hudLayer));
+    ASSERT_EQ(onHud.size(), 1u);
+    EXPECT_EQ(onHud[0].graphic->name(), "hud");
+    auto all = EventSystem::raycastAll({540, 960}, LayerMask::everything());
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].graphic->name(), "hud");
+    EXPECT_GT(all[0].depth, all[1].depth) << "the front one draws later";
+}
+
 // Two stacked panels: the popup in front takes the tap, the menu behind gets nothing; once the
 // popup's close button hides it, the same tap reaches the menu.
 TEST_F(EventSystemTest, ScriptedTapsClickThroughTwoStackedPanels) {
