@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutElement.h"
@@ -45,6 +46,12 @@ public:
     Rect drawnRect() const;
     // For a horizontal or vertical fill, the filled part of drawnRect().
     Rect filledRect() const;
+    // The filled part of drawnRect() as a triangle fan: triangles (p0, p[i], p[i + 1]) cover it.
+    // A radial fill turns about p0 (its corner, edge or middle) from its origin's side in its
+    // direction through its share of the sweep, with angles taken as if the rectangle were
+    // square (45 degrees meets a corner). Other fills give the corners of filledRect(). Empty
+    // when nothing is filled.
+    std::vector<Vector2> filledFan() const;
 
     float preferredWidth() const override;
     float preferredHeight() const override;

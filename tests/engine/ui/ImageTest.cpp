@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/log/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RawImage.h"
@@ -46,6 +49,54 @@ TEST_F(ImageTest, AFilledImageShowsItsShareFromTheOriginAndKeepsTheSpriteAspect)
     icon->setNativeSize();
     EXPECT_EQ(localRect(icon->rectTransform()).size(), (Vector2{50, 50}));
     EXPECT_FLOAT_EQ(icon->preferredWidth(), 50);
+}
+
+// A 200 x 100 gauge, pivot in the middle: its corners are (-100, -50) and (100, 50).
+TEST_F(ImageTest, ARadialFillTurnsFromItsOriginThroughItsShareOfTheSweep) {
+    Image* gauge = image("gauge", {540, 960}, {200, 100});
+    gauge->setType(Image::Type::Filled);
+    using M = Image::FillMethod;
+    struct Case {
+        std::string what;
+        M method;
+        int origin;
+        bool clockwise;
+        float amount;
+        std::vector<Vector2> want;
+    };
+    const Case cases[] = {
+        {"360 from the bottom, a quarter clockwise", M::Radial360, 0, true, 0.25f, {{0, 0}, {0, -50}, {-100, -50}, {-100, 0}}},
+        {"360 from the bottom, an eighth anticlockwise", M::Radial360, 0, false, 0.125f, {{0, 0}, {0, -50}, {100, -50}}},
+        {"360 from the top, 0.3 clockwise", M::Radial360, 2, true, 0.3f, {{0, 0}, {0, 50}, {100, 50}, {100, -16.2460f}}},
+        {"360 whole, from the right", M::Radial360, 3, true, 1,
+         {{0, 0}, {100, 0}, {100, -50}, {-100, -50}, {-100, 50}, {100, 50}, {100, 0}}},
+        {"180 on the bottom edge, half clockwise", M::Radial180, 0, true, 0.5f, {{0, -50}, {-100, -50}, {-100, 50}, {0, 50}}},
+        {"180 on the left edge, whole anticlockwise", M::Radial180, 1, false, 1,
+         {{-100, 0}, {-100, -50}, {100, -50}, {100, 50}, {-100, 50}}},
+        {"90 about the lower left, a third clockwise", M::Radial90, 0, true, 1.0f / 3, {{-100, -50}, {-100, 50}, {15.4701f, 50}}},
+        {"90 about the upper right, half anticlockwise", M::Radial90, 2, false, 0.5f, {{100, 50}, {-100, 50}, {-100, -50}}},
+        {"nothing filled", M::Radial360, 0, true, 0, {}},
+    };
+    for (const auto& c : cases) {
+        gauge->setFillMethod(c.method);
+        gauge->setFillOrigin(c.origin);
+        gauge->setFillClockwise(c.clockwise);
+        gauge->setFillAmount(c.amount);
+        std::vector<Vector2> got = gauge->filledFan();
+        ASSERT_EQ(got.size(), c.want.size()) << c.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, c.want[i].x, 1e-3) << c.what << ", point " << i;
+            EXPECT_NEAR(got[i].y, c.want[i].y, 1e-3) << c.what << ", point " << i;
+        }
+    }
+
+    // Other fills are the corners of their filled rectangle.
+    gauge->setFillMethod(Image::FillMethod::Horizontal);
+    gauge->setFillOrigin(0);
+    gauge->setFillAmount(0.25f);
+    EXPECT_EQ(gauge->filledFan(), (std::vector<Vector2>{{-100, -50}, {-50, -50}, {-50, 50}, {-100, 50}}));
+    gauge->setType(Image::Type::Simple);
+    EXPECT_EQ(gauge->filledFan().size(), 4u);
 }
 
 TEST_F(ImageTest, SpritesAreRectanglesOfATextureAndRawImagesSampleTheirTexture) {
