@@ -2,7 +2,10 @@
 
 #include "engine/testing/TestApp.h"
 #include "framework/core/EventCenter.h"
+#include "framework/core/GlobalContext.h"
+#include "framework/flight/FlightHelper.h"
 #include "framework/save/SaveDataHelper.h"
+#include "online/server/ServerTimeHelper.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 
 #include "engine/io/Resources.h"
@@ -41,6 +44,19 @@ inline std::string FlightReply(int number, const std::vector<FlightRow>& rows, c
 
 // The built-in flight the tables load from while no download has been applied.
 inline void UseBuiltInFlight(const std::vector<FlightRow>& rows) { engine::Resources::add("flight", FlightReply(1, rows)); }
+
+// A downloaded flight put in force as a scene load does it (posts OnFlightUpdateEvent).
+inline void ApplyDownloadedFlight(int number, const std::vector<FlightRow>& rows) {
+    Larkspan::FlightHelper& flight = Larkspan::GlobalContext::Flight();
+    flight.OnFlightDownloaded(true, FlightReply(number, rows, "h" + std::to_string(number)), "");
+    flight.ApplyNewDownloadedData();
+}
+
+// The server clock synchronised at a UTC time, as a time reply does it.
+inline void SyncServerClock(const engine::DateTime& utc) {
+    Larkspan::ServerTimeHelper::Instance().OnGetServerTimeFinished(
+        true, "timestamp=" + std::to_string(utc.toUnixSeconds()) + ";;;", "");
+}
 
 // Counts the posts of plain events of one type.
 template <class T>
