@@ -6,6 +6,8 @@
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsProperties.h"
 
+#include <limits>
+
 namespace {
 
 struct Wallet {
@@ -35,13 +37,21 @@ void GameCurrencyManager::SetCurrencyAmount(int value) {
     Wallet& w = wallet();
     int v = value >= 0 ? value : 0;
     int delta = v - w.currencyAmount;
-    if (delta > 0) PlayerPrefsProperties::SetTotalDiamondGain(PlayerPrefsProperties::TotalDiamondGain() + delta);
+    if (delta > 0) PlayerPrefsProperties::SetTotalDiamondGain(SaturatedAdd(PlayerPrefsProperties::TotalDiamondGain(), delta));
     w.currencyAmount = v;
     Larkspan::SaveDataHelper::Instance().SetInt("Currency_Amount", v);
     CurrencyAmountChangeEvent change;
     change.Amount = v;
     change.DeltaAmount = delta;
     Larkspan::EventCenter::PostEvent(change);
+}
+
+void GameCurrencyManager::AddCurrencyAmount(int amount) { SetCurrencyAmount(SaturatedAdd(CurrencyAmount(), amount)); }
+
+int GameCurrencyManager::SaturatedAdd(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
 
 int GameCurrencyManager::CurrencyGainInGame() { return wallet().currencyGainInGame; }

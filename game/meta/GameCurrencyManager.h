@@ -14,6 +14,13 @@ public:
     // (also when nothing changed).
     static void SetCurrencyAmount(int value);
 
+    // The balance plus a signed amount, through SetCurrencyAmount. The sum saturates: a reward
+    // past the largest balance keeps the largest one instead of wrapping to a negative (which the
+    // write would clamp to 0, taking every gem).
+    static void AddCurrencyAmount(int amount);
+    // a + b, held within the int range.
+    static int SaturatedAdd(int a, int b);
+
     static int CurrencyGainInGame();
     // Clamps at 0 and posts CurrencyChangeInGameEvent before taking the value, so a listener still
     // reads the old gain.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using game_testing::GameTestApp;
@@ -67,6 +69,33 @@ TEST(GameCurrencyManagerTest, GainInGameClampsAndPostsBeforeItChanges) {
     EXPECT_EQ(seenDuringPost, (std::vector<int>{3, 0, 0, 3}));
     EXPECT_EQ(GameCurrencyManager::CurrencyGainInGame(), 0);
     EXPECT_FALSE(t.Store().HasKey("CurrencyGainInGame"));
+}
+
+TEST(GameCurrencyManagerTest, AddingSaturatesInsteadOfWrapping) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int from, amount, to;
+    };
+    const Case cases[] = {{40, 25, 65}, {65, -40, 25}, {10, -30, 0}, {kMax - 10, 25, kMax}, {kMax, kMax, kMax},
+                          {5, std::numeric_limits<int>::min(), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " + " + std::to_string(c.amount));
+        GameTestApp t;
+        t.Store().SetInt("Currency_Amount", c.from);
+        GameCurrencyManager::Initialize();
+        game_testing::PostRecorder<CurrencyAmountChangeEvent> posts;
+        GameCurrencyManager::AddCurrencyAmount(c.amount);
+        EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), c.to);
+        ASSERT_EQ(posts.posted.size(), 1u);
+        EXPECT_EQ(posts.posted[0].DeltaAmount, c.to - c.from);
+    }
+}
+
+TEST(GameCurrencyManagerTest, TheLifetimeGainSaturatesToo) {
+    GameTestApp t;
+    PlayerPrefsProperties::SetTotalDiamondGain(std::numeric_limits<int>::max() - 5);
+    GameCurrencyManager::SetCurrencyAmount(100);
+    EXPECT_EQ(PlayerPrefsProperties::TotalDiamondGain(), std::numeric_limits<int>::max());
 }
 
 }  // namespace
