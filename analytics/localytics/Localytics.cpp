@@ -269,6 +269,10 @@ void Localytics::Log_SkinUnlocked(int skinId) {
     TagEvent("Skin_Unlocked", {{"skin_id", Text(skinId)}});
 }
 
+void Localytics::Log_CurrencyPurchase(int id, const std::string& type, const std::string& state, int value) {
+    TagEvent("Soft_Currency_Purchase", {{"item_id", Text(id)}, {"type", type}, {"state", state}, {"value", Text(value)}});
+}
+
 void Localytics::Log_SelectLevel(int level) {
     TagEvent("Select_Level", {{"current_level", Text(SavedInt("User_Level", 1))}, {"selected_level", Text(level)}});
 }

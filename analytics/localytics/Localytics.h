@@ -44,6 +44,7 @@ public:
     static void Log_RateUs(int attempts, const std::string& isRewarded);
     static void Log_SkinChange(int skinId);
     static void Log_SkinUnlocked(int skinId);
+    static void Log_CurrencyPurchase(int id, const std::string& type, const std::string& state, int value);
     static void Log_SelectLevel(int level);
 
     // When the last game started, and when the player pressed to start it (set by the game).

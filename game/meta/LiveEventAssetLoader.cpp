@@ -7,6 +7,8 @@
 #include "framework/util/SceneObjectApi.h"
 #include "game/core/AddressableLoadManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/RemoteAssetKey.h"
+#include "game/meta/LiveEventTable.h"
 
 using Larkspan::HostHandle;
 using Larkspan::SceneObjectApi;
@@ -24,10 +26,12 @@ void LiveEventAssetLoader::PreDownloadEventAssets() {
     if (!engine::Internet::isReachable()) return OnDownloadFailed();
     retryDownloadCoroutine.stop();
     isDownloading = true;
-    availableEvents = availableEventSource ? availableEventSource() : std::vector<std::string>();
+    availableEvents = availableEventSource ? availableEventSource() : TableEvents();
     downloadingEvents.clear();
     downloadedEvents.clear();
     for (const std::string& eventName : availableEvents) {
+        // The names come from the remote table: a bundle key, never a path.
+        if (!RemoteAssetKey::Make(TAG, {eventName})) continue;
         if (!downloadingEvents.insert(eventName).second) continue;
         AddressableLoadManager::Instance().DownloadAllDependencies(eventName, [this, eventName](bool ok) {
             if (ok)
@@ -37,6 +41,12 @@ void LiveEventAssetLoader::PreDownloadEventAssets() {
         });
     }
     if (downloadingEvents.empty()) EndPass();
+}
+
+std::vector<std::string> LiveEventAssetLoader::TableEvents() {
+    std::vector<std::string> names;
+    for (const LiveEvent& e : LiveEventTable::Instance().GetAvailableRemoteEvents()) names.push_back(e.eventName);
+    return names;
 }
 
 void LiveEventAssetLoader::OnDownloadSuccess(const std::string& eventName) {

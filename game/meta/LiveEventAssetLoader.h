@@ -13,8 +13,10 @@
 // a new pass (after the running one).
 class LiveEventAssetLoader : public Larkspan::Singleton<LiveEventAssetLoader> {
 public:
+    static constexpr const char* TAG = "LiveEventAssetLoader";
     static constexpr float RETRY_SECONDS = 30.0f;
-    // The names of the remote events a pass downloads (the event table provides them).
+    // The names of the remote events a pass downloads; without one, the event table's remote
+    // events that run now or start within its look-ahead.
     using EventSource = std::function<std::vector<std::string>()>;
 
     // Nothing on a low-end device; otherwise a first pass, and a new one at every table change.
@@ -27,6 +29,7 @@ public:
     void OnLiveEventDataUpdated();
 
 private:
+    static std::vector<std::string> TableEvents();
     void OnDownloadSuccess(const std::string& eventName);
     void OnDownloadFailed();
     void EndPass();

@@ -61,8 +61,9 @@ TEST_F(LocalyticsTest, EventTableRows) {
     Localytics::Log_Share();
     Localytics::Log_RateUs(2, "false");
     Localytics::Log_SelectLevel(12);
+    Localytics::Log_CurrencyPurchase(12, "skin", "fail", 375);
     ASSERT_EQ(Names(), (std::vector<std::string>{"Skin_Unlocked", "Buy booster", "Buy booster", "Use_Booster", "Share",
-                                                 "Rate_Us", "Select_Level"}))
+                                                 "Rate_Us", "Select_Level", "Soft_Currency_Purchase"}))
         << "skin 0 logs nothing";
     EXPECT_EQ(Logs()[1].attributes.at("buy_booster"), "");
     EXPECT_EQ(Logs()[2].attributes.at("buy_booster"), "longer turbo");
@@ -72,6 +73,10 @@ TEST_F(LocalyticsTest, EventTableRows) {
     EXPECT_EQ(Logs()[4].attributes.at("current_score"), "77");
     EXPECT_EQ(Logs()[5].attributes.at("is_rewarded"), "false");
     EXPECT_EQ(Logs()[6].attributes.at("selected_level"), "12");
+    EXPECT_EQ(Logs()[7].attributes.at("item_id"), "12");
+    EXPECT_EQ(Logs()[7].attributes.at("type"), "skin");
+    EXPECT_EQ(Logs()[7].attributes.at("state"), "fail");
+    EXPECT_EQ(Logs()[7].attributes.at("value"), "375");
 }
 
 struct Facts final : Larkspan::IGameAnalyticsFacts {

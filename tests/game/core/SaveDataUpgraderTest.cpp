@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "game/meta/ProgressionManager.h"
 #include "tests/game/support/GameTestApp.h"
+#include "tests/game/support/SkinFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ TEST(SaveDataUpgraderTest, SkinRefundTakesTheSkinBackAndUndressesIt) {
     GameTestApp t;
     auto* object = engine::SceneObject::create("Skins");
     ProgressionManager* skins = object->addComponent<ProgressionManager>();
-    skins->SetBuiltInSkins({{0, "Ball", "", ""}, {12, "Cat", "", ""}});
+    game_testing::UseBuiltInSkins(*skins, {game_testing::Skin(0, "Ball"), game_testing::Skin(12, "Cat")});
     skins->SetCurrentUsedSkinIndex(12);
     skins->SetCurrentSelectedSkinIndex(12);
     EXPECT_EQ(UpgradeToV2_4_31::RefundSkinIfOwned(12, 300), 0) << "a skin not owned pays nothing";

@@ -12,6 +12,7 @@
 #include "online/cloudsave/GooglePlayLogin.h"
 #include "tests/framework/support/InstalledForTest.h"
 #include "tests/game/support/GameTestApp.h"
+#include "tests/game/support/SkinFixture.h"
 #include "tests/support/ScriptedGamesService.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ struct CloudSaveSelectFilePopupTest : ::testing::Test {
     void SetUp() override {
         Larkspan::GlobalContext::CreateGlobalContext();
         auto* skins = engine::SceneObject::create("Skins")->addComponent<ProgressionManager>();
-        skins->SetBuiltInSkins({{0, "Ball", "", ""}, {3, "Cat", "", ""}, {4, "Dog", "", ""}});
+        game_testing::UseBuiltInSkins(
+            *skins, {game_testing::Skin(0, "Ball"), game_testing::Skin(3, "Cat"), game_testing::Skin(4, "Dog")});
         SaveDataHelper::Instance().SetBool("SkinUnlockState3", true);
         cloud.SetInt("User_Level", 9);
         cloud.SetBool("SkinUnlockState3", true);
