@@ -45,6 +45,19 @@ struct Vector2 {
 
 inline constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
 
+// A point of the integer grid (raster walks, cells).
+struct Vector2Int {
+    int32_t x = 0, y = 0;
+
+    constexpr Vector2Int() = default;
+    constexpr Vector2Int(int32_t x_, int32_t y_) : x(x_), y(y_) {}
+
+    constexpr Vector2Int operator+(Vector2Int o) const { return {x + o.x, y + o.y}; }
+    constexpr Vector2Int operator-(Vector2Int o) const { return {x - o.x, y - o.y}; }
+    constexpr bool operator==(const Vector2Int&) const = default;
+    constexpr int32_t sqrMagnitude() const { return x * x + y * y; }
+};
+
 struct Vector3 {
     float x = 0, y = 0, z = 0;
 
