@@ -50,6 +50,12 @@ void Canvas::setPlaneDistance(float distance) {
     if (distance > 0 && std::isfinite(distance)) m_PlaneDistance = distance;
 }
 
+bool Canvas::isShown() const {
+    const Camera* camera = worldCamera();
+    if (m_RenderMode == CanvasRenderMode::Overlay || !camera) return true;
+    return camera->isActiveAndEnabled() && camera->cullingMask().contains(sceneObject().layer());
+}
+
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (SceneObject* o = sceneObject().parent(); o; o = o->parent())
@@ -79,7 +85,7 @@ Vector2 Canvas::size() const {
 std::vector<Canvas*> Canvas::rootCanvases() {
     std::vector<Canvas*> out;
     World::get().forEachEnabled<Canvas>([&](Canvas& c) {
-        if (c.isRootCanvas()) out.push_back(&c);
+        if (c.isRootCanvas() && c.isShown()) out.push_back(&c);
     });
     // Instance ids grow with creation: of equal orders the later one is drawn last, in front.
     std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {

@@ -40,6 +40,10 @@ public:
     float planeDistance() const { return m_PlaneDistance; }
     void setPlaneDistance(float distance);
 
+    // Whether a camera shows it: an overlay always; a camera canvas while its camera is enabled
+    // and its culling mask holds the canvas's layer. What no camera shows takes no pointer.
+    bool isShown() const;
+
     // The root canvas of this one's hierarchy (itself when it has no canvas above).
     Canvas* rootCanvas() const;
     bool isRootCanvas() const { return rootCanvas() == this; }
@@ -50,8 +54,8 @@ public:
     // The topmost enabled canvas on the object or above it: what draws it and takes the pointer
     // for it. None outside every enabled canvas.
     static Canvas* rootOf(const SceneObject& object);
-    // Enabled root canvases on active objects, front first (higher sort order, then the later
-    // created one).
+    // Enabled root canvases on active objects that are shown, front first (higher sort order,
+    // then the later created one).
     static std::vector<Canvas*> rootCanvases();
     // Brings every canvas up to date now, as the frame does after the late-update callbacks:
     // root canvases take the screen's size and what changed since the last pass is laid out

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/render/Camera.h"
 
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/PointerZone.h"
@@ -144,6 +145,30 @@ TEST_F(EventSystemTest, ThePointerHitsOnlyObjectsOnItsLayers) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].graphic->name(), "hud");
     EXPECT_GT(all[0].depth, all[1].depth) << "the front one draws later";
+}
+
+TEST_F(EventSystemTest, ACameraCanvasTakesThePointerOnlyWhereItsCameraShowsIt) {
+    image("menu", {540, 960}, {1080, 1920});
+    SceneObject* backObject = SceneObject::create("Backdrop");
+    auto* backdrop = backObject->addComponent<Canvas>();
+    backObject->addComponent<CanvasScaler>();
+    backdrop->setSortingOrder(1);
+    image("backdrop", {540, 960}, {1080, 1920}, backObject);
+    auto* camera = SceneObject::create("Camera")->addComponent<Camera>();
+    backdrop->setRenderMode(CanvasRenderMode::Camera);
+    backdrop->setWorldCamera(camera);
+    const int skyLayer = 9;
+    backObject->setLayer(skyLayer);
+    EXPECT_EQ(hitName({540, 960}), "backdrop");
+
+    camera->setCullingMask(~LayerMask::of(skyLayer));
+    EXPECT_EQ(hitName({540, 960}), "menu") << "a canvas its camera does not show is not hit";
+    camera->setCullingMask(LayerMask::of(skyLayer));
+    EXPECT_EQ(hitName({540, 960}), "backdrop");
+    camera->setEnabled(false);
+    EXPECT_EQ(hitName({540, 960}), "menu") << "nor one whose camera is off";
+    Object::destroyImmediate(&camera->sceneObject());
+    EXPECT_EQ(hitName({540, 960}), "backdrop") << "without its camera it is an overlay";
 }
 
 // Two stacked panels: the popup in front takes the tap, the menu behind gets nothing; once the

@@ -165,6 +165,11 @@ TEST_F(GlSceneRendererTest, ACameraCanvasStandsBehindWhatTheCameraShowsNearer) {
     c->setPlaneDistance(2);
     EXPECT_TRUE(near(at(*drawn(), middle), Color::blue(), 0)) << "now the canvas is nearer";
 
+    backdrop->setLayer(9);
+    cam->setCullingMask(~LayerMask::of(9));
+    EXPECT_TRUE(near(at(*drawn(), {2, 2}), Color::black(), 0)) << "the camera does not show the canvas's layer";
+    cam->setCullingMask(LayerMask::everything());
+
     c->setRenderMode(CanvasRenderMode::Overlay);
     c->setPlaneDistance(100);
     EXPECT_TRUE(near(at(*drawn(), middle), Color::blue(), 0)) << "an overlay covers everything";
