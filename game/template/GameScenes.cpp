@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/meta/ModelPreviewController.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/CloudSaveSelectFilePopup.h"
 #include "game/template/AudioController.h"
@@ -64,6 +65,7 @@ void BuildInit() {
 
     // Services that live for the run.
     engine::SceneObject::create("ProgressionManager")->addComponent<ProgressionManager>();
+    ModelPreviewController::Create();
     engine::SceneObject::create("AdsManager")->addComponent<AdsManager>();
     engine::SceneObject::create("ApplicationUserDetect")->addComponent<ApplicationUserDetect>();
 

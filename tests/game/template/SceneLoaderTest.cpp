@@ -17,6 +17,7 @@
 #include "game/core/AddressableLoadManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/SaveDataUpgrader.h"
+#include "game/meta/ModelPreviewController.h"
 #include "game/screens/CloudSaveSelectFilePopup.h"
 #include "game/template/AudioController.h"
 #include "online/account/LoginToLarkspan.h"
@@ -81,6 +82,8 @@ TEST_F(SceneLoaderTest, StartsFromTheEngineHooksThroughInitIntoTheGameScene) {
     EXPECT_EQ(SceneLoader::instance(), loader) << "the loader outlives the scene change";
     EXPECT_FALSE(AddressableLoadManager::Instance().IsSceneLoading());
     ASSERT_NE(Orchard::AudioController::instance(), nullptr) << "the game scene has its audio";
+    ASSERT_NE(ModelPreviewController::instance(), nullptr) << "the preview stage outlives the start-up scene";
+    EXPECT_TRUE(ModelPreviewController::instance()->sceneObject().persistent());
 }
 
 TEST_F(SceneLoaderTest, TheLoadingSequenceRunsItsStepsHalfASecondApart) {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+
+#include <string>
+
+// The one 3D preview stage of the run, kept across scene loads: shows a skin's model under the
+// stage transform, posed for humanoid or other models, with its animator in preview mode. A
+// model is loaded only when the key changes, and each shown model holds one reference of its
+// asset until the next one is asked for.
+class ModelPreviewController : public engine::Component {
+public:
+    static constexpr const char* TAG = "ModelPreview";
+    static constexpr bool kCopyable = false;
+    // Other models stand this much higher on the stage.
+    static constexpr float NON_HUMANOID_RAISE = 0.3f;
+
+    // The registered controller, else the first one in the loaded scenes; null without one.
+    static ModelPreviewController* instance();
+    // A stage object with its controller and stage transform ("PreviewParent").
+    static ModelPreviewController* Create();
+
+    // Shows the skin (an unknown id shows the first built-in skin); the model already shown or
+    // being loaded stays.
+    void ChangeModel(int id);
+    // Takes the model down and gives back its reference.
+    void ReleaseModel();
+
+    // Whether a load for the key asked last is still running.
+    bool IsLoading() const { return m_LoadPending; }
+
+    engine::Handle<engine::SceneObject> previewModel;
+    // The key of the model shown or being loaded; kept after a release.
+    std::string modelKey;
+    engine::Handle<engine::SceneObject> previewParent;
+    engine::Vector3 originalParentPos;
+    engine::Quaternion originalParentRotation;
+
+protected:
+    void onCreate() override;
+    void onStart() override;
+    void onDestroy() override;
+
+private:
+    void PoseStage(bool humanoid);
+    void OnModelLoaded(int id, const std::string& key, int load, engine::SceneObject* asset);
+
+    bool m_Registered = false;
+    bool m_LoadPending = false;
+    // A shown model's reference is held (a failed load gave its own back).
+    bool m_HoldsModel = false;
+    // Counts loads so that a late answer for a key left behind is only released.
+    int m_Load = 0;
+};
