@@ -20,6 +20,7 @@
 #include "mantle/Objects/MConsole.h"
 #include "mantle/Runtime/JsonValue.h"
 #include "mantle/Runtime/RecycledStringBuilder.h"
+#include "mantle/Runtime/RuntimeSamplers.h"
 #include "mantle/Static/AndroidBridge.h"
 #include "mantle/Static/DateTimes.h"
 #include "mantle/Static/DeviceSpyState.h"
@@ -124,7 +125,12 @@ bool QueryMemory(MemoryInfo& out) {
     return true;
 }
 
-std::int64_t MemoryInUseBytes() { return engine::Profiler::totalReservedMemory(); }
+// The samplers' latest batch when there is one: reading the process's figures costs a system call.
+std::int64_t MemoryInUseBytes() {
+    std::int64_t bytes = 0;
+    if (RuntimeSamplers::SampleSystemRAM(bytes)) return bytes;
+    return engine::Profiler::totalReservedMemory();
+}
 
 void ComputeBrandAndModel() {
     auto& f = Facts();

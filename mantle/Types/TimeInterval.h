@@ -28,6 +28,11 @@ public:
 
     // Polled by the engine at the await and then once per frame.
     bool keepWaiting();
+    // Back to waiting the whole interval from its next poll.
+    void Reset() {
+        m_Frames.Reset();
+        m_Armed = false;
+    }
 
 private:
     friend class TimeInterval;
