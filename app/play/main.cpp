@@ -18,8 +18,11 @@
 #include "engine/scene/Scene.h"
 
 #if LS_PLAY_FRAMEWORK
+#include "engine/gui/Gui.h"
 #include "engine/io/Resources.h"
 #include "framework/core/GlobalContext.h"
+#include "mantle/Objects/PerfGUI.h"
+#include "mantle/Runtime/RuntimeSamplers.h"
 #include "mantle/Static/DeviceSpy.h"
 #endif
 #if LS_PLAY_ONLINE
@@ -48,8 +51,29 @@ private:
     }
 };
 
+#if LS_PLAY_FRAMEWORK
+// What the performance overlay drew last and the figures behind it.
+std::string PerfSummary(const Larkspan::Mantle::PerfGUI* overlay) {
+    using Larkspan::Mantle::RuntimeSamplers;
+    std::string drawn;
+    for (const std::string& text : engine::Gui::lastFrame().texts()) drawn += (drawn.empty() ? "" : " | ") + text;
+    float mean = 0, stdev = 0, min = 0, max = 0;
+    const int samples = overlay ? overlay->Graph().AggregateSamples(mean, stdev, min, max) : 0;
+    float mebibytes = 0;
+    const bool sampled = RuntimeSamplers::SampleSystemRAM(mebibytes);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "performance: overlay [%s]; fps mean %.1f (stdev %.1f, min %.1f, max %.1f) over %d samples; "
+                  "recent slow frames %d of %d; memory in use %.1f MiB (%s)",
+                  drawn.empty() ? "nothing drawn" : drawn.c_str(), mean, stdev, min, max, samples,
+                  RuntimeSamplers::CountRecentSlowFrames(), RuntimeSamplers::CountRecentFrames(), mebibytes,
+                  sampled ? "sampled" : "not sampled yet");
+    return line;
+}
+#endif
+
 int usage() {
-    std::fprintf(stderr, "usage: play [--frames N] [--window | --headless]\n");
+    std::fprintf(stderr, "usage: play [--frames N] [--window | --headless] [--perf]\n");
     return 2;
 }
 
@@ -59,6 +83,7 @@ int main(int argc, char** argv) {
     // Headless 600 frames; in a window until it is closed.
     long long frames = -1;
     play::Mode mode = play::Mode::Automatic;
+    bool perf = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             char* end = nullptr;
@@ -68,6 +93,8 @@ int main(int argc, char** argv) {
             mode = play::Mode::Window;
         } else if (std::strcmp(argv[i], "--headless") == 0) {
             mode = play::Mode::Headless;
+        } else if (std::strcmp(argv[i], "--perf") == 0) {
+            perf = true;
         } else {
             return usage();
         }
@@ -118,6 +145,19 @@ int main(int argc, char** argv) {
         {environment.DeviceSpyGeoIpHost(), environment.DeviceSpyGeoIpAuthenticator()});
 #endif
     app.boot(firstScene);
+#if LS_PLAY_FRAMEWORK
+    // The performance overlay and the samplers behind it, kept across the game's scene loads.
+    Larkspan::Mantle::PerfGUI* overlay = nullptr;
+    if (perf) {
+        Larkspan::Mantle::RuntimeSamplers* samplers = nullptr;
+        Larkspan::Mantle::RuntimeSamplers::TryGuarantee(samplers);
+        engine::SceneObject* holder = engine::SceneObject::create("[PerfGUI]");
+        engine::Object::dontDestroyOnLoad(holder);
+        overlay = holder->addComponent<Larkspan::Mantle::PerfGUI>();
+    }
+#else
+    if (perf) std::fprintf(stderr, "play: --perf needs the core library in the build\n");
+#endif
     const auto started = std::chrono::steady_clock::now();
     app.runHeadless(frames);
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -132,6 +172,7 @@ int main(int argc, char** argv) {
     std::printf("global context %s, configuration resource %s\n", context,
                 engine::Resources::exists(Larkspan::EnvironmentVariables::RESOURCE_NAME) ? "found" : "missing");
     if (!Larkspan::GlobalContext::Instance()) status = 1;
+    if (perf) std::printf("%s\n", PerfSummary(overlay).c_str());
 #endif
     std::string path;
     for (const auto& scene : scenes) path += (path.empty() ? "" : " -> ") + scene;
