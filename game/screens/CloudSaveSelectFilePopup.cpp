@@ -13,6 +13,15 @@
 
 using Larkspan::SaveDataHelper;
 
+void CloudSaveSelectFilePopup::onEnable() {
+    // Connected here, not in the template: a copied button starts without listeners.
+    if (buttonsConnected) return;
+    buttonsConnected = true;
+    if (deviceButton) deviceButton->onClick().connect(this, &CloudSaveSelectFilePopup::OnDeviceButtonClick);
+    if (cloudButton) cloudButton->onClick().connect(this, &CloudSaveSelectFilePopup::OnCloudButtonClick);
+    if (closeButton) closeButton->onClick().connect(this, &CloudSaveSelectFilePopup::OnCloseButtonClick);
+}
+
 void CloudSaveSelectFilePopup::SetData(engine::DateTime clientLastUpdateTime, const Larkspan::SaveData& cloudSave,
                                        ChoiceCallback choice) {
     callback = std::move(choice);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/time/DateTime.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/save/SaveData.h"
 
@@ -31,9 +32,17 @@ public:
     engine::Handle<engine::Text> cloudTimeText;
     engine::Handle<engine::Text> deviceSkinText;
     engine::Handle<engine::Text> cloudSkinText;
+    // The player's three choices; each copy of the template listens to its own.
+    engine::Handle<engine::Button> deviceButton;
+    engine::Handle<engine::Button> cloudButton;
+    engine::Handle<engine::Button> closeButton;
     Larkspan::SaveData cloudSaveData;
+
+protected:
+    void onEnable() override;
 
 private:
     void Report(bool choice);
     ChoiceCallback callback;
+    bool buttonsConnected = false;
 };

@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -38,6 +39,18 @@ engine::SceneObject* CanvasObject(const char* name, engine::SceneObject* parent,
 
 engine::Text* Label(const char* name, engine::SceneObject* parent) {
     return Stretched(name, parent)->addComponent<engine::Text>();
+}
+
+// A button covering the given part of its parent, with its label.
+engine::Button* ChoiceButton(const char* name, const char* label, engine::SceneObject* parent, engine::Vector2 anchorMin,
+                             engine::Vector2 anchorMax) {
+    engine::SceneObject* object = Stretched(name, parent);
+    auto* rect = object->getComponent<engine::RectTransform>();
+    rect->setAnchorMin(anchorMin);
+    rect->setAnchorMax(anchorMax);
+    object->addComponent<engine::Image>();
+    Label("Label", object)->setText(label);
+    return object->addComponent<engine::Button>();
 }
 
 // FadeIn covers the screen and FadeOut uncovers it; both come from any state on their trigger.
@@ -89,6 +102,9 @@ void BuildInit() {
     popup->cloudTimeText = Label("CloudTime", popupTemplate);
     popup->deviceSkinText = Label("DeviceSkins", popupTemplate);
     popup->cloudSkinText = Label("CloudSkins", popupTemplate);
+    popup->deviceButton = ChoiceButton("DeviceButton", "Device", popupTemplate, {0.1f, 0.1f}, {0.45f, 0.2f});
+    popup->cloudButton = ChoiceButton("CloudButton", "Cloud", popupTemplate, {0.55f, 0.1f}, {0.9f, 0.2f});
+    popup->closeButton = ChoiceButton("CloseButton", "Close", popupTemplate, {0.8f, 0.85f}, {0.95f, 0.95f});
 
     // The scene loader and its transitions live on one persistent object, so a fade-out plays on
     // while the next scene loads.

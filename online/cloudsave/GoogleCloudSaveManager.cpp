@@ -4,7 +4,6 @@
 #include "engine/loop/Application.h"
 #include "framework/core/EventCenter.h"
 #include "framework/core/GlobalContext.h"
-#include "framework/core/Installed.h"
 #include "framework/core/LsDebug.h"
 #include "framework/flight/FlightEvents.h"
 #include "framework/flight/FlightHelper.h"
@@ -24,7 +23,7 @@ namespace {
 engine::StartupHook s_BeforeSceneLoad{engine::StartupPhase::BeforeFirstScene, "GoogleCloudSaveManager",
                                       [] { GoogleCloudSaveManager::BeforeSceneLoad(); }, -10};
 
-IGamesService* Service() { return Installed<IGamesService>::Get(); }
+using engine::SavedGameRequestStatus;
 
 }  // namespace
 
@@ -32,28 +31,34 @@ void GoogleCloudSaveManager::BeforeSceneLoad() { SaveDataHelper::Instance().SetE
 
 void GoogleCloudSaveManager::Initialize() {
     InitFlightTableData();
-    settingOn = SaveDataHelper::Instance().GetBool("LsCloudSave_On", cloudSaveDefaultValue);
+    settingOn = SaveDataHelper::Instance().GetBool(SETTING_KEY, cloudSaveDefaultValue);
     EventCenter::RegisterEvent<OnSaveFinishEvent>(this, &GoogleCloudSaveManager::OnSaveFinish);
     EventCenter::RegisterEvent<OnFlightUpdateEvent>(
         EventCallback(this, &GoogleCloudSaveManager::InitFlightTableData));
 }
 
 void GoogleCloudSaveManager::InitFlightTableData() {
-    enableCloudSave = FlightHelper::GetValue<bool>(FlightTables::ENABLE_FEATURES, "enableLsCloudSave", FlightColumns::VALUE, false);
+    enableCloudSave =
+        FlightHelper::GetValue<bool>(FlightTables::ENABLE_FEATURES, "enableLsCloudSave", FlightColumns::VALUE, false, true);
     cloudSaveDefaultValue =
-        FlightHelper::GetValue<bool>(FlightTables::GAME_CONFIG, "lsCloudSaveDefaultValue", FlightColumns::VALUE, true);
+        FlightHelper::GetValue<bool>(FlightTables::GAME_CONFIG, "lsCloudSaveDefaultValue", FlightColumns::VALUE, true, true);
 }
 
 void GoogleCloudSaveManager::OnSaveFinish(OnSaveFinishEvent&) { hasNewClientData = true; }
 
 void GoogleCloudSaveManager::SetSettingOn(bool value) {
     settingOn = value;
-    SaveDataHelper::Instance().SetBool("LsCloudSave_On", value);
+    SaveDataHelper::Instance().SetBool(SETTING_KEY, value);
+}
+
+void GoogleCloudSaveManager::Open(engine::GamesService::OpenCallback callback) {
+    engine::GamesService::openWithAutomaticConflictResolution(GAME_SAVE, engine::DataSource::ReadCacheOrNetwork,
+                                                              engine::ConflictResolutionStrategy::UseLongestPlaytime,
+                                                              std::move(callback));
 }
 
 void GoogleCloudSaveManager::CheckCloudSave(ConflictCallback conflict, std::function<void()> finish) {
-    IGamesService* service = Service();
-    if (!enableCloudSave || !settingOn || !GooglePlayLogin::Instance().IsLogin() || !service) {
+    if (!enableCloudSave || !settingOn || !GooglePlayLogin::Instance().IsLogin()) {
         // No launch check in this process, so none of its uploads either.
         SaveDataHelper::Instance().SetEnableLastUpdateTime(true);
         if (finish) finish();
@@ -63,17 +68,15 @@ void GoogleCloudSaveManager::CheckCloudSave(ConflictCallback conflict, std::func
     finishCallback.push_back([this] { isAppLaunchChecking = false; });
     finishCallback.push_back(std::move(finish));
     clientLastUpdateTime = SaveDataHelper::Instance().LastUpdateTimeBeforeLaunch();
-    service->OpenWithAutomaticConflictResolution(GAME_SAVE, [this](IGamesService::SavedGameRequestStatus status,
-                                                                   std::shared_ptr<IGamesService::SavedGame> game) {
-        if (status != IGamesService::SavedGameRequestStatus::Success || !game) {
-            LsDebug::LogErrorFormat("Google Cloud Save Open Failed: {0}", {IGamesService::StatusName(status)});
+    Open([this](SavedGameRequestStatus status, engine::SavedGameHandle game) {
+        if (status != SavedGameRequestStatus::Success || !game) {
+            LsDebug::LogErrorFormat("Google Cloud Save Open Failed: {0}", {engine::statusName(status)});
             return Finish();
         }
         cloudGame = game;
-        Service()->ReadBinaryData(game, [this](IGamesService::SavedGameRequestStatus readStatus,
-                                               const std::vector<unsigned char>& bytes) {
-            if (readStatus != IGamesService::SavedGameRequestStatus::Success) {
-                LsDebug::LogErrorFormat("Google Cloud Save Read Failed: {0}", {IGamesService::StatusName(readStatus)});
+        engine::GamesService::readBinaryData(game, [this](SavedGameRequestStatus readStatus, std::vector<std::uint8_t> bytes) {
+            if (readStatus != SavedGameRequestStatus::Success) {
+                LsDebug::LogErrorFormat("Google Cloud Save Read Failed: {0}", {engine::statusName(readStatus)});
                 return Finish();
             }
             if (bytes.empty()) return Finish();
@@ -93,7 +96,12 @@ void GoogleCloudSaveManager::CheckCloudSave(ConflictCallback conflict, std::func
                 });
                 return;
             }
-            if (conflictCallback) conflictCallback(cloudSaveData, clientLastUpdateTime, [this] { Finish(); });
+            if (!conflictCallback) {
+                // Nobody can choose: the launch goes on with the device's save.
+                LsDebug::LogError("Google Cloud Save conflict without a handler; the local save stays");
+                return Finish();
+            }
+            conflictCallback(cloudSaveData, clientLastUpdateTime, [this] { Finish(); });
         });
     });
 }
@@ -108,7 +116,7 @@ void GoogleCloudSaveManager::Finish() {
 
 void GoogleCloudSaveManager::UploadCloudSave(float delayTime) {
     if (!enableCloudSave || !settingOn || isAppLaunchChecking || !hasNewClientData || !engine::Internet::isReachable() ||
-        !GlobalContext::Instance() || !GooglePlayLogin::Instance().IsLogin() || !Service())
+        !GlobalContext::Instance() || !GooglePlayLogin::Instance().IsLogin())
         return;
     LsDebug::Log("GoogleCloudSaveManager.UploadCloudSave: start...");
     SceneObjectApi::LsStopCoroutine(HostHandle(GlobalContext::Instance()), lsUploadDelayCoroutine);
@@ -123,30 +131,30 @@ engine::Routine GoogleCloudSaveManager::DelayedUpload(float delayTime) {
 }
 
 void GoogleCloudSaveManager::OpenAndCommit() {
-    Service()->OpenWithAutomaticConflictResolution(GAME_SAVE, [this](IGamesService::SavedGameRequestStatus status,
-                                                                     std::shared_ptr<IGamesService::SavedGame> game) {
-        if (status != IGamesService::SavedGameRequestStatus::Success || !game) {
-            LsDebug::LogErrorFormat("Google Cloud Save Open Failed: {0}", {IGamesService::StatusName(status)});
+    Open([this](SavedGameRequestStatus status, engine::SavedGameHandle game) {
+        if (status != SavedGameRequestStatus::Success || !game) {
+            LsDebug::LogErrorFormat("Google Cloud Save Open Failed: {0}", {engine::statusName(status)});
             return;
         }
         cloudGame = game;
         engine::DateTime now = engine::DateTime::utcNow();
-        // The analytics client keeps the install's first-launch date in the save store.
+        // The analytics side keeps the install's first launch in the save store; a missing one
+        // counts as now.
         engine::DateTime firstLaunch = SaveDataHelper::Instance().GetDateTime(SaveKeys::FIRST_LAUNCH_DATE_TIME, now);
         std::string text = SaveDataHelper::Instance().GetFullSaveData().Serialize();
-        std::vector<unsigned char> bytes(text.begin(), text.end());
-        Service()->CommitUpdate(game, (now - firstLaunch).totalSeconds(), "Saved gameat " + now.toString(), bytes,
-                                [this](IGamesService::SavedGameRequestStatus commitStatus,
-                                       std::shared_ptr<IGamesService::SavedGame> committed) {
-                                    if (commitStatus != IGamesService::SavedGameRequestStatus::Success) {
-                                        LsDebug::LogErrorFormat("GoogleCloudManager Save Failed: {0}",
-                                                                {IGamesService::StatusName(commitStatus)});
-                                        return;
-                                    }
-                                    hasNewClientData = false;
-                                    cloudGame = committed;
-                                    LsDebug::Log("GoogleCloudManager Save Success");
-                                });
+        engine::SavedGameMetadataUpdate update;
+        update.withUpdatedPlayedTime((now - firstLaunch).totalSeconds()).withUpdatedDescription("Saved gameat " + now.toString());
+        engine::GamesService::commitUpdate(
+            game, update, std::vector<std::uint8_t>(text.begin(), text.end()),
+            [this](SavedGameRequestStatus commitStatus, engine::SavedGameHandle committed) {
+                if (commitStatus != SavedGameRequestStatus::Success) {
+                    LsDebug::LogErrorFormat("GoogleCloudManager Save Failed: {0}", {engine::statusName(commitStatus)});
+                    return;
+                }
+                hasNewClientData = false;
+                cloudGame = committed;
+                LsDebug::Log("GoogleCloudManager Save Success");
+            });
     });
 }
 

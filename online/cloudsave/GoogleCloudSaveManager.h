@@ -3,8 +3,8 @@
 #include "engine/routine/Routine.h"
 #include "engine/time/DateTime.h"
 #include "framework/core/Singleton.h"
+#include "engine/sdk/GamesService.h"
 #include "framework/save/SaveData.h"
-#include "online/cloudsave/IGamesService.h"
 
 #include <functional>
 #include <memory>
@@ -21,6 +21,7 @@ class GoogleCloudSaveManager : public Singleton<GoogleCloudSaveManager> {
 public:
     static constexpr const char* GAME_SAVE = "GameSave";
     static constexpr float DEFAULT_UPLOAD_DELAY_TIME = 3.0f;
+    static constexpr const char* SETTING_KEY = "LsCloudSave_On";
 
     // (the cloud save, the local last-update time, the continuation that ends the launch check)
     using ConflictCallback =
@@ -28,6 +29,7 @@ public:
 
     void Initialize() override;
     // finishCallback runs exactly once; after a conflict only when the continuation is called.
+    // Without a conflict callback a conflict keeps the local save.
     void CheckCloudSave(ConflictCallback conflictCallback, std::function<void()> finishCallback);
     // Only after the launch check, with new local data, online and signed in: now (0 or less) or
     // after the delay; a pending delayed upload is replaced.
@@ -47,6 +49,7 @@ private:
     void OnSaveFinish(OnSaveFinishEvent& e);
     void Finish();
     void OpenAndCommit();
+    static void Open(engine::GamesService::OpenCallback callback);
     engine::Routine DelayedUpload(float delayTime);
 
     ConflictCallback conflictCallback;
@@ -54,7 +57,7 @@ private:
     engine::RoutineHandle lsUploadDelayCoroutine;
     engine::DateTime clientLastUpdateTime;
     bool hasNewClientData = false;
-    std::shared_ptr<IGamesService::SavedGame> cloudGame;
+    engine::SavedGameHandle cloudGame;
     bool enableCloudSave = false;
     bool cloudSaveDefaultValue = true;
     bool settingOn = true;

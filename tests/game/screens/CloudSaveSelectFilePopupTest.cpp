@@ -10,10 +10,9 @@
 #include "game/meta/ProgressionManager.h"
 #include "online/cloudsave/GoogleCloudSaveManager.h"
 #include "online/cloudsave/GooglePlayLogin.h"
-#include "tests/framework/support/InstalledForTest.h"
+#include "engine/sdk/GamesService.h"
 #include "tests/game/support/GameTestApp.h"
 #include "tests/game/support/SkinFixture.h"
-#include "tests/support/ScriptedGamesService.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +22,13 @@ using Larkspan::SaveDataHelper;
 
 struct CloudSaveSelectFilePopupTest : ::testing::Test {
     game_testing::GameTestApp t;
-    test_support::ScriptedGamesService games;
-    Larkspan::testing::InstalledForTest<Larkspan::IGamesService> installed{&games};
     CloudSaveSelectFilePopup* popup = nullptr;
     Larkspan::SaveData cloud;
     std::vector<bool> choices;
 
     void SetUp() override {
+        // The device's save is changed (and stamped) at this time, before the cloud copy's.
+        t.app.clock().setUtcNow(engine::DateTime::parse("2025-01-01 08:00:00").value().toTimePoint());
         Larkspan::GlobalContext::CreateGlobalContext();
         auto* skins = engine::SceneObject::create("Skins")->addComponent<ProgressionManager>();
         game_testing::UseBuiltInSkins(
@@ -54,10 +53,16 @@ struct CloudSaveSelectFilePopupTest : ::testing::Test {
     void HoldLaunchCheck() {
         game_testing::UseBuiltInFlight({{"EnableFeatures", "pk_id=enableLsCloudSave;value=True;"}});
         engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
-        games.savedGame = cloud.Serialize();
+        std::string text = cloud.Serialize();
+        engine::GamesService::store("GameSave", {std::vector<std::uint8_t>(text.begin(), text.end()), 0, "", {}});
         SaveDataHelper::Instance().SaveImmediate();
+        // Read back as the next launch finds it, stamped before the cloud copy.
+        SaveDataHelper::Instance().Initialize();
+        ASSERT_EQ(SaveDataHelper::Instance().LastUpdateTimeBeforeLaunch().year(), 2025);
         Larkspan::GooglePlayLogin::Instance().Init([] {});
+        t.app.step();
         Larkspan::GoogleCloudSaveManager::Instance().CheckCloudSave([](auto&&...) {}, [] {});
+        t.app.runFrames(3);
     }
 };
 
@@ -95,8 +100,9 @@ TEST_F(CloudSaveSelectFilePopupTest, CloseActsAsTheDeviceChoiceOnlyDuringTheLaun
 
 TEST_F(CloudSaveSelectFilePopupTest, TheCloudChoiceAfterTheLaunchRestartsTheApp) {
     HoldLaunchCheck();
-    games.savedGame.clear();
+    engine::GamesService::store("GameSave", {});
     Larkspan::GoogleCloudSaveManager::Instance().CheckCloudSave([](auto&&...) {}, [] {});
+    t.app.runFrames(3);
     ASSERT_FALSE(Larkspan::GoogleCloudSaveManager::Instance().IsAppLaunchChecking());
     engine::JavaRuntime::define(CloudSaveSelectFilePopup::PLUGIN_NAME).staticMethod("doRestart", engine::JavaRuntime::returns({}));
     popup->OnCloudButtonClick();

@@ -28,9 +28,14 @@ TEST(ServiceDoublesTest, EachSwitchReachesTheServiceThatAnswersIt) {
 
     game_testing::UseBuiltInFlight({doubles.CloudSave(true)});
     engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
-    doubles.SignedIn(false);
-    Larkspan::GooglePlayLogin::Instance().Init([] {});
-    EXPECT_FALSE(Larkspan::GooglePlayLogin::Instance().IsLogin());
+    for (bool signedIn : {false, true}) {
+        doubles.SignedIn(signedIn);
+        bool done = false;
+        Larkspan::GooglePlayLogin::Instance().Init([&] { done = true; });
+        t.app.step();
+        EXPECT_TRUE(done);
+        EXPECT_EQ(Larkspan::GooglePlayLogin::Instance().IsLogin(), signedIn);
+    }
     EXPECT_TRUE(Larkspan::GoogleCloudSaveManager::Instance().EnableCloudSave());
     EXPECT_TRUE(Larkspan::GoogleCloudSaveManager::Instance().SettingOn());
 }

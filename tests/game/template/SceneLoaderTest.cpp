@@ -8,6 +8,7 @@
 #include "engine/http/WebRequest.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/sdk/GamesService.h"
 #include "engine/settings/Settings.h"
 #include "framework/core/EventCenter.h"
 #include "framework/core/GlobalContext.h"
@@ -22,10 +23,8 @@
 #include "game/template/AudioController.h"
 #include "online/account/LoginToLarkspan.h"
 #include "plugins/startup/TrellisPlugin.h"
-#include "tests/framework/support/InstalledForTest.h"
 #include "tests/game/support/StartupFixture.h"
 #include "tests/support/ScriptedAdsClient.h"
-#include "tests/support/ScriptedGamesService.h"
 
 #include <gtest/gtest.h>
 
@@ -177,8 +176,6 @@ TEST_F(SceneLoaderTest, TheBusyWaitEndsAfterFiveSecondsOfRealTime) {
 }
 
 TEST_F(SceneLoaderTest, ACloudSaveConflictHoldsTheStartUpUntilThePlayerChooses) {
-    test_support::ScriptedGamesService games;
-    Larkspan::testing::InstalledForTest<Larkspan::IGamesService> installed(&games);
     engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
     // A local save written on an earlier day, a newer copy in the cloud.
     app.clock().setUtcNow(engine::DateTime::parse("2025-01-01 08:00:00").value().toTimePoint());
@@ -191,7 +188,8 @@ TEST_F(SceneLoaderTest, ACloudSaveConflictHoldsTheStartUpUntilThePlayerChooses) 
     Larkspan::SaveData cloud;
     cloud.SetInt("User_Level", 9);
     cloud.SetLastUpdateTime(engine::DateTime::parse("2025-06-01 08:00:00").value());
-    games.savedGame = cloud.Serialize();
+    std::string text = cloud.Serialize();
+    engine::GamesService::store("GameSave", {std::vector<std::uint8_t>(text.begin(), text.end()), 0, "", {}});
     Boot();
     ASSERT_TRUE(RunUntilScene("Init"));
     app.runFrames(5);
