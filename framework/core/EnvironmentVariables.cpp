@@ -50,6 +50,7 @@ void readPlatform(const engine::ValueMap& root, const char* name, PlatformData& 
     readText(*map, "privateKey2", record.privateKey2);
     readText(*map, "privateKey3", record.privateKey3);
     readText(*map, "storeUrl", record.storeUrl);
+    readText(*map, "accountPassword", record.accountPassword);
     readText(*map, "ironSourceKey", record.ironSourceKey);
     readText(*map, "ironSourceInterstitialAdUnitId", record.ironSourceInterstitialAdUnitId);
     readText(*map, "ironSourceRewardedAdUnitId", record.ironSourceRewardedAdUnitId);
@@ -182,6 +183,7 @@ std::unique_ptr<EnvironmentVariables> EnvironmentVariables::FromMembers(const en
     for (auto [recordName, record] : {std::pair{"android", &env->android}, std::pair{"ios", &env->ios}}) {
         for (auto [field, value] : {std::pair{"publicKey", &record->publicKey}, std::pair{"privateKey1", &record->privateKey1},
                                     std::pair{"privateKey2", &record->privateKey2}, std::pair{"privateKey3", &record->privateKey3},
+                                    std::pair{"accountPassword", &record->accountPassword},
                                     std::pair{"ironSourceKey", &record->ironSourceKey},
                                     std::pair{"halcyonCloudApiKey", &record->halcyonCloudApiKey}})
             overrideSecret(recordName, field, *value);

@@ -13,6 +13,9 @@ struct PlatformData {
     std::string privateKey2;  // secret: never logged
     std::string privateKey3;  // secret: never logged
     std::string storeUrl;
+    // The password of the device-id account requests. The server expects the app's name here, so
+    // it proves nothing a caller could not know; it is configured, never written in code or logs.
+    std::string accountPassword;  // secret: never logged
     std::string ironSourceKey;  // secret: never logged
     std::string ironSourceInterstitialAdUnitId;
     std::string ironSourceRewardedAdUnitId;

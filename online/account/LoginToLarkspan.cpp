@@ -1,20 +1,32 @@
 #include "online/account/LoginToLarkspan.h"
 
 #include "engine/http/WebRequest.h"
+#include "framework/core/EventCenter.h"
+#include "framework/core/GlobalContext.h"
 #include "framework/core/LsDebug.h"
+#include "framework/flight/FlightEvents.h"
 #include "framework/flight/FlightHelper.h"
 #include "framework/flight/FlightTables.h"
 #include "framework/util/ApplicationInfo.h"
+#include "framework/util/SceneObjectApi.h"
 #include "online/account/LsAuthentication.h"
+
+#include <utility>
 
 namespace Larkspan {
 
-void LoginToLarkspan::Initialize() { InitFlightTableData(); }
+void LoginToLarkspan::Initialize() {
+    InitFlightTableData();
+    EventCenter::RegisterEvent<OnFlightDownloadedEvent>(this, &LoginToLarkspan::OnFlightDownloaded);
+}
+
+void LoginToLarkspan::OnFlightDownloaded(OnFlightDownloadedEvent&) { InitFlightTableData(); }
 
 void LoginToLarkspan::InitFlightTableData() {
     enableLoginToLarkspan = true;
+    // A negative time-out gives the client's default.
     loginLarkspanTimeout = FlightHelper::GetValue<int>(FlightTables::GAME_CONFIG, "loginLarkspanTimeout",
-                                                       FlightColumns::VALUE, LOGIN_LARKSPAN_TIMEOUT);
+                                                       FlightColumns::VALUE, LOGIN_LARKSPAN_TIMEOUT, true);
 }
 
 void LoginToLarkspan::Finish(bool loggedIn, const ResultCallback& callback) {
@@ -27,18 +39,46 @@ void LoginToLarkspan::TryLogin(ResultCallback resultCallback) {
     if (LsAuthentication::Instance().IsLogin()) return Finish(true, resultCallback);
     if (!enableLoginToLarkspan) return Finish(false, resultCallback);
     LsDebug::Log("LoginToLarkspan: start...");
+    Login([this, resultCallback] { Finish(true, resultCallback); }, [this, resultCallback] { Finish(false, resultCallback); });
+}
+
+void LoginToLarkspan::Login(std::function<void()> successCallback, std::function<void()> failedCallback) {
+    SceneObjectApi::LsStartCoroutine(GlobalContext::Instance(),
+                                     LoginRoutine(std::move(successCallback), std::move(failedCallback)));
+}
+
+engine::Routine LoginToLarkspan::LoginRoutine(std::function<void()> success, std::function<void()> failed) {
     LsAuthentication::Instance().LoginWithUdid(
         ApplicationInfo::Udid(),
-        [this, resultCallback](const LsAuthentication::LoginWithUdidResult&) {
+        [success](const LsAuthentication::LoginWithUdidResult&) {
             LsDebug::Log("LoginToLarkspan: login success");
-            Finish(true, resultCallback);
+            if (success) success();
         },
-        [this, resultCallback] { Finish(false, resultCallback); },
+        [this, success, failed] {
+            if (createAccountState) {
+                LsDebug::LogError("LoginToLarkspan: already create an account, but login failed!");
+                if (failed) failed();
+                return;
+            }
+            LsAuthentication::Instance().CreateWithUdid(
+                ApplicationInfo::Udid(), "Guest", "",
+                [this, success, failed](const LsAuthentication::CreateWithUdidResult& created) {
+                    if (!created.isSuccess) {
+                        LsDebug::Log("LoginToLarkspan: create account failed");
+                        if (failed) failed();
+                        return;
+                    }
+                    // A new routine: the guest account is made at most once per process.
+                    createAccountState = true;
+                    Login(success, failed);
+                });
+        },
         [this] {
             isDone = true;
             isTimeout = true;
         },
         loginLarkspanTimeout);
+    co_await engine::nextFrame();
 }
 
 }  // namespace Larkspan

@@ -12,7 +12,9 @@
 namespace Larkspan {
 
 std::string LsMultiplayer::GetUserShareDataResult::ToString() const {
-    return "isSuccess=" + std::string(isSuccess ? "True" : "False") + ",data=" + data.value_or("") +
+    // The data is a whole save: its length only.
+    std::string shownData = data ? "(" + std::to_string(data->size()) + " characters)" : "";
+    return "isSuccess=" + std::string(isSuccess ? "True" : "False") + ",data=" + shownData +
            ",errorMessage=" + errorMessage;
 }
 

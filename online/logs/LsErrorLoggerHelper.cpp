@@ -13,6 +13,9 @@
 #include "framework/util/ApplicationInfo.h"
 #include "framework/util/SceneObjectApi.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace Larkspan {
 
 namespace {
@@ -82,55 +85,66 @@ void LsErrorLoggerHelper::LoadCache() {
     }
 }
 
+bool LsErrorLoggerHelper::IsCached(const std::string& description) const {
+    for (const auto& e : cachedErrors)
+        if (e.description == description) return true;
+    return false;
+}
+
 void LsErrorLoggerHelper::Log(const std::string& description, const std::string& additionalInfo) {
     if (optedOut() || engine::Application::identity().platform == engine::Platform::Editor) return;
+    if (IsCached(description)) return SendQueuedLogs();
+    // The device text is added here only, so a report waiting in the queue carries it once.
     const auto& identity = engine::Application::identity();
     std::string info = additionalInfo + ",Device ID=" + ApplicationInfo::Udid() + ",Device Model=" +
                        identity.deviceModel + ",Operating System=" + identity.operatingSystem +
                        ",SystemLanguage=" + identity.systemLanguage + ",ApkDate=" + buildVersion;
-    for (const auto& e : cachedErrors) {
-        if (e.description == description) {
-            SendQueuedLogs();
-            return;
-        }
-    }
-    queuedLogs.push_back(Error{description, info});
+    queuedLogs.push_back(Error{description, std::move(info)});
     Save();
     if (isSending) return;
-    isSending = true;
     Send(queuedLogs.back());
 }
 
 void LsErrorLoggerHelper::SendQueuedLogs() {
-    if (isSending || queuedLogs.empty()) return;
-    Error head = queuedLogs.front();
-    queuedLogs.pop_front();
-    Log(head.description, head.additionalInfo);
+    if (isSending) return;
+    while (!queuedLogs.empty() && IsCached(queuedLogs.front().description)) queuedLogs.pop_front();
+    if (!queuedLogs.empty()) Send(queuedLogs.front());
 }
 
 void LsErrorLoggerHelper::Send(const Error& error) {
+    isSending = true;
+    inFlight = error;
     FormFields fields;
     fields.Add("appName", GlobalContext::Environment().CurrentPlatform().appName);
     fields.Add("errorDescription", error.description);
     fields.Add("additionalInfo", error.additionalInfo);
     fields.Add("version", buildVersion);
-    HttpRequest::Request(
+    auto request = HttpRequest::Request(
         TrellisConsts::API_SUBMIT_ERROR_LOG(), fields, GlobalContext::Environment().CurrentPlatform(),
         [](bool isSuccess, const std::string& result, const std::string& err) {
             LsErrorLoggerHelper::Instance().OnLogFinished(isSuccess, result, err);
         },
         HttpRequest::REQUEST_TIME_OUT);
+    // Never sent (no global context to run it): nothing is in flight, the report stays queued.
+    if (!request) {
+        isSending = false;
+        inFlight.reset();
+    }
 }
 
 void LsErrorLoggerHelper::OnLogFinished(bool isSuccess, const std::string& result, const std::string& error) {
     isSending = false;
+    std::optional<Error> sent = std::exchange(inFlight, std::nullopt);
     if (!isSuccess) {
-        LsDebug::LogError("LsErrorLoggerHelper.OnLogFinished: error=" + error + ",result=" + result);
+        // Reply bodies are logged by their length only.
+        LsDebug::LogError("LsErrorLoggerHelper.OnLogFinished: error=" + error +
+                          ",result length=" + std::to_string(result.size()));
         return;
     }
-    if (!queuedLogs.empty()) {
-        cachedErrors.push_back(queuedLogs.front());
-        queuedLogs.pop_front();
+    if (sent) {
+        auto entry = std::find(queuedLogs.begin(), queuedLogs.end(), *sent);
+        if (entry != queuedLogs.end()) queuedLogs.erase(entry);
+        cachedErrors.push_back(std::move(*sent));
     }
     Save();
     SendQueuedLogs();

@@ -3,6 +3,7 @@
 #include "framework/core/Singleton.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,17 +18,22 @@ public:
     struct Error {
         std::string description;
         std::string additionalInfo;
+        bool operator==(const Error&) const = default;
     };
 
     std::string buildVersion = "1.0.0";
     std::vector<Error> cachedErrors;
     std::deque<Error> queuedLogs;
+    // The report on its way; the reply retires exactly it from the queue.
+    std::optional<Error> inFlight;
     bool isSending = false;
     bool isSaving = false;
     bool isSavingQueued = false;
 
     void Initialize() override;
+    // Adds the device text to additionalInfo once, queues the report and sends it when idle.
     void Log(const std::string& description, const std::string& additionalInfo);
+    // Sends the oldest queued report when idle; those already sent under this build are dropped.
     void SendQueuedLogs();
     void OnLogFinished(bool isSuccess, const std::string& result, const std::string& error);
 
@@ -37,6 +43,7 @@ public:
 private:
     void LoadCache();
     void Save();
+    bool IsCached(const std::string& description) const;
     void Send(const Error& error);
 };
 

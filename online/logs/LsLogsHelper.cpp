@@ -1,6 +1,7 @@
 #include "online/logs/LsLogsHelper.h"
 
 #include "engine/http/WebRequest.h"
+#include "engine/io/Files.h"
 #include "engine/json/Json.h"
 #include "engine/loop/Application.h"
 #include "engine/settings/Settings.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <limits>
 #include <sstream>
 
 namespace Larkspan {
@@ -103,15 +105,30 @@ void LsLogsHelper::LogEventAsync(const std::string& eventName, const std::string
     if (optedOut() || engine::Application::identity().platform == engine::Platform::Editor) return;
     try {
         std::string line = BuildEventLine(eventName, eventCategory, parameters);
-        // A failed write is reported by the file functions; its id is spent all the same, and
-        // the sender steps over the gap.
+        // A failed write is reported by the file functions themselves.
         FileHelper::SaveFile(Paths::DocumentsDirectory(), FileNameFor(LogId()),
                              engine::Json::write(engine::Value::map({{"log", engine::Value(line)}})).value(), true);
     } catch (const std::exception& e) {
         LsDebug::LogError(std::string("LsLogsHelper.SaveLog: error=") + e.what());
     }
-    SetLogId(LogId() + 1);
+    // The id is spent whatever happened to the write; the sender steps over a missing file.
+    if (LogId() < std::numeric_limits<int>::max()) SetLogId(LogId() + 1);
     SendCachedLog();
+}
+
+void LsLogsHelper::SetAside(const std::string& directory, const std::string& file, const std::string& why) {
+    std::string base = file + UNREADABLE_SUFFIX + engine::DateTime::now().format("yyyyMMdd-HHmmss");
+    std::string name = base;
+    for (int n = 1; FileHelper::IsFileExist(directory, name); ++n) name = base + "-" + std::to_string(n);
+    auto moved = engine::Files::moveFile(Paths::Combine(directory, file), Paths::Combine(directory, name));
+    if (moved) {
+        LsDebug::LogError("LsLogsHelper: unreadable session log " + file + " (" + why + ") set aside as " + name);
+        return;
+    }
+    // It must not hold the queue up: gone is better than stuck.
+    LsDebug::LogError("LsLogsHelper: unreadable session log " + file + " (" + why + ") could not be set aside (" +
+                      moved.message + ") and is deleted");
+    FileHelper::DeleteFile(directory, file);
 }
 
 void LsLogsHelper::SendCachedLog() {
@@ -122,44 +139,67 @@ void LsLogsHelper::SendCachedLog() {
     try {
         traceId = 1;
         std::string directory = Paths::DocumentsDirectory();
-        traceId = 2;
-        std::string file = FileNameFor(OldestLogId());
-        traceId = 3;
-        std::string path = Paths::Combine(directory, file);
-        traceId = 12;
-        if (!FileHelper::IsFileExist(directory, file)) {
-            SetOldestLogId(LogId() - 1);
+        const int newest = LogId();
+        int oldest = OldestLogId();
+        // Outside the ids written so far (a store from an older build or damaged settings): start
+        // from the nearest end of them.
+        if (oldest < 0) oldest = 0;
+        if (oldest > newest) oldest = newest;
+        // Every id below LogId was spent on a write; a missing file (a failed write) is skipped
+        // one id at a time, so the files after it are still sent. Bounded per call, so a wide gap
+        // from damaged settings cannot stall the frame; the next trigger goes on from there.
+        for (int steps = 0; steps < MAX_STEPS_PER_CALL && oldest < newest; ++steps) {
+            traceId = 2;
+            std::string file = FileNameFor(oldest);
+            traceId = 3;
+            std::string path = Paths::Combine(directory, file);
+            traceId = 12;
+            if (!FileHelper::IsFileExist(directory, file)) {
+                ++oldest;
+                continue;
+            }
+            traceId = 4;
+            auto content = FileHelper::LoadFile(directory, file, true);
+            traceId = 6;
+            std::optional<std::string> log;
+            std::string problem = "empty";
+            if (content && !content->empty()) {
+                traceId = 8;
+                auto parsed = engine::Json::parse(*content);
+                traceId = 9;
+                if (!parsed) problem = "not JSON";
+                else if (const std::string* text = (*parsed)["log"].ifText()) log = *text;
+                else problem = "no log text";
+            }
+            if (!log) {
+                if (!content || content->empty()) LsDebug::LogError("LsLogsHelper: file is null, path=" + path);
+                SetAside(directory, file, problem);
+                ++oldest;
+                continue;
+            }
+            traceId = 10;
+            SetOldestLogId(oldest);
+            isSending = true;
+            FormFields fields;
+            fields.Add("appName", GlobalContext::Environment().CurrentPlatform().appName);
+            fields.Add("uid", ApplicationInfo::Udid());
+            fields.Add("version", buildVersion);
+            fields.Add("flight", std::to_string(GlobalContext::Flight().FlightNumberForLogging()));
+            fields.Add("log", *log);
+            traceId = 11;
+            auto request = HttpRequest::Request(
+                TrellisConsts::API_LOG_TO_SQL(), fields, GlobalContext::Environment().CurrentPlatform(),
+                [](bool isSuccess, const std::string& result, const std::string& error) {
+                    LsLogsHelper::Instance().OnLogFinished(isSuccess, result, error);
+                },
+                HttpRequest::REQUEST_TIME_OUT);
+            // Not sent (no global context to run it): the file waits for the next trigger.
+            if (!request) isSending = false;
             return;
         }
-        traceId = 4;
-        auto content = FileHelper::LoadFile(directory, file, true);
-        traceId = 6;
-        if (!content || content->empty()) {
-            LsDebug::LogError("LsLogsHelper: file is null, path=" + path);
-            return;
-        }
-        traceId = 8;
-        auto parsed = engine::Json::parse(*content);
-        if (!parsed) throw std::runtime_error(parsed.error());
-        traceId = 9;
-        const std::string* log = (*parsed)["log"].ifText();
-        if (!log) throw std::runtime_error("no log text in " + file);
-        traceId = 10;
-        isSending = true;
-        FormFields fields;
-        fields.Add("appName", GlobalContext::Environment().CurrentPlatform().appName);
-        fields.Add("uid", ApplicationInfo::Udid());
-        fields.Add("version", buildVersion);
-        fields.Add("flight", std::to_string(GlobalContext::Flight().FlightNumberForLogging()));
-        fields.Add("log", *log);
-        traceId = 11;
-        HttpRequest::Request(
-            TrellisConsts::API_LOG_TO_SQL(), fields, GlobalContext::Environment().CurrentPlatform(),
-            [](bool isSuccess, const std::string& result, const std::string& error) {
-                LsLogsHelper::Instance().OnLogFinished(isSuccess, result, error);
-            },
-            HttpRequest::REQUEST_TIME_OUT);
+        SetOldestLogId(oldest);
     } catch (const std::exception& e) {
+        isSending = false;
         LsDebug::LogError("LsLogsHelper.SendCachedLog: traceId=" + std::to_string(traceId) + ",error=" + e.what());
     }
 }
@@ -167,7 +207,8 @@ void LsLogsHelper::SendCachedLog() {
 void LsLogsHelper::OnLogFinished(bool isSuccess, const std::string& result, const std::string& error) {
     isSending = false;
     if (!isSuccess) {
-        LsDebug::LogError("LsLogsHelper.OnLogFinished: error=" + error + ",result=" + result);
+        // Reply bodies are logged by their length only.
+        LsDebug::LogError("LsLogsHelper.OnLogFinished: error=" + error + ",result length=" + std::to_string(result.size()));
         return;
     }
     FileHelper::DeleteFile(Paths::DocumentsDirectory(), FileNameFor(OldestLogId()));

@@ -14,6 +14,10 @@ namespace Larkspan {
 class LsLogsHelper : public Singleton<LsLogsHelper> {
 public:
     static constexpr const char* FILE_NAME = "lsSessionLog";
+    // Set-aside copies of files that did not read: the file's name, this, and the local time.
+    static constexpr const char* UNREADABLE_SUFFIX = ".unreadable-";
+    // Missing or unreadable files one call steps over before it leaves the rest to the next.
+    static constexpr int MAX_STEPS_PER_CALL = 64;
 
     std::string buildVersion = "1.0.0";
     bool isSending = false;
@@ -39,8 +43,13 @@ public:
                                       const std::optional<Parameters>& parameters);
     // device, ios (Android and iOS only), startdate, starttime, uniqueid, version, flight.
     static Parameters BasicParameters();
+    // Sends the oldest stored file when idle, online and allowed. Missing files are stepped over
+    // and unreadable ones set aside, so neither holds the queue up.
     void SendCachedLog();
     void OnLogFinished(bool isSuccess, const std::string& result, const std::string& error);
+
+private:
+    static void SetAside(const std::string& directory, const std::string& file, const std::string& why);
 };
 
 }  // namespace Larkspan

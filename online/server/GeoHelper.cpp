@@ -35,24 +35,29 @@ void GeoHelper::GetCountryCode(CountryCallback callback, bool refetch) {
 void GeoHelper::OnCountryCodeReceived(bool isSuccess, const std::string& result, const std::string& error) {
     if (!isSuccess) {
         LsDebug::LogErrorFormat(TAG, "Get country code failed: {0}", error);
-        RunWaiters(std::nullopt);
+        RunWaiters(std::nullopt, result);
         return;
     }
     std::optional<engine::ValueMap> payload = ResultParser::ParseDictionary(result);
     const engine::Value* code = payload ? payload->find("countryCode") : nullptr;
     const std::string* text = code ? code->ifText() : nullptr;
     if (!text) {
-        LsDebug::LogErrorFormat(TAG, "Get country code failed, result = {0}, error = {1}", result,
-                                "no countryCode in the reply");
-        RunWaiters(std::string());
+        LogFailure(result, "no countryCode in the reply");
+        RunWaiters(std::string(), result);
         return;
     }
     countryCode = *text;
     engine::Settings::setString(SaveKeys::GEO_CACHED_COUNTRY_CODE, countryCode);
-    RunWaiters(countryCode);
+    RunWaiters(countryCode, result);
 }
 
-void GeoHelper::RunWaiters(const std::optional<std::string>& code) {
+void GeoHelper::LogFailure(const std::string& result, const std::string& error) {
+    // Reply bodies are logged by their length only.
+    LsDebug::LogErrorFormat(TAG, "Get country code failed, result length = {0}, error = {1}",
+                            static_cast<long long>(result.size()), error);
+}
+
+void GeoHelper::RunWaiters(const std::optional<std::string>& code, const std::string& result) {
     auto waiters = std::move(onGetCountryCodeCallback);
     onGetCountryCodeCallback.clear();
     for (auto& waiter : waiters) {
@@ -60,8 +65,7 @@ void GeoHelper::RunWaiters(const std::optional<std::string>& code) {
         try {
             waiter(code);
         } catch (const std::exception& e) {
-            LsDebug::LogErrorFormat(TAG, "Get country code failed, result = {0}, error = {1}", code.value_or(""),
-                                    e.what());
+            LogFailure(result, e.what());
             return;
         }
     }

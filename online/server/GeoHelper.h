@@ -24,7 +24,8 @@ public:
     void OnCountryCodeReceived(bool isSuccess, const std::string& result, const std::string& error);
 
 private:
-    void RunWaiters(const std::optional<std::string>& code);
+    static void LogFailure(const std::string& result, const std::string& error);
+    void RunWaiters(const std::optional<std::string>& code, const std::string& result);
 
     std::string countryCode;
     std::vector<CountryCallback> onGetCountryCodeCallback;

@@ -25,6 +25,12 @@ void ServerTimeHelper::GetServerTime(std::function<void()> callback) {
         HttpRequest::REQUEST_TIME_OUT, true, true);
 }
 
+void ServerTimeHelper::WaitServerTimeReady(std::function<void()> callback) {
+    if (!callback) return;
+    if (isServerTimeSynced) return callback();
+    onServerTimeSyncedCallback.push_back(std::move(callback));
+}
+
 bool ServerTimeHelper::ParseTimestamp(const std::string& reply, std::int64_t& seconds) {
     static const std::string kKey = "timestamp=";
     for (std::size_t at = reply.find(kKey); at != std::string::npos; at = reply.find(kKey, at + 1)) {
@@ -33,7 +39,9 @@ bool ServerTimeHelper::ParseTimestamp(const std::string& reply, std::int64_t& se
         while (end < reply.size() && std::isdigit(static_cast<unsigned char>(reply[end]))) ++end;
         if (end == digits || reply.compare(end, 3, ";;;") != 0) continue;
         engine::Parsed<std::int64_t> number = engine::parseInt64(reply.substr(digits, end - digits));
-        if (!number) return false;
+        // Past the calendar's last second the clock could not count on without overflowing.
+        constexpr std::int64_t kLastSecondOfYear9999 = 253402300799;
+        if (!number || number.value > kLastSecondOfYear9999) return false;
         seconds = number.value;
         return true;
     }
@@ -42,8 +50,10 @@ bool ServerTimeHelper::ParseTimestamp(const std::string& reply, std::int64_t& se
 
 void ServerTimeHelper::OnGetServerTimeFinished(bool isSuccess, const std::string& result, const std::string& error) {
     if (!isSuccess) {
-        // The waiters stay queued for the next request that gets an answer.
-        LsDebug::LogErrorFormat(TAG, "Get server time failed: result = {0}, error = {1}", result, error);
+        // The waiters stay queued for the next request that gets an answer. Reply bodies are
+        // logged by their length only.
+        LsDebug::LogErrorFormat(TAG, "Get server time failed: result length = {0}, error = {1}",
+                                static_cast<long long>(result.size()), error);
         return;
     }
     std::int64_t seconds = 0;
@@ -52,9 +62,13 @@ void ServerTimeHelper::OnGetServerTimeFinished(bool isSuccess, const std::string
         isServerTimeSynced = true;
         lastSyncEngineRealtime = engine::Time::realtimeSinceStartup();
     } else {
-        LsDebug::LogErrorFormat(TAG, "Parse server time failed: result = {0}, error = {1}", result,
-                                "no timestamp in the reply");
+        LsDebug::LogErrorFormat(TAG, "Parse server time failed: result length = {0}, error = {1}",
+                                static_cast<long long>(result.size()), "no timestamp in the reply");
     }
+    RunWaiters();
+}
+
+void ServerTimeHelper::RunWaiters() {
     auto waiters = std::move(onServerTimeSyncedCallback);
     onServerTimeSyncedCallback.clear();
     for (auto& waiter : waiters) {
@@ -77,6 +91,10 @@ std::int64_t ServerTimeHelper::ServerTimestamp() const {
 engine::DateTime ServerTimeHelper::ServerDateTime() const {
     if (!isServerTimeSynced) LsDebug::LogError(TAG, "Server time is not synced yet, ServerDateTime won't be correct");
     return engine::DateTime::fromUnixSeconds(ServerTimestamp()).withKind(engine::DateTimeKind::Unspecified);
+}
+
+engine::DateTime ServerTimeHelper::LocalDateTime() const {
+    return ServerDateTime().withKind(engine::DateTimeKind::Utc).toLocalTime();
 }
 
 }  // namespace Larkspan

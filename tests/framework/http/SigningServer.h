@@ -40,7 +40,7 @@ inline std::string expectedSignature(const test_support::LoopbackServer::Fields&
 inline void useTestEnvironment() {
     engine::Resources::add("EnvironmentVariables",
                            R"({"isDebugBuild":true,"saveCipherKey":"0123456789abcdefghijklmnopqrstuv",)"
-                           R"("android":{"appName":"tower","publicKey":"PUB","privateKey1":"k1","privateKey2":"k2",)"
+                           R"("android":{"appName":"tower","accountPassword":"tower","publicKey":"PUB","privateKey1":"k1","privateKey2":"k2",)"
                            R"("privateKey3":"k3"},"trellisConsts":{}})");
 }
 
@@ -57,6 +57,10 @@ inline std::string okEnvelope(const std::string& resultJson, long long timestamp
     return R"({"status":"ok","result":)" + resultJson + R"(,"timestamp":)" + std::to_string(timestamp) + "}";
 }
 
+inline std::string errorEnvelope(const std::string& code, const std::string& message = "refused") {
+    return R"({"error":{"code":")" + code + R"(","message":")" + message + R"(","details":""}})";
+}
+
 class SigningServer {
 public:
     using Reply = test_support::LoopbackServer::Reply;
@@ -69,7 +73,12 @@ public:
     std::string url(const std::string& path) const { return m_Server.url(path); }
     void reply(const std::string& path, Reply reply) {
         std::lock_guard lock(m_Mutex);
-        m_Replies[path] = std::move(reply);
+        m_Replies[path] = {std::move(reply)};
+    }
+    // Replies for successive posts to one path, in order; the last one answers every later post.
+    void replies(const std::string& path, std::vector<Reply> replies) {
+        std::lock_guard lock(m_Mutex);
+        m_Replies[path] = std::move(replies);
     }
     // Posts whose signature did not check out; unsigned posts count only when signing is required.
     int badSignatures() const {
@@ -100,13 +109,16 @@ private:
             }
         }
         auto it = m_Replies.find(request.path);
-        if (it == m_Replies.end()) return replyOf(404, R"({"error":{"code":"NOT_FOUND","message":"no route","details":""}})");
-        return it->second;
+        if (it == m_Replies.end() || it->second.empty())
+            return replyOf(404, R"({"error":{"code":"NOT_FOUND","message":"no route","details":""}})");
+        Reply next = it->second.front();
+        if (it->second.size() > 1) it->second.erase(it->second.begin());
+        return next;
     }
 
     std::string m_Key;
     mutable std::mutex m_Mutex;
-    std::map<std::string, Reply> m_Replies;
+    std::map<std::string, std::vector<Reply>> m_Replies;
     int m_BadSignatures = 0;
     bool m_RequireSignature = true;
     test_support::LoopbackServer m_Server;

@@ -19,7 +19,9 @@ inline constexpr const char* TEST_CIPHER_KEY = "t3stk3y0123456789abcdefghijklmno
 inline std::string EnvironmentJson(std::initializer_list<std::pair<std::string, engine::Value>> overrides = {}) {
     engine::ValueMap root;
     root.set("saveCipherKey", engine::Value(TEST_CIPHER_KEY));
-    root.set("android", engine::Value::map({{"appName", engine::Value("test.app")}}));
+    // The account password is the app's name, as the server expects it.
+    root.set("android", engine::Value::map({{"appName", engine::Value("test.app")},
+                                            {"accountPassword", engine::Value("test.app")}}));
     for (const auto& [name, value] : overrides) root.set(name, value);
     return engine::Json::write(engine::Value(std::move(root))).value();
 }

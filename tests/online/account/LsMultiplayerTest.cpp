@@ -38,7 +38,9 @@ TEST(LsMultiplayer, DataOfAGetReplyComesFromTheFirstObjectByItsKind) {
     result.isSuccess = true;
     result.data = "d";
     result.errorMessage = "none";
-    EXPECT_EQ(result.ToString(), "isSuccess=True,data=d,errorMessage=none");
+    EXPECT_EQ(result.ToString(), "isSuccess=True,data=(1 characters),errorMessage=none") << "a save is never shown";
+    result.data.reset();
+    EXPECT_EQ(result.ToString(), "isSuccess=True,data=,errorMessage=none");
 }
 
 }  // namespace

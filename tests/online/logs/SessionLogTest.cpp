@@ -2,6 +2,8 @@
 #include "online/logs/LsLogsHelper.h"
 
 #include "engine/crypto/Crypto.h"
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
 #include "engine/json/Json.h"
 #include "engine/loop/Application.h"
 #include "engine/settings/Settings.h"
@@ -127,14 +129,12 @@ protected:
 TEST_F(SessionLogTest, AFreshInstallStoresEachEventAndDrainsTheFilesInIdOrder) {
     Boot(true);
     auto& logs = LsLogsHelper::Instance();
-    EXPECT_EQ(LsLogsHelper::OldestLogId(), -1) << "no file for id 0 at start";
+    EXPECT_EQ(LsLogsHelper::OldestLogId(), 0) << "nothing stored yet: the next id to send stays the first";
 
     logs.LogEventAsync("App Launch", "Heartbeat");
     EXPECT_EQ(LsLogsHelper::LogId(), 1);
-    EXPECT_EQ(LsLogsHelper::OldestLogId(), 0) << "the sender only moves to the newest file";
     EXPECT_EQ(StoredLine(0), "event_category=heartbeat;;;event_name=applaunch");
-    EXPECT_FALSE(logs.isSending);
-
+    EXPECT_TRUE(logs.isSending) << "the first event goes out at once";
     logs.LogEventAsync("App Exit", "Heartbeat", LsLogsHelper::Parameters{{"Type", "Quit"}});
     EXPECT_EQ(LsLogsHelper::LogId(), 2);
     ASSERT_TRUE(Pump([&] { return server.requestCount() >= 2 && !logs.isSending; }));
@@ -151,7 +151,80 @@ TEST_F(SessionLogTest, AFreshInstallStoresEachEventAndDrainsTheFilesInIdOrder) {
     }
     EXPECT_FALSE(Stored(0));
     EXPECT_FALSE(Stored(1));
-    EXPECT_EQ(LsLogsHelper::OldestLogId(), 1) << "no file for id 2 sets it to LogId - 1";
+    EXPECT_EQ(LsLogsHelper::OldestLogId(), 2) << "every stored id was sent";
+}
+
+// A write that failed leaves its id without a file; files written after it still go out.
+TEST_F(SessionLogTest, AMissingFileIsSteppedOverAndTheLaterOnesAreSent) {
+    Boot(false);
+    auto& logs = LsLogsHelper::Instance();
+    logs.LogEventAsync("first", "Heartbeat");
+    logs.LogEventAsync("lost", "Heartbeat");
+    logs.LogEventAsync("third", "Heartbeat");
+    logs.LogEventAsync("fourth", "Heartbeat");
+    FileHelper::DeleteFile(Paths::DocumentsDirectory(), LsLogsHelper::FileNameFor(1));
+    engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
+    logs.SendCachedLog();
+    ASSERT_TRUE(Pump([&] { return server.requestCount() >= 3 && !logs.isSending; }));
+    app.runFrames(3);
+    std::vector<std::string> sent;
+    for (const auto& r : server.requests()) sent.push_back(r.field("log"));
+    EXPECT_EQ(sent, (std::vector<std::string>{"event_category=heartbeat;;;event_name=first",
+                                              "event_category=heartbeat;;;event_name=third",
+                                              "event_category=heartbeat;;;event_name=fourth"}));
+    for (int id = 0; id < 4; ++id) EXPECT_FALSE(Stored(id)) << id;
+    EXPECT_EQ(LsLogsHelper::OldestLogId(), 4);
+}
+
+// An empty or damaged file must not hold the queue: it is moved aside and the next one goes out.
+TEST_F(SessionLogTest, AnUnreadableFileIsSetAsideAndTheQueueGoesOn) {
+    struct Case {
+        const char* what;
+        std::string content;
+        bool encrypt;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"empty", "", true, "LsLogsHelper: file is null, path="},
+        {"not JSON", "{{{", true, "(not JSON) set aside as lsSessionLog_0.unreadable-"},
+        {"no log text", R"({"log":7})", true, "(no log text) set aside as lsSessionLog_0.unreadable-"},
+        {"not enciphered", "plain text", false, "set aside as lsSessionLog_0.unreadable-"},
+    };
+    Boot(false);
+    auto& logs = LsLogsHelper::Instance();
+    const std::string folder = Paths::DocumentsDirectory();
+    auto asideCopies = [&] {
+        std::vector<std::string> names;
+        for (const auto& name : engine::Files::listFiles(folder).value)
+            if (name.find(".unreadable-") != std::string::npos) names.push_back(name);
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Internet::setReachability(engine::Reachability::NotReachable);
+        server.clearRequests();
+        const int bad = LsLogsHelper::LogId();
+        FileHelper::SaveFile(folder, LsLogsHelper::FileNameFor(bad), c.content, c.encrypt);
+        LsLogsHelper::SetLogId(bad + 1);
+        logs.LogEventAsync("next", "Heartbeat");
+        engine::LogCapture log;
+        engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
+        logs.SendCachedLog();
+        ASSERT_TRUE(Pump([&] { return server.requestCount() >= 1 && !logs.isSending; }));
+        app.runFrames(2);
+        ASSERT_EQ(server.requestCount(), 1u);
+        EXPECT_EQ(server.lastRequest().field("log"), "event_category=heartbeat;;;event_name=next");
+        EXPECT_FALSE(Stored(bad));
+        EXPECT_EQ(LsLogsHelper::OldestLogId(), bad + 2);
+        std::string expected = std::string(c.logged);
+        if (expected.find("set aside") != std::string::npos)
+            expected.replace(expected.find("lsSessionLog_0"), 14, LsLogsHelper::FileNameFor(bad));
+        EXPECT_TRUE(log.contains(expected)) << expected;
+        auto aside = asideCopies();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].rfind(LsLogsHelper::FileNameFor(bad) + ".unreadable-", 0), 0u);
+        engine::Files::deleteFile(Paths::Combine(folder, aside[0]));
+    }
 }
 
 TEST_F(SessionLogTest, EventsLoggedOfflineWaitOnDiskAndGoOutOldestFirstOnceOnline) {

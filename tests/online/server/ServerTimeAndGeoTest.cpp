@@ -33,6 +33,8 @@ TEST(ServerTimeHelperTest, TimestampIsTheFirstWellFormedMatch) {
         {"timestamp=99", false, 0},
         {"", false, 0},
         {"timestamp=99999999999999999999;;;", false, 0},
+        {"timestamp=9223372036854775807;;;", false, 0},
+        {"timestamp=253402300799;;;", true, 253402300799},
     };
     for (const auto& c : cases) {
         std::int64_t seconds = 0;
