@@ -172,7 +172,9 @@ struct DefaultRules {
         else return false;
     }
 
-    static bool Equal(const T& a, const T& b) {
+    // Equal and Hash are kept inline in the map's search: for text keys the calls cost a lookup
+    // about a tenth of its time.
+    [[gnu::always_inline]] static bool Equal(const T& a, const T& b) {
         if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
             return a == b || (std::isnan(a) && std::isnan(b));
         } else if constexpr (IsReference<T> || IsHandle<T>::value) {
@@ -193,7 +195,7 @@ struct DefaultRules {
         else return Equal(obj, T{});
     }
 
-    static int32_t Hash(const T& obj) {
+    [[gnu::always_inline]] static int32_t Hash(const T& obj) {
         if constexpr (std::is_same_v<T, std::string>) {
             return static_cast<int32_t>(HashText(obj));
         } else if constexpr (IsOptionalString<T>::value) {
