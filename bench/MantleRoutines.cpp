@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Ratios.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 #include "engine/routine/Routine.h"
@@ -97,4 +98,9 @@ BENCHMARK(ConsoleLinesWithFilters);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bench::RatioRow life{"routine life", "RunnerStartStepHalt", {}};
+    life.Items = kRoutines;
+    life.AimSeconds = 0.5e-6;
+    return bench::RunWithRatios(argc, argv, {life});
+}

@@ -17,6 +17,10 @@ struct RatioRow {
     std::string Label;
     std::string Ours;
     std::vector<std::string> Peers;
+    // A row without a peer is held to an aim instead: its time over Items against AimSeconds
+    // an item.
+    double Items = 0.0;
+    double AimSeconds = 0.0;
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -48,6 +52,11 @@ public:
                 std::printf("%s %.2fx %s (%s)", sep, ours / theirs, Short(peer).c_str(), Text(theirs).c_str());
                 sep = ",";
             }
+            if (row.Items > 0.0 && row.AimSeconds > 0.0) {
+                const double each = ours / row.Items;
+                std::printf("%s %s each = %.2fx the aim of %s", sep, Text(each).c_str(), each / row.AimSeconds,
+                            Text(row.AimSeconds).c_str());
+            }
             std::printf("\n");
         }
         std::fflush(stdout);
@@ -74,7 +83,8 @@ private:
     static std::string Text(double seconds) {
         char buf[32];
         if (seconds >= 1e-3) std::snprintf(buf, sizeof buf, "%.2f ms", seconds * 1e3);
-        else std::snprintf(buf, sizeof buf, "%.1f us", seconds * 1e6);
+        else if (seconds >= 1e-6) std::snprintf(buf, sizeof buf, "%.1f us", seconds * 1e6);
+        else std::snprintf(buf, sizeof buf, "%.3f us", seconds * 1e6);
         return buf;
     }
 
