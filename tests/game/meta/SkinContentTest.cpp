@@ -1,0 +1,157 @@
+#include "game/meta/SkinContent.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/HtmlColor.h"
+#include "engine/core/SceneObject.h"
+#include "engine/json/Json.h"
+#include "engine/log/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/meta/SkinModelInfo.h"
+#include "game/meta/StateMachineBehaviour/CharacterIdleBehaviour.h"
+#include "game/meta/StateMachineBehaviour/ItemIdleBehaviour.h"
+#include "tests/engine/support/ContentFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using Skin = SkinContent::Skin;
+
+std::string Shipped(const std::string& file) {
+    std::ifstream in((std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources" / file).lexically_normal(),
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Regenerate with scripts/generate-skins.sh when these fail after a change to the generator.
+TEST(SkinContentTest, TheShippedListAndRowsAreWhatTheGeneratorMakes) {
+    EXPECT_TRUE(Shipped("content/skins/ProgressionList.json") == SkinContent::ListFileText(SkinContent::Shipped()));
+    auto flight = engine::Json::parse(Shipped("flight.txt"));
+    ASSERT_TRUE(flight.ok());
+    std::vector<std::string> rows;
+    for (const engine::Value& row : (*flight)["result"]["summaryData"].asList())
+        if (row["dataType"].asText() == "Customization") rows.push_back(row["dataValue"].asText());
+    EXPECT_EQ(rows, SkinContent::CustomizationRows(SkinContent::Shipped()));
+}
+
+TEST(SkinContentTest, TheCatalogueNamesEveryGeneratedModel) {
+    auto catalogue = engine::Json::parse(Shipped("content/catalogue.json"));
+    ASSERT_TRUE(catalogue.ok());
+    for (const Skin& skin : SkinContent::Shipped()) {
+        if (skin.id == 0) continue;
+        SCOPED_TRACE(skin.nameKey);
+        const engine::Value& entry = (*catalogue)["assets"][skin.nameKey];
+        EXPECT_EQ(entry["kind"].asText(), "template");
+        EXPECT_EQ(entry["builder"].asText(), SkinContent::MODEL_BUILDER);
+    }
+}
+
+TEST(SkinContentTest, EverySeedGivesEveryUnlockKindWithNamesOfItsOwn) {
+    for (std::uint32_t seed : {24u, 7u, 123456u}) {
+        SCOPED_TRACE(seed);
+        const auto skins = SkinContent::Generate({seed});
+        const auto again = SkinContent::Generate({seed});
+        EXPECT_EQ(SkinContent::ListFileText(skins), SkinContent::ListFileText(again)) << "the seed decides";
+        ASSERT_EQ(skins.size(), 12u);
+        EXPECT_EQ(skins[0].nameKey, SkinContent::DEFAULT_SKIN);
+        EXPECT_EQ(skins[0].requirement, UnlockRequirement::Default);
+        std::set<std::string> names;
+        std::set<UnlockRequirement> kinds;
+        std::vector<int> levelOrder;
+        for (std::size_t i = 0; i < skins.size(); ++i) {
+            EXPECT_EQ(skins[i].id, static_cast<int>(i));
+            EXPECT_EQ(skins[i].nameKey.find_first_of("/\\."), std::string::npos);
+            names.insert(skins[i].nameKey);
+            kinds.insert(skins[i].requirement);
+            if (skins[i].requirement == UnlockRequirement::Price) {
+                EXPECT_GT(skins[i].price, 0);
+            }
+            if (skins[i].unlockOrder > 0) levelOrder.push_back(skins[i].unlockOrder);
+        }
+        EXPECT_EQ(names.size(), skins.size());
+        EXPECT_EQ(kinds, (std::set<UnlockRequirement>{UnlockRequirement::Default, UnlockRequirement::AdsCount,
+                                                     UnlockRequirement::LevelCount, UnlockRequirement::DailyLevelCount,
+                                                     UnlockRequirement::ConsecutiveDays, UnlockRequirement::Score,
+                                                     UnlockRequirement::Price}));
+        EXPECT_EQ(levelOrder, (std::vector<int>{1, 2, 3}));
+    }
+    EXPECT_NE(SkinContent::ListFileText(SkinContent::Generate({7})), SkinContent::ListFileText(SkinContent::Generate({24})));
+}
+
+TEST(SkinContentTest, TheListReadsBackAsTheSkinRecords) {
+    auto list = engine::Json::parse(SkinContent::ListFileText(SkinContent::Shipped()));
+    ASSERT_TRUE(list.ok());
+    const auto& records = (*list)["progressions"].asList();
+    ASSERT_EQ(records.size(), SkinContent::Shipped().size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Skin& skin = SkinContent::Shipped()[i];
+        auto setting = ProgressionSetting::FromValue(records[i]);
+        ASSERT_NE(setting, nullptr);
+        EXPECT_EQ(setting->Id, skin.id);
+        EXPECT_EQ(setting->NameKey, skin.nameKey);
+        EXPECT_EQ(setting->isHumanoidCharacter, skin.shape == SkinContent::Shape::Critter);
+        EXPECT_EQ(setting->StrikeEffectKey(), SkinContent::DEFAULT_TRAIL);
+        ASSERT_NE(setting->Icon, nullptr);
+        EXPECT_EQ(engine::Color32::from(setting->Icon->color), engine::Color32::from(engine::Color(skin.body.r, skin.body.g, skin.body.b, 1)));
+    }
+}
+
+struct SkinModels : engine::testing::ContentFixture {
+    void SetUp() override {
+        std::string entries = SkinContent::CatalogueEntries(SkinContent::Shipped());
+        entries += R"(, "Skin_Nobody": {"kind": "template", "builder": "SkinModel"})";
+        catalogue(entries);
+        initialize();
+    }
+};
+
+TEST_F(SkinModels, EveryModelIsMadeInCodeAndIdlesOnThePreviewStage) {
+    std::set<SkinContent::Shape> shapes;
+    for (const Skin& skin : SkinContent::Shipped()) {
+        if (skin.id == 0) continue;
+        SCOPED_TRACE(skin.nameKey);
+        auto handle = engine::Assets::loadTemplate(skin.nameKey);
+        ASSERT_TRUE(wait(handle));
+        ASSERT_TRUE(handle.succeeded()) << handle.error();
+        engine::SceneObject* model = engine::SceneObject::instantiate(*handle.result());
+        model->setActive(true);
+        auto* info = model->getComponent<SkinModelInfo>();
+        ASSERT_NE(info, nullptr);
+        ASSERT_TRUE(info->ModelTransform);
+        EXPECT_NE(info->ModelTransform->getComponent<engine::MeshRenderer>(), nullptr);
+        auto* animator = model->getComponent<engine::Animator>();
+        ASSERT_NE(animator, nullptr);
+        const bool humanoid = skin.shape == SkinContent::Shape::Critter;
+        EXPECT_EQ(animator->getStateScript<CharacterIdleBehaviour>() != nullptr, humanoid);
+        EXPECT_EQ(animator->getStateScript<ItemIdleBehaviour>() != nullptr, !humanoid);
+        for (const char* jump : {"Jump2", "Jump3", "Jump4", "Jump5"}) EXPECT_EQ(animator->hasState(jump), !humanoid);
+        app.runFrames(3);
+        EXPECT_TRUE(animator->currentStateInfo().isName("Bounce")) << "on the ball it bounces";
+        animator->setBool("Preview", true);
+        app.runFrames(30);
+        engine::AnimatorStateInfo state = animator->currentStateInfo();
+        EXPECT_TRUE(state.isName("Idle") || state.name().rfind("Jump", 0) == 0) << state.name();
+        shapes.insert(skin.shape);
+        engine::Object::destroy(model);
+        handle.release();
+    }
+    EXPECT_GE(shapes.size(), 3u) << "the shipped skins look different";
+}
+
+TEST_F(SkinModels, AKeyWithoutAGeneratedSkinFailsItsLoad) {
+    engine::LogCapture log;
+    auto handle = engine::Assets::loadTemplate("Skin_Nobody");
+    ASSERT_TRUE(wait(handle));
+    EXPECT_FALSE(handle.succeeded());
+    EXPECT_NE(handle.error().find("no generated skin is named Skin_Nobody"), std::string::npos) << handle.error();
+}
+
+}  // namespace
