@@ -77,6 +77,12 @@ bool SampleOf(const std::shared_ptr<CoarseSampler>& sampler, double& last) {
     return sampler->HasSamples();
 }
 
+// One of the live instance's samplers; none without an instance.
+std::shared_ptr<CoarseSampler> LiveSampler(std::shared_ptr<CoarseSampler> RuntimeSamplers::*which) {
+    const RuntimeSamplers* live = RuntimeSamplers::Instance();
+    return live ? live->*which : nullptr;
+}
+
 void Unsubscribe(SamplerState& s) {
     s.focus.disconnect();
     if (s.update != 0) ActiveScene::RemoveOnUpdate(std::exchange(s.update, 0));
@@ -345,33 +351,29 @@ void RuntimeSamplers::UpdateRecentStats() {
 // --- samplers -----------------------------------------------------------------------------------
 
 bool RuntimeSamplers::SampleSystemRAM(float& mebibytes) {
-    const RuntimeSamplers* live = Instance();
     double last = 0;
-    const bool has = live && SampleOf(live->m_RAMSampler, last);
+    const bool has = SampleOf(LiveSampler(&RuntimeSamplers::m_RAMSampler), last);
     mebibytes = static_cast<float>(last / kBytesPerMiB);
     return has;
 }
 
 bool RuntimeSamplers::SampleSystemRAM(std::int64_t& bytes) {
-    const RuntimeSamplers* live = Instance();
     double last = 0;
-    const bool has = live && SampleOf(live->m_RAMSampler, last);
+    const bool has = SampleOf(LiveSampler(&RuntimeSamplers::m_RAMSampler), last);
     bytes = WholeBytes(last);
     return has;
 }
 
 bool RuntimeSamplers::SampleManagedRAM(float& mebibytes) {
-    const RuntimeSamplers* live = Instance();
     double last = 0;
-    const bool has = live && SampleOf(live->m_ManagedRAMSampler, last);
+    const bool has = SampleOf(LiveSampler(&RuntimeSamplers::m_ManagedRAMSampler), last);
     mebibytes = static_cast<float>(last / kBytesPerMiB);
     return has;
 }
 
 bool RuntimeSamplers::SampleManagedRAM(std::int64_t& bytes) {
-    const RuntimeSamplers* live = Instance();
     double last = 0;
-    const bool has = live && SampleOf(live->m_ManagedRAMSampler, last);
+    const bool has = SampleOf(LiveSampler(&RuntimeSamplers::m_ManagedRAMSampler), last);
     bytes = WholeBytes(last);
     return has;
 }
