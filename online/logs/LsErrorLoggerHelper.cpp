@@ -72,13 +72,20 @@ void LsErrorLoggerHelper::LoadCache() {
         LsDebug::LogError("LsErrorLoggerHelper: file is null, path=" + Paths::Combine(directory, FILE_NAME));
         return;
     }
-    // A cache that is not an array of texts holding objects reads as an empty cache.
+    // A cache that is not an array of texts holding objects reads as an empty cache; an entry
+    // that does not read is left out.
     auto parsed = engine::Json::parse(*content);
-    if (!parsed || !parsed->isList()) return;
+    if (!parsed || !parsed->isList()) {
+        LsDebug::LogError("LsErrorLoggerHelper: the cache does not read and counts as empty, path=" +
+                          Paths::Combine(directory, FILE_NAME));
+        return;
+    }
     for (const auto& element : parsed->asList()) {
-        if (!element.isText()) continue;
-        auto entry = engine::Json::parse(element.asText());
-        if (!entry || !entry->isMap()) continue;
+        auto entry = engine::Json::parse(element.isText() ? element.asText() : std::string());
+        if (!element.isText() || !entry || !entry->isMap()) {
+            LsDebug::LogError("LsErrorLoggerHelper: a cache entry does not read and is left out");
+            continue;
+        }
         const auto* description = (*entry)["description"].ifText();
         const auto* info = (*entry)["additionalInfo"].ifText();
         cachedErrors.push_back(Error{description ? *description : "", info ? *info : ""});
