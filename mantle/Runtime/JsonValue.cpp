@@ -59,9 +59,9 @@ JsonMap& JsonMap::operator=(const JsonMap& other) {
 }
 
 long JsonMap::IndexOf(std::string_view key) const {
-    if (!m_Index.empty()) {
-        auto it = m_Index.find(key);
-        return it == m_Index.end() ? -1 : static_cast<long>(it->second);
+    if (Indexed()) {
+        auto it = m_Index->find(key);
+        return it == m_Index->end() ? -1 : static_cast<long>(it->second);
     }
     for (std::size_t i = 0; i < m_Entries.size(); ++i) {
         if (detail::SameText(m_Entries[i].first, key)) return static_cast<long>(i);
@@ -70,10 +70,14 @@ long JsonMap::IndexOf(std::string_view key) const {
 }
 
 void JsonMap::Reindex() {
-    m_Index.clear();
-    if (m_Entries.size() <= kIndexFrom) return;
-    m_Index.reserve(m_Entries.size() * 2);
-    for (std::size_t i = 0; i < m_Entries.size(); ++i) m_Index.emplace(m_Entries[i].first, i);
+    if (m_Entries.size() <= kIndexFrom) {
+        m_Index.reset();
+        return;
+    }
+    if (m_Index == nullptr) m_Index = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+    m_Index->clear();
+    m_Index->reserve(m_Entries.size() * 2);
+    for (std::size_t i = 0; i < m_Entries.size(); ++i) m_Index->emplace(m_Entries[i].first, i);
 }
 
 const JsonValue* JsonMap::Find(std::string_view key) const {
@@ -101,8 +105,8 @@ void JsonMap::Append(std::string&& key, JsonValue&& value) {
     m_Entries.emplace_back(std::move(key), std::move(value));
     // The index views the stored keys; a reallocation moves them, so it is rebuilt then.
     if (m_Entries.size() > kIndexFrom) {
-        if (m_Index.empty() || m_Entries.data() != before) Reindex();
-        else m_Index.emplace(m_Entries.back().first, m_Entries.size() - 1);
+        if (!Indexed() || m_Entries.data() != before) Reindex();
+        else m_Index->emplace(m_Entries.back().first, m_Entries.size() - 1);
     }
 }
 
@@ -117,17 +121,17 @@ bool JsonMap::Remove(std::string_view key) {
 void JsonMap::Reserve(std::size_t members) {
     const void* before = m_Entries.data();
     m_Entries.reserve(members);
-    if (m_Entries.data() != before && !m_Index.empty()) Reindex();
+    if (m_Entries.data() != before && Indexed()) Reindex();
 }
 
 void JsonMap::Builder::SetSlow(bool maybeThere, std::string&& key, JsonValue&& value) {
-    if (maybeThere || !m_Map.m_Index.empty()) m_Map.Set(std::move(key), std::move(value));
+    if (maybeThere || m_Map.Indexed()) m_Map.Set(std::move(key), std::move(value));
     else m_Map.Append(std::move(key), std::move(value));
 }
 
 void JsonMap::Clear() {
     m_Entries.clear();
-    m_Index.clear();
+    m_Index.reset();
 }
 
 void JsonMap::ForEach(void* ctx, Visitor visit) const {

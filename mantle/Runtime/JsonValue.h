@@ -184,8 +184,11 @@ private:
     void Reindex();
 
     EntryList m_Entries;
-    // Small dictionaries are searched in order; larger ones keep an index by key.
-    std::unordered_map<std::string_view, std::size_t> m_Index;
+    bool Indexed() const { return m_Index != nullptr && !m_Index->empty(); }
+
+    // Small dictionaries are searched in order; larger ones keep an index by key. Held apart,
+    // so the many small dictionaries of a parsed tree stay small.
+    std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> m_Index;
 };
 
 // A list of the tree.
