@@ -58,10 +58,21 @@ struct GuiState {
     GuiState() = default;
     GuiState(const GuiState&) = delete;
     GuiState& operator=(const GuiState&) = delete;
-    ~GuiState() {
-        if (context) ImGui::DestroyContext(context);
-    }
+    ~GuiState();
 };
+
+// Outlives every state, the one destroyed at exit included.
+Signal<>& closingListeners() {
+    static auto* listeners = new Signal<>();
+    return *listeners;
+}
+
+GuiState::~GuiState() {
+    if (!context) return;
+    ImGui::SetCurrentContext(context);
+    closingListeners().emit();
+    ImGui::DestroyContext(context);
+}
 
 std::unique_ptr<GuiState>& statePtr() {
     static std::unique_ptr<GuiState> s = std::make_unique<GuiState>();
@@ -284,6 +295,8 @@ const ImDrawData* Gui::drawData() {
 }
 
 int Gui::passCount() { return state().passes; }
+
+Connection Gui::addClosingListener(std::function<void()> listener) { return closingListeners().connect(std::move(listener)); }
 
 void Gui::runPass() {
     GuiState& s = state();

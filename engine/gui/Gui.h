@@ -154,6 +154,10 @@ public:
 
     // Runs one pass; a drawing system runs it once per frame.
     static void runPass();
+
+    // Called with the GUI's Dear ImGui context current just before the GUI closes it (a test's
+    // reset, the end of the process), for a renderer that keeps its own state in the context.
+    static Connection addClosingListener(std::function<void()> listener);
 };
 
 }  // namespace engine
