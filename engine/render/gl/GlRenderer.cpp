@@ -30,6 +30,7 @@ void GlRenderer::drawFrame(int width, int height) {
         m_Scene->drawCamera(m_Frame, camera, width, height,
                             [&](const GlView& view) { m_Canvas->drawCameraCanvases(camera.camera, view); });
     m_Canvas->drawOverlayCanvases();
+    m_Gui.draw();
     m_Scene->sweep();
     m_Textures->sweep();
 }

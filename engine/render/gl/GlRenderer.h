@@ -5,6 +5,7 @@
 #include "engine/render/RenderModel.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlCanvasRenderer.h"
+#include "engine/render/gl/GlGuiRenderer.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/GlSceneRenderer.h"
 #include "engine/value/Outcome.h"
@@ -12,8 +13,8 @@
 namespace engine {
 
 // Draws a whole frame with OpenGL 3.3 core, as the scene holds it now: the cameras in depth
-// order, each with its meshes, particles and camera canvases, then the overlay canvases. Made
-// and used with the window's context current.
+// order, each with its meshes, particles and camera canvases, then the overlay canvases and the
+// debug GUI over them. Made and used with the window's context current.
 class GlRenderer {
 public:
     static Outcome<std::unique_ptr<GlRenderer>> create();
@@ -31,6 +32,7 @@ private:
     std::unique_ptr<GlTextures> m_Textures;
     std::unique_ptr<GlSceneRenderer> m_Scene;
     std::unique_ptr<GlCanvasRenderer> m_Canvas;
+    GlGuiRenderer m_Gui;
     RenderFrame m_Frame;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/capture/Png.h"
 #include "engine/capture/ScreenCapture.h"
 #include "engine/device/Device.h"
+#include "engine/gui/Gui.h"
 #include "engine/input/BackKey.h"
 #include "engine/input/Input.h"
 #include "engine/io/DataFolder.h"
@@ -136,6 +137,32 @@ TEST_F(WindowPlatformTest, TheScreenCaptureWritesTheWindowsFrame) {
     EXPECT_EQ((*png)->width(), kWidth);
     EXPECT_EQ((*png)->height(), kHeight);
     EXPECT_TRUE(near((*png)->getPixel32(kWidth / 2, kHeight / 2), {0.2f, 0.4f, 0.6f, 1}, 1));
+}
+
+TEST_F(WindowPlatformTest, TheDebugGuiDrawsOverTheFrameFromTheTopLeft) {
+    camera({0, 0, 1, 1});
+    ScopedConnection drawer = Gui::addDrawer([] {
+        // A red square of 40 pixels, 20 from the left and 30 from the top.
+        Gui::beginPrimitives(GuiPrimitiveMode::Triangles, {"Overlay"});
+        Gui::primitiveColor(Color::red());
+        for (Vector2 v : {Vector2(20, 30), Vector2(60, 30), Vector2(60, 70), Vector2(20, 30), Vector2(60, 70), Vector2(20, 70)})
+            Gui::vertex(v.x, v.y);
+        Gui::endPrimitives();
+        GuiStyle style = Gui::skin().label;
+        style.fontSize = 26;
+        Gui::label({20, 100, 200, 40}, "FPS 60", style);
+    });
+    app->step();  // the renderer makes the GUI's font texture at its first pass
+    auto frame = drawn();
+    EXPECT_TRUE(near(at(*frame, {40, kHeight - 50}), Color::red(), 2));
+    EXPECT_TRUE(near(at(*frame, {80, kHeight - 50}), Color::blue(), 2)) << "nothing beside it";
+    int lit = 0;
+    for (int y = kHeight - 140; y < kHeight - 100; ++y)
+        for (int x = 20; x < 220; ++x) lit += at(*frame, {float(x), float(y)}).r > 150;
+    EXPECT_GT(lit, 40) << "the label's letters show";
+
+    drawer.disconnect();
+    EXPECT_TRUE(near(at(*drawn(), {40, kHeight - 50}), Color::blue(), 2)) << "gone with its drawer";
 }
 
 TEST_F(WindowPlatformTest, AVirtualClockRunsFramesBackToBack) {
