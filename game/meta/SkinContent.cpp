@@ -13,6 +13,7 @@
 #include "game/meta/StateMachineBehaviour/CharacterIdleBehaviour.h"
 #include "game/meta/StateMachineBehaviour/ItemIdleBehaviour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -138,6 +139,27 @@ void Dress(engine::SceneObject& model, const SkinContent::Skin& skin) {
     }
 }
 
+// On a jump state: one hop of the model over the state's pass, back on the ground when it ends.
+class Hop : public engine::StateScriptOf<Hop> {
+public:
+    explicit Hop(float height) : m_Height(height) {}
+    void onStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state, int) override {
+        Lift(animator, std::clamp(state.normalizedTime, 0.0f, 1.0f));
+    }
+    void onStateExit(engine::Animator& animator, const engine::AnimatorStateInfo&, int) override { Lift(animator, 1); }
+
+private:
+    void Lift(engine::Animator& animator, float t) {
+        auto* info = animator.getComponent<SkinModelInfo>();
+        if (!info || !info->ModelTransform) return;
+        engine::Transform& model = info->ModelTransform->transform();
+        engine::Vector3 at = model.localPosition();
+        at.y = 4 * m_Height * t * (1 - t);
+        model.setLocalPosition(at);
+    }
+    float m_Height;
+};
+
 std::shared_ptr<engine::AnimatorController> Motion(const SkinContent::Skin& skin) {
     auto controller = engine::AnimatorController::create(skin.nameKey);
     controller->addParameter("Down", engine::AnimatorParameterType::Bool);
@@ -159,6 +181,8 @@ std::shared_ptr<engine::AnimatorController> Motion(const SkinContent::Skin& skin
         float length = 0.4f;
         for (const std::string& jump : idle->idleNames) {
             controller->addState({.name = jump, .length = length});
+            // Longer jumps go higher.
+            controller->addStateScript(jump, std::make_unique<Hop>(length * 0.25f));
             controller->addTransition({.from = jump, .to = "Idle", .hasExitTime = true, .exitTime = 1, .duration = 0.1f});
             length += 0.1f;
         }

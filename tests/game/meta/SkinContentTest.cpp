@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -139,6 +140,16 @@ TEST_F(SkinModels, EveryModelIsMadeInCodeAndIdlesOnThePreviewStage) {
         app.runFrames(30);
         engine::AnimatorStateInfo state = animator->currentStateInfo();
         EXPECT_TRUE(state.isName("Idle") || state.name().rfind("Jump", 0) == 0) << state.name();
+        // Items hop now and then and land again; critters stand.
+        float highest = 0, lowest = 1;
+        for (int frame = 0; frame < 60 * 6; ++frame) {
+            app.step(1.0 / 60);
+            float y = info->ModelTransform->transform().localPosition().y;
+            highest = std::max(highest, y);
+            lowest = std::min(lowest, y);
+        }
+        EXPECT_EQ(highest > 0.05f, !humanoid) << highest;
+        EXPECT_LT(lowest, 0.001f);
         shapes.insert(skin.shape);
         engine::Object::destroy(model);
         handle.release();
