@@ -95,6 +95,12 @@ public:
             if (r.path == path) matching.push_back(r);
         return matching;
     }
+    // The paths of every request received, in order.
+    std::vector<std::string> paths() const {
+        std::vector<std::string> all;
+        for (const auto& r : m_Server.requests()) all.push_back(r.path);
+        return all;
+    }
     test_support::LoopbackServer& loopback() { return m_Server; }
 
 private:

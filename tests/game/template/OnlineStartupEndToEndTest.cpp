@@ -1,5 +1,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/http/WebRequest.h"
+#include "engine/log/Log.h"
+#include "engine/loop/Application.h"
 #include "engine/sdk/GamesService.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/save/SaveDataHelper.h"
@@ -14,9 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -48,27 +48,12 @@ struct OnlineStartupEndToEndTest : game_testing::StartupFixture {
         game_testing::UseBuiltInFlight({{"EnableFeatures", "pk_id=enableLsCloudSave;value=True;"}});
         server.replies("/API_LOGIN_WITH_UDID",
                        {replyOf(401, Larkspan::testing::errorEnvelope("NO_ACCOUNT")),
-                        replyOf(200, okEnvelope(R"({"lsUserId":"u1","token":"t1","expire":9,"name":"Guest"})"))});
+                        replyOf(200, okEnvelope(R"({"lsUserId":"u1","token":"tok-e2e-secret","expire":9,"name":"Guest"})"))});
         server.reply("/API_CREATE_WITH_UDID", replyOf(200, okEnvelope(R"({"lsUserId":"u1"})")));
         server.reply("/API_GET_COUNTRY_WITH_IP", replyOf(200, okEnvelope(R"({"countryCode":"DE"})")));
         server.reply("/API_GET_SERVER_SIDE_TIMESTAMP", replyOf(200, "timestamp=1750000000;;;"));
     }
-    // Frames while the transfers run on the client's worker threads, bounded by the wall clock.
-    bool Pump(const std::function<bool()>& condition, double wallSeconds = 10) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app.step();
-            std::this_thread::yield();
-        }
-        return true;
-    }
-    std::vector<std::string> Paths() const {
-        std::vector<std::string> paths;
-        for (const auto& request : const_cast<Larkspan::testing::SigningServer&>(server).loopback().requests())
-            paths.push_back(request.path);
-        return paths;
-    }
+    bool Pump(const std::function<bool()>& condition) { return Larkspan::testing::pumpUntil(app, condition); }
     static CloudSaveSelectFilePopup* Popup() {
         auto popups = engine::SceneObject::findObjectsOfType<CloudSaveSelectFilePopup>();
         for (auto* popup : popups)
@@ -91,6 +76,7 @@ TEST_F(OnlineStartupEndToEndTest, FirstLaunchLogsInSyncsTimeTakesTheCloudCopyAnd
     engine::GamesService::store("GameSave", {std::vector<std::uint8_t>(cloudText.begin(), cloudText.end()), 100, "", {}});
     app.clock().setUtcNow(engine::DateTime::parse("2025-07-01 08:00:00").value().toTimePoint());
 
+    engine::LogCapture log;
     Boot();
     ASSERT_TRUE(Pump([] { return Popup() != nullptr; }));
     CloudSaveSelectFilePopup* popup = Popup();
@@ -111,7 +97,7 @@ TEST_F(OnlineStartupEndToEndTest, FirstLaunchLogsInSyncsTimeTakesTheCloudCopyAnd
     // The login: refused, a guest account made once, then logged in.
     ASSERT_TRUE(Pump([] { return Larkspan::LsAuthentication::Instance().IsLogin(); }));
     std::vector<std::string> account;
-    for (const auto& path : Paths())
+    for (const auto& path : server.paths())
         if (path == "/API_LOGIN_WITH_UDID" || path == "/API_CREATE_WITH_UDID") account.push_back(path);
     EXPECT_EQ(account, (std::vector<std::string>{"/API_LOGIN_WITH_UDID", "/API_CREATE_WITH_UDID", "/API_LOGIN_WITH_UDID"}));
     EXPECT_EQ(Larkspan::LsAuthentication::Instance().UserId(), "u1");
@@ -139,6 +125,11 @@ TEST_F(OnlineStartupEndToEndTest, FirstLaunchLogsInSyncsTimeTakesTheCloudCopyAnd
     const std::string storedText(stored->data.begin(), stored->data.end());
     EXPECT_EQ(Larkspan::SaveData(std::string_view(storedText)).GetInt("User_Level", 0), 10);
     EXPECT_EQ(server.badSignatures(), 0);
+    const std::string deviceId = engine::Application::identity().deviceId;
+    for (const auto& line : log.messages()) {
+        EXPECT_EQ(line.find("tok-e2e-secret"), std::string::npos) << line;
+        EXPECT_EQ(line.find(deviceId), std::string::npos) << line;
+    }
 }
 
 }  // namespace

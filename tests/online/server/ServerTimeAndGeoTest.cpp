@@ -1,6 +1,7 @@
 #include "online/server/GeoHelper.h"
 #include "online/server/ServerTimeHelper.h"
 
+#include "engine/http/WebRequest.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Time.h"
 #include "engine/settings/Settings.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,75 @@ TEST(GeoHelperTest, RepliesFillTheCacheAndFailuresNeverClearIt) {
     EXPECT_EQ(answers.back(), std::nullopt);
     EXPECT_EQ(geo.CountryCode(), "FR");
     EXPECT_EQ(engine::Settings::getString(SaveKeys::GEO_CACHED_COUNTRY_CODE), "FR");
+}
+
+// Two callers before the first answer: two requests, and the first answer releases both.
+TEST(ServerTimeHelperTest, TwoCallersBeforeTheFirstReplyAreBothAnsweredByIt) {
+    engine::testing::TestApp app;
+    testing::useTestEnvironment();
+    testing::SigningServer server("k1k2k3");
+    testing::pointEndpointsAt(server);
+    server.requireSignature(false);
+    server.replies("/API_GET_SERVER_SIDE_TIMESTAMP",
+                   {testing::replyOf(200, "zone=utc;;;timestamp=1000;;;"),
+                    // Later than the first, whichever of the two posts arrives first.
+                    testing::replyOf(200, "timestamp=5000;;;", 0.2)});
+    GlobalContext::CreateGlobalContext();
+    ServerTimeHelper& time = ServerTimeHelper::Instance();
+    std::vector<std::string> released;
+    time.GetServerTime([&] { released.push_back("first at " + std::to_string(time.ServerTimestamp())); });
+    time.GetServerTime([&] { released.push_back("second at " + std::to_string(time.ServerTimestamp())); });
+    int ready = 0;
+    time.WaitServerTimeReady([&] { ++ready; });
+    ASSERT_TRUE(testing::pumpUntil(app, [&] {
+        return server.requests("/API_GET_SERVER_SIDE_TIMESTAMP").size() == 2 && engine::WebRequest::inFlight() == 0;
+    }));
+    app.runFrames(3);
+    EXPECT_EQ(released, (std::vector<std::string>{"first at 1000", "second at 1000"})) << "none after the second";
+    EXPECT_EQ(ready, 1);
+    EXPECT_GE(time.ServerTimestamp(), 5000) << "the second answer re-anchors the clock";
+    time.WaitServerTimeReady([&] { ++ready; });
+    EXPECT_EQ(ready, 2) << "at once when synced";
+}
+
+// A failing waiter stops the ones after it and is logged.
+TEST(ServerTimeHelperTest, AWaiterThatThrowsIsLoggedAndStopsTheRest) {
+    engine::testing::TestApp app;
+    testing::UseEnvironment();
+    ServerTimeHelper& time = ServerTimeHelper::Instance();
+    std::vector<int> ran;
+    time.WaitServerTimeReady([&] { ran.push_back(1); });
+    time.WaitServerTimeReady([&] { throw std::runtime_error("boom"); });
+    time.WaitServerTimeReady([&] { ran.push_back(3); });
+    engine::LogCapture log;
+    time.OnGetServerTimeFinished(true, "timestamp=7;;;", "");
+    EXPECT_EQ(ran, std::vector<int>{1});
+    EXPECT_TRUE(log.contains("Callback failed: error = boom"));
+}
+
+TEST(GeoHelperTest, TheRequestCarriesTheLocalTimeAndEveryWaiterHearsTheFirstReply) {
+    engine::testing::TestApp app;
+    testing::useTestEnvironment();
+    testing::SigningServer server("k1k2k3");
+    testing::pointEndpointsAt(server);
+    engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
+    server.reply("/API_GET_COUNTRY_WITH_IP", testing::replyOf(200, testing::okEnvelope(R"({"countryCode":"DE"})")));
+    app.clock().setUtcNow(engine::DateTime::parse("2025-03-04 05:06:07.089").value().toTimePoint());
+    GlobalContext::CreateGlobalContext();
+    engine::DateTime localNow = engine::DateTime::now();
+    std::vector<std::string> answers;
+    GeoHelper::Instance().GetCountryCode([&](const auto& code) { answers.push_back("a:" + code.value_or("null")); }, false);
+    GeoHelper::Instance().GetCountryCode([&](const auto& code) { answers.push_back("b:" + code.value_or("null")); }, false);
+    ASSERT_TRUE(testing::pumpUntil(app, [&] { return answers.size() == 2; }));
+    app.runFrames(3);
+    EXPECT_EQ(answers, (std::vector<std::string>{"a:DE", "b:DE"}));
+    auto sent = server.requests("/API_GET_COUNTRY_WITH_IP");
+    ASSERT_EQ(sent.size(), 2u) << "each call without a cache asks";
+    EXPECT_EQ(server.badSignatures(), 0);
+    EXPECT_EQ(sent[0].field("appName"), "tower");
+    EXPECT_EQ(sent[0].field("ipAddress"), std::to_string(localNow.ticks()));
+    EXPECT_EQ(sent[0].field("timestamp"), "89");
+    EXPECT_EQ(engine::Settings::getString(SaveKeys::GEO_CACHED_COUNTRY_CODE), "DE");
 }
 
 }  // namespace
