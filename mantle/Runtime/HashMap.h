@@ -173,8 +173,10 @@ public:
     // Read-only looks at the storage, for tests and diagnostics: a copy of slot i.
     Bucket BucketAt(int32_t i) const {
         const auto s = static_cast<size_t>(i);
-        Bucket b = m_Slots[s];
-        if ((m_Tags[s] & SlotTags::COLLIDED) != 0) b.DirtyHash |= SlotBits::COLLIDED;
+        Bucket b;
+        b.DirtyHash = m_Hashes[s] | ((m_Tags[s] & SlotTags::COLLIDED) != 0 ? SlotBits::COLLIDED : 0u);
+        b.Key = m_Slots[s].Key;
+        b.Value = m_Slots[s].Value;
         return b;
     }
     int32_t LongestChain() const { return m_LongestChain; }
@@ -220,25 +222,36 @@ private:
     }
     bool ValuesEqual(const V& a, const V& b) const { return m_ValueComparator->Equals(a, b); }
     bool SameKeyHashing(const HashMap& other) const { return m_KeyComparator == other.m_KeyComparator; }
-    // A slot keeps its hash31 beside its key and value, so a probe whose hash matches finds the
-    // key in the line it has already fetched; its collision bit lives in its tag only.
-    using Slot = Bucket;
-    bool Full(uint32_t i) const { return m_Slots[i].DirtyHash != 0; }
+    // A slot holds the entry only. Its key's hash31 lives in a parallel array, read when entries
+    // are placed anew and by the merges, and by a lookup only where equal keys may hash apart
+    // (a comparator's rules); so a probe fetches the entry and nothing more, and an entry of two
+    // 64-bit words fills a quarter of a cache line exactly.
+    struct Slot {
+        K Key{};
+        V Value{};
+    };
+    // Whether equal keys always hash alike under the rules: then a lookup that finds the tag's
+    // bits matching need not look at the stored hash.
+    template <class KeyRules>
+    static constexpr bool EqualMeansSameHash =
+        std::is_same_v<KeyRules, DefaultKeys> &&
+        (std::is_same_v<K, std::string> || std::is_integral_v<K> || std::is_enum_v<K>);
+    bool Full(uint32_t i) const { return (m_Tags[i] & SlotTags::HASHBITS) != 0; }
     // Empties slot i: a slot that no placement passed becomes never used again, any other
     // becomes removed.
     void Smear(uint32_t i) {
         Slot& s = m_Slots[i];
         s.Key = K{};
         s.Value = V{};
-        s.DirtyHash = 0;
+        m_Hashes[i] = 0;
         m_Tags[i] &= SlotTags::COLLIDED;
     }
     // Places an entry known to be absent along its probe path into the first free slot and
     // returns the number of slots passed; -1 when the array has no free slot (nothing is
     // overwritten then).
     template <class Fill>
-    static int32_t PlaceIn(Slot* slots, uint8_t* tags, uint32_t n, const FastMod32& modN, uint32_t jump,
-                           uint32_t hash31, Fill&& fill);
+    static int32_t PlaceIn(Slot* slots, uint32_t* hashes, uint8_t* tags, uint32_t n, const FastMod32& modN,
+                           uint32_t jump, uint32_t hash31, Fill&& fill);
     void AllocateSlots(uint32_t n);
     void RemoveAt(uint32_t s);
     // Adds an entry known to be absent, for the merges: grows a growable map at its load
@@ -251,6 +264,8 @@ private:
     const IComparator<K>* m_KeyComparator = &Comparator<K>::Default;
     const IComparator<V>* m_ValueComparator = nullptr;
     std::unique_ptr<Slot[]> m_Slots;
+    // Each slot's hash31, 0 for a free slot.
+    std::unique_ptr<uint32_t[]> m_Hashes;
     // One byte a slot (SlotTags), so walks go over a small array and read a slot only where its
     // hash may match.
     std::unique_ptr<uint8_t[]> m_Tags;

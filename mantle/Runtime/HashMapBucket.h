@@ -43,8 +43,8 @@ struct SlotTags {
     }
 };
 
-// One slot of a HashMap: its hash31 (0 when free), key and value side by side. Copies handed
-// out by the diagnostics carry the whole DirtyHash, the collision bit from the tag included.
+// One slot of a HashMap as the diagnostics hand it out: its whole DirtyHash (the hash31, 0 when
+// free, with the collision bit from the tag), key and value. The map keeps the three apart.
 template <class K, class V>
 struct HashMapBucket {
     static constexpr uint32_t COLLIDED = SlotBits::COLLIDED;

@@ -38,9 +38,8 @@ public:
         CheckModified();
         for (;;) {
             const auto p = static_cast<uint32_t>(m_Pos);
-            const Bucket& slot = m_Parent->m_Slots[p];
-            if ((slot.DirtyHash & SlotBits::HASHBITS) != 0) {
-                m_Bucket = slot;
+            if (m_Parent->Full(p)) {
+                m_Bucket = m_Parent->m_Slots[p];
                 return true;
             }
             if (m_Pos == 0) {
@@ -92,13 +91,13 @@ public:
         m_Version = m_Parent->m_Version;
         m_Recount = m_Parent->m_Recount;
         m_Size = m_Parent->m_Size;
-        m_Bucket = Bucket{};
+        m_Bucket = Slot{};
     }
 
     void Dispose() {
         ProcessChangedBuckets();
         m_Parent = nullptr;
-        m_Bucket = Bucket{};
+        m_Bucket = Slot{};
     }
 
     bool IsDisposed() const { return m_Parent == nullptr; }
@@ -149,7 +148,7 @@ private:
     }
 
     HashMap* m_Parent = nullptr;
-    Bucket m_Bucket{};
+    Slot m_Bucket{};
     int32_t m_Pos = -1;
     int32_t m_Count = -1;
     uint32_t m_Version = 0;

@@ -23,6 +23,7 @@ HashMap<K, V>::HashMap(HashMapParams parms) {
 template <class K, class V>
 void HashMap<K, V>::AllocateSlots(uint32_t n) {
     m_Slots = std::make_unique<Slot[]>(n);
+    m_Hashes = std::make_unique<uint32_t[]>(n);
     m_Tags = std::make_unique<uint8_t[]>(n);
     m_Size = n;
     m_ModN = FastMod32(n);
@@ -31,7 +32,7 @@ void HashMap<K, V>::AllocateSlots(uint32_t n) {
 
 template <class K, class V>
 template <class Fill>
-int32_t HashMap<K, V>::PlaceIn(Slot* slots, uint8_t* tags, uint32_t n, const FastMod32& modN, uint32_t jump,
+int32_t HashMap<K, V>::PlaceIn(Slot* slots, uint32_t* hashes, uint8_t* tags, uint32_t n, const FastMod32& modN, uint32_t jump,
                                uint32_t hash31, Fill&& fill) {
     uint32_t idx = modN(hash31);
     const uint8_t bits = SlotTags::HashBits(hash31);
@@ -39,7 +40,7 @@ int32_t HashMap<K, V>::PlaceIn(Slot* slots, uint8_t* tags, uint32_t n, const Fas
         uint8_t& tag = tags[idx];
         if ((tag & SlotTags::HASHBITS) == 0) {
             tag = static_cast<uint8_t>((tag & SlotTags::COLLIDED) | bits);
-            slots[idx].DirtyHash = hash31;
+            hashes[idx] = hash31;
             fill(slots[idx]);
             return static_cast<int32_t>(passed);
         }
@@ -61,11 +62,12 @@ int32_t HashMap<K, V>::Search(const KeyRules& keys, const K& key, int32_t hash31
     // as surely, and the look would cost every search a dependent load.
     const uint32_t h = hash31 < 0 ? Hash31(keys.Hash(key)) : static_cast<uint32_t>(hash31);
     const Slot* const slots = m_Slots.get();
+    const uint32_t* const hashes = m_Hashes.get();
     const uint8_t* const tags = m_Tags.get();
     const uint8_t bits = SlotTags::HashBits(h);
     const auto holds = [&](uint32_t i) {
-        const Slot& slot = slots[i];
-        return (tags[i] & SlotTags::HASHBITS) == bits && slot.DirtyHash == h && keys.Equal(slot.Key, key);
+        return (tags[i] & SlotTags::HASHBITS) == bits && (EqualMeansSameHash<KeyRules> || hashes[i] == h) &&
+               keys.Equal(slots[i].Key, key);
     };
     uint32_t idx = m_ModN(h);
     // Most keys sit in the first slot of their path, so that slot is tried before anything
@@ -123,6 +125,7 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
         uint32_t idx = m_ModN(h);
         uint32_t jump = 0;
         const auto L = static_cast<uint32_t>(m_LongestChain);
+        const bool tagDecides = m_DefaultKeys && EqualMeansSameHash<DefaultKeys>;
         int64_t firstRemoved = -1;
         bool absent = false;
         uint32_t target = 0;
@@ -132,7 +135,7 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
             uint8_t& tag = m_Tags[idx];
             if ((tag & SlotTags::HASHBITS) != 0) {
                 if (!absent) {
-                    if ((tag & SlotTags::HASHBITS) == bits && m_Slots[idx].DirtyHash == h &&
+                    if ((tag & SlotTags::HASHBITS) == bits && (tagDecides || m_Hashes[idx] == h) &&
                         KeysEqual(m_Slots[idx].Key, key)) {
                         found = static_cast<int32_t>(idx);
                         break;
@@ -171,7 +174,7 @@ bool HashMap<K, V>::TryInsert(const K& key, const V& value, bool overwrite, int3
         }
         if (found < 0) {
             Slot& t = m_Slots[target];
-            t.DirtyHash = h;
+            m_Hashes[target] = h;
             m_Tags[target] = static_cast<uint8_t>((m_Tags[target] & SlotTags::COLLIDED) | bits);
             t.Key = key;
             t.Value = value;
@@ -236,16 +239,17 @@ void HashMap<K, V>::Rehash(int32_t newSize) {
     m_LoadLimit = m_Params.CalcLoadLimit(newSize);
     ++m_Recount;
     std::unique_ptr<Slot[]> oldSlots = std::move(m_Slots);
+    std::unique_ptr<uint32_t[]> oldHashes = std::move(m_Hashes);
     const uint32_t oldSize = m_Size;
     AllocateSlots(n);
     if (m_Count == 0) return;
     int32_t placed = 0;
     for (uint32_t i = 0; i < oldSize && placed < m_Count; ++i) {
-        Slot& from = oldSlots[i];
-        const uint32_t h = from.DirtyHash & SlotBits::HASHBITS;
+        const uint32_t h = oldHashes[i];
         if (h == 0) continue;
+        Slot& from = oldSlots[i];
         // Stored hashes are reused; keys are never hashed again.
-        const int32_t passed = PlaceIn(m_Slots.get(), m_Tags.get(), n, m_ModN, JumpOf(h, m_ModJ), h, [&](Slot& to) {
+        const int32_t passed = PlaceIn(m_Slots.get(), m_Hashes.get(), m_Tags.get(), n, m_ModN, JumpOf(h, m_ModJ), h, [&](Slot& to) {
             to.Key = std::move(from.Key);
             to.Value = std::move(from.Value);
         });
@@ -286,6 +290,7 @@ void HashMap<K, V>::ResetCapacity() {
     ++m_Recount;
     if (m_Size == static_cast<uint32_t>(m_Params.MinSize)) {
         std::fill_n(m_Slots.get(), m_Size, Slot{});
+        std::fill_n(m_Hashes.get(), m_Size, 0u);
         std::fill_n(m_Tags.get(), m_Size, uint8_t{0});
     } else {
         AllocateSlots(static_cast<uint32_t>(m_Params.MinSize));
@@ -295,7 +300,10 @@ void HashMap<K, V>::ResetCapacity() {
 template <class K, class V>
 bool HashMap<K, V>::ClearNoAlloc() {
     const bool had = m_Count > 0;
-    if (had) std::fill_n(m_Slots.get(), m_Size, Slot{});
+    if (had) {
+        std::fill_n(m_Slots.get(), m_Size, Slot{});
+        std::fill_n(m_Hashes.get(), m_Size, 0u);
+    }
     std::fill_n(m_Tags.get(), m_Size, uint8_t{0});  // the removed marks go too
     m_Count = 0;
     m_LongestChain = 0;
@@ -321,7 +329,7 @@ bool HashMap<K, V>::PlaceAbsent(uint32_t hash31, const K& key, const V& value) {
     // slot array without a free slot, so a growable map grows at its limit first.
     if (m_Count >= m_LoadLimit && !m_Params.IsFixedSize()) Grow();
     const int32_t passed =
-        PlaceIn(m_Slots.get(), m_Tags.get(), m_Size, m_ModN, JumpOf(hash31, m_ModJ), hash31, [&](Slot& to) {
+        PlaceIn(m_Slots.get(), m_Hashes.get(), m_Tags.get(), m_Size, m_ModN, JumpOf(hash31, m_ModJ), hash31, [&](Slot& to) {
             to.Key = key;
             to.Value = value;
         });

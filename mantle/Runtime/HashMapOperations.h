@@ -27,6 +27,7 @@ HashMap<K, V>::HashMap(HashMap&& other) noexcept
       m_KeyComparator(other.m_KeyComparator),
       m_ValueComparator(other.m_ValueComparator),
       m_Slots(std::move(other.m_Slots)),
+      m_Hashes(std::move(other.m_Hashes)),
       m_Tags(std::move(other.m_Tags)),
       m_Size(other.m_Size),
       m_ModN(other.m_ModN),
@@ -66,6 +67,7 @@ HashMap<K, V>& HashMap<K, V>::operator=(HashMap&& other) noexcept {
         m_KeyComparator = other.m_KeyComparator;
         m_ValueComparator = other.m_ValueComparator;
         m_Slots = std::move(other.m_Slots);
+        m_Hashes = std::move(other.m_Hashes);
         m_Tags = std::move(other.m_Tags);
         m_Size = other.m_Size;
         m_ModN = other.m_ModN;
@@ -317,9 +319,9 @@ int32_t HashMap<K, V>::Union(const HashMap& other, bool overwrite) {
     const bool reuse = SameKeyHashing(other);
     int32_t visited = 0;
     for (uint32_t s = other.m_Size; s-- > 0 && visited < other.m_Count;) {
-        const Slot& b = other.m_Slots[s];
-        const uint32_t stored = b.DirtyHash & SlotBits::HASHBITS;
+        const uint32_t stored = other.m_Hashes[s];
         if (stored == 0) continue;
+        const Slot& b = other.m_Slots[s];
         ++visited;
         const uint32_t h = reuse ? stored : HashOf(b.Key);
         const int32_t i = FindBucket(b.Key, static_cast<int32_t>(h));
@@ -395,9 +397,9 @@ int32_t HashMap<K, V>::SymmetricExcept(const HashMap& other, bool /*overwrite: n
     const bool reuse = SameKeyHashing(other);
     int32_t visited = 0;
     for (uint32_t s = other.m_Size; s-- > 0 && visited < other.m_Count;) {
-        const Slot& b = other.m_Slots[s];
-        const uint32_t stored = b.DirtyHash & SlotBits::HASHBITS;
+        const uint32_t stored = other.m_Hashes[s];
         if (stored == 0) continue;
+        const Slot& b = other.m_Slots[s];
         ++visited;
         const uint32_t h = reuse ? stored : HashOf(b.Key);
         const int32_t i = FindBucket(b.Key, static_cast<int32_t>(h));

@@ -20,6 +20,15 @@ public:
 };
 const BucketedComparator kBucketed;
 
+// Any two odd keys are equal, any two even ones too, while every key hashes to itself: an
+// equality looser than the hash.
+class ParityComparator : public Comparator<int32_t> {
+public:
+    bool Equals(const int32_t& a, const int32_t& b) const override { return a % 2 == b % 2; }
+    int32_t GetHashCode(const int32_t& obj) const override { return obj; }
+};
+const ParityComparator kParity;
+
 // Home slot of an int key in a map of n slots under the default comparator.
 int32_t homeOf(int32_t key, int32_t n) { return key % n; }
 
@@ -51,6 +60,22 @@ TEST(HashMapStorage, GrowthFollowsTheLadder) {
         while (map.Count() < s.entries) map.Map(next++ * 7919, 1);
         EXPECT_EQ(map.SlotCount(), s.slots) << s.entries;
     }
+}
+
+TEST(HashMapStorage, UnderAComparatorTheStoredHashDecidesBeforeEquality) {
+    HashMap<int32_t, int32_t> map;
+    map.KeyComparator(&kParity);
+    ASSERT_TRUE(map.Map(1, 10));
+    // An odd key with the same home slot and the same tag bits as 1: only the stored hash
+    // tells them apart.
+    const int32_t n = map.SlotCount();
+    int32_t twin = 1 + 2 * n;
+    while (SlotTags::HashBits(static_cast<uint32_t>(twin)) != SlotTags::HashBits(1u)) twin += 2 * n;
+    EXPECT_FALSE(map.ContainsKey(twin));
+    EXPECT_TRUE(map.Map(twin, 20));
+    EXPECT_EQ(map.Count(), 2);
+    EXPECT_EQ(map[1], 10);
+    EXPECT_EQ(map[twin], 20);
 }
 
 TEST(HashMapStorage, NoneKeysAreRefused) {
