@@ -204,5 +204,25 @@ TEST_F(LogServicesTest, ACacheThatDoesNotReadCountsAsEmpty) {
     }
 }
 
+
+TEST_F(LogServicesTest, OptedOutPlayersReportNothing) {
+    server.reply("/crash", {.status = 200, .body = "stored"});
+    server.reply("/error", {.status = 200, .body = "ok"});
+    engine::Settings::setInt(SaveKeys::IS_OPT_OUT, 1);
+    int crashOutcomes = 0;
+    LsCrashLoggerHelper::Instance().onLogFinishedCallback = [&](bool, const std::string&, const std::string&) {
+        ++crashOutcomes;
+    };
+    auto* receiver = GlobalContext::Instance()->ReceiverAnchor()->getComponent<LsCrashLoggerReceiver>();
+    ASSERT_NE(receiver, nullptr);
+    receiver->OnSendCrashLog("NullReference at Ball.Fall");
+    LsErrorLoggerHelper::Instance().Log("Save failed", "slot=1");
+    app.runFrames(5);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(crashOutcomes, 0) << "the native side keeps the report";
+    EXPECT_TRUE(LsCrashLoggerHelper::Instance().cachedCrashes.empty());
+    EXPECT_TRUE(LsErrorLoggerHelper::Instance().queuedLogs.empty());
+}
+
 }  // namespace
 }  // namespace Larkspan

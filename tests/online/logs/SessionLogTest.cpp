@@ -263,6 +263,23 @@ TEST_F(SessionLogTest, AFailedSendKeepsTheFileForTheNextTrigger) {
     EXPECT_FALSE(Stored(1));
 }
 
+TEST_F(SessionLogTest, AnOptOutHoldsTheStoredFilesUntilSendingIsAllowedAgain) {
+    Boot(false);
+    auto& logs = LsLogsHelper::Instance();
+    logs.LogEventAsync("before", "Heartbeat");
+    engine::Settings::setInt(SaveKeys::IS_OPT_OUT, 1);
+    engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
+    logs.SendCachedLog();
+    app.runFrames(3);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(Stored(0));
+    engine::Settings::setInt(SaveKeys::IS_OPT_OUT, 0);
+    logs.SendCachedLog();
+    ASSERT_TRUE(Pump([&] { return server.requestCount() >= 1 && !logs.isSending; }));
+    EXPECT_EQ(server.lastRequest().field("log"), "event_category=heartbeat;;;event_name=before");
+    EXPECT_FALSE(Stored(0));
+}
+
 TEST_F(SessionLogTest, OptedOutPlayersStoreNothing) {
     Boot(true);
     engine::Settings::setInt(SaveKeys::IS_OPT_OUT, 1);
