@@ -1,15 +1,19 @@
 #include "online/leaderboard/LeaderboardHelper.h"
 
+#include "engine/crypto/Crypto.h"
 #include "engine/json/Json.h"
+#include "engine/time/DateTime.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/core/LsDebug.h"
 #include "framework/core/TrellisConsts.h"
 #include "framework/http/HttpRequest.h"
+#include "framework/save/SaveDataHelper.h"
 #include "framework/util/ApplicationInfo.h"
 #include "framework/util/ParseApi.h"
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <string_view>
 
 namespace Larkspan {
@@ -44,6 +48,22 @@ LeaderboardDataList Ordered(const LeaderboardDataList& list, bool ascending) {
     return LeaderboardDataList(std::move(rows));
 }
 
+std::string BestKey(const char* base, int stageNumber, LeaderboardSortOrder sortOrder) {
+    return std::string(base) + "_" + std::to_string(stageNumber) +
+           (sortOrder == LeaderboardSortOrder::Ascending ? "_asc" : "_desc");
+}
+
+// Local wall-clock seconds since 1970, the zone ignored, as the windows have always been counted.
+std::int64_t LocalNowSeconds() {
+    return (engine::DateTime::now().ticks() - engine::DateTime::unixEpoch().ticks()) / 10'000'000;
+}
+
+// 0 is no best yet; for times (smaller is better) any time beats it.
+bool Beats(std::int64_t score, std::int64_t best, LeaderboardSortOrder sortOrder) {
+    if (sortOrder == LeaderboardSortOrder::Descending) return score > best;
+    return best == 0 || score < best;
+}
+
 }  // namespace
 
 LeaderboardDataList LeaderboardDataList::Ascending() const { return Ordered(*this, true); }
@@ -55,31 +75,151 @@ FormFields LeaderboardHelper::GenerateBaseInformation() const {
     return FormFields{{APP_NAME, platform.appName}, {IS_SANDBOX, isSandbox ? "1" : "0"}, {UID, ApplicationInfo::Udid()}};
 }
 
-engine::RoutineHandle LeaderboardHelper::DownloadAllTimeScores(DownloadCallback callback, int stageNumber) {
-    allTimeCallback.push_back(std::move(callback));
+std::string LeaderboardHelper::PublicPlayerId(const std::string& udid) {
+    return engine::md5Hex("LsLeaderboard.PublicId:" + udid);
+}
+
+std::string LeaderboardHelper::OwnPublicPlayerId() { return PublicPlayerId(ApplicationInfo::Udid()); }
+
+engine::RoutineHandle LeaderboardHelper::UploadScore(const std::string& name, std::int64_t score,
+                                                     LeaderboardSortOrder sortOrder,
+                                                     const std::map<std::string, std::string>& metaData,
+                                                     int stageNumber) {
+    RefreshLocalData(stageNumber, sortOrder);
+    SaveToLocal(score, sortOrder, stageNumber);
+
+    engine::ValueMap tag;
+    for (const auto& [key, value] : metaData) tag[key] = engine::Value(value);
+    engine::Outcome<std::string> tagText = engine::Json::write(engine::Value(std::move(tag)));
+
     FormFields fields = GenerateBaseInformation();
     fields.Add(STAGE_NUM, std::to_string(stageNumber));
+    fields.Add(NAME, name);
+    fields.Add(SCORE, std::to_string(std::min<std::int64_t>(score, std::numeric_limits<std::int32_t>::max())));
+    fields.Add(ORDER, sortOrder == LeaderboardSortOrder::Ascending ? "asc" : "desc");
+    fields.Add(TAG_FIELD, tagText ? tagText.value() : "{}");
     return HttpRequest::Request(
-        TrellisConsts::API_GET_ALL_TIME_SCORES_BY_STAGE_NUM(), fields, platform,
+        TrellisConsts::API_ADD_SCORE(), fields, platform,
         [](bool isSuccess, const std::string& result, const std::string& error) {
-            LeaderboardHelper::Instance().OnAllTimeScoreDownloaded(isSuccess, result, error);
+            if (isSuccess) {
+                LsDebug::Log(TAG, "Upload score complete: " + result);
+            } else {
+                LsDebug::Log(TAG, "Upload score failed: " + error);
+            }
         },
         REQUEST_TIME_OUT, true);
 }
 
+engine::RoutineHandle LeaderboardHelper::Download(
+    const std::string& api, int stageNumber,
+    void (LeaderboardHelper::*handler)(bool, const std::string&, const std::string&)) {
+    FormFields fields = GenerateBaseInformation();
+    fields.Add(STAGE_NUM, std::to_string(stageNumber));
+    return HttpRequest::Request(
+        api, fields, platform,
+        [handler](bool isSuccess, const std::string& result, const std::string& error) {
+            (LeaderboardHelper::Instance().*handler)(isSuccess, result, error);
+        },
+        REQUEST_TIME_OUT, true);
+}
+
+engine::RoutineHandle LeaderboardHelper::DownloadAllTimeScores(DownloadCallback callback, int stageNumber) {
+    allTimeCallback.push_back(std::move(callback));
+    return Download(TrellisConsts::API_GET_ALL_TIME_SCORES_BY_STAGE_NUM(), stageNumber,
+                    &LeaderboardHelper::OnAllTimeScoreDownloaded);
+}
+
+engine::RoutineHandle LeaderboardHelper::DownloadDailyScores(DownloadCallback callback, int stageNumber) {
+    dailyCallback.push_back(std::move(callback));
+    dailyStageNumber = stageNumber;
+    return Download(TrellisConsts::API_GET_DAILY_SCORES_BY_STAGE_NUM(), stageNumber,
+                    &LeaderboardHelper::OnDailyScoreDownloaded);
+}
+
+engine::RoutineHandle LeaderboardHelper::DownloadWeeklyScores(DownloadCallback callback, int stageNumber) {
+    weeklyCallback.push_back(std::move(callback));
+    weeklyStageNumber = stageNumber;
+    return Download(TrellisConsts::API_GET_WEEKLY_SCORES_BY_STAGE_NUM(), stageNumber,
+                    &LeaderboardHelper::OnWeeklyScoreDownloaded);
+}
+
 void LeaderboardHelper::OnAllTimeScoreDownloaded(bool isSuccess, const std::string& result, const std::string& error) {
+    Deliver(allTimeCallback, isSuccess, result, error, -1);
+}
+
+void LeaderboardHelper::OnDailyScoreDownloaded(bool isSuccess, const std::string& result, const std::string& error) {
+    Deliver(dailyCallback, isSuccess, result, error, dailyStageNumber);
+}
+
+void LeaderboardHelper::OnWeeklyScoreDownloaded(bool isSuccess, const std::string& result, const std::string& error) {
+    Deliver(weeklyCallback, isSuccess, result, error, weeklyStageNumber);
+}
+
+void LeaderboardHelper::Deliver(std::vector<DownloadCallback>& pending, bool isSuccess, const std::string& result,
+                                const std::string& error, int checkStateNum) {
     LeaderboardDataList list;
     std::string passedError;
     if (isSuccess) {
-        list = ParseLeaderboardScores(result, -1);
+        list = ParseLeaderboardScores(result, checkStateNum);
     } else {
         LsDebug::LogWarningFormat(TAG, "Leaderboard download failed, result = {0}, error = {1}", result, error);
         passedError = error;
     }
-    std::vector<DownloadCallback> waiting = std::move(allTimeCallback);
-    allTimeCallback.clear();
+    std::vector<DownloadCallback> waiting = std::move(pending);
+    pending.clear();
     for (DownloadCallback& callback : waiting)
         if (callback) callback(list, passedError);
+}
+
+std::int64_t LeaderboardHelper::LocalAllTimeHighScore(int stageNumber, LeaderboardSortOrder sortOrder) const {
+    return SaveDataHelper::Instance().GetLong(BestKey(ALL_TIME_KEY, stageNumber, sortOrder), 0);
+}
+
+std::int64_t LeaderboardHelper::LocalDailyHighScore(int stageNumber, LeaderboardSortOrder sortOrder) const {
+    return SaveDataHelper::Instance().GetLong(BestKey(DAILY_KEY, stageNumber, sortOrder), 0);
+}
+
+std::int64_t LeaderboardHelper::LocalWeeklyHighScore(int stageNumber, LeaderboardSortOrder sortOrder) const {
+    return SaveDataHelper::Instance().GetLong(BestKey(WEEKLY_KEY, stageNumber, sortOrder), 0);
+}
+
+void LeaderboardHelper::RefreshLocalData(int stageNumber, LeaderboardSortOrder sortOrder) {
+    SaveDataHelper& save = SaveDataHelper::Instance();
+    const std::int64_t now = LocalNowSeconds();
+    const std::string dailyTimeKey = BestKey(DAILY_REFRESH_TIME_KEY, stageNumber, sortOrder);
+    std::int64_t elapsed = now - save.GetLong(dailyTimeKey, 0);
+    LsDebug::Debug(TAG, "daily elapsed = " + std::to_string(elapsed));
+    if (elapsed > DAY_SECONDS) {
+        LsDebug::Debug(TAG, "reset daily");
+        save.SetLong(BestKey(DAILY_KEY, stageNumber, sortOrder), 0);
+        save.SetLong(dailyTimeKey, now);
+    }
+    const std::string weeklyTimeKey = BestKey(WEEKLY_REFRESH_TIME_KEY, stageNumber, sortOrder);
+    elapsed = now - save.GetLong(weeklyTimeKey, 0);
+    LsDebug::Debug(TAG, "weekly elapsed = " + std::to_string(elapsed));
+    if (elapsed > WEEK_SECONDS) {
+        LsDebug::Debug(TAG, "reset weekly");
+        save.SetLong(BestKey(WEEKLY_KEY, stageNumber, sortOrder), 0);
+        save.SetLong(weeklyTimeKey, now);
+    }
+}
+
+bool LeaderboardHelper::CanUploadScore(std::int64_t score, LeaderboardSortOrder sortOrder, int stageNumber) {
+    RefreshLocalData(stageNumber, sortOrder);
+    return Beats(score, LocalDailyHighScore(stageNumber, sortOrder), sortOrder) ||
+           Beats(score, LocalWeeklyHighScore(stageNumber, sortOrder), sortOrder) ||
+           Beats(score, LocalAllTimeHighScore(stageNumber, sortOrder), sortOrder);
+}
+
+void LeaderboardHelper::SaveToLocal(std::int64_t score, LeaderboardSortOrder sortOrder, int stageNumber) {
+    LsDebug::DebugFormat(TAG, "SaveToLocal, score = {0}, allTimeHigh = {1}, dailyHigh = {2}, weeklyHigh = {3}", score,
+                         LocalAllTimeHighScore(stageNumber, sortOrder), LocalDailyHighScore(stageNumber, sortOrder),
+                         LocalWeeklyHighScore(stageNumber, sortOrder));
+    SaveDataHelper& save = SaveDataHelper::Instance();
+    for (const char* base : {ALL_TIME_KEY, DAILY_KEY, WEEKLY_KEY}) {
+        const std::string key = BestKey(base, stageNumber, sortOrder);
+        if (Beats(score, save.GetLong(key, 0), sortOrder)) save.SetLong(key, score);
+    }
 }
 
 LeaderboardDataList LeaderboardHelper::ParseLeaderboardScores(const std::string& result, int checkStateNum) {
@@ -90,26 +230,28 @@ LeaderboardDataList LeaderboardHelper::ParseLeaderboardScores(const std::string&
             LeaderboardDataEntry entry;
             bool hasScore = false;
             for (const std::string& field : SplitDropEmpty(line, ";;;")) {
-                std::vector<std::string> pieces = SplitDropEmpty(field, "=");
-                if (pieces.empty() || pieces[0] == "status") continue;
-                const std::string& key = pieces[0];
-                for (std::size_t i = 1; i < pieces.size(); ++i) {
-                    const std::string& piece = pieces[i];
-                    if (key == "stageNum") {
-                        entry.stageNum = ParseApi::ParseObject<int>(engine::Value(piece));
-                    } else if (key == "name") {
-                        entry.name = piece;
-                    } else if (key == "score") {
-                        entry.score = ParseApi::ParseObject<std::int64_t>(engine::Value(piece));
-                        hasScore = true;
-                    } else if (key == "scoreDate") {
-                        entry.scoreDate = piece;
-                    }
-                }
+                // The key ends at the first "="; the value is kept whole, since names and the
+                // tag's JSON may hold "=" themselves.
+                const std::size_t at = field.find_first_not_of('=');
+                if (at == std::string::npos) continue;
+                const std::size_t equals = field.find('=', at);
+                const std::string key = field.substr(at, equals == std::string::npos ? std::string::npos : equals - at);
+                if (key == "status") continue;
+                const std::string value = equals == std::string::npos ? std::string() : field.substr(equals + 1);
                 if (key == "tag") {
-                    std::string tag;
-                    for (std::size_t i = 1; i < pieces.size(); ++i) tag += pieces[i];
-                    entry.metaData = ParseTag(tag);
+                    entry.metaData = ParseTag(value);
+                    continue;
+                }
+                if (value.empty()) continue;
+                if (key == "stageNum") {
+                    entry.stageNum = ParseApi::ParseObject<int>(engine::Value(value));
+                } else if (key == "name") {
+                    entry.name = value;
+                } else if (key == "score") {
+                    entry.score = ParseApi::ParseObject<std::int64_t>(engine::Value(value));
+                    hasScore = true;
+                } else if (key == "scoreDate") {
+                    entry.scoreDate = value;
                 }
             }
             if (!hasScore) {

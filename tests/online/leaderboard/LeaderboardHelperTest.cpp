@@ -4,11 +4,14 @@
 #include "engine/loop/Application.h"
 #include "engine/testing/TestApp.h"
 #include "framework/core/GlobalContext.h"
+#include "framework/save/SaveDataHelper.h"
 #include "tests/framework/http/SigningServer.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,17 +57,21 @@ TEST(LeaderboardHelperTest, ParsesTheRowsOfAReply) {
     }
 }
 
-TEST(LeaderboardHelperTest, TheLastPieceOfAFieldWinsAndTheTagBecomesMetadata) {
+TEST(LeaderboardHelperTest, AFieldKeepsTheTextAfterItsFirstEqualsAndTheTagBecomesMetadata) {
     engine::testing::TestApp app;
     testing::UseEnvironment();
     LeaderboardDataList list = LeaderboardHelper::ParseLeaderboardScores(
-        "name=a=b;;;score=1;;;tag={\"udid\":\"d1\",\"picid\":3}\nscore=2;;;tag=null\nscore=3\nscore=4;;;tag=[1]", -1);
+        "name=a=b;;;score=1;;;tag={\"udid\":\"d1\",\"picid\":3,\"x\":\"p=q\"}\nscore=2;;;tag=null\nscore=3\nscore=4;;;tag=[1]",
+        -1);
     ASSERT_EQ(list.dataList.size(), 4u);
-    EXPECT_EQ(list.dataList[0].name, "b");
+    EXPECT_EQ(list.dataList[0].name, "a=b");
     ASSERT_TRUE(list.dataList[0].metaData);
     const engine::Value* udid = list.dataList[0].metaData->find("udid");
     ASSERT_NE(udid, nullptr);
     EXPECT_EQ(udid->asText(), "d1");
+    const engine::Value* x = list.dataList[0].metaData->find("x");
+    ASSERT_NE(x, nullptr) << "an \"=\" inside the tag's JSON survives";
+    EXPECT_EQ(x->asText(), "p=q");
     ASSERT_TRUE(list.dataList[1].metaData);
     EXPECT_EQ(list.dataList[1].metaData->size(), 0u);
     EXPECT_FALSE(list.dataList[2].metaData) << "no tag, no metadata";
@@ -131,6 +138,150 @@ TEST(LeaderboardHelperTest, AFailedDownloadGivesAnEmptyListAndTheError) {
     error.reset();
     helper.OnAllTimeScoreDownloaded(true, "score=1", "");
     EXPECT_FALSE(error) << "a reply serves only the callers that waited for it";
+}
+
+struct LeaderboardServerTest : ::testing::Test {
+    engine::testing::TestApp app;
+    testing::SigningServer server{"k1k2k3"};
+    LeaderboardServerTest() {
+        testing::useTestEnvironment();
+        testing::pointEndpointsAt(server);
+        GlobalContext::CreateGlobalContext();
+    }
+};
+
+TEST_F(LeaderboardServerTest, AnUploadSendsTheCappedScoreOrderAndTagAndRecordsTheBest) {
+    struct Case {
+        std::int64_t score;
+        LeaderboardSortOrder order;
+        const char* sentScore;
+        const char* sentOrder;
+    };
+    const Case cases[] = {
+        {3000000000LL, LeaderboardSortOrder::Descending, "2147483647", "desc"},
+        {2147483647LL, LeaderboardSortOrder::Descending, "2147483647", "desc"},
+        {-5, LeaderboardSortOrder::Descending, "-5", "desc"},
+        {1234, LeaderboardSortOrder::Ascending, "1234", "asc"},
+    };
+    LeaderboardHelper& helper = LeaderboardHelper::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentScore);
+        const std::size_t before = server.requests("/API_ADD_SCORE").size();
+        helper.UploadScore("Ann=1", c.score, c.order, {{"udid", "p1"}, {"picid", "3"}}, 11);
+        ASSERT_TRUE(testing::pumpUntil(app, [&] { return server.requests("/API_ADD_SCORE").size() > before; }));
+        const auto sent = server.requests("/API_ADD_SCORE")[before];
+        EXPECT_EQ(sent.field("score"), c.sentScore);
+        EXPECT_EQ(sent.field("order"), c.sentOrder);
+        EXPECT_EQ(sent.field("name"), "Ann=1");
+        EXPECT_EQ(sent.field("stageNum"), "11");
+        EXPECT_EQ(sent.field("isSandbox"), "0");
+        EXPECT_EQ(sent.field("tag"), R"({"picid":"3","udid":"p1"})");
+    }
+    EXPECT_EQ(server.badSignatures(), 0);
+    EXPECT_EQ(helper.LocalAllTimeHighScore(11, LeaderboardSortOrder::Descending), 3000000000LL);
+    EXPECT_EQ(helper.LocalAllTimeHighScore(11, LeaderboardSortOrder::Ascending), 1234);
+}
+
+TEST_F(LeaderboardServerTest, DailyAndWeeklyRepliesAreFilteredByTheLastStageAsked) {
+    server.reply("/API_GET_DAILY_SCORES_BY_STAGE_NUM",
+                 testing::replyOf(200, "status=ok\nstageNum=12;;;score=5\nstageNum=11;;;score=9\nname=NoStage;;;score=1"));
+    server.reply("/API_GET_WEEKLY_SCORES_BY_STAGE_NUM", testing::replyOf(200, "stageNum=0;;;score=4\nname=NoStage;;;score=3"));
+    LeaderboardHelper& helper = LeaderboardHelper::Instance();
+    std::vector<std::vector<std::int64_t>> daily, weekly;
+    helper.DownloadDailyScores([&](const LeaderboardDataList& list, const std::string&) { daily.push_back(Scores(list)); },
+                               11);
+    helper.DownloadDailyScores([&](const LeaderboardDataList& list, const std::string&) { daily.push_back(Scores(list)); },
+                               12);
+    helper.DownloadWeeklyScores([&](const LeaderboardDataList& list, const std::string&) { weekly.push_back(Scores(list)); },
+                                0);
+    ASSERT_TRUE(testing::pumpUntil(app, [&] { return daily.size() == 2 && weekly.size() == 1; }));
+    EXPECT_EQ(daily[0], (std::vector<std::int64_t>{5})) << "the last stage asked filters every reply";
+    EXPECT_EQ(daily[1], daily[0]);
+    EXPECT_EQ(weekly[0], (std::vector<std::int64_t>{4, 3})) << "a row without a stage is stage 0";
+    ASSERT_TRUE(testing::pumpUntil(app, [&] { return server.requests("/API_GET_DAILY_SCORES_BY_STAGE_NUM").size() == 2; }));
+    for (int frame = 0; frame < 5; ++frame) app.step();
+    EXPECT_EQ(daily.size(), 2u) << "the second reply finds no callback";
+}
+
+struct LocalBestsTest : ::testing::Test {
+    engine::testing::TestApp app;
+    LocalBestsTest() {
+        testing::UseEnvironment({{"isDebugBuild", engine::Value(true)}});
+        app.clock().setUtcNow(std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000)));
+    }
+    static constexpr auto Desc = LeaderboardSortOrder::Descending;
+    static constexpr auto Asc = LeaderboardSortOrder::Ascending;
+    LeaderboardHelper& helper = LeaderboardHelper::Instance();
+    SaveDataHelper& save = SaveDataHelper::Instance();
+};
+
+TEST_F(LocalBestsTest, AFreshInstallStartsBothWindowsNowAndAnyPositiveScoreBeatsThem) {
+    EXPECT_TRUE(helper.CanUploadScore(1, Desc, 11));
+    EXPECT_EQ(save.GetLong("Larkspan_Leaderboard_DAILY_REFRESH_TIME_11_desc", -1), 1'800'000'000);
+    EXPECT_EQ(save.GetLong("Larkspan_Leaderboard_WEEKLY_REFRESH_TIME_11_desc", -1), 1'800'000'000);
+    EXPECT_FALSE(helper.CanUploadScore(0, Desc, 11));
+    EXPECT_TRUE(helper.CanUploadScore(5000, Asc, 20007)) << "no time yet: any time is a best";
+}
+
+TEST_F(LocalBestsTest, SaveToLocalKeepsTheBetterValueForTheOrder) {
+    struct Case {
+        LeaderboardSortOrder order;
+        std::int64_t allTime, daily, weekly, score;
+        std::int64_t wantAllTime, wantDaily, wantWeekly;
+    };
+    const Case cases[] = {
+        {Desc, 10, 3, 7, 5, 10, 5, 7},
+        {Desc, 0, 0, 0, 4, 4, 4, 4},
+        {Asc, 400, 900, 0, 500, 400, 500, 500},
+        {Asc, 0, 0, 0, 4567, 4567, 4567, 4567},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        const char* suffix = c.order == Asc ? "_3_asc" : "_3_desc";
+        save.SetLong(std::string("Larkspan_Leaderboard_ALL_TIME") + suffix, c.allTime);
+        save.SetLong(std::string("Larkspan_Leaderboard_DAILY") + suffix, c.daily);
+        save.SetLong(std::string("Larkspan_Leaderboard_WEEKLY") + suffix, c.weekly);
+        helper.SaveToLocal(c.score, c.order, 3);
+        EXPECT_EQ(helper.LocalAllTimeHighScore(3, c.order), c.wantAllTime);
+        EXPECT_EQ(helper.LocalDailyHighScore(3, c.order), c.wantDaily);
+        EXPECT_EQ(helper.LocalWeeklyHighScore(3, c.order), c.wantWeekly);
+    }
+}
+
+TEST_F(LocalBestsTest, ALevelTimeDoesNotBlockALaterScore) {
+    helper.RefreshLocalData(20007, Asc);
+    helper.SaveToLocal(4567, Asc, 20007);
+    EXPECT_TRUE(helper.CanUploadScore(100, Desc, 11));
+    EXPECT_FALSE(helper.CanUploadScore(4600, Asc, 20007));
+    EXPECT_TRUE(helper.CanUploadScore(4500, Asc, 20007));
+}
+
+TEST_F(LocalBestsTest, WindowsRollOnlyAfterTheirFullLength) {
+    struct Case {
+        std::int64_t elapsed;
+        bool dailyReset, weeklyReset;
+    };
+    const Case cases[] = {{86400, false, false}, {86401, true, false}, {604800, true, false}, {604801, true, true}, {-50, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        const std::int64_t now = 1'800'000'000;
+        save.SetLong("Larkspan_Leaderboard_DAILY_REFRESH_TIME_11_desc", now - c.elapsed);
+        save.SetLong("Larkspan_Leaderboard_WEEKLY_REFRESH_TIME_11_desc", now - c.elapsed);
+        save.SetLong("Larkspan_Leaderboard_DAILY_11_desc", 50);
+        save.SetLong("Larkspan_Leaderboard_WEEKLY_11_desc", 60);
+        helper.RefreshLocalData(11, Desc);
+        EXPECT_EQ(helper.LocalDailyHighScore(11, Desc), c.dailyReset ? 0 : 50);
+        EXPECT_EQ(helper.LocalWeeklyHighScore(11, Desc), c.weeklyReset ? 0 : 60);
+        EXPECT_EQ(save.GetLong("Larkspan_Leaderboard_DAILY_REFRESH_TIME_11_desc", 0), c.dailyReset ? now : now - c.elapsed);
+    }
+}
+
+TEST(LeaderboardPublicIdTest, ThePublishedIdIsADigestThatDoesNotHoldTheDeviceId) {
+    const std::string id = LeaderboardHelper::PublicPlayerId("device-42");
+    EXPECT_EQ(id, LeaderboardHelper::PublicPlayerId("device-42"));
+    EXPECT_NE(id, LeaderboardHelper::PublicPlayerId("device-43"));
+    EXPECT_EQ(id.find("device-42"), std::string::npos);
+    EXPECT_EQ(id.size(), 32u);
 }
 
 }  // namespace
