@@ -207,6 +207,30 @@ void PlayerPrefsProperties::SetLiveEventBestScore(int e, int score) {
     Store().SetInt("LiveEventBestScore" + Decimal(e), score);
 }
 
+bool PlayerPrefsProperties::HasNextLiveEventFreeGameTime(int e) {
+    return Store().HasKey("NextLiveEventFreeGameTime_" + Decimal(e));
+}
+engine::DateTime PlayerPrefsProperties::GetNextLiveEventFreeGameTime(int e, engine::DateTime defaultValue) {
+    return Store().GetDateTime("NextLiveEventFreeGameTime_" + Decimal(e), defaultValue);
+}
+void PlayerPrefsProperties::SetNextLiveEventFreeGameTime(int e, engine::DateTime value) {
+    Store().SetDateTime("NextLiveEventFreeGameTime_" + Decimal(e), value);
+}
+
+const std::vector<std::string>& PlayerPrefsProperties::LIVE_EVENT_TASK_KEY_PREFIXES() {
+    static const std::vector<std::string> prefixes = {
+        "LiveEventCollectedCountForTask", "LiveEventTaskDone", "LiveEventTaskRewardClaimed",
+        "LiveEventTaskRVWatched",         "LiveEventTaskGameCount", "LiveEventGameCount",
+        "LiveEventScore",                 "LiveEventTaskAccumulateScore"};
+    return prefixes;
+}
+
+void PlayerPrefsProperties::ClearLiveEventProgress(int e, int taskCount) {
+    Store().DeleteKey("NextLiveEventFreeGameTime_" + Decimal(e));
+    for (int t = 0; t < taskCount; ++t)
+        for (const std::string& prefix : LIVE_EVENT_TASK_KEY_PREFIXES()) Store().DeleteKey(TaskEventKey(prefix, t, e));
+}
+
 // ---- boosters ----
 
 void PlayerPrefsProperties::ChangeBoosterNum(BoosterType type, int changAmount) {

@@ -122,6 +122,16 @@ public:
     static void SetLiveEventPreReg(int e, bool value);
     static int GetLiveEventBestScore(int e);
     static void SetLiveEventBestScore(int e, int score);
+    // The earliest next free event game; the event's free-game start when none was stored.
+    static bool HasNextLiveEventFreeGameTime(int e);
+    static engine::DateTime GetNextLiveEventFreeGameTime(int e, engine::DateTime defaultValue);
+    static void SetNextLiveEventFreeGameTime(int e, engine::DateTime value);
+    // Everything an earlier event left under index e for tasks 0..taskCount-1, and its free-game
+    // time. Event ids are table rows, so a new event in a reused row would inherit that progress
+    // (and be paid its skins) otherwise. The reminder asked for the coming event stays.
+    static void ClearLiveEventProgress(int e, int taskCount);
+    // The prefixes of every per-task live-event value.
+    static const std::vector<std::string>& LIVE_EVENT_TASK_KEY_PREFIXES();
     // The stored keys themselves ("LiveEventCollectedCountForTask_2_15").
     static std::string TaskEventKey(const std::string& prefix, int t, int e);
 

@@ -184,6 +184,36 @@ TEST(PlayerPrefsPropertiesTest, PerEntityKeysJoinPrefixTaskAndEvent) {
     EXPECT_EQ(P::TaskEventKey("LiveEventScore", -1, 0), "LiveEventScore_-1_0");
 }
 
+TEST(PlayerPrefsPropertiesTest, ClearingAReusedEventIndexLeavesNoProgressOfItsTasks) {
+    GameTestApp t;
+    // An older event left progress of two tasks under index 3, a third task beyond the new
+    // event's task count, and progress under index 4.
+    for (int task : {0, 1, 2})
+        for (const std::string& prefix : P::LIVE_EVENT_TASK_KEY_PREFIXES()) t.Store().SetInt(P::TaskEventKey(prefix, task, 3), 9);
+    for (const std::string& prefix : P::LIVE_EVENT_TASK_KEY_PREFIXES()) t.Store().SetInt(P::TaskEventKey(prefix, 0, 4), 9);
+    const engine::DateTime free = *engine::DateTime::fromParts(2026, 3, 2, 10, 0, 0, 0, engine::DateTimeKind::Utc);
+    P::SetNextLiveEventFreeGameTime(3, free);
+    P::SetLiveEventPreReg(3, true);
+    ASSERT_TRUE(P::HasNextLiveEventFreeGameTime(3));
+    EXPECT_EQ(P::GetNextLiveEventFreeGameTime(3, engine::DateTime()), free);
+
+    P::ClearLiveEventProgress(3, 2);
+
+    EXPECT_EQ(P::LIVE_EVENT_TASK_KEY_PREFIXES().size(), 8u);
+    for (const std::string& prefix : P::LIVE_EVENT_TASK_KEY_PREFIXES()) {
+        SCOPED_TRACE(prefix);
+        EXPECT_FALSE(t.Store().HasKey(P::TaskEventKey(prefix, 0, 3)));
+        EXPECT_FALSE(t.Store().HasKey(P::TaskEventKey(prefix, 1, 3)));
+        EXPECT_TRUE(t.Store().HasKey(P::TaskEventKey(prefix, 2, 3)));
+        EXPECT_TRUE(t.Store().HasKey(P::TaskEventKey(prefix, 0, 4)));
+    }
+    EXPECT_EQ(P::GetLiveEventGameCount(0, 3), 0);
+    EXPECT_EQ(P::GetLiveEventScore(1, 3), 0);
+    EXPECT_EQ(P::GetLiveEventTaskAccumulateScore(0, 3), 0);
+    EXPECT_FALSE(P::HasNextLiveEventFreeGameTime(3));
+    EXPECT_TRUE(P::IsLiveEventPreReg(3));
+}
+
 TEST(PlayerPrefsPropertiesTest, DailyMissionAndDailyQuestNamesShareTheirLists) {
     GameTestApp t;
     P::SetDailyMissionKeys({3, 1, 2});
