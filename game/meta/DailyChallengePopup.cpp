@@ -1,0 +1,116 @@
+#include "game/meta/DailyChallengePopup.h"
+
+#include "framework/core/EventCenter.h"
+#include "framework/flight/FlightHelper.h"
+#include "game/core/GameEvents.h"
+#include "game/meta/DailyChallengeManager.h"
+#include "game/screens/AniamtionManager.h"
+#include "online/server/ServerTimeHelper.h"
+#include "plugins/localization/LocalizationHelper.h"
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace {
+
+void Show(const engine::Handle<engine::SceneObject>& object, bool shown) {
+    if (engine::SceneObject* o = object.get()) o->setActive(shown);
+}
+
+template <class T>
+void Show(const engine::Handle<T>& widget, bool shown) {
+    if (T* w = widget.get()) w->sceneObject().setActive(shown);
+}
+
+void SetText(const engine::Handle<engine::Text>& text, const std::string& value) {
+    if (engine::Text* t = text.get()) t->setText(value);
+}
+
+// Without the fader (or its group) the popup would wait for ever for a fade that never ends.
+void Fade(const engine::Handle<engine::CanvasGroup>& group, bool isFadeOut, std::function<void()> then) {
+    if (!AniamtionManager::instance() || !group.get()) return then();
+    AniamtionManager::FadeCanvasGroup(group.get(), DailyChallengePopup::FADE_SECONDS, isFadeOut, std::move(then));
+}
+
+}  // namespace
+
+void DailyChallengePopup::ReadTexts() {
+    if (textsRead) return;
+    textsRead = true;
+    const std::string seconds = " " + Larkspan::LocalizationHelper::GetText("Seconds");
+    try {
+        SetText(rewardedAmountText,
+                Larkspan::FlightHelper::GetValue<std::string>("GameConfig", "challengeRewardAmount", "value", "100"));
+        SetText(timeLimitAmountText,
+                Larkspan::FlightHelper::GetValue<std::string>("GameConfig", "challengeTimeLimit", "value", "60") + seconds);
+    } catch (const std::exception&) {
+        SetText(rewardedAmountText, "100");
+        SetText(timeLimitAmountText, "60" + seconds);
+    }
+}
+
+void DailyChallengePopup::onEnable() {
+    ReadTexts();
+    SetChallengeInfoUI();
+    SetInteractable(true);
+    isInfade = true;
+    DailyChallengePopup* self = this;
+    Fade(canvasGroup, false, [self] { self->isInfade = false; });
+}
+
+void DailyChallengePopup::SetChallengeInfoUI() {
+    Show(defaultInfoPanel, false);
+    Show(colorEventInfoPanel, false);
+    Show(timeLabelText, false);
+    Show(timeLimitAmountText, false);
+    const DailyChallengeManager* manager = DailyChallengeManager::instance;
+    if (manager && manager->DailyChallengeMode == 1) {
+        Show(colorEventInfoPanel, true);
+    } else {
+        Show(defaultInfoPanel, true);
+        Show(timeLabelText, true);
+        Show(timeLimitAmountText, true);
+    }
+    UpdateButtons();
+}
+
+void DailyChallengePopup::UpdateButtons() { Show(acceptBtn, true); }
+
+void DailyChallengePopup::SetInteractable(bool interactable) {
+    if (engine::CanvasGroup* group = canvasGroup.get()) group->setInteractable(interactable);
+}
+
+void DailyChallengePopup::OnPlayButtonClick() {
+    if (isInfade) return;
+    SetInteractable(false);
+    if (DailyChallengeManager::IsDailyChallengeCompleted()) {
+        if (screens) screens->ShowWarningPanel("CompleteChallenge");
+        return SetInteractable(true);
+    }
+    if (!DailyChallengeManager::CheckChallengeEnable() || !Larkspan::ServerTimeHelper::Instance().IsServerTimeSynced()) {
+        if (screens) screens->ShowWarningPanel("NoAdAvailable");
+        return SetInteractable(true);
+    }
+    isInfade = true;
+    DailyChallengePopup* self = this;
+    Fade(canvasGroup, true, [self] {
+        self->sceneObject().setActive(false);
+        Larkspan::EventCenter::PostEvent<OnPopupCloseEvent>();
+        if (DailyChallengeManager* manager = DailyChallengeManager::instance) manager->StartDailyChallenge();
+        self->isInfade = false;
+    });
+}
+
+void DailyChallengePopup::OnCloseButtonCLick() {
+    if (isInfade) return;
+    isInfade = true;
+    DailyChallengePopup* self = this;
+    Fade(canvasGroup, true, [self] {
+        if (self->screens)
+            self->screens->OnCloseDailyChallengePanel();
+        else
+            self->sceneObject().setActive(false);
+        self->isInfade = false;
+    });
+}
