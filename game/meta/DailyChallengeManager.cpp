@@ -2,6 +2,7 @@
 
 #include "ads/manager/AdsManager.h"
 #include "analytics/localytics/Localytics.h"
+#include "engine/core/ProcessRegistry.h"
 #include "framework/core/EventCenter.h"
 #include "framework/flight/FlightHelper.h"
 #include "framework/core/LsDebug.h"
@@ -20,9 +21,10 @@ using Larkspan::LsDebug;
 using Larkspan::SaveDataHelper;
 using Larkspan::ServerTimeHelper;
 
-DailyChallengeManager* DailyChallengeManager::instance = nullptr;
-
 namespace {
+
+DailyChallengeManager* s_Instance = nullptr;
+engine::ResetOnTestReset s_Reset{"DailyChallengeManager", [] { s_Instance = nullptr; }};
 
 constexpr const char* CONFIG_TABLE = "GameConfig";
 
@@ -48,11 +50,11 @@ int AtLeastOne(const char* key, int value) {
 }  // namespace
 
 bool DailyChallengeManager::IsDailyChallengeCompleted() {
-    return SaveDataHelper::Instance().GetBool(IS_CHALLENGE_COMPLETE_KEY, false);
+    return SaveDataHelper::Instance().GetBool(COMPLETED_KEY, false);
 }
 
 void DailyChallengeManager::SetIsDailyChallengeCompleted(bool value) {
-    SaveDataHelper::Instance().SetBool(IS_CHALLENGE_COMPLETE_KEY, value);
+    SaveDataHelper::Instance().SetBool(COMPLETED_KEY, value);
 }
 
 engine::DateTime DailyChallengeManager::NextDailyChallengeStart() {
@@ -89,8 +91,10 @@ std::string DailyChallengeManager::TimerMinuteConverter(int seconds) {
     return TwoDigits(seconds / 60) + ":" + TwoDigits(seconds % 60);
 }
 
+DailyChallengeManager* DailyChallengeManager::instance() { return s_Instance; }
+
 void DailyChallengeManager::onCreate() {
-    instance = this;
+    s_Instance = this;
     // The check reads only saved and remote state, so it may run after this scene is gone.
     if (!ServerTimeHelper::Instance().IsServerTimeSynced())
         ServerTimeHelper::Instance().GetServerTime(&DailyChallengeManager::RollOverCheck);
@@ -100,7 +104,7 @@ void DailyChallengeManager::onCreate() {
 
 void DailyChallengeManager::onDestroy() {
     // Nothing may reach a destroyed manager; the next scene's one takes the place.
-    if (instance == this) instance = nullptr;
+    if (s_Instance == this) s_Instance = nullptr;
 }
 
 void DailyChallengeManager::onStart() { ReadRemoteSettings(); }
@@ -138,7 +142,7 @@ void DailyChallengeManager::StartDailyChallenge() {
     ads->ShowRV(
         "daily_challenge",
         [self](bool success) {
-            if (success && instance == self) self->StartCurrentDailyChallengeMode();
+            if (success && s_Instance == self) self->StartCurrentDailyChallengeMode();
         },
         [] { Larkspan::EventCenter::PostEvent<OnRvGameRVCloseEvent>(); });
 }

@@ -43,10 +43,11 @@ public:
     static constexpr const char* TAG = "DailyChallengeManager";
     static constexpr int WARNING_TIME_BEFORE_ROTATE = 2;
     static constexpr const char* NEXT_CHALLENGE_START_KEY = "NextChallengeStart";
-    static constexpr const char* IS_CHALLENGE_COMPLETE_KEY = "IsChallengeComplete";
+    static constexpr const char* COMPLETED_KEY = "IsChallengeComplete";
     static constexpr const char* LAST_CHALLENGE_LEVEL_KEY = "lastChallengeLevel";
 
-    static DailyChallengeManager* instance;
+    // The manager of the loaded game scene; none once it is gone.
+    static DailyChallengeManager* instance();
 
     static bool IsDailyChallengeCompleted();
     static void SetIsDailyChallengeCompleted(bool value);

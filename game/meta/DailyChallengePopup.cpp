@@ -64,7 +64,7 @@ void DailyChallengePopup::SetChallengeInfoUI() {
     Show(colorEventInfoPanel, false);
     Show(timeLabelText, false);
     Show(timeLimitAmountText, false);
-    const DailyChallengeManager* manager = DailyChallengeManager::instance;
+    const DailyChallengeManager* manager = DailyChallengeManager::instance();
     if (manager && manager->DailyChallengeMode == 1) {
         Show(colorEventInfoPanel, true);
     } else {
@@ -97,7 +97,7 @@ void DailyChallengePopup::OnPlayButtonClick() {
     Fade(canvasGroup, true, [self] {
         self->sceneObject().setActive(false);
         Larkspan::EventCenter::PostEvent<OnPopupCloseEvent>();
-        if (DailyChallengeManager* manager = DailyChallengeManager::instance) manager->StartDailyChallenge();
+        if (DailyChallengeManager* manager = DailyChallengeManager::instance()) manager->StartDailyChallenge();
         self->isInfade = false;
     });
 }

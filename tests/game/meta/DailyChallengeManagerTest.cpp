@@ -89,7 +89,7 @@ TEST(DailyChallengeManagerTest, ChallengeDayBeginsAtFiveLocalTime) {
         game_testing::UseBuiltInFlight({{"EnableFeatures", "pk_id=enableDailyChallenge;value=1;"}});
         test.app.clock().setTimeZone("Europe/Berlin");
         game_testing::SyncServerClock(c.utc);
-        test.Store().SetBool(DailyChallengeManager::IS_CHALLENGE_COMPLETE_KEY, true);
+        test.Store().SetBool(DailyChallengeManager::COMPLETED_KEY, true);
         engine::SceneObject::create("Challenge")->addComponent<DailyChallengeManager>();
         EXPECT_EQ(test.Store().GetString(DailyChallengeManager::NEXT_CHALLENGE_START_KEY, ""), c.boundary);
         EXPECT_FALSE(DailyChallengeManager::IsDailyChallengeCompleted());
@@ -116,7 +116,7 @@ TEST(DailyChallengeManagerTest, SwitchOtherThanOneRefusesAndNeverRollsOver) {
     GameTestApp test;
     game_testing::UseBuiltInFlight({{"EnableFeatures", "pk_id=enableDailyChallenge;value=2;"}});
     game_testing::SyncServerClock(Utc(2026, 3, 1, 12));
-    test.Store().SetBool(DailyChallengeManager::IS_CHALLENGE_COMPLETE_KEY, true);
+    test.Store().SetBool(DailyChallengeManager::COMPLETED_KEY, true);
     engine::SceneObject::create("Challenge")->addComponent<DailyChallengeManager>();
     EXPECT_FALSE(DailyChallengeManager::CheckChallengeEnable());
     EXPECT_TRUE(DailyChallengeManager::IsDailyChallengeCompleted());
