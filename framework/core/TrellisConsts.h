@@ -27,6 +27,7 @@ public:
     static std::string API_GET_WEEKLY_SCORES_BY_STAGE_NUM() { return Stored("API_GET_WEEKLY_SCORES_BY_STAGE_NUM"); }
     static std::string API_REDEEM_CREDITS() { return Stored("API_REDEEM_CREDITS"); }
     static std::string API_GET_SERVER_SIDE_TIMESTAMP() { return Stored("API_GET_SERVER_SIDE_TIMESTAMP"); }
+    static std::string API_GET_APP_UPDATES() { return Stored("API_GET_APP_UPDATES"); }
 
     // The stored text under a constant's name; "" when the resource has none.
     static std::string Stored(std::string_view name);

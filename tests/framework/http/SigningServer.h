@@ -138,7 +138,8 @@ inline void pointEndpointsAt(const SigningServer& server) {
         "API_DELETE_WITH_UDID", "API_LOGIN_WITH_UDID", "API_SUBMIT_CRASH_LOG", "API_SUBMIT_ERROR_LOG",
         "API_LOG_TO_SQL", "API_GET_USER_SHARE_DATA", "API_UPDATE_USER_SHARE_DATA_LARGE", "API_ADD_SCORE",
         "API_GET_ALL_TIME_SCORES_BY_STAGE_NUM", "API_GET_DAILY_SCORES_BY_STAGE_NUM",
-        "API_GET_WEEKLY_SCORES_BY_STAGE_NUM", "API_REDEEM_CREDITS", "API_GET_SERVER_SIDE_TIMESTAMP"};
+        "API_GET_WEEKLY_SCORES_BY_STAGE_NUM", "API_REDEEM_CREDITS", "API_GET_SERVER_SIDE_TIMESTAMP",
+        "API_GET_APP_UPDATES"};
     auto& consts = GlobalContext::Environment().trellisConsts;
     for (const char* name : names) consts[name] = AES::Encrypt(server.url(std::string("/") + name));
 }
