@@ -12,6 +12,7 @@
 #include "framework/save/SaveDataHelper.h"
 #include "framework/util/AlertViewHelper.h"
 #include "framework/util/ApplicationInfo.h"
+#include "online/framework/UrlEscapes.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -57,23 +58,6 @@ std::vector<int> VersionParts(const std::string& version) {
     for (const std::string& piece : SplitKeepingEmpty(version, ".")) parts.push_back(ParseInt(piece, "A version part"));
     if (parts.size() < 2 || parts.size() > 4) throw std::invalid_argument("Malformed version '" + version + "'");
     return parts;
-}
-
-std::string UrlUnescaped(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int value = 0;
-            auto [ptr, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-            if (ec == std::errc() && ptr == text.data() + i + 3) {
-                out += static_cast<char>(value);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i] == '+' ? ' ' : text[i];
-    }
-    return out;
 }
 
 std::string Required(const std::map<std::string, std::string>& data, const char* name) {
