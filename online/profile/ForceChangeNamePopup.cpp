@@ -3,6 +3,7 @@
 #include "engine/core/ProcessRegistry.h"
 #include "engine/settings/Settings.h"
 #include "framework/save/SaveDataHelper.h"
+#include "online/profile/ForbiddenWordsManager.h"
 
 namespace Larkspan {
 
@@ -32,8 +33,10 @@ std::size_t CodePoints(const std::string& text) {
 engine::Sink<> ForceChangeNamePopup::OnChangedName() { return ChangedName(); }
 
 bool ForceChangeNamePopup::IsAcceptedName(const std::string& name) {
-    const std::size_t length = CodePoints(Trimmed(name));
-    return length >= 1 && length <= static_cast<std::size_t>(MAX_NAME_LENGTH);
+    const std::string trimmed = Trimmed(name);
+    const std::size_t length = CodePoints(trimmed);
+    if (length < 1 || length > static_cast<std::size_t>(MAX_NAME_LENGTH)) return false;
+    return ForbiddenWordsManager::Instance().FilterWord(trimmed, false, false) == trimmed;
 }
 
 void ForceChangeNamePopup::OnClickSave() {

@@ -22,7 +22,8 @@ public:
     // What waits for the chosen name.
     static engine::Sink<> OnChangedName();
 
-    // A name is accepted once trimmed of spaces it is 1 to MAX_NAME_LENGTH characters long.
+    // A name is accepted once trimmed of spaces it is 1 to MAX_NAME_LENGTH characters long and
+    // the word filter masks nothing in it.
     static bool IsAcceptedName(const std::string& name);
 
     void OnClickSave();

@@ -4,7 +4,9 @@
 #include "engine/settings/Settings.h"
 #include "engine/testing/TestApp.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/flight/FlightTableData.h"
 #include "framework/save/SaveDataHelper.h"
+#include "online/profile/ForbiddenWordsManager.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,15 @@ TEST_F(ForceChangeNamePopupTest, AcceptedNames) {
     const Case cases[] = {{"Ana", true}, {"  Ana  ", true}, {"", false}, {"   ", false},
                           {"abcdefghijklmnop", true}, {"abcdefghijklmnopq", false}, {"\xC3\xA9t\xC3\xA9", true}};
     for (const Case& c : cases) EXPECT_EQ(ForceChangeNamePopup::IsAcceptedName(c.name), c.accepted) << "'" << c.name << "'";
+}
+
+TEST_F(ForceChangeNamePopupTest, ANameTheWordFilterMasksIsRefused) {
+    FlightTableData table("ForbiddenWords", "pk_id");
+    table.AddData("pk_id=1;word=bad;");
+    ForbiddenWordsManager::Instance().Parse(&table);
+    EXPECT_FALSE(ForceChangeNamePopup::IsAcceptedName("  b4d  "));
+    EXPECT_FALSE(ForceChangeNamePopup::IsAcceptedName("Mr Bad"));
+    EXPECT_TRUE(ForceChangeNamePopup::IsAcceptedName("bid"));
 }
 
 TEST_F(ForceChangeNamePopupTest, SavingANameRunsTheWaitingActionsOnceAndStoresIt) {
