@@ -3,7 +3,9 @@
 #include "ads/manager/IAdsGameServices.h"
 #include "framework/core/Installed.h"
 #include "game/core/AddressableLoadManager.h"
+#include "game/meta/ProgressionManager.h"
 #include "game/template/AudioController.h"
+#include "online/profile/EditProfileManager.h"
 #include "plugins/localization/LocalizationHelper.h"
 
 namespace Orchard {
@@ -33,11 +35,22 @@ public:
     }
 };
 
+// The player's picture on the boards is the equipped skin; 0 before the skins are loaded.
+class ProfilePictureSource final : public Larkspan::IProfilePictureSource {
+public:
+    int CurrentUsedSkinIndex() const override {
+        ProgressionManager* progression = ProgressionManager::Instance();
+        return progression ? progression->CurrentUsedSkinIndex() : 0;
+    }
+};
+
 }  // namespace
 
 void InstallGameServices() {
     static AdsGameServices ads;
     static LocalizationAssetLoader localization;
+    static ProfilePictureSource picture;
+    Larkspan::Installed<Larkspan::IProfilePictureSource>::Install(&picture);
     Larkspan::Installed<Larkspan::IAdsGameServices>::Install(&ads);
     Larkspan::Installed<Larkspan::ILocalizationAssetLoader>::Install(&localization);
 }
