@@ -12,9 +12,9 @@
 namespace Larkspan {
 
 // Asks the maker's server for the credits it holds for this device (gems, a skin, a level jump,
-// an opt-out) and reports each unclaimed one of this app and device. The server never hears that
-// a credit was used, so the ids of applied credits are kept in the save and such a credit is
-// never reported again.
+// an opt-out, which sets the user's opt-out at once) and reports each unclaimed one of this app
+// and device. The server never hears that a credit was used, so the ids of applied credits are
+// kept in the save and such a credit is never reported again.
 class RedeemCreditHelper : public Singleton<RedeemCreditHelper> {
 public:
     static constexpr const char* TAG = "RedeemCredit";
@@ -27,8 +27,6 @@ public:
     using RedeemCreditCallback =
         std::function<void(const std::string& type, int amount, const std::string& metaData, const std::string& creditId)>;
     using FinishCallback = std::function<void()>;
-    // Called for an opt-out credit before it is reported (the user's privacy switch lives above).
-    using OptOutHandler = std::function<void()>;
 
     void Initialize() override;
 
@@ -41,7 +39,6 @@ public:
     void MarkCreditApplied(const std::string& creditId);
     bool IsCreditApplied(const std::string& creditId) const;
 
-    void SetOptOutHandler(OptOutHandler handler) { optOutHandler = std::move(handler); }
     const std::string& Udid() const { return udid; }
 
 private:
@@ -50,7 +47,6 @@ private:
     std::vector<RedeemCreditCallback> onRedeemCreditCallback;
     FinishCallback onFinishCallback;
     std::string udid;
-    OptOutHandler optOutHandler;
     PlatformData platform;
 };
 

@@ -2,8 +2,10 @@
 
 #include "engine/log/Log.h"
 #include "engine/loop/Application.h"
+#include "engine/settings/Settings.h"
 #include "engine/testing/TestApp.h"
 #include "framework/core/GlobalContext.h"
+#include "framework/save/SaveKeys.h"
 #include "framework/util/AlertViewHelper.h"
 #include "tests/framework/http/SigningServer.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
@@ -98,11 +100,10 @@ TEST_F(RedeemCreditHelperTest, AnAppliedCreditIsNeverReportedAgain) {
 }
 
 TEST_F(RedeemCreditHelperTest, AnOptOutCreditSetsTheSwitchThanksAndIsReported) {
-    int optOuts = 0;
     RedeemCreditHelper& helper = Ask();
-    helper.SetOptOutHandler([&] { ++optOuts; });
+    EXPECT_EQ(engine::Settings::getInt(SaveKeys::IS_OPT_OUT, 0), 0);
     helper.OnRedeemFinished(true, Reply({Entry(R"("tower")", "dev1", R"("0")", "OptOut", "0")}), "");
-    EXPECT_EQ(optOuts, 1);
+    EXPECT_EQ(engine::Settings::getInt(SaveKeys::IS_OPT_OUT, 0), 1);
     EXPECT_EQ(alerts->shown, (std::vector<std::string>{"Thank you!/You are now opted out!"}));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].type, "OptOut");
