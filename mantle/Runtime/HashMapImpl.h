@@ -32,8 +32,8 @@ void HashMap<K, V>::AllocateSlots(uint32_t n) {
 
 template <class K, class V>
 template <class Fill>
-int32_t HashMap<K, V>::PlaceIn(Slot* slots, uint32_t* hashes, uint8_t* tags, uint32_t n, const FastMod32& modN, uint32_t jump,
-                               uint32_t hash31, Fill&& fill) {
+int32_t HashMap<K, V>::PlaceIn(Slot* slots, uint32_t* hashes, uint8_t* tags, uint32_t n, const FastMod32& modN,
+                               uint32_t jump, uint32_t hash31, Fill&& fill) {
     uint32_t idx = modN(hash31);
     const uint8_t bits = SlotTags::HashBits(hash31);
     for (uint32_t passed = 0; passed < n; ++passed) {
@@ -249,10 +249,12 @@ void HashMap<K, V>::Rehash(int32_t newSize) {
         if (h == 0) continue;
         Slot& from = oldSlots[i];
         // Stored hashes are reused; keys are never hashed again.
-        const int32_t passed = PlaceIn(m_Slots.get(), m_Hashes.get(), m_Tags.get(), n, m_ModN, JumpOf(h, m_ModJ), h, [&](Slot& to) {
+        const auto moveIn = [&](Slot& to) {
             to.Key = std::move(from.Key);
             to.Value = std::move(from.Value);
-        });
+        };
+        const int32_t passed =
+            PlaceIn(m_Slots.get(), m_Hashes.get(), m_Tags.get(), n, m_ModN, JumpOf(h, m_ModJ), h, moveIn);
         if (passed > m_LongestChain) m_LongestChain = passed;
         ++placed;
     }
@@ -328,11 +330,12 @@ bool HashMap<K, V>::PlaceAbsent(uint32_t hash31, const K& key, const V& value) {
     // Merges add without the insertion's search; the map must never be overfilled into a
     // slot array without a free slot, so a growable map grows at its limit first.
     if (m_Count >= m_LoadLimit && !m_Params.IsFixedSize()) Grow();
+    const auto copyIn = [&](Slot& to) {
+        to.Key = key;
+        to.Value = value;
+    };
     const int32_t passed =
-        PlaceIn(m_Slots.get(), m_Hashes.get(), m_Tags.get(), m_Size, m_ModN, JumpOf(hash31, m_ModJ), hash31, [&](Slot& to) {
-            to.Key = key;
-            to.Value = value;
-        });
+        PlaceIn(m_Slots.get(), m_Hashes.get(), m_Tags.get(), m_Size, m_ModN, JumpOf(hash31, m_ModJ), hash31, copyIn);
     if (passed < 0) return false;
     if (passed > m_LongestChain) m_LongestChain = passed;
     ++m_Count;
