@@ -46,6 +46,8 @@ struct AppIdentity {
     std::string graphicsDeviceVersion = "Null 1.0";  // e.g. "OpenGL ES 3.2 V@0615.0"
     // 1 is the lowest graphics tier, 3 the highest.
     int graphicsTier = 3;
+    // Whether the graphics device draws many copies of one mesh in one call.
+    bool supportsInstancing = true;
     int systemMemoryMegabytes = 4096;
 };
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+#include "engine/routine/Routine.h"
+
+#include <functional>
+#include <vector>
+
+// Moves the flying parts of broken rings: one shared per-frame routine for all of them, on scaled
+// time, so the pieces stop in mid-air while the time scale is 0. Lives for the run.
+class PlatformAnimationManager : public engine::Component {
+public:
+    struct AnimationData {
+        engine::Vector3 TargetPosition;
+        engine::Vector3 TargetAngles;
+        float MoveSpeed = 0;
+        float RotateSpeed = 0;
+        float EndTime = 0;
+        std::function<void()> Callback;
+    };
+
+    static PlatformAnimationManager* Instance;
+
+    // Starts or replaces the animation of the part.
+    void Add(engine::SceneObject* part, engine::Vector3 targetPosition, engine::Vector3 targetAngles, float duration,
+             std::function<void()> callback);
+    // Ends the part's animation, running its callback first when asked.
+    void Remove(engine::SceneObject* part, bool isActivateCallback);
+    int Count() const { return static_cast<int>(animDataMap.size()); }
+
+protected:
+    void onCreate() override;
+    void onDestroy() override;
+
+private:
+    struct Entry {
+        engine::Handle<engine::SceneObject> part;
+        AnimationData data;
+    };
+    Entry* Find(const engine::SceneObject* part);
+    engine::Routine C_UpdateAnim();
+
+    // A flat list rather than a map: a break adds a ring's parts at once, and the list keeps its
+    // room, so breaking rings allocates nothing once the first few have flown.
+    std::vector<Entry> animDataMap;
+    std::vector<engine::Handle<engine::SceneObject>> animEndParts;
+    engine::RoutineHandle animCoroutine;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "framework/core/Singleton.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class LevelDatabase;
+struct ProjectData;
+
+// The tower game's own content, made in code (no art exists here): the materials, the ring
+// meshes, and the templates the game loads by key (ring templates, the ball's skin models, its
+// trail and combo effects, the shatter and hit bursts, the gem model), plus the level database,
+// loaded once from the content catalogue. Templates live for the run, inactive and outside the
+// game scene, and are copied where the game needs them.
+class TowerContent : public Larkspan::Singleton<TowerContent> {
+public:
+    static constexpr const char* TAG = "TowerContent";
+    // Keys of the templates made here.
+    static constexpr const char* DEFAULT_SKIN = "Skin_Ball";
+    static constexpr const char* DEFAULT_TRAIL = "Trail_Default";
+    static constexpr const char* DEFAULT_COMBO = "Combo_Default";
+    static constexpr const char* RING_SHATTER = "RingShatter";
+    static constexpr const char* HIT_PARTICLE = "HitParticle";
+    static constexpr const char* CURRENCY_MODEL = "CurrencyModel";
+    // Geometry the ball and the bot rely on: segments span these radii around the pillar, and
+    // the ball rides at the middle one, in front of the pillar (towards the camera).
+    static constexpr float RING_INNER_RADIUS = 0.5f;
+    static constexpr float RING_OUTER_RADIUS = 1.5f;
+    static constexpr float SEGMENT_HEIGHT = 0.3f;
+    static constexpr float BALL_RADIUS = 0.15f;
+    static constexpr float BALL_Z = -1.0f;
+    // The ball's centre above its ring's origin: resting on the segment (scaled to 0.75 high).
+    static constexpr float PLAYER_OFFSET = SEGMENT_HEIGHT * 0.75f + BALL_RADIUS;
+
+    // Loads the level database from the catalogue (once per run); `done` runs when it is there
+    // or has failed (then the database is empty and the failure logged).
+    void LoadLevelDatabase(std::function<void(bool)> done = {});
+    bool IsLevelDatabaseLoaded() const { return m_DatabaseState == State::Loaded; }
+    const std::shared_ptr<LevelDatabase>& Database() const { return levelDatabase; }
+    // For tests and tools: a database given directly; its ring types get the ring templates.
+    void UseLevelDatabase(std::shared_ptr<LevelDatabase> database);
+
+    // A template by key, handed to `done` on the next frame (none for an unknown key). Every load
+    // is paired with one ReleaseTemplate of the same key.
+    void LoadTemplate(const std::string& key, std::function<void(engine::SceneObject*)> done);
+    void ReleaseTemplate(const std::string& key);
+    int TemplateReferences(const std::string& key) const;
+    // A template at once, made on first use (for building scenes): ring types ("Ring12",
+    // "Ring10") and the keys above; null for an unknown key.
+    engine::SceneObject* TemplateNow(const std::string& key);
+
+    std::shared_ptr<ProjectData> projectData;
+    std::shared_ptr<LevelDatabase> levelDatabase;
+    std::shared_ptr<engine::Material> defaultPlatformMaterial;
+    std::shared_ptr<engine::Material> defaultInstancedPlatformMaterial;
+    std::shared_ptr<engine::Material> obstaclePlatformMaterial;
+    std::shared_ptr<engine::Material> diamondPlatformMaterial;
+    std::shared_ptr<engine::Material> boostPlatformMaterial;
+    std::shared_ptr<engine::Material> ringShatterMaterial;
+    std::shared_ptr<engine::Material> pillarMaterial;
+    std::shared_ptr<engine::Material> ballMaterial;
+
+    void Initialize() override;
+
+private:
+    enum class State { None, Loading, Loaded, Failed };
+    engine::SceneObject* Build(const std::string& key);
+    engine::SceneObject* BuildRing(const std::string& key, int segments);
+    engine::SceneObject* BuildSkin(const std::string& key);
+    engine::SceneObject* BuildBurst(const std::string& key, int burst, float lifetime, bool loop);
+    engine::SceneObject* BuildGem(const std::string& key);
+    engine::SceneObject* NewTemplateRoot(const std::string& key);
+    void GiveRingTemplates();
+
+    State m_DatabaseState = State::None;
+    std::vector<std::function<void(bool)>> m_DatabaseWaiters;
+    std::map<std::string, engine::Handle<engine::SceneObject>> m_Templates;
+    std::map<std::string, int> m_References;
+};

@@ -1,0 +1,203 @@
+#include "game/tower/TowerScene.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerZone.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "game/meta/DailyChallengeManager.h"
+#include "game/meta/LiveEventManager.h"
+#include "game/screens/GameMenu.h"
+#include "game/screens/TransitionControl.h"
+#include "game/screens/UIController.h"
+#include "game/template/AudioController.h"
+#include "game/template/AudioSettings.h"
+#include "game/tower/CameraFollow.h"
+#include "game/tower/ComboTimer.h"
+#include "game/tower/GameController.h"
+#include "game/tower/GradientBackground.h"
+#include "game/tower/LevelController.h"
+#include "game/tower/MouseDownZone.h"
+#include "game/tower/PlatformAnimationManager.h"
+#include "game/tower/PlayerController.h"
+#include "game/tower/PlayerHitParticle.h"
+#include "game/tower/PlayerModelController.h"
+#include "game/tower/ShatterEffectControl.h"
+#include "game/tower/SkinModelCamera.h"
+#include "game/tower/TowerContent.h"
+
+namespace {
+
+engine::SceneObject* Stretched(const char* name, engine::SceneObject* parent) {
+    engine::SceneObject* object = engine::SceneObject::create(name, parent);
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0, 0});
+    rect->setAnchorMax({1, 1});
+    rect->setSizeDelta({0, 0});
+    return object;
+}
+
+engine::SceneObject* CanvasObject(const char* name, int sortingOrder) {
+    engine::SceneObject* object = engine::SceneObject::create(name);
+    object->addComponent<engine::RectTransform>();
+    object->addComponent<engine::Canvas>()->setSortingOrder(sortingOrder);
+    object->addComponent<engine::CanvasScaler>();
+    return object;
+}
+
+// Created inactive, wired, then woken: components see their references when they are created.
+template <class T>
+T* Wired(engine::SceneObject* object) {
+    object->setActive(false);
+    return object->addComponent<T>();
+}
+
+}  // namespace
+
+void TowerScene::EnsureRunObjects() {
+    if (!PlatformAnimationManager::Instance)
+        engine::SceneObject::create("PlatformAnimationManager")->addComponent<PlatformAnimationManager>();
+    if (!PlayerModelController::Instance) PlayerModelController::Create();
+}
+
+void TowerScene::Build() {
+    EnsureRunObjects();
+    TowerContent& content = TowerContent::Instance();
+    std::shared_ptr<Orchard::AudioSettings> audio =
+        Orchard::AudioController::instance() && Orchard::AudioController::instance()->audioSettings
+            ? Orchard::AudioController::instance()->audioSettings
+            : Orchard::AudioSettings::CreateDefault();
+    if (!Orchard::AudioController::instance()) {
+        engine::SceneObject* audioObject = engine::SceneObject::create("AudioController");
+        Wired<Orchard::AudioController>(audioObject)->audioSettings = audio;
+        audioObject->setActive(true);
+    }
+
+    // The meta-game's managers the game reads.
+    engine::SceneObject::create("DailyChallengeManager")->addComponent<DailyChallengeManager>();
+    engine::SceneObject::create("LiveEventManager")->addComponent<LiveEventManager>();
+
+    // The camera rig, eased after the ball, and the camera of the skin model.
+    engine::SceneObject* rig = engine::SceneObject::create("CameraRig");
+    rig->setTag("MainCamera");
+    rig->transform().setPosition({0, 14, -9});
+    auto* camera = rig->addComponent<engine::Camera>();
+    camera->setFieldOfView(60);
+    auto* follow = rig->addComponent<CameraFollow>();
+    engine::SceneObject* skinCameraObject = engine::SceneObject::create("SkinModelCamera");
+    skinCameraObject->setActive(false);
+    auto* skinCamera = skinCameraObject->addComponent<engine::Camera>();
+    skinCamera->setClearFlags(engine::CameraClearFlags::Depth);
+    skinCameraObject->addComponent<SkinModelCamera>()->skinCamera = skinCamera;
+    skinCameraObject->setActive(true);
+
+    // The background behind everything.
+    engine::SceneObject* backgroundCanvas = CanvasObject("BackgroundCanvas", -100);
+    engine::SceneObject* backgroundImage = Stretched("Background", backgroundCanvas);
+    auto* raw = backgroundImage->addComponent<engine::RawImage>();
+    raw->setRaycastTarget(false);
+    engine::SceneObject* backgroundObject = engine::SceneObject::create("GradientBackground");
+    auto* background = Wired<GradientBackground>(backgroundObject);
+    background->backgroundImage = raw;
+    backgroundObject->setActive(true);
+
+    // The tower: the turning container of the rings, the pillar, and the collectables' pools.
+    engine::SceneObject* towerObject = engine::SceneObject::create("LevelController");
+    auto* tower = Wired<LevelController>(towerObject);
+    engine::SceneObject* container = engine::SceneObject::create("Platforms", towerObject);
+    engine::SceneObject* pillar = engine::SceneObject::create("Pillar", towerObject);
+    // Scaled by the ring count and raised by it less one (LevelController::Init), it reaches from
+    // below the bottom ring to about the top one.
+    auto pillarMesh = engine::Mesh::cylinder(TowerContent::RING_INNER_RADIUS, 1.0f, 24, "Pillar");
+    {
+        std::vector<engine::Vector3> vertices = pillarMesh->vertices();
+        for (auto& v : vertices) v = {v.x, v.y * 0.42f - 1.0f, v.z};
+        pillarMesh->setVertices(std::move(vertices));
+    }
+    pillar->addComponent<engine::MeshFilter>()->setMesh(pillarMesh);
+    pillar->addComponent<engine::MeshRenderer>()->setSharedMaterial(content.pillarMaterial);
+    engine::SceneObject* collectables = engine::SceneObject::create("Collectables", towerObject);
+    tower->projectData = content.projectData;
+    tower->platformsContainer = container;
+    tower->pillarTransform = pillar;
+    tower->eventObjectPoolParent = collectables;
+    tower->currencyModel = content.TemplateNow(TowerContent::CURRENCY_MODEL);
+    towerObject->setActive(true);
+
+    // The ball, in front of the pillar.
+    engine::SceneObject* ballObject = engine::SceneObject::create("Player");
+    ballObject->transform().setPosition({0, 0, TowerContent::BALL_Z});
+    auto* ball = Wired<PlayerController>(ballObject);
+    ball->projectData = content.projectData;
+    ball->audioSettings = audio;
+    ball->playerOffset = TowerContent::PLAYER_OFFSET;
+    ballObject->setActive(true);
+
+    // The HUD's canvas: the combo gauge and the hub.
+    engine::SceneObject* hudCanvas = CanvasObject("HudCanvas", 10);
+    engine::SceneObject* gauge = Stretched("ComboGauge", hudCanvas);
+    auto* fill = Stretched("Fill", gauge)->addComponent<engine::Image>();
+    fill->setType(engine::Image::Type::Filled);
+    fill->setRaycastTarget(false);
+    engine::SceneObject* warning = Stretched("ComboWarning", gauge);
+    warning->addComponent<engine::Image>()->setRaycastTarget(false);
+    warning->setActive(false);
+    gauge->setActive(false);
+    engine::SceneObject* comboObject = engine::SceneObject::create("ComboTimer");
+    auto* combo = Wired<ComboTimer>(comboObject);
+    combo->projectData = content.projectData;
+    combo->comboUiObject = gauge;
+    combo->fill = fill;
+    combo->warningObject = warning;
+    comboObject->setActive(true);
+
+    engine::SceneObject* hubObject = engine::SceneObject::create("UIController", hudCanvas);
+    auto* hub = Wired<UIController>(hubObject);
+    hub->gameMenu = hubObject->addComponent<GameMenu>();
+    hub->transitionControl = hubObject->addComponent<TransitionControl>();
+    hubObject->setActive(true);
+
+    // The one full-screen press zone, under the HUD's widgets.
+    engine::SceneObject* zoneCanvas = CanvasObject("PressZoneCanvas", 0);
+    engine::SceneObject* zone = Stretched("MouseDownZone", zoneCanvas);
+    zone->addComponent<engine::PointerZone>();
+    zone->addComponent<MouseDownZone>();
+
+    // Effects.
+    engine::SceneObject* shatterObject = engine::SceneObject::create("ShatterEffect");
+    auto* shatter = Wired<ShatterEffectControl>(shatterObject);
+    shatter->shatterRefKey = TowerContent::RING_SHATTER;
+    shatter->ringShatterMaterial = content.ringShatterMaterial;
+    shatterObject->setActive(true);
+    engine::SceneObject* hitObject = engine::SceneObject::create("HitParticle");
+    auto* hit = Wired<PlayerHitParticle>(hitObject);
+    hit->projectData = content.projectData;
+    hit->audioSettings = audio;
+    hit->hitParticleRefKey = TowerContent::HIT_PARTICLE;
+    hit->objectContainer = engine::SceneObject::create("HitParticles", hitObject);
+    hitObject->setActive(true);
+    engine::SceneObject* winObject = engine::SceneObject::create("WinParticle");
+    auto* win = winObject->addComponent<engine::ParticleSystem>();
+    win->setSettings({.duration = 1.0f, .startLifetime = 1.0f, .rateOverTime = 0.0f, .bursts = {{0.0f, 40}}});
+
+    // The game controller last: its first frame chooses and builds the level with all of the
+    // above in place.
+    engine::SceneObject* gameObject = engine::SceneObject::create("GameController");
+    auto* game = Wired<GameController>(gameObject);
+    game->cameraFollow = follow;
+    game->gradientBackground = background;
+    game->projectData = content.projectData;
+    game->audioSettings = audio;
+    game->levelDatabase = content.Database();
+    game->defaultPlatformMaterial = content.defaultPlatformMaterial;
+    game->defaultInstancedPlatformMaterial = content.defaultInstancedPlatformMaterial;
+    game->obstaclePlatformMaterial = content.obstaclePlatformMaterial;
+    game->diamondPlatformMaterial = content.diamondPlatformMaterial;
+    game->boostPlatformMaterial = content.boostPlatformMaterial;
+    game->winParticle = win;
+    gameObject->setActive(true);
+}
