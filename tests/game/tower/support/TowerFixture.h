@@ -16,6 +16,7 @@
 #include "game/tower/TowerContent.h"
 #include "game/tower/TowerScene.h"
 #include "tests/game/support/GameTestApp.h"
+#include "tests/support/ScriptedAdsClient.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,11 @@ inline Rings Repeat(int count, const std::string& ring = "000000000000") { retur
 // writes: one ring type of twelve segments ("Ring12") and one plain colour preset.
 struct TowerFixture : ::testing::Test {
     game_testing::GameTestApp game;
-    std::shared_ptr<LevelDatabase> database = std::make_shared<LevelDatabase>();
+    // The run's own database: what a test adds here is what the game finds.
+    std::shared_ptr<LevelDatabase> database;
 
     TowerFixture() {
+        database = TowerContent::Instance().Database();
         Orchard::InstallGameServices();
         AdsManager::SetLEDDecision(false);
         engine::SceneRegistry::add("Tower", [] { TowerScene::Build(); });
@@ -64,6 +67,14 @@ struct TowerFixture : ::testing::Test {
         database->levelColorPresets.push_back(preset);
     }
 
+    // The ads manager over a scripted client, mediation started.
+    std::shared_ptr<test_support::ScriptedAdsClient> ads;
+    void WithAds() {
+        ads = test_support::ScriptedAdsClient::Install();
+        auto* manager = engine::SceneObject::create("AdsManager")->addComponent<AdsManager>();
+        manager->InitializeMediation();
+    }
+
     engine::testing::TestApp& App() { return game.app; }
     Larkspan::SaveDataHelper& Save() { return game.Store(); }
 
@@ -77,7 +88,21 @@ struct TowerFixture : ::testing::Test {
         game.app.boot("Tower");
         game.app.step();
     }
+    // The first game of the test, or the next one.
+    void Start() {
+        if (GameController::instance)
+            Reload();
+        else
+            Boot();
+    }
     void Frames(int n) { game.app.runFrames(n); }
+    // The game scene again, as every game ends, through its first frame.
+    void Reload() {
+        TowerContent::Instance().UseLevelDatabase(database);
+        engine::SceneManager::loadSceneAsync("Tower");
+        game.app.step();
+        game.app.step();
+    }
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = 600) { return game.app.runUntil(condition, maxFrames); }
 
     GameController& Game() { return *GameController::instance; }

@@ -1,0 +1,147 @@
+#include "tests/game/tower/support/TowerFixture.h"
+
+#include "game/core/GameEvents.h"
+#include "game/meta/DailyChallengeManager.h"
+#include "game/meta/GameCurrencyManager.h"
+#include "game/screens/UIController.h"
+
+using namespace tower_testing;
+
+namespace {
+constexpr const char* ALL_OBSTACLES = "111111111111";
+}
+
+struct WinAndLossTest : TowerFixture {
+    UIController& Hub() { return *UIController::instance(); }
+    // Holds the finger down until the game is decided and its screen is up.
+    void HoldUntilTheEnd() {
+        WaitForZone();
+        Press();
+        ASSERT_TRUE(RunUntil([&] { return Hub().shown != UIController::Shown::None; }, 900));
+        Release();
+        App().step();
+    }
+    // A level the ball falls through, or one with an obstacle under it after `rings` breaks.
+    void Level(int rings, bool endsOnObstacle) {
+        Rings layout = Repeat(rings);
+        if (endsOnObstacle) layout.insert(layout.begin(), ALL_OBSTACLES);
+        database->levels.push_back(MakeLevel(layout));
+    }
+};
+
+TEST_F(WinAndLossTest, WinningANormalLevelDoesItsBookkeepingInOrder) {
+    Level(6, false);
+    Level(6, false);
+    Save().SetInt("playerScore", 30);
+    Save().SetInt("playerBestScore", 32);
+    game_testing::PostRecorder<DailyMissionProgressUpdatedEvent> missions;
+    Boot();
+    HoldUntilTheEnd();
+    EXPECT_EQ(Hub().shown, UIController::Shown::Win);
+    EXPECT_EQ(Hub().shownMode, LevelMode::Normal);
+    ASSERT_EQ(missions.posted.size(), 2u);
+    EXPECT_EQ(missions.posted[0].type, DailyMissionType::CompleteLevels);
+    EXPECT_EQ(missions.posted[0].value, 1);
+    EXPECT_EQ(missions.posted[1].type, DailyMissionType::DestroyStacks);
+    EXPECT_EQ(missions.posted[1].value, 6);
+    EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), 2);
+    EXPECT_EQ(Save().GetInt("playerScore", 0), 36);
+    EXPECT_EQ(Save().GetInt("playerBestScore", 0), 36);
+    EXPECT_EQ(PlayerPrefsProperties::GameCount(), 1);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST_F(WinAndLossTest, WinningTheCurrencyLevelKeepsTheLevelNumber) {
+    for (int i = 0; i < 8; ++i) Level(6, false);
+    database->currencyLevels.push_back(MakeLevel(Repeat(4, "222222000000")));
+    PlayerPrefsProperties::SetUserCurrLevel(6);
+    Boot();
+    ASSERT_EQ(Game().currentLevelMode, LevelMode::Currency);
+    HoldUntilTheEnd();
+    EXPECT_EQ(Hub().shown, UIController::Shown::Win);
+    EXPECT_EQ(Hub().shownMode, LevelMode::Currency);
+    EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), 6);
+    // With the level-complete reward off (the default) the wallet is left alone.
+    EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), 0);
+}
+
+TEST_F(WinAndLossTest, ALossOffersTheReviveFromTenPointsWithAVideoReadyOnce) {
+    struct Case {
+        int score;
+        bool videoReady;
+        bool offered;
+    };
+    WithAds();
+    for (const Case& c : {Case{9, true, false}, Case{10, false, false}, Case{10, true, true}}) {
+        database->levels.clear();
+        Level(0, true);
+        Save().SetInt("playerScore", c.score);
+        ads->rewardedReady = c.videoReady;
+        Start();
+        HoldUntilTheEnd();
+        EXPECT_EQ(Hub().shown, UIController::Shown::GameOver) << c.score;
+        EXPECT_EQ(Hub().shownRevive, c.offered) << c.score << " " << c.videoReady;
+        // The running score starts again with the next game.
+        EXPECT_EQ(Save().GetInt("playerScore", -1), 0);
+    }
+    // Revived once through the video, a second loss offers nothing.
+    game_testing::PostRecorder<DailyMissionProgressUpdatedEvent> missions;
+    Game().ReviveButton({});
+    ads->FinishRewardedVideo(true);
+    App().step();
+    EXPECT_TRUE(Game().revived);
+    EXPECT_TRUE(Ball().isEnabled);
+    EXPECT_EQ(Hub().shown, UIController::Shown::None);
+    ASSERT_EQ(missions.posted.size(), 1u);
+    EXPECT_EQ(missions.posted[0].type, DailyMissionType::ReviveTimes);
+    HoldUntilTheEnd();
+    EXPECT_EQ(Hub().shown, UIController::Shown::GameOver);
+    EXPECT_FALSE(Hub().shownRevive);
+}
+
+TEST_F(WinAndLossTest, AFailedRevivingVideoIsALossAgain) {
+    WithAds();
+    ads->rewardedReady = true;
+    Level(0, true);
+    Save().SetInt("playerScore", 12);
+    Boot();
+    HoldUntilTheEnd();
+    ASSERT_TRUE(Hub().shownRevive);
+    game_testing::PostCounter<OnGameEndEvent> ends;
+    Game().ReviveButton({});
+    ads->FinishRewardedVideo(false);
+    App().step();
+    EXPECT_FALSE(Game().revived);
+    EXPECT_EQ(ends.count, 1);
+    EXPECT_FALSE(Ball().isEnabled);
+}
+
+TEST_F(WinAndLossTest, WithoutMediationTheReviveIsGrantedAtOnce) {
+    Level(0, true);
+    Save().SetInt("playerScore", 12);
+    Boot();
+    HoldUntilTheEnd();
+    bool closed = false;
+    Game().ReviveButton([&] { closed = true; });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Game().revived);
+    EXPECT_TRUE(Ball().isEnabled);
+}
+
+TEST_F(WinAndLossTest, ADailyChallengeLostWithoutAVideoEndsWithNoGameOverPanel) {
+    Level(3, false);
+    database->challengeLevels.push_back(MakeLevel({ALL_OBSTACLES, "000000000000"}));
+    Boot();
+    WaitForZone();
+    Save().SetInt("challengeScore", 7);
+    Game().challengeScore = 7;
+    Game().IsDailyChallenge = true;
+    Game().SetChallengeLevel(database->GetChallengeLevel(0), 0);
+    HoldUntilTheEnd();
+    // The challenge's own result screen, not the losing screen.
+    EXPECT_EQ(Hub().shown, UIController::Shown::Win);
+    EXPECT_EQ(Hub().shownMode, LevelMode::Challenge);
+    EXPECT_EQ(Save().GetInt("challengeScore", -1), 0);
+    EXPECT_EQ(Save().GetInt("challengeBestScore", 0), 8);
+    EXPECT_FALSE(DailyChallengeManager::IsDailyChallengeCompleted());
+}
