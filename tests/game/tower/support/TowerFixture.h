@@ -43,6 +43,16 @@ inline std::shared_ptr<Level> MakeLevel(const Rings& rings, int typeId = 0) {
 // `count` rings of one layout.
 inline Rings Repeat(int count, const std::string& ring = "000000000000") { return Rings(static_cast<std::size_t>(count), ring); }
 
+// A skin record: the model's, the trail's and the combo effect's keys.
+inline ProgressionSetting SkinRecord(int id, std::string model, std::string trail, std::string combo) {
+    ProgressionSetting skin;
+    skin.Id = id;
+    skin.NameKey = std::move(model);
+    skin.strikeEffectPrefabKey.key = std::move(trail);
+    skin.comboEffectPrefabKey.key = std::move(combo);
+    return skin;
+}
+
 // The tower game's scene on its own, on a virtual clock, offline, with a level database the test
 // writes: one ring type of twelve segments ("Ring12") and one plain colour preset.
 struct TowerFixture : ::testing::Test {

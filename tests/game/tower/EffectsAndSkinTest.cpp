@@ -1,0 +1,196 @@
+#include "tests/game/tower/support/TowerFixture.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "framework/core/EventCenter.h"
+#include "game/core/GameEvents.h"
+#include "game/meta/ProgressionSetting.h"
+#include "game/template/AudioController.h"
+#include "game/tower/ParticleDisabler.h"
+#include "game/tower/PlayerHitParticle.h"
+#include "game/tower/PlayerModelController.h"
+#include "game/tower/ShatterEffectControl.h"
+#include "game/tower/SkinModelCamera.h"
+
+using namespace tower_testing;
+
+struct EffectsAndSkinTest : TowerFixture {
+    void SetUp() override { database->levels.push_back(MakeLevel(Repeat(40))); }
+    ShatterEffectControl& Shatter() { return *engine::SceneObject::findObjectOfType<ShatterEffectControl>(); }
+    PlayerModelController& Model() { return *PlayerModelController::Instance; }
+};
+
+TEST_F(EffectsAndSkinTest, EveryBreakPlaysAShatterBurstInTheRingsColour) {
+    Boot();
+    App().step();
+    ASSERT_EQ(Shatter().shatterParticles.size(), 3u);
+    Platform& ring = *Tower().CurrentPlatform();
+    Tower().DestructPlatform(&ring);
+    int playing = 0;
+    for (auto& p : Shatter().shatterParticles) playing += p->isPlaying();
+    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(Shatter().ringShatterMaterial->getColor("_EmissionColor"), ring._platformColor);
+}
+
+TEST_F(EffectsAndSkinTest, BreakingFasterThanABurstLastsAddsCopiesThatStayForReuse) {
+    Boot();
+    App().step();
+    for (int i = 0; i < 5; ++i) Tower().DestructPlatform(Tower().CurrentPlatform());
+    EXPECT_EQ(Shatter().shatterParticles.size(), 5u);
+    for (int i = 0; i < 60; ++i) App().step();
+    Tower().DestructPlatform(Tower().CurrentPlatform());
+    EXPECT_EQ(Shatter().shatterParticles.size(), 5u) << "a stopped copy is reused";
+}
+
+TEST_F(EffectsAndSkinTest, OnALowEndDeviceNoBurstPlaysAndATouchDownIsSilent) {
+    AdsManager::SetLEDDecision(true);
+    Boot();
+    App().step();
+    EXPECT_TRUE(Shatter().shatterParticles.empty());
+    engine::Audio::nullOutput()->clear();
+    Larkspan::EventCenter::PostEvent<OnModelHitGround>();
+    EXPECT_TRUE(engine::Audio::nullOutput()->played().empty());
+}
+
+TEST_F(EffectsAndSkinTest, ATouchDownPlaysTheHitBurstUnderTheHeadRingAndItsSound) {
+    Boot();
+    App().step();
+    auto* hit = engine::SceneObject::findObjectOfType<PlayerHitParticle>();
+    engine::Audio::nullOutput()->clear();
+    Larkspan::EventCenter::PostEvent<OnModelHitGround>();
+    ASSERT_NE(hit->hitParticlePool, nullptr);
+    int active = 0;
+    for (auto& copy : hit->hitParticlePool->PooledObjects())
+        if (copy->activeSelf()) {
+            ++active;
+            EXPECT_EQ(copy->parent(), &Tower().CurrentPlatform()->sceneObject());
+        }
+    EXPECT_EQ(active, 1);
+    const auto& events = engine::Audio::nullOutput()->events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().clip->name(), "PlayerHit");
+    EXPECT_NEAR(events.back().volume, 0.5f, 1e-4);
+    // A break gathers the copies back.
+    Tower().DestructPlatform(Tower().CurrentPlatform());
+    Larkspan::EventCenter::PostEvent(OnPlayerDestructPlatform(nullptr));
+    for (auto& copy : hit->hitParticlePool->PooledObjects()) EXPECT_FALSE(copy->activeSelf());
+}
+
+TEST_F(EffectsAndSkinTest, AParticleObjectDeactivatesItselfOnceItsParticlesHaveDied) {
+    Boot();
+    engine::SceneObject* object = engine::SceneObject::create("Burst");
+    auto* system = object->addComponent<engine::ParticleSystem>();
+    system->setSettings({.duration = 0.2f, .startLifetime = 0.3f, .rateOverTime = 0.0f, .bursts = {{0.0f, 5}}});
+    system->play();
+    object->addComponent<ParticleDisabler>();
+    // Particles live 0.3 s; the check comes every 0.1 s.
+    for (int i = 0; i < 12; ++i) App().step(0.02);
+    EXPECT_TRUE(object->activeSelf());
+    for (int i = 0; i < 13; ++i) App().step(0.02);
+    EXPECT_FALSE(object->activeSelf());
+}
+
+TEST_F(EffectsAndSkinTest, TheSoundTriggerPlaysOnlyAtFullSoundVolume) {
+    Boot();
+    engine::SceneObject* object = engine::SceneObject::create("Triggers");
+    auto* source = object->addComponent<engine::AudioSource>();
+    source->setClip(engine::AudioClip::tone("Blip", 440, 0.5f));
+    auto* trigger = object->addComponent<Sfx_Trigger>();
+    trigger->audioSources = {source};
+    Orchard::AudioController::SetSoundVolume(0.5f);
+    trigger->playSFX(0);
+    EXPECT_FALSE(source->isPlaying());
+    Orchard::AudioController::SetSoundVolume(1.0f);
+    trigger->playSFX(0);
+    EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_F(EffectsAndSkinTest, ChangingTheSkinLoadsItsModelAndEffectsAndOnlyWhatChanged) {
+    Boot();
+    PlayerModelController& model = Model();
+    const ProgressionSetting first = SkinRecord(0, TowerContent::DEFAULT_SKIN, TowerContent::DEFAULT_TRAIL, TowerContent::DEFAULT_COMBO);
+    model.ChangeModel(&first);
+    EXPECT_TRUE(model.IsLoading());
+    App().step();
+    EXPECT_FALSE(model.IsLoading());
+    ASSERT_TRUE(model.model);
+    EXPECT_TRUE(model.modelAnimator);
+    EXPECT_TRUE(model.trailParticle);
+    EXPECT_TRUE(model.comboParticle);
+    EXPECT_EQ(TowerContent::Instance().TemplateReferences(TowerContent::DEFAULT_SKIN), 1);
+    // The very record worn already: nothing loads.
+    model.ChangeModel(&first);
+    EXPECT_FALSE(model.IsLoading());
+    // Another skin sharing the trail reloads the model and the combo effect only.
+    engine::ParticleSystem* trail = model.trailParticle.get();
+    const ProgressionSetting second = SkinRecord(1, TowerContent::DEFAULT_SKIN, TowerContent::DEFAULT_TRAIL, TowerContent::RING_SHATTER);
+    model.ChangeModel(&second);
+    EXPECT_TRUE(model.isLoadingModel);
+    EXPECT_FALSE(model.isLoadingTrailParticle);
+    EXPECT_TRUE(model.isLoadingComboParticle);
+    App().step();
+    EXPECT_EQ(model.trailParticle.get(), trail);
+    EXPECT_EQ(TowerContent::Instance().TemplateReferences(TowerContent::DEFAULT_COMBO), 0);
+    EXPECT_EQ(TowerContent::Instance().TemplateReferences(TowerContent::RING_SHATTER), 2) << "the shatter effect's and the skin's";
+}
+
+TEST_F(EffectsAndSkinTest, ASkinThatDoesNotLoadLeavesNoModelAndReleasesItsKey) {
+    Boot();
+    engine::LogCapture log;
+    const ProgressionSetting missing = SkinRecord(3, "NoSuchSkin", TowerContent::DEFAULT_TRAIL, TowerContent::DEFAULT_COMBO);
+    Model().ChangeModel(&missing);
+    App().step();
+    EXPECT_FALSE(Model().IsLoading());
+    EXPECT_FALSE(Model().model);
+    EXPECT_EQ(TowerContent::Instance().TemplateReferences("NoSuchSkin"), 0);
+    EXPECT_TRUE(log.contains("NoSuchSkin"));
+}
+
+TEST_F(EffectsAndSkinTest, TheModelSurvivesTheSceneReloadAndItsAnimatorFollowsTheTower) {
+    Boot();
+    const ProgressionSetting skin = SkinRecord(0, TowerContent::DEFAULT_SKIN, TowerContent::DEFAULT_TRAIL, TowerContent::DEFAULT_COMBO);
+    Model().ChangeModel(&skin);
+    App().step();
+    engine::SceneObject* shown = Model().model.get();
+    EXPECT_TRUE(Model().modelAnimator->enabled());
+    Reload();
+    EXPECT_EQ(Model().model.get(), shown);
+    EXPECT_TRUE(Model().modelAnimator->enabled()) << "the new tower's set-up enabled it again";
+    // The ball moves the model: its first frame put it at the ball.
+    EXPECT_EQ(&Ball().BallTransform(), &Model().transform());
+    EXPECT_NEAR(Model().transform().position().z, TowerContent::BALL_Z, 1e-4);
+}
+
+TEST_F(EffectsAndSkinTest, TheSkinCameraGoesBehindWhilePopupsGamesOrWarningsShow) {
+    Boot();
+    auto* skin = engine::SceneObject::findObjectOfType<SkinModelCamera>();
+    App().step();
+    EXPECT_EQ(skin->skinCamera->depth(), 1);
+    using Larkspan::EventCenter;
+    EventCenter::PostEvent<OnGameStartEvent>();
+    EXPECT_EQ(skin->skinCamera->depth(), -1);
+    EventCenter::PostEvent<OnPopupShowEvent>();
+    EventCenter::PostEvent<OnPopupCloseEvent>();
+    EXPECT_EQ(skin->skinCamera->depth(), -1) << "the game still runs";
+    EventCenter::PostEvent<OnGameEndEvent>();
+    EXPECT_EQ(skin->skinCamera->depth(), 1);
+    EventCenter::PostEvent<OnShowWarning>();
+    EXPECT_EQ(skin->skinCamera->depth(), -1);
+    EventCenter::PostEvent<OnCloseWarning>();
+    EXPECT_EQ(skin->skinCamera->depth(), 1);
+}
+
+TEST_F(EffectsAndSkinTest, WithAPopupAtStartTheNextSkinCameraStartsBehindAndLaterOnesInFront) {
+    SkinModelCamera::IsShowingPopupAtStart = true;
+    Boot();
+    auto* skin = engine::SceneObject::findObjectOfType<SkinModelCamera>();
+    EXPECT_EQ(skin->skinCamera->depth(), -1);
+    EXPECT_FALSE(SkinModelCamera::IsShowingPopupAtStart);
+    Reload();
+    skin = engine::SceneObject::findObjectOfType<SkinModelCamera>();
+    EXPECT_EQ(skin->skinCamera->depth(), 1);
+}
