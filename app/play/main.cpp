@@ -32,6 +32,9 @@
 #include "ads/framework/AdsFrameworkServices.h"
 #endif
 #if LS_PLAY_GAME
+#include "app/bot/TowerRun.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/platform/NullPlatform.h"
 #include "game/template/GameScenes.h"
 #include "game/template/GameServices.h"
 #include "game/template/SceneLoader.h"
@@ -73,8 +76,14 @@ std::string PerfSummary(const Larkspan::Mantle::PerfGUI* overlay) {
 #endif
 
 int usage() {
-    std::fprintf(stderr, "usage: play [--frames N] [--window | --headless] [--perf]\n");
+    std::fprintf(stderr, "usage: play [--frames N] [--levels N] [--window | --headless] [--perf]\n");
     return 2;
+}
+
+bool count(const char* text, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(text, &end, 10);
+    return end && !*end && out >= 0;
 }
 
 }  // namespace
@@ -82,13 +91,14 @@ int usage() {
 int main(int argc, char** argv) {
     // Headless 600 frames; in a window until it is closed.
     long long frames = -1;
+    long long levels = 0;
     play::Mode mode = play::Mode::Automatic;
     bool perf = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            frames = std::strtoll(argv[++i], &end, 10);
-            if (!end || *end || frames < 0) return usage();
+            if (!count(argv[++i], frames)) return usage();
+        } else if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc) {
+            if (!count(argv[++i], levels) || levels < 1) return usage();
         } else if (std::strcmp(argv[i], "--window") == 0) {
             mode = play::Mode::Window;
         } else if (std::strcmp(argv[i], "--headless") == 0) {
@@ -99,6 +109,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
+    // The bot plays on the virtual clock, so levels run headless unless a window is asked for.
+    if (levels > 0 && mode == play::Mode::Automatic) mode = play::Mode::Headless;
     play::Backend backend = play::chooseBackend(mode);
     if (!backend.platform) {
         std::fprintf(stderr, "play: %s\n", backend.error.c_str());
@@ -159,6 +171,17 @@ int main(int argc, char** argv) {
     if (perf) std::fprintf(stderr, "play: --perf needs the core library in the build\n");
 #endif
     const auto started = std::chrono::steady_clock::now();
+#if LS_PLAY_GAME
+    if (levels > 0) {
+        // The bot plays the levels in a row on the virtual clock, 60 frames a second.
+        bot::TowerRun run(*engine::ScriptedInput::current(), [&app] { app.step(1.0 / 60.0); });
+        auto results = run.Play(static_cast<int>(levels),
+                                [](const bot::LevelResult& r) { std::printf("%s\n", bot::TowerRun::Describe(r).c_str()); });
+        std::printf("%s\n", bot::TowerRun::Summary(results).c_str());
+        app.quit();
+        return static_cast<long long>(results.size()) == levels ? 0 : 1;
+    }
+#endif
     app.runHeadless(frames);
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto& stats = app.stats();

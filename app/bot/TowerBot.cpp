@@ -1,0 +1,131 @@
+#include "app/bot/TowerBot.h"
+
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bot {
+
+namespace {
+
+constexpr float kDeg = 3.14159265358979f / 180.0f;
+
+engine::Vector2 Rotated(engine::Vector2 v, float degrees) {
+    const float c = std::cos(degrees * kDeg), s = std::sin(degrees * kDeg);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+bool IsNamed(const engine::Mesh* mesh, const char* name) { return mesh && mesh->name() == name; }
+
+}  // namespace
+
+TowerBot::TowerBot() : TowerBot(Settings{}) {}
+
+TowerBot::TowerBot(Settings settings) : m_Settings(settings) { m_Segments.reserve(512); }
+
+const std::vector<engine::Vector3>& TowerBot::Outline(const engine::Mesh* mesh) const {
+    auto it = m_Outlines.find(mesh);
+    if (it != m_Outlines.end()) return it->second;
+    // The corners seen from above: every vertex position once, its height dropped.
+    std::vector<engine::Vector3> corners;
+    for (const engine::Vector3& v : mesh->vertices()) {
+        const engine::Vector3 flat{v.x, 0, v.z};
+        bool seen = false;
+        for (const auto& c : corners) seen |= engine::Vector3::distance(c, flat) < 1e-4f;
+        if (!seen) corners.push_back(flat);
+    }
+    return m_Outlines.emplace(mesh, std::move(corners)).first->second;
+}
+
+// Whether the segment lies across the direction from the tower's axis: its corners on both
+// sides of the direction, and all of them ahead.
+bool TowerBot::Covers(const engine::MeshDraw& draw, engine::Vector2 direction) const {
+    float minSide = 0, maxSide = 0;
+    for (const engine::Vector3& corner : Outline(draw.mesh)) {
+        const engine::Vector3 scaled{corner.x * draw.scale.x, corner.y * draw.scale.y, corner.z * draw.scale.z};
+        const engine::Vector3 world = draw.position + draw.rotation * scaled;
+        const float x = world.x - m_Axis.x, z = world.z - m_Axis.y;
+        const float ahead = direction.x * x + direction.y * z;
+        if (ahead <= 0) return false;
+        const float side = direction.x * z - direction.y * x;
+        minSide = std::min(minSide, side);
+        maxSide = std::max(maxSide, side);
+    }
+    return minSide < 0 && maxSide > 0;
+}
+
+TowerBot::Seen TowerBot::Look(float ringY, engine::Vector2 ball, float margin) const {
+    const float length = std::sqrt(ball.x * ball.x + ball.y * ball.y);
+    if (length < 1e-4f) return Seen::Nothing;
+    const engine::Vector2 direction{ball.x / length, ball.y / length};
+    Seen seen = Seen::Nothing;
+    for (float offset : {0.0f, -margin, margin}) {
+        const engine::Vector2 look = Rotated(direction, offset);
+        bool covered = false;
+        for (const Segment& segment : m_Segments) {
+            if (std::fabs(segment.y - ringY) > 0.05f || !Covers(*segment.draw, look)) continue;
+            covered = true;
+            const engine::Color c = segment.draw->color;
+            if (std::max({c.r, c.g, c.b}) < m_Settings.darkness) return Seen::Danger;
+        }
+        if (covered) seen = Seen::Safe;
+    }
+    return seen;
+}
+
+void TowerBot::Update(engine::ScriptedInput& input) {
+    engine::RenderModel::collect(m_Frame);
+    const engine::MeshDraw* ball = nullptr;
+    m_Axis = {0, 0};
+    m_Segments.clear();
+    for (const engine::MeshDraw& draw : m_Frame.meshes) {
+        if (IsNamed(draw.mesh, "Ball"))
+            ball = &draw;
+        else if (IsNamed(draw.mesh, "RingSegment"))
+            m_Segments.push_back({&draw, draw.position.y});
+        else if (IsNamed(draw.mesh, "Pillar"))
+            m_Axis = {draw.position.x, draw.position.z};
+    }
+    if (!ball) {
+        // No ball on the screen: the game has ended (or not begun); the finger comes off.
+        Reset(input);
+        return;
+    }
+    // The ring the ball rests on, or falls to: the highest one it is not below the rest of.
+    const float ballY = ball->position.y;
+    float ringY = -1e9f;
+    for (const Segment& segment : m_Segments)
+        if (segment.y + m_Settings.restHeight <= ballY + 0.01f) ringY = std::max(ringY, segment.y);
+    // The ball covers an angle of its own around the tower's axis, seen from there.
+    const engine::Vector2 toBall{ball->position.x - m_Axis.x, ball->position.z - m_Axis.y};
+    const float distance = std::sqrt(toBall.x * toBall.x + toBall.y * toBall.y);
+    const float radius = ball->mesh->bounds().extents.x * ball->scale.x;
+    const float margin = std::atan2(radius, std::max(distance, 1e-3f)) / kDeg + m_Settings.reaction;
+    m_LastSeen = ringY > -1e8f ? Look(ringY, toBall, margin) : Seen::Nothing;
+    // A press the game did not take (the play field is not listening yet, say) leaves the ball
+    // where it was: lift the finger and try again, as a player would.
+    m_StillFrames = m_Pressed && std::fabs(ballY - m_LastBallY) < 1e-5f ? m_StillFrames + 1 : 0;
+    m_LastBallY = ballY;
+    // Losing on purpose, the finger stays down over the dark segment.
+    const bool release = m_LastSeen != Seen::Safe && !(m_LoseOnPurpose && m_LastSeen == Seen::Danger);
+    if (m_Pressed && (release || m_StillFrames > kStuckFrames)) {
+        input.release(input.nextFrame());
+        m_Pressed = false;
+    } else if (!m_Pressed && m_LastSeen == Seen::Safe) {
+        input.press(m_Settings.finger, input.nextFrame());
+        m_Pressed = true;
+        ++m_Presses;
+    }
+}
+
+void TowerBot::Reset(engine::ScriptedInput& input) {
+    if (m_Pressed) input.release(input.nextFrame());
+    m_Pressed = false;
+    m_LastSeen = Seen::Nothing;
+    m_StillFrames = 0;
+    m_LoseOnPurpose = false;
+}
+
+}  // namespace bot

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/render/RenderModel.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+class Mesh;
+class ScriptedInput;
+}  // namespace engine
+
+namespace bot {
+
+// A player of the tower game that looks only at what the screen shows: the render model's ball
+// and ring segments and their colours. Dark segments are the deadly ones, as any player learns
+// in the first game. Once a frame it decides to press, hold or release, and its finger does so
+// on the next frame through the scripted input.
+//
+// It presses while everything under the ball is bright (the ball's whole width, and a few degrees
+// more for the turn of the tower during its reaction), and releases as soon as the ring the ball
+// is falling to shows dark under it.
+class TowerBot {
+public:
+    struct Settings {
+        // Where the finger goes down (the middle of the screen).
+        engine::Vector2 finger{540, 960};
+        // Degrees the tower may turn while the finger reacts; the ball's own width comes on top.
+        float reaction = 4.0f;
+        // Below this brightness (the largest colour channel) a segment is an obstacle.
+        float darkness = 0.4f;
+        // The ball's height above the top of the ring it rests on.
+        float restHeight = 0.375f;
+    };
+
+    // For a test of the losing road: until the game is lost, the finger stays down over a dark
+    // segment instead of lifting.
+    void LoseOnPurpose() { m_LoseOnPurpose = true; }
+
+    enum class Seen { Nothing, Safe, Danger };
+
+    TowerBot();
+    explicit TowerBot(Settings settings);
+
+    // Looks at the frame that has just been drawn and schedules the finger for the next one.
+    void Update(engine::ScriptedInput& input);
+    // Lifts the finger if it is down (the end of a game) and forgets what it saw.
+    void Reset(engine::ScriptedInput& input);
+
+    bool pressed() const { return m_Pressed; }
+    // What lay under the ball on the ring it rests on or falls to, at the last update.
+    Seen lastSeen() const { return m_LastSeen; }
+    int presses() const { return m_Presses; }
+
+private:
+    struct Segment {
+        const engine::MeshDraw* draw;
+        float y;
+    };
+    // What the segments of one ring height show along the ball's direction and beside it.
+    Seen Look(float ringY, engine::Vector2 ball, float margin) const;
+    bool Covers(const engine::MeshDraw& draw, engine::Vector2 direction) const;
+    const std::vector<engine::Vector3>& Outline(const engine::Mesh* mesh) const;
+
+    static constexpr int kStuckFrames = 20;
+
+    Settings m_Settings;
+    engine::Vector2 m_Axis;
+    float m_LastBallY = 0;
+    int m_StillFrames = 0;
+    engine::RenderFrame m_Frame;
+    std::vector<Segment> m_Segments;
+    // A few vertices of each segment mesh that bound its arc, by mesh.
+    mutable std::unordered_map<const engine::Mesh*, std::vector<engine::Vector3>> m_Outlines;
+    bool m_Pressed = false;
+    bool m_LoseOnPurpose = false;
+    Seen m_LastSeen = Seen::Nothing;
+    int m_Presses = 0;
+};
+
+}  // namespace bot

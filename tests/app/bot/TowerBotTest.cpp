@@ -1,0 +1,40 @@
+#include "app/bot/TowerBot.h"
+
+#include "engine/input/ScriptedInput.h"
+#include "tests/game/tower/support/TowerFixture.h"
+
+using namespace tower_testing;
+
+struct TowerBotTest : TowerFixture {
+    bot::TowerBot bot;
+    void SetUp() override { TowerScene::EnsureRunObjects(); }
+    // The worn look of the ball, as the start-up dresses it.
+    void Dress() {
+        static const ProgressionSetting skin =
+            SkinRecord(0, TowerContent::DEFAULT_SKIN, TowerContent::DEFAULT_TRAIL, TowerContent::DEFAULT_COMBO);
+        PlayerModelController::Instance->ChangeModel(&skin);
+        App().step();
+    }
+};
+
+TEST_F(TowerBotTest, SeesUnderTheBallWhatTheBallsProbeFinds) {
+    database->levels.push_back(MakeLevel({"000000000000", "110000110000"}));
+    Boot();
+    Dress();
+    Platform* head = Tower().CurrentPlatform();
+    int agree = 0, checked = 0;
+    for (int step = 0; step < 360; step += 3) {
+        Tower().platformsContainer->transform().setLocalEulerAngles({0, static_cast<float>(step), 0});
+        engine::Physics::syncTransforms();
+        bot.Update(App().input());
+        const bool obstacle = Ball().CheckPlatformGround(head) == Platform::OBSTACLE_TAG;
+        if (bot.lastSeen() == bot::TowerBot::Seen::Safe) {
+            ++checked;
+            EXPECT_FALSE(obstacle) << "the bot called a deadly segment safe at " << step;
+            agree += !obstacle;
+        }
+        if (obstacle) { EXPECT_EQ(bot.lastSeen(), bot::TowerBot::Seen::Danger) << step; }
+    }
+    EXPECT_GT(checked, 40);
+    App().input().clear();
+}

@@ -1,0 +1,104 @@
+#include "app/bot/TowerRun.h"
+
+#include "ads/manager/AdsManager.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/TestApp.h"
+#include "framework/save/SaveDataHelper.h"
+#include "game/core/PlayerPrefsProperties.h"
+#include "game/screens/UIController.h"
+#include "game/template/GameScenes.h"
+#include "game/template/GameServices.h"
+#include "game/tower/GameController.h"
+#include "game/tower/PlayerController.h"
+#include "tests/framework/support/FrameworkEnvironment.h"
+#include "tests/support/ScriptedAdsClient.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::string ShippedResources() {
+    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources").lexically_normal().string();
+}
+
+engine::testing::TestAppOptions Options() {
+    engine::testing::TestAppOptions options;
+    options.resourcesFolder = ShippedResources();
+    return options;
+}
+
+// The whole game as ./play runs it, offline on the virtual clock, with the shipped content and a
+// scripted ads client: the start-up into the game scene, then the bot at the finger.
+struct TowerEndToEndTest : ::testing::Test {
+    engine::testing::TestApp app{Options()};
+    std::shared_ptr<test_support::ScriptedAdsClient> ads;
+    bot::TowerRun run{app.input(), [this] { app.step(); }};
+
+    TowerEndToEndTest() {
+        Larkspan::testing::UseEnvironment({{"isDebugBuild", engine::Value(true)}});
+        ads = test_support::ScriptedAdsClient::Install();
+        AdsManager::SetLEDDecision(false);
+        Orchard::InstallGameServices();
+        Orchard::GameScenes::Register();
+        app.boot(Orchard::GameScenes::BOOTSTRAP);
+    }
+    UIController& Hub() { return *UIController::instance(); }
+};
+
+TEST_F(TowerEndToEndTest, TheBotWinsTheFirstTenLevelsAndTheSaveKeepsThem) {
+    ASSERT_TRUE(run.WaitForGame());
+    std::vector<bot::LevelResult> normal;
+    for (int played = 0; played < 14 && normal.size() < 10; ++played) {
+        if (played > 0) { ASSERT_TRUE(run.NextLevel()); }
+        auto result = run.PlayLevel();
+        ASSERT_TRUE(result) << "level " << normal.size() + 1 << " did not end";
+        EXPECT_TRUE(result->won) << bot::TowerRun::Describe(*result);
+        if (result->mode == LevelMode::Normal) {
+            EXPECT_EQ(result->level, static_cast<int>(normal.size()) + 1);
+            normal.push_back(*result);
+        }
+    }
+    ASSERT_EQ(normal.size(), 10u);
+    EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), 11);
+    const int score = Larkspan::SaveDataHelper::Instance().GetInt("playerScore", 0);
+    EXPECT_EQ(score, normal.back().score);
+    // What the save file holds after a restart of the app.
+    app.restart();
+    Larkspan::testing::UseEnvironment({{"isDebugBuild", engine::Value(true)}});
+    EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), 11);
+    EXPECT_EQ(Larkspan::SaveDataHelper::Instance().GetInt("playerScore", 0), score);
+    EXPECT_GE(PlayerPrefsProperties::GameCount(), 10);
+}
+
+TEST_F(TowerEndToEndTest, ALossOnPurposeIsOfferedTheReviveWithAVideoReadyAndRevivesOnce) {
+    ads->rewardedReady = true;
+    ASSERT_TRUE(run.WaitForGame());
+    // A first level gives the running score the revive asks for.
+    auto first = run.PlayLevel();
+    ASSERT_TRUE(first && first->won);
+    ASSERT_GE(first->score, GameController::minReviveScore);
+    ASSERT_TRUE(run.NextLevel());
+    run.Bot().LoseOnPurpose();
+    int offers = 0;
+    auto second = run.PlayLevel(60000, [&] {
+        if (!Hub().shownRevive) return false;
+        ++offers;
+        // The revive button of the losing screen, and the video watched to its end.
+        GameController::instance->ReviveButton({});
+        EXPECT_EQ(ads->CallCount("ShowRewardedVideoAd"), 1);
+        ads->FinishRewardedVideo(true);
+        app.step();
+        EXPECT_TRUE(GameController::instance->revived);
+        EXPECT_TRUE(PlayerController::instance->isEnabled);
+        return true;
+    });
+    ASSERT_TRUE(second);
+    EXPECT_EQ(offers, 1) << bot::TowerRun::Describe(*second);
+    EXPECT_TRUE(second->revived);
+    // After the revive the game ends as the rules say: won, or lost without a second offer.
+    if (!second->won) { EXPECT_FALSE(Hub().shownRevive); }
+    EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), second->won ? 3 : 2);
+}
+}  // namespace
