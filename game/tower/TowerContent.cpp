@@ -1,7 +1,8 @@
 #include "game/tower/TowerContent.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/loop/MainThreadQueue.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/TemplateRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -67,6 +68,18 @@ engine::ParticleSystem* AddBurst(engine::SceneObject* object, int burst, float l
     return system;
 }
 
+// The templates the game loads by key (the catalogue names them): the ball's skin model, its
+// trail and combo effects, and the shatter and hit bursts.
+const engine::TemplateRegistration s_Skin{TowerContent::DEFAULT_SKIN, [](engine::SceneObject& root) { TowerContent::BuildSkin(root); }};
+const engine::TemplateRegistration s_Trail{TowerContent::DEFAULT_TRAIL,
+                                           [](engine::SceneObject& root) { TowerContent::BuildBurst(root, 0, 0.3f, true); }};
+const engine::TemplateRegistration s_Combo{TowerContent::DEFAULT_COMBO,
+                                           [](engine::SceneObject& root) { TowerContent::BuildBurst(root, 0, 0.4f, true); }};
+const engine::TemplateRegistration s_Shatter{TowerContent::RING_SHATTER,
+                                             [](engine::SceneObject& root) { TowerContent::BuildBurst(root, 24, 0.6f, false); }};
+const engine::TemplateRegistration s_Hit{TowerContent::HIT_PARTICLE,
+                                         [](engine::SceneObject& root) { TowerContent::BuildBurst(root, 8, 0.3f, false); }};
+
 }  // namespace
 
 void TowerContent::Initialize() {
@@ -114,7 +127,7 @@ void TowerContent::LoadLevelDatabase(std::function<void(bool)> done) {
 }
 
 void TowerContent::UseLevelDatabase(std::shared_ptr<LevelDatabase> database) {
-    *levelDatabase = std::move(*database);
+    if (database && database != levelDatabase) *levelDatabase = *database;
     levelDatabase->Init();
     GiveRingTemplates();
     m_DatabaseState = State::Loaded;
@@ -128,59 +141,39 @@ void TowerContent::GiveRingTemplates() {
 // -- Templates ------------------------------------------------------------------------------------------
 
 void TowerContent::LoadTemplate(const std::string& key, std::function<void(engine::SceneObject*)> done) {
-    ++m_References[key];
-    // Content loads complete on a later frame, as the asset system's do.
-    engine::MainThreadQueue::post([key, done = std::move(done)] {
-        engine::SceneObject* loaded = Instance().TemplateNow(key);
-        if (!loaded) Larkspan::LsDebug::LogError(TAG, "no template under the key " + key);
-        if (done) done(loaded);
+    auto handle = engine::Assets::loadTemplate(key);
+    m_Loads.emplace(key, handle);
+    handle.onCompleted([key, done = std::move(done)](engine::AssetHandle<engine::Handle<engine::SceneObject>> loaded) {
+        if (!loaded.succeeded()) Larkspan::LsDebug::LogError(TAG, "no template under the key " + key + ": " + loaded.error());
+        if (done) done(loaded.result().get());
     });
 }
 
 void TowerContent::ReleaseTemplate(const std::string& key) {
-    auto it = m_References.find(key);
-    if (it == m_References.end() || it->second <= 0) {
+    auto it = m_Loads.find(key);
+    if (it == m_Loads.end()) {
         Larkspan::LsDebug::LogError(TAG, "a template released more often than loaded: " + key);
         return;
     }
-    --it->second;
+    it->second.release();
+    m_Loads.erase(it);
 }
 
-int TowerContent::TemplateReferences(const std::string& key) const {
-    auto it = m_References.find(key);
-    return it == m_References.end() ? 0 : it->second;
-}
+int TowerContent::TemplateReferences(const std::string& key) const { return static_cast<int>(m_Loads.count(key)); }
 
 engine::SceneObject* TowerContent::TemplateNow(const std::string& key) {
     auto it = m_Templates.find(key);
     if (it != m_Templates.end() && it->second) return it->second.get();
-    engine::SceneObject* built = Build(key);
+    engine::SceneObject* built = nullptr;
+    if (key == "Ring12") built = BuildRing(key, 12);
+    if (key == "Ring10") built = BuildRing(key, 10);
+    if (key == CURRENCY_MODEL) built = BuildGem(key);
     if (built) m_Templates[key] = built;
     return built;
 }
 
-engine::SceneObject* TowerContent::Build(const std::string& key) {
-    if (key == "Ring12") return BuildRing(key, 12);
-    if (key == "Ring10") return BuildRing(key, 10);
-    if (key == DEFAULT_SKIN) return BuildSkin(key);
-    if (key == DEFAULT_TRAIL) return BuildBurst(key, 0, 0.3f, true);
-    if (key == DEFAULT_COMBO) return BuildBurst(key, 0, 0.4f, true);
-    if (key == RING_SHATTER) return BuildBurst(key, 24, 0.6f, false);
-    if (key == HIT_PARTICLE) return BuildBurst(key, 8, 0.3f, false);
-    if (key == CURRENCY_MODEL) return BuildGem(key);
-    return nullptr;
-}
-
-engine::SceneObject* TowerContent::NewTemplateRoot(const std::string& key) {
-    // Inactive and kept through scene loads: its components wake only in the copies.
-    engine::SceneObject* root = engine::SceneObject::create(key);
-    root->setActive(false);
-    engine::Object::dontDestroyOnLoad(root);
-    return root;
-}
-
 engine::SceneObject* TowerContent::BuildRing(const std::string& key, int segments) {
-    engine::SceneObject* root = NewTemplateRoot(key);
+    engine::SceneObject* root = engine::SceneObject::createTemplate(key);
     root->transform().setLocalScale(Platform::DEFAULT_SCALE);
     auto* platform = root->addComponent<Platform>();
     for (int i = 0; i < segments; ++i) {
@@ -202,10 +195,9 @@ engine::SceneObject* TowerContent::BuildRing(const std::string& key, int segment
     return root;
 }
 
-engine::SceneObject* TowerContent::BuildSkin(const std::string& key) {
-    engine::SceneObject* root = NewTemplateRoot(key);
-    root->addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(BALL_RADIUS, 16, 12, "Ball"));
-    root->addComponent<engine::MeshRenderer>()->setSharedMaterial(ballMaterial);
+void TowerContent::BuildSkin(engine::SceneObject& root) {
+    root.addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(BALL_RADIUS, 16, 12, "Ball"));
+    root.addComponent<engine::MeshRenderer>()->setSharedMaterial(Instance().ballMaterial);
     // Bouncing on its ring while released (touching down once a bounce), falling while pressed.
     auto controller = engine::AnimatorController::create("Ball");
     controller->addParameter("Down", engine::AnimatorParameterType::Bool);
@@ -214,19 +206,17 @@ engine::SceneObject* TowerContent::BuildSkin(const std::string& key) {
     controller->addState({.name = "Fall", .length = 0.2f, .loop = true});
     controller->addTransition({.from = "Bounce", .to = "Fall", .conditions = {{"Down", engine::ConditionMode::If}}});
     controller->addTransition({.from = "Fall", .to = "Bounce", .conditions = {{"Down", engine::ConditionMode::IfNot}}});
-    root->addComponent<engine::Animator>()->setController(controller);
-    root->addComponent<SkinAnimationEventSender>();
-    return root;
+    root.addComponent<engine::Animator>()->setController(controller);
+    root.addComponent<SkinAnimationEventSender>();
 }
 
-engine::SceneObject* TowerContent::BuildBurst(const std::string& key, int burst, float lifetime, bool loop) {
-    engine::SceneObject* root = NewTemplateRoot(key);
-    AddBurst(root, burst, lifetime, loop, key == RING_SHATTER ? ringShatterMaterial : ballMaterial);
-    return root;
+void TowerContent::BuildBurst(engine::SceneObject& root, int burst, float lifetime, bool loop) {
+    const bool shatter = root.name() == RING_SHATTER;
+    AddBurst(&root, burst, lifetime, loop, shatter ? Instance().ringShatterMaterial : Instance().ballMaterial);
 }
 
 engine::SceneObject* TowerContent::BuildGem(const std::string& key) {
-    engine::SceneObject* root = NewTemplateRoot(key);
+    engine::SceneObject* root = engine::SceneObject::createTemplate(key);
     root->addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::box({0.25f, 0.25f, 0.25f}, "Gem"));
     root->addComponent<engine::MeshRenderer>()->setSharedMaterial(diamondPlatformMaterial);
     return root;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/assets/AssetHandle.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -14,10 +15,9 @@ class LevelDatabase;
 struct ProjectData;
 
 // The tower game's own content, made in code (no art exists here): the materials, the ring
-// meshes, and the templates the game loads by key (ring templates, the ball's skin models, its
-// trail and combo effects, the shatter and hit bursts, the gem model), plus the level database,
-// loaded once from the content catalogue. Templates live for the run, inactive and outside the
-// game scene, and are copied where the game needs them.
+// templates and the gem model, the builders of the templates the game loads by key (the ball's
+// skin model, its trail and combo effects, the shatter and hit bursts), and the level database,
+// loaded once from the content catalogue.
 class TowerContent : public Larkspan::Singleton<TowerContent> {
 public:
     static constexpr const char* TAG = "TowerContent";
@@ -46,14 +46,18 @@ public:
     // For tests and tools: a database given directly; its ring types get the ring templates.
     void UseLevelDatabase(std::shared_ptr<LevelDatabase> database);
 
-    // A template by key, handed to `done` on the next frame (none for an unknown key). Every load
-    // is paired with one ReleaseTemplate of the same key.
+    // A template by key from the content catalogue, handed to `done` when loaded (none when it
+    // cannot be had). Every load is paired with one ReleaseTemplate of the same key.
     void LoadTemplate(const std::string& key, std::function<void(engine::SceneObject*)> done);
     void ReleaseTemplate(const std::string& key);
     int TemplateReferences(const std::string& key) const;
-    // A template at once, made on first use (for building scenes): ring types ("Ring12",
-    // "Ring10") and the keys above; null for an unknown key.
+    // The game's own templates, made on first use (the scene references them directly): the
+    // rings of the ring types ("Ring12", "Ring10") and the gem model; null for another key.
     engine::SceneObject* TemplateNow(const std::string& key);
+
+    // The builders of the keyed templates.
+    static void BuildSkin(engine::SceneObject& root);
+    static void BuildBurst(engine::SceneObject& root, int burst, float lifetime, bool loop);
 
     std::shared_ptr<ProjectData> projectData;
     std::shared_ptr<LevelDatabase> levelDatabase;
@@ -70,16 +74,12 @@ public:
 
 private:
     enum class State { None, Loading, Loaded, Failed };
-    engine::SceneObject* Build(const std::string& key);
     engine::SceneObject* BuildRing(const std::string& key, int segments);
-    engine::SceneObject* BuildSkin(const std::string& key);
-    engine::SceneObject* BuildBurst(const std::string& key, int burst, float lifetime, bool loop);
     engine::SceneObject* BuildGem(const std::string& key);
-    engine::SceneObject* NewTemplateRoot(const std::string& key);
     void GiveRingTemplates();
 
     State m_DatabaseState = State::None;
     std::vector<std::function<void(bool)>> m_DatabaseWaiters;
     std::map<std::string, engine::Handle<engine::SceneObject>> m_Templates;
-    std::map<std::string, int> m_References;
+    std::multimap<std::string, engine::AssetHandle<engine::Handle<engine::SceneObject>>> m_Loads;
 };

@@ -14,7 +14,6 @@
 #include "game/screens/GameMenu.h"
 #include "game/screens/TransitionControl.h"
 #include "game/screens/UIController.h"
-#include "game/template/AudioController.h"
 #include "game/template/AudioSettings.h"
 #include "game/tower/CameraFollow.h"
 #include "game/tower/ComboTimer.h"
@@ -67,15 +66,8 @@ void TowerScene::EnsureRunObjects() {
 void TowerScene::Build() {
     EnsureRunObjects();
     TowerContent& content = TowerContent::Instance();
-    std::shared_ptr<Orchard::AudioSettings> audio =
-        Orchard::AudioController::instance() && Orchard::AudioController::instance()->audioSettings
-            ? Orchard::AudioController::instance()->audioSettings
-            : Orchard::AudioSettings::CreateDefault();
-    if (!Orchard::AudioController::instance()) {
-        engine::SceneObject* audioObject = engine::SceneObject::create("AudioController");
-        Wired<Orchard::AudioController>(audioObject)->audioSettings = audio;
-        audioObject->setActive(true);
-    }
+    // The clips the scene's audio controller plays, shared by the game's components.
+    const std::shared_ptr<Orchard::AudioSettings>& audio = Orchard::AudioSettings::Shared();
 
     // The meta-game's managers the game reads.
     engine::SceneObject::create("DailyChallengeManager")->addComponent<DailyChallengeManager>();

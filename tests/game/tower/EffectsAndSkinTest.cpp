@@ -127,13 +127,17 @@ TEST_F(EffectsAndSkinTest, ChangingTheSkinLoadsItsModelAndEffectsAndOnlyWhatChan
     EXPECT_FALSE(model.IsLoading());
     // Another skin sharing the trail reloads the model and the combo effect only.
     engine::ParticleSystem* trail = model.trailParticle.get();
+    engine::ParticleSystem* combo = model.comboParticle.get();
+    engine::SceneObject* shown = model.model.get();
     const ProgressionSetting second = SkinRecord(1, TowerContent::DEFAULT_SKIN, TowerContent::DEFAULT_TRAIL, TowerContent::RING_SHATTER);
     model.ChangeModel(&second);
-    EXPECT_TRUE(model.isLoadingModel);
     EXPECT_FALSE(model.isLoadingTrailParticle);
-    EXPECT_TRUE(model.isLoadingComboParticle);
     App().step();
+    EXPECT_FALSE(model.IsLoading());
     EXPECT_EQ(model.trailParticle.get(), trail);
+    EXPECT_NE(model.comboParticle.get(), combo);
+    EXPECT_TRUE(model.model);
+    EXPECT_NE(model.model.get(), shown);
     EXPECT_EQ(TowerContent::Instance().TemplateReferences(TowerContent::DEFAULT_COMBO), 0);
     EXPECT_EQ(TowerContent::Instance().TemplateReferences(TowerContent::RING_SHATTER), 2) << "the shatter effect's and the skin's";
 }

@@ -7,7 +7,10 @@
 #include "engine/scene/Scene.h"
 #include "framework/save/SaveDataHelper.h"
 #include "game/core/PlayerPrefsProperties.h"
+#include "game/template/AudioController.h"
+#include "game/template/AudioSettings.h"
 #include "game/template/GameServices.h"
+#include "engine/assets/Assets.h"
 #include "game/tower/GameController.h"
 #include "game/tower/LevelController.h"
 #include "game/tower/LevelDatabase.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,8 +61,15 @@ inline ProgressionSetting SkinRecord(int id, std::string model, std::string trai
 
 // The tower game's scene on its own, on a virtual clock, offline, with a level database the test
 // writes: one ring type of twelve segments ("Ring12") and one plain colour preset.
+inline engine::testing::TestAppOptions ShippedContent() {
+    engine::testing::TestAppOptions options;
+    options.resourcesFolder =
+        (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / ".." / "resources").lexically_normal().string();
+    return options;
+}
+
 struct TowerFixture : ::testing::Test {
-    game_testing::GameTestApp game;
+    game_testing::GameTestApp game{ShippedContent()};
     // The run's own database: what a test adds here is what the game finds.
     std::shared_ptr<LevelDatabase> database;
 
@@ -66,7 +77,16 @@ struct TowerFixture : ::testing::Test {
         database = TowerContent::Instance().Database();
         Orchard::InstallGameServices();
         AdsManager::SetLEDDecision(false);
-        engine::SceneRegistry::add("Tower", [] { TowerScene::Build(); });
+        // The game scene's tower part, beside its audio, as the game scene holds them.
+        engine::SceneRegistry::add("Tower", [] {
+            engine::SceneObject* audio = engine::SceneObject::create("AudioController");
+            audio->setActive(false);
+            audio->addComponent<Orchard::AudioController>()->audioSettings = Orchard::AudioSettings::Shared();
+            audio->setActive(true);
+            TowerScene::Build();
+        });
+        // The content catalogue names the game's templates.
+        engine::Assets::initialize();
         auto type = std::make_shared<LevelPlatformType>();
         type->name = type->ringTemplateKey = "Ring12";
         type->elementsAmount = 12;
