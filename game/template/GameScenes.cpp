@@ -16,6 +16,8 @@
 #include "game/template/AudioController.h"
 #include "game/template/BootScenes.h"
 #include "game/template/SceneLoader.h"
+#include "game/tower/TowerContent.h"
+#include "game/tower/TowerScene.h"
 
 namespace Orchard {
 
@@ -70,7 +72,10 @@ std::shared_ptr<engine::AnimatorController> TransitionController() {
 void BuildBootstrap() { engine::SceneObject::create("LoadInitScene")->addComponent<LoadInitScene>(); }
 
 void BuildInit() {
-    // The level database joins the data assets when the tower game brings it.
+    // The level database loads with the start-up screen, well before the game scene needs it;
+    // the ball's skin model and the flying pieces' animator live for the run.
+    TowerContent::Instance().LoadLevelDatabase();
+    TowerScene::EnsureRunObjects();
     engine::SceneObject* initialiser = engine::SceneObject::create("Initialiser");
     initialiser->setActive(false);
     initialiser->addComponent<Initialiser>();
@@ -133,13 +138,12 @@ void BuildInit() {
 }  // namespace
 
 void GameScenes::BuildGameScene(const std::string& sceneName) {
-    // The tower game's objects (controller, tower, ball, HUD) are built here by the next part of
-    // the game, on the scene's root and beside its audio.
     engine::SceneObject::create(sceneName);
     engine::SceneObject* audio = engine::SceneObject::create("AudioController");
     audio->setActive(false);
     audio->addComponent<AudioController>()->audioSettings = AudioSettings::Shared();
     audio->setActive(true);
+    TowerScene::Build();
 }
 
 void GameScenes::Register() {

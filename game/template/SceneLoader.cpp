@@ -32,6 +32,7 @@
 #include "game/meta/LiveEventAssetLoader.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/CloudSaveSelectFilePopup.h"
+#include "game/tower/PlayerModelController.h"
 #include "online/account/LoginToLarkspan.h"
 #include "online/cloudsave/GoogleCloudSaveManager.h"
 #include "online/cloudsave/GooglePlayLogin.h"
@@ -200,9 +201,12 @@ engine::Routine SceneLoader::LoadingSequence() {
     co_await halfSecond;
     if (ProgressionManager* skins = ProgressionManager::Instance()) {
         engine::Handle<SceneLoader> self(this);
-        // The ball's skin model takes the worn skin from here once the tower game dresses it.
         skins->LoadScriptables([self] {
             if (self) self->isSkinDataLoaded = true;
+            // Dress the ball in the worn skin.
+            if (PlayerModelController* model = PlayerModelController::Instance)
+                if (ProgressionManager* loaded = ProgressionManager::Instance())
+                    model->ChangeModel(loaded->CurrentUsedSkinProgressionSetting());
         });
     }
     co_await halfSecond;
