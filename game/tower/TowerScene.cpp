@@ -26,6 +26,7 @@
 #include "game/tower/PlayerHitParticle.h"
 #include "game/tower/PlayerModelController.h"
 #include "game/tower/ShatterEffectControl.h"
+#include "game/tower/TowerChallengeGame.h"
 #include "game/tower/SkinModelCamera.h"
 #include "game/tower/TowerContent.h"
 
@@ -70,7 +71,7 @@ void TowerScene::Build() {
     const std::shared_ptr<Orchard::AudioSettings>& audio = Orchard::AudioSettings::Shared();
 
     // The meta-game's managers the game reads.
-    engine::SceneObject::create("DailyChallengeManager")->addComponent<DailyChallengeManager>();
+    engine::SceneObject::create("DailyChallengeManager")->addComponent<DailyChallengeManager>()->SetGame(&TowerChallengeGame::Instance());
     engine::SceneObject::create("LiveEventManager")->addComponent<LiveEventManager>();
 
     // The camera rig, eased after the ball, and the camera of the skin model.
