@@ -83,8 +83,9 @@ struct RemoteSkins : engine::testing::ContentFixture {
         }
         return true;
     }
+    // Steps stay under the loop's longest frame (1/3 s), which would otherwise cut them short.
     void GameSeconds(double seconds) {
-        for (double t = 0; t < seconds; t += 0.5) app.step(0.5);
+        for (double t = 0; t < seconds; t += 0.25) app.step(0.25);
     }
     bool Idle() { return !Downloader().IsDownloading(); }
 };
