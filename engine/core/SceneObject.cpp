@@ -121,6 +121,24 @@ SceneObject* SceneObject::child(int index) const {
     return m_Children[static_cast<size_t>(index)];
 }
 
+int SceneObject::siblingIndex() const {
+    if (!m_Parent) return 0;
+    const auto& siblings = m_Parent->m_Children;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void SceneObject::setSiblingIndex(int index) {
+    if (!m_Parent) return;
+    auto& siblings = m_Parent->m_Children;
+    const int last = static_cast<int>(siblings.size()) - 1;
+    const int to = std::clamp(index, 0, last);
+    const int from = siblingIndex();
+    if (from == to) return;
+    siblings.erase(siblings.begin() + from);
+    siblings.insert(siblings.begin() + to, this);
+    m_Transform.touch();
+}
+
 SceneObject* SceneObject::root() {
     SceneObject* o = this;
     while (o->m_Parent) o = o->m_Parent;

@@ -153,6 +153,11 @@ public:
     const std::vector<SceneObject*>& children() const { return m_Children; }
     int childCount() const { return static_cast<int>(m_Children.size()); }
     SceneObject* child(int index) const;
+    // This object's place among its parent's children (0 first; later siblings draw over earlier
+    // ones); 0 for an object without a parent.
+    int siblingIndex() const;
+    // Moves it to that place among its siblings (clamped to the first and the last).
+    void setSiblingIndex(int index);
     SceneObject* root();
     // A direct child by name, or a path "A/B" below this object; inactive ones included.
     SceneObject* findChild(std::string_view nameOrPath) const;

@@ -8,6 +8,7 @@
 #include "game/core/AddressableLoadManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/RemoteAssetKey.h"
+#include "game/meta/LiveEventManager.h"
 #include "game/meta/LiveEventTable.h"
 
 using Larkspan::HostHandle;
@@ -74,4 +75,21 @@ void LiveEventAssetLoader::OnDownloadFailed() {
 void LiveEventAssetLoader::OnLiveEventDataUpdated() {
     if (!isDownloading) return PreDownloadEventAssets();
     reDownloadCallback.push_back([this] { PreDownloadEventAssets(); });
+}
+
+void LiveEventAssetLoader::GetCurrentEventPrefab(LiveEventAssetType assetType, std::function<void(engine::SceneObject*)> callback) {
+    LiveEventManager* events = LiveEventManager::instance();
+    const LiveEvent* event = events ? events->CurrentLiveEvent() : nullptr;
+    if (!event || event->eventName.empty()) return;
+    const std::string address = event->eventName + "_" + engine::enumText(assetType);
+    auto kept = loadedPrefabs.find(address);
+    if (kept != loadedPrefabs.end() && kept->second) {
+        if (callback) callback(kept->second.get());
+        return;
+    }
+    AddressableLoadManager::Instance().LoadSceneObject(address, [this, address, callback](AddressableLoadManager::SceneObjectHandle prefab) {
+        if (!prefab) return;
+        loadedPrefabs[address] = prefab;
+        if (callback) callback(prefab.get());
+    });
 }

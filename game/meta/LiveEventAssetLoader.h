@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/core/SceneObject.h"
 #include "engine/routine/Routine.h"
 #include "framework/core/Singleton.h"
+#include "game/meta/LiveEvent.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +31,12 @@ public:
     void PreDownloadEventAssets();
     void OnLiveEventDataUpdated();
 
+    // Hands the current event's screen template of that type to the callback: at once when it
+    // was loaded before, else once loaded by its address (the event's name, "_" and the type's
+    // name) and kept. Without a current event, or when it cannot be loaded, the callback never
+    // runs.
+    void GetCurrentEventPrefab(LiveEventAssetType assetType, std::function<void(engine::SceneObject*)> callback);
+
 private:
     static std::vector<std::string> TableEvents();
     void OnDownloadSuccess(const std::string& eventName);
@@ -42,4 +51,5 @@ private:
     bool listening = false;
     std::vector<std::function<void()>> reDownloadCallback;
     engine::RoutineHandle retryDownloadCoroutine;
+    std::map<std::string, engine::Handle<engine::SceneObject>> loadedPrefabs;
 };

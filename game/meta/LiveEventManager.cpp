@@ -4,6 +4,9 @@
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsProperties.h"
+#include "ads/manager/AdsManager.h"
+#include "framework/flight/FlightHelper.h"
+#include "game/template/SceneLoader.h"
 
 namespace {
 LiveEventManager* s_Instance = nullptr;
@@ -15,6 +18,7 @@ engine::ResetOnTestReset s_Reset{"LiveEventManager", [] {
                                      LiveEventManager::time_sec = 0;
                                      LiveEventManager::revived = false;
                                      LiveEventManager::boostCount = 0;
+                                     LiveEventManager::lastGameWasEventGame = false;
                                  }};
 }  // namespace
 
@@ -24,6 +28,7 @@ int LiveEventManager::keysCollectedPerGame = 0;
 double LiveEventManager::time_sec = 0;
 bool LiveEventManager::revived = false;
 int LiveEventManager::boostCount = 0;
+bool LiveEventManager::lastGameWasEventGame = false;
 
 LiveEventManager* LiveEventManager::instance() { return s_Instance; }
 
@@ -84,4 +89,42 @@ const EventAssetGroup* LiveEventManager::GetCurrentEventAssets() const {
         for (const auto& group : eventAssetGroups)
             if (group.gameType == currentLiveEvent->gameType) return &group;
     return &eventAssetGroups.front();
+}
+
+namespace {
+bool EventSwitch(const char* key, bool defaultValue) {
+    return Larkspan::FlightHelper::GetValue<bool>("EnableFeatures", key, "value", defaultValue, false);
+}
+}  // namespace
+
+bool LiveEventManager::EnableLiveEventPopup() { return EventSwitch("enableLiveEventPopup", false); }
+bool LiveEventManager::EnableLiveEventBanner() { return EventSwitch("enableLiveEventBanner", false); }
+bool LiveEventManager::WatchRvPerGame() { return EventSwitch("liveEventRVABTest", true); }
+
+bool LiveEventManager::ShouldAutoOpenProgressionPanel() {
+    const bool open = lastGameWasEventGame;
+    lastGameWasEventGame = false;
+    return open;
+}
+
+void LiveEventManager::StartLiveEvent(std::function<void()> callback) {
+    AdsManager* ads = AdsManager::instance();
+    if (!IsCurrentLiveEventOpened() || !ads) {
+        if (callback) callback();
+        return;
+    }
+    Larkspan::EventCenter::PostEvent<OnRvGameRequestEvent>();
+    ads->ShowRV(
+        "live_event",
+        [](bool success) {
+            if (!success) return;
+            shouldAutoStartLiveEventGame = true;
+            lastGameWasEventGame = true;
+            Larkspan::EventCenter::PostEvent(DailyMissionProgressUpdatedEvent(DailyMissionType::PlayLiveEvent, 1));
+            Orchard::SceneLoader::ReloadScene(Orchard::SceneLoader::SceneTransition::Fade);
+        },
+        [callback] {
+            Larkspan::EventCenter::PostEvent<OnRvGameRVCloseEvent>();
+            if (callback) callback();
+        });
 }

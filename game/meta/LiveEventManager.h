@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "game/meta/LiveEvent.h"
 
+#include <functional>
 #include <optional>
 
 // The templates of one live event's game: the key model and the collect effect.
@@ -26,6 +27,17 @@ public:
     void InitEvent(const LiveEvent& liveEvent, std::vector<EventAssetGroup> assetGroups = {});
 
     bool IsCurrentLiveEventOpened() const { return currentLiveEvent.has_value(); }
+
+    // The event's remote switches, read at each use: its popups and panel, its menu banner, and
+    // a video before every event game.
+    static bool EnableLiveEventPopup();
+    static bool EnableLiveEventBanner();
+    static bool WatchRvPerGame();
+    // Whether the last game was an event game (its panel then opens by itself); asking clears it.
+    bool ShouldAutoOpenProgressionPanel();
+    // Starts an event game after a rewarded video ("live_event"): the scene reloads into the
+    // event's level. The callback runs when the attempt has ended, started or not.
+    void StartLiveEvent(std::function<void()> callback);
     // One more key of the task collected this level, kept up to the task's target.
     void AddCollectedCount(int taskNum);
     // Whether the task's requirement is met; marks it done when it is.
@@ -45,6 +57,7 @@ public:
     static double time_sec;
     static bool revived;
     static int boostCount;
+    static bool lastGameWasEventGame;
 
 protected:
     void onCreate() override;

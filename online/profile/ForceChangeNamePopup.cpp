@@ -1,5 +1,6 @@
 #include "online/profile/ForceChangeNamePopup.h"
 
+#include "engine/core/ComponentType.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/settings/Settings.h"
 #include "framework/save/SaveDataHelper.h"
@@ -8,6 +9,13 @@
 namespace Larkspan {
 
 namespace {
+
+// The popup's buttons reach these by name.
+const bool s_Methods = [] {
+    engine::ComponentTypes::method<ForceChangeNamePopup>("OnClickSave", &ForceChangeNamePopup::OnClickSave);
+    engine::ComponentTypes::method<ForceChangeNamePopup>("OnClickClose", &ForceChangeNamePopup::OnClickClose);
+    return true;
+}();
 
 engine::Signal<>& ChangedName() {
     static engine::Signal<> signal;

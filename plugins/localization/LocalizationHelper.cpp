@@ -116,6 +116,13 @@ void LocalizationHelper::SetCurrentLanguage(const std::string& language) {
     TakeIn(s);
 }
 
+std::string LocalizationHelper::FormatText(const std::string& stringKey, std::initializer_list<engine::FormatArg> args) {
+    const std::string pattern = GetText(stringKey);
+    if (std::optional<std::string> text = engine::formatComposite(pattern, args)) return *text;
+    LsDebug::LogError("Localization: the text of " + stringKey + " is no format for its arguments");
+    return pattern;
+}
+
 void LocalizationHelper::UpdateCsv(const std::string& csvText) {
     State& s = Ready();
     s.csvText = csvText;

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "engine/text/Number.h"
+#include "framework/core/IEvent.h"
+
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Larkspan {
+
+// Posted after a change of language, so that every text on screen is looked up again.
+struct LocalizationUpdateEvent : IEvent {};
 
 // How the downloaded table is had: the game loads the text asset by key and hands its text over
 // (none when it could not be had). The game installs it (Installed<...>).
@@ -25,6 +32,9 @@ public:
     static constexpr const char* LANGUAGE_KEY = "LocalizationHelper.CurrentLanguage";
 
     static std::string GetText(const std::string& stringKey);
+    // The translation as a format ("{0}") filled with the arguments; the text as it is, and a
+    // log line, when it is no format for them.
+    static std::string FormatText(const std::string& stringKey, std::initializer_list<engine::FormatArg> args);
     static bool HasText(const std::string& stringKey);
     static const std::string& CurrentLanguage();
     static const std::vector<std::string>& AvailableLanguageList();

@@ -474,5 +474,29 @@ TEST(SceneObject, ObjectsMadeOrMovedUnderADyingParentDoNotOutliveItsTree) {
     EXPECT_EQ(log.count("being destroyed"), 2);
 }
 
+TEST(SceneObjectTest, ASiblingMovesToItsPlaceAmongTheOthersClampedToTheEnds) {
+    testing::TestApp app;
+    SceneObject* parent = SceneObject::create("Parent");
+    std::vector<SceneObject*> kids;
+    for (const char* name : {"a", "b", "c", "d"}) kids.push_back(SceneObject::create(name, parent));
+    auto order = [&] {
+        std::string names;
+        for (SceneObject* child : parent->children()) names += child->name();
+        return names;
+    };
+    EXPECT_EQ(kids[2]->siblingIndex(), 2);
+    kids[3]->setSiblingIndex(0);
+    EXPECT_EQ(order(), "dabc");
+    kids[3]->setSiblingIndex(99);
+    EXPECT_EQ(order(), "abcd");
+    kids[0]->setSiblingIndex(-5);
+    EXPECT_EQ(order(), "abcd");
+    kids[0]->setSiblingIndex(2);
+    EXPECT_EQ(order(), "bcad");
+    EXPECT_EQ(parent->siblingIndex(), 0) << "an object without a parent";
+    parent->setSiblingIndex(3);
+    EXPECT_EQ(parent->siblingIndex(), 0);
+}
+
 }  // namespace
 }  // namespace engine

@@ -18,7 +18,9 @@ const char* kTable =
     "play,Play,Jouer\n"
     "quote,\"Say \"\"hi\"\", then go\",\"Dis \"\"salut\"\"\"\n"
     "lines,one\\ntwo<br>three,un\n"
-    "only_english,Only,\n";
+    "only_english,Only,\n"
+    "level,Level {0},Niveau {0}\n"
+    "broken,Level {1},\n";
 
 struct LocalizationHelperTest : ::testing::Test {
     engine::testing::TestApp app;
@@ -79,4 +81,12 @@ TEST_F(LocalizationHelperTest, TheDownloadedTableReplacesTheBuiltInOneAndServesO
 }
 
 }  // namespace
+TEST_F(LocalizationHelperTest, AFormatTextFillsItsArgumentsAndABrokenOneStaysAsWritten) {
+    EXPECT_EQ(LocalizationHelper::FormatText("level", {7}), "Level 7");
+    engine::LogCapture log;
+    EXPECT_EQ(LocalizationHelper::FormatText("broken", {7}), "Level {1}");
+    EXPECT_EQ(log.count("broken"), 1);
+    EXPECT_EQ(LocalizationHelper::FormatText("nothing", {7}), "");
+}
+
 }  // namespace Larkspan
