@@ -1,8 +1,16 @@
 #include "game/screens/RefundPopup.h"
 
+#include "engine/core/ComponentType.h"
 #include "game/screens/AniamtionManager.h"
 
 #include <string>
+
+namespace {
+const bool s_Methods = [] {
+    engine::ComponentTypes::method<RefundPopup>("OnCloseButtonCLick", &RefundPopup::OnCloseButtonCLick);
+    return true;
+}();
+}  // namespace
 
 void RefundPopup::onEnable() {
     isInfade = true;

@@ -1,8 +1,18 @@
 #include "game/screens/WarningPanel.h"
 
+#include "engine/core/ComponentType.h"
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
 #include "plugins/localization/LocalizationHelper.h"
+
+namespace {
+// The panel's buttons reach these by name (ButtonBinding).
+const bool s_Methods = [] {
+    engine::ComponentTypes::method<WarningPanel>("OnOkBtnClicked", &WarningPanel::OnOkBtnClicked);
+    engine::ComponentTypes::method<WarningPanel>("OnRejectButtonClick", &WarningPanel::OnRejectButtonClick);
+    return true;
+}();
+}  // namespace
 
 namespace {
 

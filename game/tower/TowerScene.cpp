@@ -11,9 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/meta/DailyChallengeManager.h"
 #include "game/meta/LiveEventManager.h"
-#include "game/screens/GameMenu.h"
-#include "game/screens/TransitionControl.h"
-#include "game/screens/UIController.h"
+#include "game/screens/GameScreens.h"
 #include "game/template/AudioSettings.h"
 #include "game/tower/CameraFollow.h"
 #include "game/tower/ComboTimer.h"
@@ -148,11 +146,8 @@ void TowerScene::Build() {
     combo->warningObject = warning;
     comboObject->setActive(true);
 
-    engine::SceneObject* hubObject = engine::SceneObject::create("UIController", hudCanvas);
-    auto* hub = Wired<UIController>(hubObject);
-    hub->gameMenu = hubObject->addComponent<GameMenu>();
-    hub->transitionControl = hubObject->addComponent<TransitionControl>();
-    hubObject->setActive(true);
+    // The screens: the hub with the menu and HUD, the end screens and the overlays.
+    GameScreens::Build(hudCanvas);
 
     // The one full-screen press zone, under the HUD's widgets.
     engine::SceneObject* zoneCanvas = CanvasObject("PressZoneCanvas", 0);

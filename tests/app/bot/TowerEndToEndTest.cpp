@@ -5,7 +5,6 @@
 #include "engine/testing/TestApp.h"
 #include "framework/save/SaveDataHelper.h"
 #include "game/core/PlayerPrefsProperties.h"
-#include "game/screens/UIController.h"
 #include "game/template/GameScenes.h"
 #include "game/template/GameServices.h"
 #include "game/tower/GameController.h"
@@ -15,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -44,7 +44,6 @@ struct TowerEndToEndTest : ::testing::Test {
         Orchard::GameScenes::Register();
         app.boot(Orchard::GameScenes::BOOTSTRAP);
     }
-    UIController& Hub() { return *UIController::instance(); }
 };
 
 TEST_F(TowerEndToEndTest, TheBotWinsTheFirstTenLevelsAndTheSaveKeepsThem) {
@@ -83,10 +82,9 @@ TEST_F(TowerEndToEndTest, ALossOnPurposeIsOfferedTheReviveWithAVideoReadyAndRevi
     run.Bot().LoseOnPurpose();
     int offers = 0;
     auto second = run.PlayLevel(60000, [&] {
-        if (!Hub().shownRevive) return false;
         ++offers;
         // The revive button of the losing screen, and the video watched to its end.
-        GameController::instance->ReviveButton({});
+        EXPECT_TRUE(run.Press("REVIVE"));
         EXPECT_EQ(ads->CallCount("ShowRewardedVideoAd"), 1);
         ads->FinishRewardedVideo(true);
         app.step();
@@ -98,7 +96,7 @@ TEST_F(TowerEndToEndTest, ALossOnPurposeIsOfferedTheReviveWithAVideoReadyAndRevi
     EXPECT_EQ(offers, 1) << bot::TowerRun::Describe(*second);
     EXPECT_TRUE(second->revived);
     // After the revive the game ends as the rules say: won, or lost without a second offer.
-    if (!second->won) { EXPECT_FALSE(Hub().shownRevive); }
+    EXPECT_EQ(std::count(second->screens.begin(), second->screens.end(), "revive offer"), 1);
     EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), second->won ? 3 : 2);
 }
 }  // namespace

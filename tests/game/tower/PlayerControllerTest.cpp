@@ -3,7 +3,9 @@
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/GameCurrencyManager.h"
+#include "game/screens/GameOverScreen.h"
 #include "game/screens/UIController.h"
+#include "game/screens/WinScreenBestTime.h"
 #include "game/tower/ComboTimer.h"
 
 using namespace tower_testing;
@@ -37,9 +39,10 @@ TEST_F(PlayerControllerTest, APressOverAnObstacleWithNothingBrokenLosesAtOnce) {
     EXPECT_EQ(ends.count, 1);
     EXPECT_EQ(Game().levelScore, 0);
     // The losing screen opens 0.45 s later.
-    EXPECT_EQ(UIController::instance()->shown, UIController::Shown::None);
+    GameOverScreen& screen = *UIController::instance()->gameOverScreen;
+    EXPECT_FALSE(screen.sceneObject().activeSelf());
     Steps(25);
-    EXPECT_EQ(UIController::instance()->shown, UIController::Shown::GameOver);
+    EXPECT_TRUE(screen.sceneObject().activeSelf());
 }
 
 TEST_F(PlayerControllerTest, OneRingFallTakesTheFallTimeInFixedSteps) {
@@ -189,7 +192,7 @@ TEST_F(PlayerControllerTest, TheLastRingIsReportedBrokenBeforeTheWinStarts) {
     Larkspan::EventCallback ends(this, &order, [&] { order.push_back("end"); });
     Larkspan::EventCenter::RegisterEvent<OnGameEndEvent>(ends);
     Press();
-    ASSERT_TRUE(RunUntil([&] { return UIController::instance()->shown == UIController::Shown::Win; }, 200));
+    ASSERT_TRUE(RunUntil([&] { return UIController::instance()->winScreen_bestTime->currentView == WinScreen_bestTime::WinScreenView::Final; }, 600));
     EXPECT_EQ(order, (std::vector<std::string>{"destruct", "destruct", "destruct", "end"}));
     EXPECT_FALSE(Ball().isEnabled);
     Larkspan::EventCenter::UnregisterEvent<OnPlayerDestructPlatform>(destructs);

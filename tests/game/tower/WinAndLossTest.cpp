@@ -3,7 +3,9 @@
 #include "game/core/GameEvents.h"
 #include "game/meta/DailyChallengeManager.h"
 #include "game/meta/GameCurrencyManager.h"
+#include "game/screens/GameOverScreen.h"
 #include "game/screens/UIController.h"
+#include "game/screens/WinScreenBestTime.h"
 
 using namespace tower_testing;
 
@@ -13,11 +15,22 @@ constexpr const char* ALL_OBSTACLES = "111111111111";
 
 struct WinAndLossTest : TowerFixture {
     UIController& Hub() { return *UIController::instance(); }
+    // Which end screen is up: the losing screen or the final view of the win screen (after its
+    // lite card).
+    enum class Shown { None, GameOver, Win };
+    Shown Showing() {
+        if (Hub().gameOverScreen->sceneObject().activeSelf()) return Shown::GameOver;
+        const WinScreen_bestTime& win = *Hub().winScreen_bestTime;
+        if (win.sceneObject().activeSelf() && win.currentView == WinScreen_bestTime::WinScreenView::Final) return Shown::Win;
+        return Shown::None;
+    }
+    LevelMode WinMode() { return Hub().winScreen_bestTime->currentLevelMode; }
+    bool ReviveOffered() { return Hub().gameOverScreen->currentView == GameOverScreen::GameOverView::Revive; }
     // Holds the finger down until the game is decided and its screen is up.
     void HoldUntilTheEnd() {
         WaitForZone();
         Press();
-        ASSERT_TRUE(RunUntil([&] { return Hub().shown != UIController::Shown::None; }, 900));
+        ASSERT_TRUE(RunUntil([&] { return Showing() != Shown::None; }, 900));
         Release();
         App().step();
     }
@@ -37,8 +50,8 @@ TEST_F(WinAndLossTest, WinningANormalLevelDoesItsBookkeepingInOrder) {
     game_testing::PostRecorder<DailyMissionProgressUpdatedEvent> missions;
     Boot();
     HoldUntilTheEnd();
-    EXPECT_EQ(Hub().shown, UIController::Shown::Win);
-    EXPECT_EQ(Hub().shownMode, LevelMode::Normal);
+    EXPECT_EQ(Showing(), Shown::Win);
+    EXPECT_EQ(WinMode(), LevelMode::Normal);
     ASSERT_EQ(missions.posted.size(), 2u);
     EXPECT_EQ(missions.posted[0].type, DailyMissionType::CompleteLevels);
     EXPECT_EQ(missions.posted[0].value, 1);
@@ -58,8 +71,8 @@ TEST_F(WinAndLossTest, WinningTheCurrencyLevelKeepsTheLevelNumber) {
     Boot();
     ASSERT_EQ(Game().currentLevelMode, LevelMode::Currency);
     HoldUntilTheEnd();
-    EXPECT_EQ(Hub().shown, UIController::Shown::Win);
-    EXPECT_EQ(Hub().shownMode, LevelMode::Currency);
+    EXPECT_EQ(Showing(), Shown::Win);
+    EXPECT_EQ(WinMode(), LevelMode::Currency);
     EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), 6);
     // With the level-complete reward off (the default) the wallet is left alone.
     EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), 0);
@@ -79,8 +92,8 @@ TEST_F(WinAndLossTest, ALossOffersTheReviveFromTenPointsWithAVideoReadyOnce) {
         ads->rewardedReady = c.videoReady;
         Start();
         HoldUntilTheEnd();
-        EXPECT_EQ(Hub().shown, UIController::Shown::GameOver) << c.score;
-        EXPECT_EQ(Hub().shownRevive, c.offered) << c.score << " " << c.videoReady;
+        EXPECT_EQ(Showing(), Shown::GameOver) << c.score;
+        EXPECT_EQ(ReviveOffered(), c.offered) << c.score << " " << c.videoReady;
         // The running score starts again with the next game.
         EXPECT_EQ(Save().GetInt("playerScore", -1), 0);
     }
@@ -91,12 +104,12 @@ TEST_F(WinAndLossTest, ALossOffersTheReviveFromTenPointsWithAVideoReadyOnce) {
     App().step();
     EXPECT_TRUE(Game().revived);
     EXPECT_TRUE(Ball().isEnabled);
-    EXPECT_EQ(Hub().shown, UIController::Shown::None);
+    EXPECT_EQ(Showing(), Shown::None);
     ASSERT_EQ(missions.posted.size(), 1u);
     EXPECT_EQ(missions.posted[0].type, DailyMissionType::ReviveTimes);
     HoldUntilTheEnd();
-    EXPECT_EQ(Hub().shown, UIController::Shown::GameOver);
-    EXPECT_FALSE(Hub().shownRevive);
+    EXPECT_EQ(Showing(), Shown::GameOver);
+    EXPECT_FALSE(ReviveOffered());
 }
 
 TEST_F(WinAndLossTest, AFailedRevivingVideoIsALossAgain) {
@@ -106,7 +119,7 @@ TEST_F(WinAndLossTest, AFailedRevivingVideoIsALossAgain) {
     Save().SetInt("playerScore", 12);
     Boot();
     HoldUntilTheEnd();
-    ASSERT_TRUE(Hub().shownRevive);
+    ASSERT_TRUE(ReviveOffered());
     game_testing::PostCounter<OnGameEndEvent> ends;
     Game().ReviveButton({});
     ads->FinishRewardedVideo(false);
@@ -139,8 +152,8 @@ TEST_F(WinAndLossTest, ADailyChallengeLostWithoutAVideoEndsWithNoGameOverPanel) 
     Game().SetChallengeLevel(database->GetChallengeLevel(0), 0);
     HoldUntilTheEnd();
     // The challenge's own result screen, not the losing screen.
-    EXPECT_EQ(Hub().shown, UIController::Shown::Win);
-    EXPECT_EQ(Hub().shownMode, LevelMode::Challenge);
+    EXPECT_EQ(Showing(), Shown::Win);
+    EXPECT_EQ(WinMode(), LevelMode::Challenge);
     EXPECT_EQ(Save().GetInt("challengeScore", -1), 0);
     EXPECT_EQ(Save().GetInt("challengeBestScore", 0), 8);
     EXPECT_FALSE(DailyChallengeManager::IsDailyChallengeCompleted());

@@ -1,0 +1,121 @@
+#include "app/bot/ScreenReader.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace bot {
+
+namespace {
+
+// Below this the eye no longer reads it.
+constexpr float kVisibleAlpha = 0.5f;
+
+// The alpha the canvas groups above it leave (a group that ignores its parents stops the walk).
+float GroupAlpha(const engine::SceneObject& object) {
+    float alpha = 1;
+    for (const engine::SceneObject* o = &object; o; o = o->parent()) {
+        for (const engine::CanvasGroup* group : o->getComponents<engine::CanvasGroup>()) {
+            if (!group->enabled()) continue;
+            alpha *= group->alpha();
+            if (group->ignoreParentGroups()) return alpha;
+        }
+    }
+    return alpha;
+}
+
+std::optional<engine::Vector2> Centre(const engine::SceneObject& object) {
+    const engine::RectTransform* rect = object.getComponent<engine::RectTransform>();
+    if (!rect) return std::nullopt;
+    const engine::Rect bounds = engine::rectGeometry(*rect).screenBounds();
+    if (bounds.width <= 0 || bounds.height <= 0) return std::nullopt;
+    return bounds.center();
+}
+
+bool IsBelow(const engine::SceneObject* object, const engine::SceneObject& ancestor) {
+    for (; object; object = object->parent())
+        if (object == &ancestor) return true;
+    return false;
+}
+
+// The labels below a button, in hierarchy order, joined by a space.
+std::string LabelOf(const engine::SceneObject& button) {
+    std::string label;
+    for (const engine::Text* text : engine::SceneObject::findObjectsOfType<engine::Text>()) {
+        if (!IsBelow(&text->sceneObject(), button) || !text->sceneObject().activeInHierarchy()) continue;
+        const std::string shown = text->visibleText();
+        if (shown.empty()) continue;
+        if (!label.empty()) label += ' ';
+        label += shown;
+    }
+    return label;
+}
+
+}  // namespace
+
+void ScreenReader::Read() {
+    m_Texts.clear();
+    m_Buttons.clear();
+    for (const engine::Text* text : engine::SceneObject::findObjectsOfType<engine::Text>()) {
+        const engine::SceneObject& object = text->sceneObject();
+        if (!text->enabled() || GroupAlpha(object) * text->color().a < kVisibleAlpha) continue;
+        const std::string shown = text->visibleText();
+        if (shown.empty()) continue;
+        if (auto point = Centre(object)) m_Texts.push_back({shown, *point});
+    }
+    for (const engine::Button* button : engine::SceneObject::findObjectsOfType<engine::Button>()) {
+        const engine::SceneObject& object = button->sceneObject();
+        if (!button->enabled() || !button->isInteractable() || GroupAlpha(object) < kVisibleAlpha) continue;
+        const auto point = Centre(object);
+        if (!point || !IsBelow(engine::EventSystem::objectAt(*point), object)) continue;
+        m_Buttons.push_back({LabelOf(object), *point});
+    }
+}
+
+bool ScreenReader::Shows(const std::string& text) const { return Text(text).has_value(); }
+
+std::optional<engine::Vector2> ScreenReader::Button(const std::string& label) const {
+    // A mark drawn beside the label (a video's play sign) comes after it.
+    auto it = std::find_if(m_Buttons.begin(), m_Buttons.end(),
+                           [&](const Seen& b) { return b.text == label || b.text.rfind(label + " ", 0) == 0; });
+    if (it == m_Buttons.end()) return std::nullopt;
+    return it->point;
+}
+
+std::optional<engine::Vector2> ScreenReader::Text(const std::string& text) const {
+    auto it = std::find_if(m_Texts.begin(), m_Texts.end(), [&](const Seen& t) { return t.text == text; });
+    if (it == m_Texts.end()) return std::nullopt;
+    return it->point;
+}
+
+std::string ScreenReader::ScreenName() const {
+    if (Shows("Enjoying the game?")) return "rate me";
+    if (Shows("Thank you!")) return "thank you";
+    if (Shows("CONTINUE?")) return "revive offer";
+    if (Shows("TAP TO RESTART")) return "game over";
+    if (Shows("SCORE")) return "lite game over";
+    if (Shows("LEVEL COMPLETE") || Shows("DAILY CHALLENGE")) return "win";
+    if (Shows("TIME") || Shows("Level reward")) return "lite win";
+    if (Shows("HOLD TO SMASH")) return "menu";
+    // The HUD's level progress: the level's number beside the next one's, or a currency
+    // level's "0%" and "100%".
+    std::set<long> numbers;
+    for (const Seen& t : m_Texts) {
+        const std::string& s = t.text;
+        if (!s.empty() && s.size() < 9 && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            numbers.insert(std::stol(s));
+    }
+    bool hud = Shows("0%") && Shows("100%");
+    for (long n : numbers) hud = hud || numbers.count(n + 1) > 0;
+    return hud ? "hud" : "";
+}
+
+}  // namespace bot

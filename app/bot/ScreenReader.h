@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bot {
+
+// What the screens show a player at this frame, read from the canvases: the texts that can be
+// seen (active, not faded out) and the buttons a finger can press (seen, interactable and the
+// front hit at their centre, so nothing covers them), each with its label and screen point.
+class ScreenReader {
+public:
+    struct Seen {
+        std::string text;
+        engine::Vector2 point;  // the centre on the screen, in pixels
+    };
+
+    // Reads the frame's canvases.
+    void Read();
+
+    const std::vector<Seen>& Texts() const { return m_Texts; }
+    const std::vector<Seen>& Buttons() const { return m_Buttons; }
+    bool Shows(const std::string& text) const;
+    // The centre of a pressable button whose label is the text (marks after it aside).
+    std::optional<engine::Vector2> Button(const std::string& label) const;
+    // Where a seen text stands.
+    std::optional<engine::Vector2> Text(const std::string& text) const;
+
+    // The screen a player would name from what is seen: "menu", "hud", "revive offer", "lite
+    // game over", "game over", "lite win", "win", "rate me", "thank you", or "" for none of them.
+    std::string ScreenName() const;
+
+private:
+    std::vector<Seen> m_Texts;
+    std::vector<Seen> m_Buttons;
+};
+
+}  // namespace bot

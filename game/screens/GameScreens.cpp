@@ -1,0 +1,687 @@
+#include "game/screens/GameScreens.h"
+
+// Index of this file
+// [SECTION] Building blocks: rectangles, labels, shapes and buttons
+// [SECTION] Menu and HUD (top and bottom edges, the tower stays clear)
+// [SECTION] Losing screen
+// [SECTION] Reward multiplier and win screen
+// [SECTION] Overlays: warning, toast, share card, popups, transition
+// [SECTION] The hub
+
+#include "engine/anim/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/screens/AniamtionManager.h"
+#include "game/screens/ButtonBinding.h"
+#include "game/screens/ButtonSound.h"
+#include "game/screens/Diamond.h"
+#include "game/screens/DynamicMatchScaler.h"
+#include "game/screens/GameMenu.h"
+#include "game/screens/GameOverScreen.h"
+#include "game/screens/HintPanel.h"
+#include "game/screens/ObjectAnimation.h"
+#include "game/screens/RateMePopup.h"
+#include "game/screens/RefundPopup.h"
+#include "game/screens/RewardMultiplier.h"
+#include "game/screens/RvButtonUI.h"
+#include "game/screens/SharePanel.h"
+#include "game/screens/ToastMessagePanel.h"
+#include "game/screens/TransitionControl.h"
+#include "game/screens/UIController.h"
+#include "game/screens/WarningPanel.h"
+#include "game/screens/WinScreenBestTime.h"
+#include "game/screens/WinScreenSkinUnlocker.h"
+#include "online/profile/ForceChangeNamePopup.h"
+#include "plugins/backkey/AndroidBackButton.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// [SECTION] Building blocks: rectangles, labels, shapes and buttons -------------------------
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector2;
+
+// The palette: a deep night blue for panels, a warm gold for gems and crowns, a fresh green
+// for the actions that give something, a soft red for warnings.
+const Color kPanel{0.07f, 0.09f, 0.20f, 0.92f};
+const Color kDim{0.0f, 0.0f, 0.05f, 0.55f};
+const Color kWhite{1, 1, 1, 1};
+const Color kMuted{0.75f, 0.78f, 0.88f, 1};
+const Color kGold{1.0f, 0.80f, 0.22f, 1};
+const Color kGreen{0.18f, 0.78f, 0.42f, 1};
+const Color kBlue{0.25f, 0.55f, 1.0f, 1};
+const Color kRed{0.95f, 0.32f, 0.30f, 1};
+const Color kShadow{0.0f, 0.0f, 0.0f, 0.45f};
+
+// Type sizes for a phone held upright: titles, figures, body, small print.
+constexpr int kTitle = 96;
+constexpr int kFigure = 150;
+constexpr int kBody = 60;
+constexpr int kSmall = 46;
+
+// A thumb is about 9 mm: 130 canvas units on a 1080-wide phone.
+constexpr float kButtonHeight = 160;
+
+// Anchors for a rectangle: a point in the parent (0..1 each way) the rectangle is placed from.
+const Vector2 kCentre{0.5f, 0.5f};
+const Vector2 kTop{0.5f, 1.0f};
+const Vector2 kBottom{0.5f, 0.0f};
+const Vector2 kTopLeft{0.0f, 1.0f};
+const Vector2 kTopRight{1.0f, 1.0f};
+const Vector2 kBottomRight{1.0f, 0.0f};
+
+SceneObject* Rect(const std::string& name, SceneObject* parent, Vector2 anchor, Vector2 position, Vector2 size) {
+    SceneObject* object = SceneObject::create(name, parent);
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin(anchor);
+    rect->setAnchorMax(anchor);
+    rect->setPivot(anchor);
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return object;
+}
+
+SceneObject* Centred(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
+    SceneObject* object = Rect(name, parent, kCentre, position, size);
+    object->getComponent<engine::RectTransform>()->setPivot(kCentre);
+    return object;
+}
+
+SceneObject* Stretched(const std::string& name, SceneObject* parent) {
+    SceneObject* object = SceneObject::create(name, parent);
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0, 0});
+    rect->setAnchorMax({1, 1});
+    rect->setSizeDelta({0, 0});
+    return object;
+}
+
+engine::Text* TextOn(SceneObject* object, const std::string& text, int size, Color color, bool bold = false,
+                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
+    auto* label = object->addComponent<engine::Text>();
+    label->setText(text);
+    label->setFontSize(size);
+    label->setColor(color);
+    label->setAlignment(alignment);
+    label->setFontStyle(bold ? engine::Text::FontStyle::Bold : engine::Text::FontStyle::Normal);
+    label->setHorizontalOverflow(engine::Text::HorizontalOverflow::Overflow);
+    label->setVerticalOverflow(engine::Text::VerticalOverflow::Overflow);
+    label->setRaycastTarget(false);
+    return label;
+}
+
+engine::Text* Label(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
+                    int fontSize, Color color, bool bold = false) {
+    return TextOn(Centred(name, parent, position, size), text, fontSize, color, bold);
+}
+
+// A label over its own soft shadow, as titles are drawn; returns the front text.
+engine::Text* ShadowedLabel(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
+                            int fontSize, Color color, engine::Text** shadow = nullptr) {
+    engine::Text* back = Label(name + "Shadow", parent, {position.x + 5, position.y - 6}, size, text, fontSize, kShadow, true);
+    if (shadow) *shadow = back;
+    return Label(name, parent, position, size, text, fontSize, color, true);
+}
+
+std::shared_ptr<const engine::Sprite> Shape(engine::Sprite::Shape shape, Vector2 size, float radius = 0) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "shape";
+    sprite->shape = shape;
+    sprite->size = size;
+    sprite->cornerRadius = radius;
+    return sprite;
+}
+
+engine::Image* ImageOn(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::Rectangle, float radius = 0) {
+    auto* image = object->addComponent<engine::Image>();
+    image->setColor(color);
+    const Vector2 size = object->getComponent<engine::RectTransform>()->sizeDelta();
+    if (shape != engine::Sprite::Shape::Rectangle) image->setSprite(Shape(shape, size, radius));
+    return image;
+}
+
+engine::Image* Panel(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, Color color = kPanel) {
+    return ImageOn(Centred(name, parent, position, size), color, engine::Sprite::Shape::RoundedRectangle, 48);
+}
+
+// A gem: a gold diamond, a square turned on its corner.
+SceneObject* Gem(const std::string& name, SceneObject* parent, Vector2 position, float size) {
+    SceneObject* gem = Centred(name, parent, position, {size, size});
+    ImageOn(gem, kGold, engine::Sprite::Shape::RoundedRectangle, size * 0.12f)->setRaycastTarget(false);
+    gem->transform().setLocalEulerAngles({0, 0, 45});
+    return gem;
+}
+
+// A rounded button with its label; clicks call `method` on the target's components.
+engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
+                           Color color, SceneObject* target, const std::string& method, const std::string& argument = {}) {
+    SceneObject* object = Centred(name, parent, position, size);
+    auto* image = ImageOn(object, color, engine::Sprite::Shape::RoundedRectangle, size.y * 0.5f);
+    auto* button = object->addComponent<engine::Button>();
+    button->setTargetGraphic(image);
+    if (!text.empty()) TextOn(Stretched("Label", object), text, kBody, kWhite, true);
+    if (target) ButtonBinding::Bind(*button, *target, method, argument);
+    return button;
+}
+
+// A clear button over the whole screen: the "tap anywhere" of end screens.
+engine::Button* TapArea(const std::string& name, SceneObject* parent, SceneObject* target, const std::string& method) {
+    SceneObject* object = Stretched(name, parent);
+    auto* rect = object->getComponent<engine::RectTransform>();
+    // Stretched over a parent that may be smaller than the screen: reach past its edges.
+    rect->setSizeDelta({4000, 4000});
+    auto* image = ImageOn(object, {0, 0, 0, 0});
+    auto* button = object->addComponent<engine::Button>();
+    button->setTargetGraphic(image);
+    button->setTransition(engine::Selectable::Transition::None);
+    ButtonBinding::Bind(*button, *target, method);
+    return button;
+}
+
+// The mark of a button that plays a video: a small white play triangle on a dark disc.
+SceneObject* VideoMark(SceneObject* parent, Vector2 position) {
+    SceneObject* mark = Centred("RvIcon", parent, position, {70, 70});
+    ImageOn(mark, {0, 0, 0, 0.35f}, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
+    TextOn(Stretched("Play", mark), "\u25B6", 36, kWhite);
+    return mark;
+}
+
+engine::CanvasGroup* GroupOn(SceneObject* object) { return object->addComponent<engine::CanvasGroup>(); }
+
+Larkspan::AndroidBackButton* BackKeyOn(SceneObject* object) {
+    auto* back = object->addComponent<Larkspan::AndroidBackButton>();
+    back->isAutoCallButtonClickEvent = false;
+    return back;
+}
+
+// [SECTION] Menu and HUD (top and bottom edges, the tower stays clear) ---------------------
+
+GameMenu* BuildMenu(SceneObject* hubObject, UIController& hub) {
+    SceneObject* menuRoot = Stretched("GameMenu", hubObject);
+    auto* menu = menuRoot->addComponent<GameMenu>();
+    menuRoot->addComponent<engine::Animator>()->setController(GameMenu::CreateController());
+    menu->androidBackButton = BackKeyOn(menuRoot);
+
+    // The menu's buttons and title, before the first touch.
+    SceneObject* buttons = Stretched("Menu", menuRoot);
+    menu->menuObject = buttons;
+    menu->menuCanvasGroup = GroupOn(buttons);
+
+    SceneObject* title = Rect("Title", buttons, kTop, {0, -230}, {1000, 200});
+    TextOn(title, "COILFALL", 140, kWhite, true);
+    auto* pulse = title->addComponent<ObjectAnimation>();
+    pulse->_enableScaleAnim = true;
+    pulse->_scaleRange = {1.04f, 0.96f};
+    menu->gameTitleObject = title;
+
+    engine::Text* levelShadow = nullptr;
+    SceneObject* levelLine = Rect("LevelLine", buttons, kTop, {0, -400}, {900, 100});
+    menu->currLevelText = ShadowedLabel("LevelText", levelLine, {0, 0}, {900, 100}, "", kBody, kGold, &levelShadow);
+    menu->levelTextShadow = levelShadow;
+
+    // The list button (top left) opens and closes the row of extra buttons beside it.
+    auto* listButton = MakeButton("MenuList", buttons, {0, 0}, {140, 140}, "\u2261", kBlue, menuRoot, "OnMenuListClick");
+    auto* listRect = listButton->getComponent<engine::RectTransform>();
+    listRect->setAnchorMin(kTopLeft);
+    listRect->setAnchorMax(kTopLeft);
+    listRect->setAnchoredPosition({110, -110});
+    menu->mainBtnTrans = listRect;
+    menu->mainBtnimage = listButton->getComponent<engine::Image>();
+    menu->whiteSprite = Shape(engine::Sprite::Shape::Ellipse, {140, 140});
+    menu->blueSprite = Shape(engine::Sprite::Shape::RoundedRectangle, {140, 140}, 70);
+
+    // The row slides from its place beside the list button (local x 0) to behind it (x = -its
+    // width), so it hangs from a holder at that place.
+    SceneObject* holder = Rect("ButtonListHolder", buttons, kTopLeft, {200, -110}, {0, 0});
+    SceneObject* list = Rect("ButtonList", holder, kCentre, {0, 0}, {200, 140});
+    list->getComponent<engine::RectTransform>()->setPivot({0, 0.5f});
+    menu->upperBtnSet = list->getComponent<engine::RectTransform>();
+    auto* share = MakeButton("Share", list, {0, 0}, {170, 140}, "\u21EA", kGreen, menuRoot, "OnShareButtonClick");
+    share->getComponent<engine::RectTransform>()->setAnchorMin({0, 0.5f});
+    share->getComponent<engine::RectTransform>()->setAnchorMax({0, 0.5f});
+    share->getComponent<engine::RectTransform>()->setAnchoredPosition({85, 0});
+
+    // The worn skin, bottom right, with the tap-to-play prompt along the bottom edge.
+    SceneObject* skin = Rect("Skin", buttons, kBottomRight, {-150, 170}, {180, 180});
+    auto* skinImage = ImageOn(skin, kWhite, engine::Sprite::Shape::Ellipse);
+    skinImage->setRaycastTarget(false);
+    menu->skinImage = skinImage;
+
+    // Under the menu's buttons, so that it goes with them when the game starts.
+    SceneObject* tapToPlay = Rect("TapToPlay", buttons, kBottom, {0, 330}, {1000, 140});
+    TextOn(tapToPlay, "HOLD TO SMASH", 76, kWhite, true);
+    auto* blink = tapToPlay->addComponent<ObjectAnimation>();
+    blink->_enableAlphaAnim = true;
+    blink->_canvasGroup = GroupOn(tapToPlay);
+    blink->_alphaRange = {1.0f, 0.35f};
+    blink->_alphaAnimTime = 1.6f;
+    tapToPlay->setActive(false);
+    menu->tapToPlayObject = tapToPlay;
+
+    // The HUD along the top edge: level progress, score under it, the timer, gems top right.
+    SceneObject* progress = Rect("LevelProgress", menuRoot, kTop, {0, -120}, {1000, 130});
+    auto disc = [&](const char* name, float x) {
+        SceneObject* d = Centred(name, progress, {x, 0}, {120, 120});
+        ImageOn(d, kBlue, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
+        return TextOn(Stretched("Number", d), "", kSmall, kWhite, true);
+    };
+    menu->currentLevelText = disc("Current", -420);
+    menu->nextLevelText = disc("Next", 420);
+    Panel("Track", progress, {0, 0}, {680, 40}, {1, 1, 1, 0.25f})->setRaycastTarget(false);
+    SceneObject* fillObject = Centred("Fill", progress, {0, 0}, {680, 40});
+    auto* fill = ImageOn(fillObject, kGold);
+    fill->setType(engine::Image::Type::Filled);
+    fill->setFillMethod(engine::Image::FillMethod::Horizontal);
+    fill->setFillAmount(0);
+    fill->setRaycastTarget(false);
+    menu->levelProgressImage = fill;
+    menu->levelProgress = progress;
+
+    SceneObject* score = Rect("Score", menuRoot, kTop, {0, -300}, {800, 170});
+    hub.scoreText = TextOn(Stretched("ScoreText", score), "0", 130, kWhite, true);
+    menu->scoreObject = score;
+
+    SceneObject* timerCanvas = Rect("TimerCanvas", menuRoot, kTop, {0, -440}, {500, 90});
+    menu->timer = TextOn(timerCanvas, "00.00", kSmall, kMuted);
+    menu->TimerCanvas = timerCanvas;
+
+    SceneObject* gems = Rect("Diamond", menuRoot, kTopRight, {-40, -250}, {300, 90});
+    gems->getComponent<engine::RectTransform>()->setPivot({1, 0.5f});
+    Gem("GemIcon", gems, {-110, 0}, 54);
+    auto* counter = gems->addComponent<Diamond>();
+    SceneObject* amount = Centred("Amount", gems, {40, 0}, {200, 90});
+    counter->currencyAmountText = TextOn(amount, "0", kBody, kGold, true, engine::TextAnchor::MiddleLeft);
+    menu->diamond = gems;
+
+    menu->firstLaunchHideMenuUIs = {list};
+    return menu;
+}
+
+// [SECTION] Losing screen -------------------------------------------------------------------
+
+GameOverScreen* BuildGameOver(SceneObject* hubObject) {
+    SceneObject* root = Stretched("GameOverScreen", hubObject);
+    auto* screen = root->addComponent<GameOverScreen>();
+    screen->canvasGroup = GroupOn(root);
+    auto* animator = root->addComponent<engine::Animator>();
+    animator->setController(GameOverScreen::CreateController());
+    screen->animator = animator;
+    screen->androidBackButton = BackKeyOn(root);
+
+    // The content zone stands in the upper half; the lite card drops it to the bottom edge, where
+    // it leaves the tower in view.
+    SceneObject* zone = Rect("GameOverZone", root, kBottom, {0, 900}, {960, 760});
+    screen->gameOverZone = zone->getComponent<engine::RectTransform>();
+    screen->gameOverZoneCanvasGroup = GroupOn(zone);
+
+    SceneObject* scoreBlock = Stretched("Default", zone);
+    screen->defaultObject = scoreBlock;
+    screen->defaultCanvasGroup = GroupOn(scoreBlock);
+    TapArea("TapToRestart", scoreBlock, root, "StartNextGame");
+    SceneObject* scoreDisplay = Centred("ScoreDisplay", scoreBlock, {0, 160}, {900, 260});
+    Label("Caption", scoreDisplay, {0, 100}, {900, 70}, "SCORE", kSmall, kMuted);
+    screen->scoreText = Label("ScoreText", scoreDisplay, {0, -20}, {900, 180}, "0", kFigure, kWhite, true);
+    screen->scoreDisplayObject = scoreDisplay;
+    SceneObject* best = Centred("BestScore", scoreBlock, {0, -80}, {900, 90});
+    Label("Caption", best, {-120, 0}, {300, 90}, "BEST", kSmall, kMuted);
+    screen->bestScoreText = Label("BestScoreText", best, {110, 0}, {300, 90}, "0", kBody, kGold, true);
+    screen->bestScoreObject = best;
+    SceneObject* crown = Centred("Crown", scoreBlock, {0, 340}, {160, 140});
+    TextOn(crown, "\u265B", 130, kGold);
+    screen->crownObject = crown;
+    SceneObject* restart = Centred("TouchToRestart", scoreBlock, {0, -300}, {900, 90});
+    TextOn(restart, "TAP TO RESTART", kBody, kWhite, true);
+    screen->touchToRestartTextObject = restart;
+
+    SceneObject* revive = Stretched("Revive", zone);
+    screen->reviveObject = revive;
+    screen->reviveCanvasGroup = GroupOn(revive);
+    Panel("Backing", revive, {0, 0}, {960, 760});
+    Label("Title", revive, {0, 280}, {900, 120}, "CONTINUE?", kTitle, kWhite, true);
+    SceneObject* countdown = Centred("Countdown", revive, {0, 90}, {230, 230});
+    ImageOn(countdown, {1, 1, 1, 0.12f}, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
+    screen->timerText = TextOn(Stretched("TimerText", countdown), "5", 140, kGold, true);
+    auto* reviveButton = MakeButton("ReviveButton", revive, {0, -130}, {640, kButtonHeight}, "REVIVE", kGreen, root, "Revive");
+    VideoMark(&reviveButton->sceneObject(), {-250, 0});
+    auto* rv = reviveButton->sceneObject().addComponent<RvButtonUI>();
+    rv->targetButton = reviveButton;
+    screen->reviveButton = rv;
+    auto* noThanks = MakeButton("NoThanks", revive, {0, -300}, {480, 120}, "", {0, 0, 0, 0}, root, "SkipRevive");
+    TextOn(Stretched("Label", &noThanks->sceneObject()), "No thanks", kBody, kMuted);
+    screen->noThanksButton = noThanks;
+    auto* tapToContinue = MakeButton("TapToContinue", revive, {0, -220}, {700, kButtonHeight}, "TAP TO CONTINUE", kBlue, root, "SkipRevive");
+    tapToContinue->sceneObject().setActive(false);
+    screen->tapToContinueButton = tapToContinue;
+
+    root->setActive(false);
+    return screen;
+}
+
+// [SECTION] Reward multiplier and win screen ------------------------------------------------
+
+RewardMultiplier* BuildMultiplier(SceneObject* parent, Vector2 position, SceneObject* closeTarget) {
+    SceneObject* root = Centred("RewardMultiplier", parent, position, {960, 520});
+    auto* bar = root->addComponent<RewardMultiplier>();
+    bar->multiplier = root;
+
+    SceneObject* gain = Centred("Gain", root, {0, 200}, {600, 110});
+    Gem("GemIcon", gain, {-170, 0}, 60);
+    bar->gemAmountText = TextOn(Centred("Amount", gain, {40, 0}, {360, 110}), "0", 100, kGold, true);
+    bar->defaultGemAmountText = Label("Default", root, {330, 200}, {200, 70}, "0", kSmall, kMuted);
+
+    // Seven equal segments, x2 at the ends and x5 in the middle.
+    SceneObject* inner = Centred("InnerBar", root, {0, 40}, {900, 100});
+    auto* row = inner->addComponent<engine::HorizontalLayoutGroup>();
+    row->setChildControlSize(false, false);
+    row->setChildForceExpand(false, false);
+    row->setChildAlignment(engine::TextAnchor::MiddleLeft);
+    bar->innerBarRect = inner->getComponent<engine::RectTransform>();
+    const Color shades[] = {kBlue, {0.35f, 0.65f, 1, 1}, {0.55f, 0.45f, 1, 1}, kGold, {0.55f, 0.45f, 1, 1}, {0.35f, 0.65f, 1, 1}, kBlue};
+    const std::vector<int>& weights = RewardMultiplier::staticWeight();
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        SceneObject* segment = Centred("x" + std::to_string(weights[i]), inner, {0, 0}, {900.0f / weights.size(), 100});
+        ImageOn(segment, shades[i])->setRaycastTarget(false);
+        TextOn(Stretched("Label", segment), "x" + std::to_string(weights[i]), kSmall, kWhite, true);
+        bar->multipliers.push_back(segment->getComponent<engine::RectTransform>());
+    }
+    SceneObject* arrow = Centred("Arrow", root, {0, 120}, {60, 60});
+    TextOn(arrow, "\u25BC", 60, kWhite);
+    bar->arrowRect = arrow->getComponent<engine::RectTransform>();
+
+    auto* stop = MakeButton("StopButton", root, {0, -120}, {560, kButtonHeight}, "CLAIM", kGreen, root, "OnStopBtnClick");
+    bar->rvIcons.push_back(VideoMark(&stop->sceneObject(), {-220, 0}));
+    bar->stopBtn = stop;
+    SceneObject* hint = Centred("AdHint", root, {0, -120}, {900, 100});
+    TextOn(hint, "The video starts in a moment", kBody, kWhite);
+    hint->setActive(false);
+    bar->AdHint = hint;
+    SceneObject* skip = Centred("Skip", root, {0, -260}, {600, 100});
+    auto* skipButton = MakeButton("SkipButton", skip, {0, 0}, {600, 100}, "", {0, 0, 0, 0}, closeTarget, "CloseWinScreen");
+    TextOn(Stretched("Label", &skipButton->sceneObject()), "No, thanks", kBody, kMuted);
+    bar->skipMultiplierGroup = skip;
+
+    root->setActive(false);
+    return bar;
+}
+
+WinScreen_bestTime* BuildWinScreen(SceneObject* hubObject) {
+    SceneObject* root = Stretched("WinScreen_bestTime", hubObject);
+    auto* screen = root->addComponent<WinScreen_bestTime>();
+    screen->canvasGroup = GroupOn(root);
+    TapArea("TapToContinue", root, root, "CloseWinScreen");
+
+    SceneObject* content = Stretched("Content", root);
+    screen->endScreenContentCanvasGroup = GroupOn(content);
+
+    SceneObject* banner = Centred("LevelBanner", content, {0, 700}, {1000, 160});
+    ShadowedLabel("Title", banner, {0, 0}, {1000, 160}, "LEVEL COMPLETE", 110, kGold);
+    screen->levelProgressBanner = banner;
+
+    // The challenge's banner and reward, shown for a finished daily challenge.
+    SceneObject* challenge = Centred("ChallengeBanner", content, {0, 460}, {900, 300});
+    screen->dailyChallengeProgressBannerCanvasGroup = GroupOn(challenge);
+    Label("Caption", challenge, {0, 90}, {900, 90}, "DAILY CHALLENGE", kBody, kWhite, true);
+    engine::Text* progressShadow = nullptr;
+    screen->dailyChallengeProgressText = ShadowedLabel("Progress", challenge, {0, -40}, {900, 170}, "0%", kFigure, kGold, &progressShadow);
+    screen->dailyChallengeProgressShadowText = progressShadow;
+    screen->dailyChallengeProgressBanner = challenge;
+    SceneObject* challengeReward = Centred("ChallengeReward", content, {0, 160}, {600, 130});
+    Gem("GemIcon", challengeReward, {-150, 0}, 70);
+    screen->dailyChallengeRewardAmountText = TextOn(Centred("Amount", challengeReward, {60, 0}, {360, 130}), "0", 110, kGold, true);
+    screen->dailyChallengeRewardGroup = challengeReward;
+    auto* doubleButton = MakeButton("DoubleButton", content, {0, -60}, {520, kButtonHeight}, "x2", kGreen, root,
+                                    "OnClickRewardMultiplier", "2");
+    screen->rvIcons.push_back(VideoMark(&doubleButton->sceneObject(), {-190, 0}));
+    screen->doubleBtn = doubleButton;
+
+    // The completion time, the best time and the crown of a new record.
+    SceneObject* timeCanvas = Centred("CompleteTimeCanvas", content, {0, 400}, {900, 420});
+    screen->completeTimeCanvasGroup = GroupOn(timeCanvas);
+    SceneObject* timeGroup = Centred("CompleteTimeGroup", timeCanvas, {0, 60}, {900, 220});
+    Label("Caption", timeGroup, {0, 70}, {900, 70}, "TIME", kSmall, kMuted);
+    screen->completionTimeText = Label("Time", timeGroup, {0, -30}, {900, 150}, "0.00s", 120, kWhite, true);
+    screen->completeTimeGroup = timeGroup;
+    SceneObject* bestGroup = Centred("BestTimeGroup", timeCanvas, {0, -120}, {900, 90});
+    Label("Caption", bestGroup, {-130, 0}, {300, 90}, "BEST", kSmall, kMuted);
+    screen->bestTimeText = Label("BestTime", bestGroup, {110, 0}, {360, 90}, "0.00s", kBody, kGold, true);
+    screen->bestTimeGroup = bestGroup;
+    SceneObject* crown = Centred("Crown", timeCanvas, {0, 250}, {160, 140});
+    TextOn(crown, "\u265B", 120, kGold);
+    screen->crownObj = crown;
+    screen->completeTimeCanvas = timeCanvas;
+
+    // A currency level's breakdown: the level's reward and the gems picked up.
+    SceneObject* breakdown = Centred("CurrencyRewardCanvas", content, {0, 170}, {800, 180});
+    screen->currencyRewardCanvasGroup = GroupOn(breakdown);
+    Label("LevelCaption", breakdown, {-150, 45}, {420, 80}, "Level reward", kSmall, kMuted);
+    screen->levelRewardAmountText = Label("LevelReward", breakdown, {250, 45}, {200, 80}, "0", kBody, kGold, true);
+    Label("CollectCaption", breakdown, {-150, -45}, {420, 80}, "Gems found", kSmall, kMuted);
+    screen->collectAmountText = Label("Collected", breakdown, {250, -45}, {200, 80}, "0", kBody, kGold, true);
+    screen->CurrencyRewardCanvas = breakdown;
+
+    SceneObject* currency = Centred("Currency", content, {0, 10}, {600, 130});
+    Gem("GemIcon", currency, {-150, 0}, 70);
+    screen->currencyText = TextOn(Centred("Amount", currency, {60, 0}, {360, 130}), "0", 110, kGold, true);
+    screen->currencyObject = currency;
+
+    RewardMultiplier* bar = BuildMultiplier(content, {0, -330}, root);
+    bar->winScreen_bestTime = screen;
+    screen->rewardMultiplier = &bar->sceneObject();
+
+    // Below the bar's way out, clear of it.
+    auto* share = MakeButton("ShareButton", content, {0, -770}, {420, 130}, "SHARE", kBlue, root, "OnShareButtonClick");
+    screen->shareButton = &share->sceneObject();
+    SceneObject* touch = Centred("NormalTouchText", content, {0, -560}, {900, 90});
+    TextOn(touch, "TAP TO CONTINUE", kBody, kWhite, true);
+    screen->normalTouchText = touch;
+    SceneObject* rewardTouch = Centred("RewardTouchText", content, {0, -560}, {900, 90});
+    TextOn(rewardTouch, "TAP TO COLLECT", kBody, kWhite, true);
+    screen->rewardTouchText = rewardTouch;
+
+    root->setActive(false);
+    return screen;
+}
+
+// [SECTION] Overlays: warning, toast, share card, popups, transition -----------------------
+
+WarningPanel* BuildWarningPanel(SceneObject* hubObject) {
+    SceneObject* root = Stretched("WarningPanel", hubObject);
+    ImageOn(root, kDim);
+    auto* panel = root->addComponent<WarningPanel>();
+    SceneObject* box = &Panel("Box", root, {0, 0}, {920, 760})->sceneObject();
+    panel->titleText = Label("Title", box, {0, 270}, {860, 110}, "", 80, kWhite, true);
+    panel->contentText = Label("Content", box, {0, 60}, {820, 260}, "", kBody, kMuted);
+    panel->contentText->setHorizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
+    panel->okButton = MakeButton("OkButton", box, {0, -250}, {520, kButtonHeight}, "", kGreen, root, "OnOkBtnClicked");
+    panel->yesButton = MakeButton("YesButton", box, {200, -250}, {380, kButtonHeight}, "", kGreen, root, "OnOkBtnClicked");
+    panel->noButton = MakeButton("NoButton", box, {-200, -250}, {380, kButtonHeight}, "", kRed, root, "OnRejectButtonClick");
+    // One label serves the OK and the yes button alike.
+    panel->yesText = TextOn(Stretched("YesText", &panel->yesButton->sceneObject()), "", kBody, kWhite, true);
+    TextOn(Stretched("OkText", &panel->okButton->sceneObject()), "OK", kBody, kWhite, true);
+    panel->noText = TextOn(Stretched("NoText", &panel->noButton->sceneObject()), "", kBody, kWhite, true);
+    panel->yesButton->sceneObject().setActive(false);
+    root->setActive(false);
+    return panel;
+}
+
+ToastMessagePanel* BuildToast(SceneObject* hubObject) {
+    SceneObject* root = Rect("ToastMessagePanel", hubObject, kBottom, {0, 520}, {940, 150});
+    auto* toast = root->addComponent<ToastMessagePanel>();
+    toast->canvasGroup = GroupOn(root);
+    toast->canvasGroup->setBlocksRaycasts(false);
+    ImageOn(root, {0.02f, 0.03f, 0.08f, 0.85f}, engine::Sprite::Shape::RoundedRectangle, 75)->setRaycastTarget(false);
+    toast->contentText = TextOn(Stretched("Text", root), "", kBody, kWhite);
+    root->setActive(false);
+    return toast;
+}
+
+SharePanel* BuildShareCard(SceneObject* hubObject) {
+    SceneObject* root = Stretched("SharePanel", hubObject);
+    ImageOn(root, kDim);
+    auto* card = root->addComponent<SharePanel>();
+    SceneObject* box = &Panel("Card", root, {0, 60}, {860, 1100})->sceneObject();
+    card->playerNameText = Label("PlayerName", box, {0, 420}, {800, 100}, "", 70, kWhite, true);
+    card->shareTypeText = Label("ShareType", box, {0, 300}, {800, 80}, "", kSmall, kMuted);
+    card->valueText = Label("Value", box, {0, 160}, {800, 180}, "", kFigure, kGold, true);
+    SceneObject* skin = Centred("Skin", box, {0, -150}, {300, 300});
+    card->skinImg = ImageOn(skin, kWhite, engine::Sprite::Shape::Ellipse);
+    card->skinImg->setRaycastTarget(false);
+    MakeButton("Close", root, {0, -640}, {480, kButtonHeight}, "CLOSE", kBlue, root, "OnCloseClick");
+    root->setActive(false);
+    return card;
+}
+
+// A popup template: a dim screen, a box, a title and a message; the buttons are the caller's.
+SceneObject* PopupTemplate(const std::string& name, const std::string& title, const std::string& message, SceneObject*& box) {
+    SceneObject* root = SceneObject::createTemplate(name);
+    auto* rect = root->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0, 0});
+    rect->setAnchorMax({1, 1});
+    rect->setSizeDelta({0, 0});
+    ImageOn(root, kDim);
+    root->addComponent<engine::CanvasGroup>();
+    box = &Panel("Box", root, {0, 0}, {900, 800})->sceneObject();
+    Label("Title", box, {0, 290}, {840, 110}, title, 80, kWhite, true);
+    if (!message.empty()) {
+        engine::Text* text = Label("Message", box, {0, 80}, {800, 240}, message, kBody, kMuted);
+        text->setHorizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
+    }
+    return root;
+}
+
+struct Templates {
+    SceneObject* hint = nullptr;
+    SceneObject* rateMe = nullptr;
+    SceneObject* thankYou = nullptr;
+    SceneObject* forceName = nullptr;
+    SceneObject* refund = nullptr;
+};
+
+Templates BuildTemplates() {
+    Templates t;
+    SceneObject* box = nullptr;
+
+    t.hint = SceneObject::createTemplate("HintPanel");
+    {
+        auto* rect = t.hint->addComponent<engine::RectTransform>();
+        rect->setAnchorMin(kCentre);
+        rect->setAnchorMax(kCentre);
+        rect->setSizeDelta({900, 200});
+        rect->setAnchoredPosition({0, 520});
+        ImageOn(t.hint, kPanel, engine::Sprite::Shape::RoundedRectangle, 60)->setRaycastTarget(false);
+        t.hint->addComponent<engine::CanvasGroup>()->setBlocksRaycasts(false);
+        auto* hint = t.hint->addComponent<HintPanel>();
+        hint->contentText = TextOn(Stretched("Text", t.hint), "", kBody, kWhite);
+    }
+
+    t.rateMe = PopupTemplate("RateMePopup", "Enjoying the game?", "Tell others with a rating in the store.", box);
+    t.rateMe->addComponent<RateMePopup>();
+    MakeButton("Rate", box, {0, -120}, {600, kButtonHeight}, "RATE", kGreen, t.rateMe, "OnClickAcceptButton");
+    MakeButton("NotNow", box, {0, -300}, {600, 120}, "NOT NOW", {0.3f, 0.32f, 0.45f, 1}, t.rateMe, "OnClickRejectButton");
+
+    t.thankYou = PopupTemplate("ThankYouPopup", "Thank you!", "Your rating helps the game grow.", box);
+    t.thankYou->addComponent<ThankYouPopup>();
+    MakeButton("Ok", box, {0, -240}, {520, kButtonHeight}, "OK", kGreen, t.thankYou, "OnClickAcceptButton");
+
+    t.forceName = PopupTemplate("ForceChangeNamePopup", "Your name", "", box);
+    {
+        auto* popup = t.forceName->addComponent<Larkspan::ForceChangeNamePopup>();
+        SceneObject* field = Centred("NameField", box, {0, 90}, {760, 140});
+        ImageOn(field, {1, 1, 1, 0.9f}, engine::Sprite::Shape::RoundedRectangle, 30);
+        auto* input = field->addComponent<engine::InputField>();
+        input->setTextComponent(TextOn(Stretched("Text", field), "", kBody, {0.1f, 0.1f, 0.15f, 1}));
+        input->setCharacterLimit(Larkspan::ForceChangeNamePopup::MAX_NAME_LENGTH);
+        popup->nameInputField = input;
+        engine::Text* warning = Label("Warning", box, {0, -30}, {760, 70}, "Choose a name of 1 to 16 letters", kSmall, kRed);
+        warning->sceneObject().setActive(false);
+        popup->warningText = warning;
+        MakeButton("Save", box, {0, -180}, {520, kButtonHeight}, "SAVE", kGreen, t.forceName, "OnClickSave");
+        MakeButton("Close", box, {0, -330}, {520, 110}, "LATER", {0.3f, 0.32f, 0.45f, 1}, t.forceName, "OnClickClose");
+    }
+
+    t.refund = PopupTemplate("RefundPopup", "Boosters refunded", "Your boosters were turned into gems.", box);
+    {
+        auto* refund = t.refund->addComponent<RefundPopup>();
+        refund->canvasGroup = t.refund->getComponent<engine::CanvasGroup>();
+        Gem("GemIcon", box, {-170, -90}, 70);
+        refund->amountText = Label("Amount", box, {60, -90}, {400, 120}, "", 90, kGold, true);
+        MakeButton("Close", box, {0, -290}, {520, kButtonHeight}, "OK", kGreen, t.refund, "OnCloseButtonCLick");
+    }
+    return t;
+}
+
+TransitionControl* BuildTransition(SceneObject* hubObject) {
+    SceneObject* root = Stretched("TransitionControl", hubObject);
+    auto* wipe = ImageOn(root, {0.04f, 0.05f, 0.12f, 1});
+    wipe->setType(engine::Image::Type::Filled);
+    wipe->setFillMethod(engine::Image::FillMethod::Vertical);
+    wipe->setFillOrigin(static_cast<int>(engine::Image::OriginVertical::Top));
+    wipe->setFillAmount(0);
+    auto* control = root->addComponent<TransitionControl>();
+    control->canvasGroup = GroupOn(root);
+    auto* animator = root->addComponent<engine::Animator>();
+    animator->setController(TransitionControl::CreateController());
+    animator->setUpdateMode(engine::AnimatorUpdateMode::UnscaledTime);
+    control->animator = animator;
+    root->setActive(false);
+    return control;
+}
+
+// [SECTION] The hub ---------------------------------------------------------------------------
+
+}  // namespace
+
+UIController* GameScreens::Build(SceneObject* canvasObject) {
+    canvasObject->getComponent<engine::CanvasScaler>()->setReferenceResolution({1080, 1920});
+    DynamicMatchScaler* matcher = canvasObject->getComponent<DynamicMatchScaler>();
+    if (!matcher) matcher = canvasObject->addComponent<DynamicMatchScaler>();
+
+    SceneObject* hubObject = Stretched("UIController", canvasObject);
+    hubObject->setActive(false);
+    auto* hub = hubObject->addComponent<UIController>();
+    hubObject->addComponent<AniamtionManager>();
+    hub->dynamicMatchScaler = matcher;
+
+    hub->gameMenu = BuildMenu(hubObject, *hub);
+
+    SceneObject* warningLine = Rect("WarningText", hubObject, kTop, {0, -560}, {1000, 110});
+    hub->warningTextParent = TextOn(warningLine, "", 72, kRed, true);
+    hub->warningText = TextOn(Stretched("Flash", warningLine), "", 72, kRed, true);
+    warningLine->setActive(false);
+
+    SceneObject* dim = Stretched("PopupTransparentLayer", hubObject);
+    ImageOn(dim, kDim);
+    dim->setActive(false);
+    hub->popupTransparentLayer = dim;
+
+    hub->gameOverScreen = BuildGameOver(hubObject);
+    hub->winScreen_bestTime = BuildWinScreen(hubObject);
+    hub->warningPanel = BuildWarningPanel(hubObject);
+    hub->sharePanel = BuildShareCard(hubObject);
+    hub->toastMessagePanel = BuildToast(hubObject);
+
+    const Templates templates = BuildTemplates();
+    hub->hintPanelTemplate = templates.hint;
+    hub->rateMePopupTemplate = templates.rateMe;
+    hub->thankYouPopupTemplate = templates.thankYou;
+    hub->forceChangeNamePopupTemplate = templates.forceName;
+    hub->refundPopupTemplate = templates.refund;
+
+    // Last, so that it covers everything while it plays.
+    hub->transitionControl = BuildTransition(hubObject);
+
+    hubObject->setActive(true);
+    return hub;
+}
