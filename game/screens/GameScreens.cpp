@@ -219,7 +219,7 @@ GameMenu* BuildMenu(SceneObject* hubObject, UIController& hub) {
     menu->menuObject = buttons;
     menu->menuCanvasGroup = GroupOn(buttons);
 
-    SceneObject* title = Rect("Title", buttons, kTop, {0, -230}, {1000, 200});
+    SceneObject* title = Rect("Title", buttons, kTop, {0, -380}, {1000, 200});
     TextOn(title, "COILFALL", 140, kWhite, true);
     auto* pulse = title->addComponent<ObjectAnimation>();
     pulse->_enableScaleAnim = true;
@@ -227,7 +227,7 @@ GameMenu* BuildMenu(SceneObject* hubObject, UIController& hub) {
     menu->gameTitleObject = title;
 
     engine::Text* levelShadow = nullptr;
-    SceneObject* levelLine = Rect("LevelLine", buttons, kTop, {0, -400}, {900, 100});
+    SceneObject* levelLine = Rect("LevelLine", buttons, kTop, {0, -540}, {900, 100});
     menu->currLevelText = ShadowedLabel("LevelText", levelLine, {0, 0}, {900, 100}, "", kBody, kGold, &levelShadow);
     menu->levelTextShadow = levelShadow;
 
@@ -293,8 +293,11 @@ GameMenu* BuildMenu(SceneObject* hubObject, UIController& hub) {
     hub.scoreText = TextOn(Stretched("ScoreText", score), "0", 130, kWhite, true);
     menu->scoreObject = score;
 
-    SceneObject* timerCanvas = Rect("TimerCanvas", menuRoot, kTop, {0, -440}, {500, 90});
-    menu->timer = TextOn(timerCanvas, "00.00", kSmall, kMuted);
+    // Top left, under the level's disc: it stays up behind the end screens, so it keeps out of
+    // the middle where they show their figures.
+    SceneObject* timerCanvas = Rect("TimerCanvas", menuRoot, kTopLeft, {60, -250}, {300, 90});
+    timerCanvas->getComponent<engine::RectTransform>()->setPivot({0, 0.5f});
+    menu->timer = TextOn(timerCanvas, "00.00", kSmall, kMuted, false, engine::TextAnchor::MiddleLeft);
     menu->TimerCanvas = timerCanvas;
 
     SceneObject* gems = Rect("Diamond", menuRoot, kTopRight, {-40, -250}, {300, 90});
@@ -425,8 +428,8 @@ WinScreen_bestTime* BuildWinScreen(SceneObject* hubObject) {
     SceneObject* content = Stretched("Content", root);
     screen->endScreenContentCanvasGroup = GroupOn(content);
 
-    SceneObject* banner = Centred("LevelBanner", content, {0, 700}, {1000, 160});
-    ShadowedLabel("Title", banner, {0, 0}, {1000, 160}, "LEVEL COMPLETE", 110, kGold);
+    SceneObject* banner = Centred("LevelBanner", content, {0, 590}, {1000, 160});
+    ShadowedLabel("Title", banner, {0, 0}, {1000, 160}, "LEVEL COMPLETE", kTitle, kGold);
     screen->levelProgressBanner = banner;
 
     // The challenge's banner and reward, shown for a finished daily challenge.
@@ -447,7 +450,8 @@ WinScreen_bestTime* BuildWinScreen(SceneObject* hubObject) {
     screen->doubleBtn = doubleButton;
 
     // The completion time, the best time and the crown of a new record.
-    SceneObject* timeCanvas = Centred("CompleteTimeCanvas", content, {0, 400}, {900, 420});
+    // Low enough that the HUD's level timer, which stays up, keeps clear of it.
+    SceneObject* timeCanvas = Centred("CompleteTimeCanvas", content, {0, 280}, {900, 420});
     screen->completeTimeCanvasGroup = GroupOn(timeCanvas);
     SceneObject* timeGroup = Centred("CompleteTimeGroup", timeCanvas, {0, 60}, {900, 220});
     Label("Caption", timeGroup, {0, 70}, {900, 70}, "TIME", kSmall, kMuted);
@@ -457,7 +461,8 @@ WinScreen_bestTime* BuildWinScreen(SceneObject* hubObject) {
     Label("Caption", bestGroup, {-130, 0}, {300, 90}, "BEST", kSmall, kMuted);
     screen->bestTimeText = Label("BestTime", bestGroup, {110, 0}, {360, 90}, "0.00s", kBody, kGold, true);
     screen->bestTimeGroup = bestGroup;
-    SceneObject* crown = Centred("Crown", timeCanvas, {0, 250}, {160, 140});
+    // Beside the figure: a new record.
+    SceneObject* crown = Centred("Crown", timeCanvas, {-330, 40}, {160, 140});
     TextOn(crown, "\u265B", 120, kGold);
     screen->crownObj = crown;
     screen->completeTimeCanvas = timeCanvas;
