@@ -188,4 +188,16 @@ TEST_F(GameMenuTest, TheBackKeyOnTheMenuAsksBeforeQuitting) {
     EXPECT_TRUE(App().app().quitRequested());
 }
 
+TEST_F(GameMenuTest, AnEntranceToAnEventThatIsNotOpenGoesAwayAndLeavesTheHud) {
+    BootPlain();
+    engine::SceneObject* entrance = engine::SceneObject::create("LeSimpleButton", &Menu().sceneObject());
+    Menu().LeSimpleButton = entrance;
+    Frames(1);
+    Menu().OnLiveEventEntranceButtonClicked();
+    EXPECT_FALSE(entrance->activeSelf());
+    EXPECT_TRUE(Menu().sceneObject().activeSelf()) << "the menu, and the HUD on it, stay";
+    Menu().OnLiveEventButtonClick();
+    EXPECT_TRUE(Menu().sceneObject().activeSelf());
+}
+
 }  // namespace
