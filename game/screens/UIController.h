@@ -21,8 +21,6 @@ class WinScreen_bestTime;
 class HintPanel;
 class DynamicMatchScaler;
 class LiveEventGameOverPanel;
-class SkinStore;
-class SkinStore_new;
 struct OnPlayerDestructPlatform;
 
 // The one UI hub of the game scene, rebuilt with the scene for every level. The game, the ball
