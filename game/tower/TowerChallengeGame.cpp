@@ -1,6 +1,5 @@
 #include "game/tower/TowerChallengeGame.h"
 
-#include "engine/log/Log.h"
 #include "game/screens/UIController.h"
 #include "game/tower/GameController.h"
 #include "game/tower/LevelController.h"
@@ -65,14 +64,20 @@ void TowerChallengeGame::DisableControl() {
     if (PlayerController* ball = PlayerController::instance) ball->DisableControl();
 }
 
-// The hub's flashing warning line is not built yet: the warning is written to the log meanwhile.
-void TowerChallengeGame::ShowWarningText(const std::string& text, engine::Color, float, int) {
-    engine::Log::info("challenge warning: " + text);
+// The hub's flashing line, run on the challenge's own object as the hub asks of its callers.
+void TowerChallengeGame::ShowWarningText(const std::string& text, engine::Color color, float colorStep, int flashes) {
+    UIController* hub = UIController::instance();
+    DailyChallengeManager* challenge = DailyChallengeManager::instance();
+    if (hub && challenge) challenge->startRoutine(hub->ShowWarningText(text, color, colorStep, flashes));
 }
 
-void TowerChallengeGame::HideWarningText() {}
+void TowerChallengeGame::HideWarningText() {
+    if (UIController* hub = UIController::instance()) hub->HideWarningText();
+}
 
-void TowerChallengeGame::HideWarningPanel() {}
+void TowerChallengeGame::HideWarningPanel() {
+    if (UIController* hub = UIController::instance()) hub->HideWarningPanel();
+}
 
 void TowerChallengeGame::ShowChallengeResult(const std::string& timeLeft, const std::string& progress) {
     if (UIController* hub = UIController::instance()) hub->ShowWinPanel(LevelMode::Challenge, timeLeft, progress);
