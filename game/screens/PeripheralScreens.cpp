@@ -1,0 +1,215 @@
+#include "game/screens/PeripheralScreens.h"
+
+// Index of this file
+// [SECTION] Building blocks
+// [SECTION] Settings screen
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/screens/SettingsPanel.h"
+#include "plugins/localization/LocalizationHelper.h"
+
+#include <string>
+
+namespace {
+
+// [SECTION] Building blocks ------------------------------------------------------------------
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector2;
+
+const Color kDim{0.0f, 0.0f, 0.05f, 0.65f};
+const Color kPanel{0.07f, 0.09f, 0.20f, 0.96f};
+const Color kRow{0.12f, 0.15f, 0.30f, 1.0f};
+const Color kWhite{1, 1, 1, 1};
+const Color kMuted{0.75f, 0.78f, 0.88f, 1};
+const Color kGreen{0.18f, 0.78f, 0.42f, 1};
+const Color kGrey{0.35f, 0.37f, 0.45f, 1};
+const Color kRed{0.95f, 0.32f, 0.30f, 1};
+
+constexpr int kTitle = 90;
+constexpr int kBody = 56;
+constexpr int kSmall = 40;
+// A thumb is about 9 mm: 130 canvas units on a 1080-wide phone; rows get a little more.
+constexpr float kRowHeight = 150;
+
+SceneObject* Stretched(const std::string& name, SceneObject* parent) {
+    SceneObject* object = SceneObject::create(name, parent);
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0, 0});
+    rect->setAnchorMax({1, 1});
+    rect->setSizeDelta({0, 0});
+    return object;
+}
+
+// A rectangle placed by its centre, relative to the centre of its parent.
+SceneObject* Centred(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
+    SceneObject* object = SceneObject::create(name, parent);
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0.5f, 0.5f});
+    rect->setAnchorMax({0.5f, 0.5f});
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return object;
+}
+
+engine::Image* Fill(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::RoundedRectangle) {
+    auto* image = object->addComponent<engine::Image>();
+    auto sprite = engine::Sprite::makeShape(object->name(), shape, {100, 100});
+    image->setSprite(sprite);
+    image->setColor(color);
+    return image;
+}
+
+engine::Text* Label(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
+                    int fontSize, Color color) {
+    auto* label = Centred(name, parent, position, size)->addComponent<engine::Text>();
+    label->setText(text);
+    label->setFontSize(fontSize);
+    label->setColor(color);
+    label->setAlignment(engine::TextAnchor::MiddleCenter);
+    return label;
+}
+
+// A rounded button with a centred caption.
+engine::Button* TextButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size,
+                           const std::string& caption, Color color) {
+    SceneObject* object = Centred(name, parent, position, size);
+    Fill(object, color);
+    Label("Text", object, {0, 0}, size, caption, kBody, kWhite)->setRaycastTarget(false);
+    return object->addComponent<engine::Button>();
+}
+
+// A full-screen panel that dims the game and takes every tap, with a card in the middle.
+SceneObject* Dialog(const std::string& name, SceneObject* parent, Vector2 cardSize, SceneObject** card) {
+    SceneObject* root = Stretched(name, parent);
+    Fill(root, kDim, engine::Sprite::Shape::Rectangle);
+    *card = Centred("Card", root, {0, 0}, cardSize);
+    Fill(*card, kPanel);
+    return root;
+}
+
+// [SECTION] Settings screen ------------------------------------------------------------------
+
+std::shared_ptr<const engine::Sprite> ToggleSprite(const char* name, Color color) {
+    return engine::Sprite::makeShape(name, engine::Sprite::Shape::RoundedRectangle, {100, 100}, color);
+}
+
+// One on/off row: the name on the left, the switch on the right; the whole row is the button.
+SettingToggleGroupControl* ToggleRow(const std::string& name, SceneObject* parent, float y, const std::string& caption) {
+    SceneObject* row = Centred(name, parent, {0, y}, {800, kRowHeight});
+    Fill(row, kRow);
+    auto* control = row->addComponent<SettingToggleGroupControl>();
+    engine::Image* icon = Fill(Centred("Icon", row, {-330, 0}, {90, 90}), kWhite, engine::Sprite::Shape::Ellipse);
+    icon->setRaycastTarget(false);
+    engine::Text* label = Label("Name", row, {-60, 0}, {420, kRowHeight}, caption, kBody, kWhite);
+    label->setRaycastTarget(false);
+    engine::Image* toggle = Centred("Toggle", row, {300, 0}, {170, 90})->addComponent<engine::Image>();
+    toggle->setRaycastTarget(false);
+    control->toggleIcon = engine::Handle<engine::Image>(icon);
+    control->nameText = engine::Handle<engine::Text>(label);
+    control->toggleBtnImage = engine::Handle<engine::Image>(toggle);
+    control->onSprite = ToggleSprite("ToggleOn", kGreen);
+    control->offSprite = ToggleSprite("ToggleOff", kGrey);
+    row->addComponent<engine::Button>();
+    return control;
+}
+
+engine::Button* RowButton(const engine::Handle<SettingToggleGroupControl>& row) {
+    return row->sceneObject().getComponent<engine::Button>();
+}
+
+DeleteDataPanel* BuildDeleteDataPanel(SceneObject* parent) {
+    SceneObject* card = nullptr;
+    SceneObject* root = Dialog("DeleteDataPanel", parent, {900, 900}, &card);
+    root->setActive(false);
+    Label("Title", card, {0, 330}, {800, 120}, "Reset data", kTitle, kWhite);
+    Label("Warning", card, {0, 150}, {800, 200}, "Every level, gem and skin on this device will be lost.", kBody, kMuted);
+    auto* panel = root->addComponent<DeleteDataPanel>();
+    panel->timerText = engine::Handle<engine::Text>(Label("Timer", card, {0, -30}, {300, 140}, "5", kTitle, kRed));
+    engine::Button* confirm = TextButton("Confirm", card, {0, -210}, {600, kRowHeight}, "Delete", kRed);
+    confirm->onClick().connect(panel, &DeleteDataPanel::OnConfirmClick);
+    SceneObject* greyed = Centred("ConfirmDisabled", card, {0, -210}, {600, kRowHeight});
+    Fill(greyed, kGrey);
+    Label("Text", greyed, {0, 0}, {600, kRowHeight}, "Delete", kBody, kMuted);
+    panel->enableBtn = engine::Handle<SceneObject>(&confirm->sceneObject());
+    panel->disableBtn = engine::Handle<SceneObject>(greyed);
+    TextButton("Close", card, {0, -370}, {600, 120}, "Cancel", kRow)->onClick().connect(panel, &DeleteDataPanel::OnCloseBtnClick);
+    return panel;
+}
+
+LanguagePanel* BuildLanguagePanel(SceneObject* parent) {
+    const std::vector<std::string>& languages = Larkspan::LocalizationHelper::AvailableLanguageList();
+    const float height = std::max(600.0f, 300 + kRowHeight * 1.1f * static_cast<float>(languages.size()));
+    SceneObject* card = nullptr;
+    SceneObject* root = Dialog("LanguagePanel", parent, {900, std::min(height, 1700.0f)}, &card);
+    root->setActive(false);
+    auto* panel = root->addComponent<LanguagePanel>();
+    const float top = std::min(height, 1700.0f) / 2;
+    Label("Title", card, {0, top - 90}, {800, 120}, "Language", kTitle, kWhite);
+    float y = top - 230;
+    for (const std::string& language : languages) {
+        SceneObject* cellObject = Centred(language, card, {0, y}, {760, kRowHeight});
+        auto* cell = cellObject->addComponent<LanguageCell>();
+        cell->languageKey = language;
+        cell->bg = engine::Handle<engine::Image>(Fill(cellObject, cell->unSelectedBgColor));
+        cell->languageText = engine::Handle<engine::Text>(Label("Text", cellObject, {-40, 0}, {600, kRowHeight}, language, kBody, kWhite));
+        cell->languageText->setRaycastTarget(false);
+        engine::Image* icon = Fill(Centred("Selected", cellObject, {320, 0}, {70, 70}), kGreen, engine::Sprite::Shape::Ellipse);
+        icon->setRaycastTarget(false);
+        cell->selectedIcon = engine::Handle<engine::Image>(icon);
+        cellObject->addComponent<engine::Button>()->onClick().connect(cell, &LanguageCell::OnClickSelect);
+        panel->languageCells.push_back(engine::Handle<LanguageCell>(cell));
+        y -= kRowHeight * 1.1f;
+    }
+    TextButton("Close", card, {0, -top + 100}, {600, 120}, "Close", kRow)->onClick().connect(panel, &LanguagePanel::OnClickCloseButton);
+    return panel;
+}
+
+}  // namespace
+
+SettingsPanel* PeripheralScreens::BuildSettingsPanel(SceneObject* canvasObject) {
+    SceneObject* card = nullptr;
+    SceneObject* root = Dialog("SettingPanel", canvasObject, {960, 1760}, &card);
+    root->setActive(false);
+    auto* group = root->addComponent<engine::CanvasGroup>();
+    auto* panel = root->addComponent<SettingsPanel>();
+    panel->canvasGroup = engine::Handle<engine::CanvasGroup>(group);
+    Label("Title", card, {0, 780}, {800, 120}, "Settings", kTitle, kWhite);
+
+    panel->soundStateToggle = engine::Handle<SettingToggleGroupControl>(ToggleRow("Sound", card, 600, "Sound"));
+    panel->musicStateToggle = engine::Handle<SettingToggleGroupControl>(ToggleRow("Music", card, 430, "Music"));
+    panel->vibrationStateToggle = engine::Handle<SettingToggleGroupControl>(ToggleRow("Vibration", card, 260, "Vibration"));
+    SceneObject* cloudRow = Centred("CloudSave", card, {0, 90}, {800, kRowHeight});
+    panel->lsCloudSaveVisibleObj = engine::Handle<SceneObject>(cloudRow);
+    panel->lsCloudSaveStateToggle = engine::Handle<SettingToggleGroupControl>(ToggleRow("CloudSaveToggle", cloudRow, 0, "Cloud save"));
+    panel->simplifyUiToggle = engine::Handle<SettingToggleGroupControl>(ToggleRow("SimplifyUi", card, -80, "Simple screens"));
+    RowButton(panel->soundStateToggle)->onClick().connect(panel, &SettingsPanel::OnSoundToggleClick);
+    RowButton(panel->musicStateToggle)->onClick().connect(panel, &SettingsPanel::OnMusicToggleClick);
+    RowButton(panel->vibrationStateToggle)->onClick().connect(panel, &SettingsPanel::OnVibrationToggleClick);
+    RowButton(panel->lsCloudSaveStateToggle)->onClick().connect(panel, &SettingsPanel::OnLsCloudSaveToggleClick);
+    RowButton(panel->simplifyUiToggle)->onClick().connect(panel, &SettingsPanel::OnSimplifyUiToggleClick);
+
+    TextButton("Language", card, {-205, -110}, {390, kRowHeight}, "Language", kRow)
+        ->onClick().connect(panel, &SettingsPanel::OnClickLangugaeButton);
+    TextButton("Support", card, {205, -110}, {390, kRowHeight}, "Support", kRow)
+        ->onClick().connect(panel, &SettingsPanel::OnCustomerButtonClick);
+    engine::Button* moreGames = TextButton("MoreGames", card, {-205, -290}, {390, kRowHeight}, "More games", kRow);
+    moreGames->onClick().connect(panel, &SettingsPanel::OnMoreGamesButtonClick);
+    panel->moreGamesObj = engine::Handle<SceneObject>(&moreGames->sceneObject());
+    TextButton("ResetData", card, {205, -290}, {390, kRowHeight}, "Reset data", kRed)
+        ->onClick().connect(panel, &SettingsPanel::OnResetDataClick);
+    TextButton("Close", card, {0, -520}, {600, kRowHeight}, "Close", kGreen)
+        ->onClick().connect(panel, &SettingsPanel::OnCloseSettingPanel);
+    panel->versionCode = engine::Handle<engine::Text>(Label("Version", card, {0, -780}, {900, 80}, "", kSmall, kMuted));
+
+    panel->ResetDataPanel = engine::Handle<SceneObject>(&BuildDeleteDataPanel(root)->sceneObject());
+    panel->languagePanel = engine::Handle<LanguagePanel>(BuildLanguagePanel(root));
+    return panel;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace engine {
+class SceneObject;
+}
+class SettingsPanel;
+
+// The game scene's peripheral screens, built in code for the reference resolution of 1080 x 1920
+// under a canvas object that has its canvas scaler. Each starts hidden.
+class PeripheralScreens {
+public:
+    PeripheralScreens() = delete;
+
+    // The settings screen with its language list and reset-data panel.
+    static SettingsPanel* BuildSettingsPanel(engine::SceneObject* canvasObject);
+};
