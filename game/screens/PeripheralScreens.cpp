@@ -3,6 +3,7 @@
 // Index of this file
 // [SECTION] Building blocks
 // [SECTION] Settings screen
+// [SECTION] Level select
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -11,10 +12,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/screens/GridPlacement.h"
+#include "game/screens/LevelSelectPanel.h"
 #include "game/screens/SettingsPanel.h"
 #include "plugins/localization/LocalizationHelper.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -172,6 +177,59 @@ LanguagePanel* BuildLanguagePanel(SceneObject* parent) {
     return panel;
 }
 
+// [SECTION] Level select ---------------------------------------------------------------------
+
+// The level button every page copies: a coloured tile with its number and a lock.
+SceneObject* LevelButtonTemplate() {
+    SceneObject* tile = SceneObject::createTemplate("LevelButton");
+    auto* rect = tile->addComponent<engine::RectTransform>();
+    rect->setSizeDelta({260, 150});
+    auto* button = tile->addComponent<LevelSelectButton>();
+    button->bgImg = engine::Handle<engine::Image>(Fill(tile, kRow));
+    button->numText = engine::Handle<engine::Text>(Label("Number", tile, {0, 0}, {260, 150}, "", kBody, kWhite));
+    button->numText->setRaycastTarget(false);
+    SceneObject* lock = Centred("Lock", tile, {90, 40}, {50, 50});
+    Fill(lock, kMuted, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
+    button->LockIcon = engine::Handle<SceneObject>(lock);
+    button->button = engine::Handle<engine::Button>(tile->addComponent<engine::Button>());
+    return tile;
+}
+
+SceneObject* BuildLevelInfo(SceneObject* parent, LevelSelectPanel* panel) {
+    SceneObject* card = nullptr;
+    SceneObject* root = Dialog("LevelInfoPanel", parent, {900, 1300}, &card);
+    panel->levelInfoPanel = engine::Handle<SceneObject>(root);
+    panel->levelText = engine::Handle<engine::Text>(Label("Level", card, {0, 530}, {800, 120}, "", kTitle, kWhite));
+    Label("RingsCaption", card, {-200, 390}, {380, 80}, "Rings", kSmall, kMuted);
+    panel->stackNum = engine::Handle<engine::Text>(Label("Rings", card, {-200, 320}, {380, 90}, "", kBody, kWhite));
+    Label("AverageCaption", card, {200, 390}, {380, 80}, "Estimated", kSmall, kMuted);
+    panel->averageTime = engine::Handle<engine::Text>(Label("Average", card, {200, 320}, {380, 90}, "", kBody, kWhite));
+    Label("BestCaption", card, {0, 220}, {800, 80}, "Your best", kSmall, kMuted);
+    panel->bestTime = engine::Handle<engine::Text>(Label("Best", card, {0, 150}, {800, 90}, "", kBody, kWhite));
+
+    SceneObject* board = Centred("Leaderboard", card, {0, -110}, {800, 380});
+    panel->leaderboardCanvas = engine::Handle<SceneObject>(board);
+    Label("Caption", board, {0, 150}, {800, 80}, "Fastest", kSmall, kMuted);
+    for (int place = 0; place < LevelSelectPanel::LEADERBOARD_ROWS; ++place) {
+        const float y = 60 - 100.0f * static_cast<float>(place);
+        Label("Place" + std::to_string(place + 1), board, {-250, y}, {200, 90}, std::to_string(place + 1) + ".", kBody, kMuted);
+        panel->timeDisplayText.push_back(
+            engine::Handle<engine::Text>(Label("Time" + std::to_string(place + 1), board, {100, y}, {500, 90}, "", kBody, kWhite)));
+    }
+    SceneObject* offline = Centred("NoInternet", card, {0, -110}, {800, 200});
+    Label("Text", offline, {0, 0}, {800, 200}, "Connect to the internet to see the fastest times.", kSmall, kMuted);
+    panel->noInternatHint = engine::Handle<SceneObject>(offline);
+    SceneObject* loading = Centred("Loading", card, {0, -60}, {120, 120});
+    Fill(loading, kMuted, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
+    panel->loadingObj = engine::Handle<SceneObject>(loading);
+
+    TextButton("Enter", card, {0, -420}, {600, kRowHeight}, "Play", kGreen)
+        ->onClick().connect(panel, &LevelSelectPanel::OnEnterLevelClick);
+    TextButton("Back", card, {0, -570}, {600, 120}, "Back", kRow)->onClick().connect(panel, &LevelSelectPanel::OnClickCloseBtn);
+    return root;
+}
+
+
 }  // namespace
 
 SettingsPanel* PeripheralScreens::BuildSettingsPanel(SceneObject* canvasObject) {
@@ -211,5 +269,27 @@ SettingsPanel* PeripheralScreens::BuildSettingsPanel(SceneObject* canvasObject) 
 
     panel->ResetDataPanel = engine::Handle<SceneObject>(&BuildDeleteDataPanel(root)->sceneObject());
     panel->languagePanel = engine::Handle<LanguagePanel>(BuildLanguagePanel(root));
+    return panel;
+}
+
+LevelSelectPanel* PeripheralScreens::BuildLevelSelectPanel(SceneObject* canvasObject) {
+    SceneObject* card = nullptr;
+    SceneObject* root = Dialog("LevelSelectPanel", canvasObject, {1000, 1600}, &card);
+    root->setActive(false);
+    auto* panel = root->addComponent<LevelSelectPanel>();
+    Label("Title", card, {0, 690}, {900, 120}, "Levels", kTitle, kWhite);
+    SceneObject* grid = Centred("Levels", card, {0, 80}, {900, 1080});
+    grid->addComponent<GridPlacement>();
+    panel->contentParent = engine::Handle<SceneObject>(grid);
+    panel->levelBtnTemplate = engine::Handle<SceneObject>(LevelButtonTemplate());
+    engine::Button* previous = TextButton("Previous", card, {-300, -560}, {300, kRowHeight}, "<", kRow);
+    previous->onClick().connect(panel, &LevelSelectPanel::OnPreViousPageClick);
+    panel->previousPageBtn = engine::Handle<SceneObject>(&previous->sceneObject());
+    engine::Button* next = TextButton("Next", card, {300, -560}, {300, kRowHeight}, ">", kRow);
+    next->onClick().connect(panel, &LevelSelectPanel::OnNextPageClick);
+    panel->nextPageBtn = engine::Handle<SceneObject>(&next->sceneObject());
+    TextButton("Close", card, {0, -560}, {240, kRowHeight}, "Close", kRow)->onClick().connect(panel, &LevelSelectPanel::OnClickCloseBtn);
+    // Above the pages, so its dim covers them.
+    BuildLevelInfo(root, panel);
     return panel;
 }

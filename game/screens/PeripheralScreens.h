@@ -3,6 +3,7 @@
 namespace engine {
 class SceneObject;
 }
+class LevelSelectPanel;
 class SettingsPanel;
 
 // The game scene's peripheral screens, built in code for the reference resolution of 1080 x 1920
@@ -13,4 +14,6 @@ public:
 
     // The settings screen with its language list and reset-data panel.
     static SettingsPanel* BuildSettingsPanel(engine::SceneObject* canvasObject);
+    // The level select with its pages and the chosen level's information panel.
+    static LevelSelectPanel* BuildLevelSelectPanel(engine::SceneObject* canvasObject);
 };
