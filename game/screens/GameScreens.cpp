@@ -28,6 +28,7 @@
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/HintPanel.h"
 #include "game/screens/ObjectAnimation.h"
+#include "game/screens/PeripheralScreens.h"
 #include "game/screens/RateMePopup.h"
 #include "game/screens/RefundPopup.h"
 #include "game/screens/RewardMultiplier.h"
@@ -683,6 +684,8 @@ UIController* GameScreens::Build(SceneObject* canvasObject) {
     hub->thankYouPopupTemplate = templates.thankYou;
     hub->forceChangeNamePopupTemplate = templates.forceName;
     hub->refundPopupTemplate = templates.refund;
+
+    PeripheralScreens::Attach(*hub, hubObject);
 
     // Last, so that it covers everything while it plays.
     hub->transitionControl = BuildTransition(hubObject);

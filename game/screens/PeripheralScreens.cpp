@@ -4,6 +4,7 @@
 // [SECTION] Building blocks
 // [SECTION] Settings screen
 // [SECTION] Level select
+// [SECTION] Debug panel
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -12,9 +13,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/InputField.h"
+#include "game/screens/ButtonBinding.h"
+#include "game/screens/DebugController.h"
+#include "game/screens/GameMenu.h"
 #include "game/screens/GridPlacement.h"
 #include "game/screens/LevelSelectPanel.h"
 #include "game/screens/SettingsPanel.h"
+#include "game/screens/UIController.h"
+#include "game/template/ShareController.h"
 #include "plugins/localization/LocalizationHelper.h"
 
 #include <algorithm>
@@ -230,6 +237,32 @@ SceneObject* BuildLevelInfo(SceneObject* parent, LevelSelectPanel* panel) {
 }
 
 
+// [SECTION] Debug panel ----------------------------------------------------------------------
+
+// A small button whose click calls the panel's handler by name, so that copies of the template
+// call their own copy of the panel.
+engine::Button* DebugButton(SceneObject* parent, SceneObject* panel, const std::string& caption, const std::string& method,
+                            const std::string& argument = {}) {
+    SceneObject* object = SceneObject::create(caption, parent);
+    object->addComponent<engine::RectTransform>();
+    Fill(object, kRow);
+    Label("Text", object, {0, 0}, {320, 110}, caption, kSmall, kWhite)->setRaycastTarget(false);
+    auto* button = object->addComponent<engine::Button>();
+    ButtonBinding::Bind(*button, *panel, method, argument);
+    return button;
+}
+
+engine::InputField* DebugField(const std::string& name, SceneObject* parent, Vector2 position, const std::string& hint) {
+    SceneObject* object = Centred(name, parent, position, {320, 110});
+    Fill(object, kWhite);
+    auto* field = object->addComponent<engine::InputField>();
+    engine::Text* text = Label("Text", object, {0, 0}, {300, 110}, "", kSmall, kPanel);
+    engine::Text* placeholder = Label("Placeholder", object, {0, 0}, {300, 110}, hint, kSmall, kGrey);
+    field->setTextComponent(text);
+    field->setPlaceholder(placeholder);
+    return field;
+}
+
 }  // namespace
 
 SettingsPanel* PeripheralScreens::BuildSettingsPanel(SceneObject* canvasObject) {
@@ -292,4 +325,64 @@ LevelSelectPanel* PeripheralScreens::BuildLevelSelectPanel(SceneObject* canvasOb
     // Above the pages, so its dim covers them.
     BuildLevelInfo(root, panel);
     return panel;
+}
+
+SceneObject* PeripheralScreens::BuildDebugPanelTemplate() {
+    SceneObject* root = SceneObject::createTemplate("DebugPanel");
+    auto* rect = root->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0, 0});
+    rect->setAnchorMax({1, 1});
+    rect->setSizeDelta({0, 0});
+    Fill(root, kDim, engine::Sprite::Shape::Rectangle);
+    auto* panel = root->addComponent<DebugController>();
+    panel->udidText = engine::Handle<engine::Text>(Label("Udid", root, {0, 860}, {1000, 80}, "", kSmall, kWhite));
+    panel->levelInputField = engine::Handle<engine::InputField>(DebugField("LevelField", root, {-345, 740}, "level"));
+    panel->currencyInputField = engine::Handle<engine::InputField>(DebugField("CurrencyField", root, {0, 740}, "gems"));
+    panel->skinInputField = engine::Handle<engine::InputField>(DebugField("SkinField", root, {345, 740}, "skin id"));
+
+    SceneObject* grid = Centred("Actions", root, {0, -60}, {1040, 1400});
+    auto* placement = grid->addComponent<GridPlacement>();
+    placement->columns = 3;
+    placement->cellSize = {330, 110};
+    placement->spacing = {15, 18};
+    struct Action {
+        const char* caption;
+        const char* method;
+    };
+    const Action actions[] = {
+        {"Set level", "OnClickSetLevel"},         {"Set gems", "OnClickSetCurrency"},
+        {"Ready skin", "OnClickReadySkin"},       {"Ready all skins", "OnClickReadyAllSkin"},
+        {"Refresh", "OnClickRefresh"},            {"Clear save", "OnClickClearSave"},
+        {"Share id", "OnShareUdidButtonClick"},   {"Language", "OnLanguageButtonClick"},
+        {"Rate me", "OnClickShowRateMe"},         {"Gem level", "OnClickTestDiamondLevel"},
+        {"Test event", "OnClickTestFirebase"},    {"Force crash", "OnClickForceToCrash"},
+        {"Force error", "OnClickForceError"},     {"No ad toast", "OnClickTestAdNetworks"},
+        {"Camera angle", "OnClickTestCameraAngle"}, {"Unclaim all", "OnSetAllAchievementUnclaimedClick"},
+        {"Old save", "OnDowngradeVersion"},       {"Reset challenge", "OnResetDailyChallengeClick"},
+        {"Invincible", "OnSetPlayerInvincibleClick"},
+    };
+    for (const Action& action : actions) DebugButton(grid, root, action.caption, action.method);
+
+    SceneObject* languages = Centred("Languages", root, {0, -60}, {1040, 1400});
+    Fill(languages, kPanel);
+    auto* languageGrid = languages->addComponent<GridPlacement>();
+    languageGrid->cellSize = {330, 110};
+    for (const std::string& language : Larkspan::LocalizationHelper::AvailableLanguageList())
+        DebugButton(languages, root, language, "OnLanguageChangeClick", language);
+    languages->setActive(false);
+    panel->languagePanel = engine::Handle<SceneObject>(languages);
+    return root;
+}
+
+void PeripheralScreens::Attach(UIController& hub, SceneObject* hubObject) {
+    SettingsPanel* settings = BuildSettingsPanel(hubObject);
+    hub.settingPanel = engine::Handle<SceneObject>(&settings->sceneObject());
+    if (GameMenu* menu = hub.gameMenu.get()) {
+        menu->levelSelectPanel = engine::Handle<SceneObject>(&BuildLevelSelectPanel(hubObject)->sceneObject());
+        menu->debugPanelTemplate = engine::Handle<SceneObject>(BuildDebugPanelTemplate());
+    }
+    SceneObject* share = SceneObject::create("ShareController", hubObject);
+    share->setActive(false);
+    share->addComponent<Orchard::ShareController>()->shareData = Orchard::ShareSettings::Shared();
+    share->setActive(true);
 }

@@ -5,6 +5,7 @@ class SceneObject;
 }
 class LevelSelectPanel;
 class SettingsPanel;
+class UIController;
 
 // The game scene's peripheral screens, built in code for the reference resolution of 1080 x 1920
 // under a canvas object that has its canvas scaler. Each starts hidden.
@@ -16,4 +17,9 @@ public:
     static SettingsPanel* BuildSettingsPanel(engine::SceneObject* canvasObject);
     // The level select with its pages and the chosen level's information panel.
     static LevelSelectPanel* BuildLevelSelectPanel(engine::SceneObject* canvasObject);
+    // The debug panel as the template the menu's debug button copies.
+    static engine::SceneObject* BuildDebugPanelTemplate();
+    // Builds the screens above under the hub and hands them to the hub and its menu, with the
+    // scene's share service.
+    static void Attach(UIController& hub, engine::SceneObject* hubObject);
 };

@@ -15,6 +15,7 @@
 #include "framework/util/ApplicationInfo.h"
 #include "framework/util/SceneObjectApi.h"
 #include "game/core/GameEvents.h"
+#include "game/screens/UIController.h"
 #include "game/template/AudioController.h"
 #include "online/cloudsave/GoogleCloudSaveManager.h"
 #include "online/cloudsave/LsCloudSaveManager.h"
@@ -294,9 +295,8 @@ void SettingsPanel::SendSupportMail() {
     try {
         engine::JavaClass mail(MAIL_PLUGIN);
         const bool sent = mail.callStatic<bool>("sendMail", supportMailAddress, std::string(MAIL_SUBJECT), SupportMailBody());
-        if (!sent) {
-            // The hub's toast: no mail app took the message.
-        }
+        if (!sent)
+            if (UIController* hub = UIController::instance()) hub->ShowToastMessage("NoMailAppText", NO_MAIL_TOAST_SECONDS);
     } catch (const std::exception& e) {
         Larkspan::LsDebug::LogError("[SettingsPanel] " + Larkspan::ServerTimeHelper::Instance().ServerDateTime().toString() +
                                     " SettingsPanel.cpp:" + std::to_string(__LINE__) + " " + e.what());
@@ -315,6 +315,7 @@ void SettingsPanel::OnResetDataClick() {
 
 void SettingsPanel::OnCloseSettingPanel() {
     if (engine::CanvasGroup* group = canvasGroup.get()) group->setInteractable(false);
+    if (UIController* hub = UIController::instance()) hub->OnCloseSettingMenu();
 }
 
 std::string SettingsPanel::GetDeviceName() {

@@ -19,7 +19,10 @@
 #include "plugins/haptics/VibrationHelper.h"
 #include "plugins/localization/LocalizationHelper.h"
 #include "plugins/support/ParleyboxPlugin.h"
+#include "game/screens/ToastMessagePanel.h"
+#include "game/screens/UIController.h"
 #include "tests/game/screens/support/ScreensTestApp.h"
+#include "tests/game/tower/support/TowerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -392,6 +395,38 @@ TEST(SettingsPanelTest, ChoosingAnotherLanguageSwitchesAndRedrawsEveryCell) {
 
     languages->OnClickCloseButton();
     EXPECT_FALSE(languages->sceneObject().activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+struct SettingsInTheGameTest : tower_testing::TowerFixture {
+    SettingsPanel* OpenFromTheHub() {
+        AddLevels(1, tower_testing::Repeat(12));
+        Start();
+        UIController* hub = UIController::instance();
+        hub->settingPanel->setActive(true);
+        return hub->settingPanel->getComponent<SettingsPanel>();
+    }
+};
+
+TEST_F(SettingsInTheGameTest, ClosingHandsTheScreenBackToTheHub) {
+    SettingsPanel* panel = OpenFromTheHub();
+    game_testing::PostCounter<OnPopupCloseEvent> closed;
+    panel->OnCloseSettingPanel();
+    EXPECT_FALSE(panel->sceneObject().activeSelf());
+    EXPECT_EQ(closed.count, 1);
+}
+
+TEST_F(SettingsInTheGameTest, NoMailAppShowsTheToast) {
+    SettingsPanel* panel = OpenFromTheHub();
+    engine::JavaRuntime::define(SettingsPanel::MAIL_PLUGIN)
+        .staticMethod("sendMail", engine::JavaRuntime::returns(engine::JavaValue(false)));
+    panel->OnCustomerButtonClick();
+    ToastMessagePanel* toast = UIController::instance()->toastMessagePanel.get();
+    EXPECT_TRUE(toast->sceneObject().activeSelf());
+    EXPECT_EQ(toast->contentText->text(), Larkspan::LocalizationHelper::GetText("NoMailAppText"));
 }
 
 }  // namespace
