@@ -116,6 +116,9 @@ void LevelSelectPanel::OnPreViousPageClick() {
 }
 
 std::string LevelSelectPanel::ConvertTimeString(float seconds) {
+    // A best time comes from the save: one that is no number, or too large for the text, reads
+    // as none rather than an undefined conversion.
+    if (!std::isfinite(seconds) || std::fabs(seconds) > MAX_SHOWN_SECONDS) seconds = 0;
     const int whole = static_cast<int>(seconds);
     const int hundredths = static_cast<int>((static_cast<double>(seconds) + 0.000001) * 100) % 100;
     std::string digits = std::to_string(hundredths < 0 ? -hundredths : hundredths);

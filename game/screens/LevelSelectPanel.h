@@ -49,6 +49,8 @@ public:
     // Seconds an average player spends on one ring, for the estimated time.
     static constexpr float SECONDS_PER_RING = 0.13f;
     static constexpr int LEADERBOARD_ROWS = 3;
+    // Longer times show as 0"00.
+    static constexpr float MAX_SHOWN_SECONDS = 1.0e7f;
 
     void OnLevelBtnClick(int index);
     void OnEnterLevelClick();

@@ -127,8 +127,7 @@ void LanguageCell::UpdateSelectState() {
     const bool selected = languageKey == Larkspan::LocalizationHelper::CurrentLanguage();
     if (engine::Image* background = bg.get()) background->setColor(selected ? selectedBgColor : unSelectedBgColor);
     if (engine::Text* text = languageText.get()) text->setColor(selected ? selectedTextColor : unSelectedTextColor);
-    SetShown(selectedIcon ? engine::Handle<engine::SceneObject>(&selectedIcon->sceneObject()) : engine::Handle<engine::SceneObject>{},
-             selected);
+    if (engine::Image* icon = selectedIcon.get()) icon->sceneObject().setActive(selected);
 }
 
 void LanguageCell::OnClickSelect() {

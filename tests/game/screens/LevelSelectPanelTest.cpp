@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,8 @@ TEST(LevelSelectPanelTest, TimesShowWholeSecondsAQuoteAndTwoDigitsOfHundredths) 
     const Case cases[] = {
         {12.345f, "12\"34"}, {100 * LevelSelectPanel::SECONDS_PER_RING, "13\"00"}, {0.0f, "0\"00"},
         {0.05f, "0\"05"},    {59.999f, "59\"99"},                                 {7.1f, "7\"10"},
+        {std::numeric_limits<float>::quiet_NaN(), "0\"00"}, {std::numeric_limits<float>::infinity(), "0\"00"},
+        {3.0e9f, "0\"00"},
     };
     for (const Case& c : cases) EXPECT_EQ(LevelSelectPanel::ConvertTimeString(c.seconds), c.text) << c.seconds;
 }
