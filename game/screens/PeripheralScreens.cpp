@@ -5,6 +5,7 @@
 // [SECTION] Settings screen
 // [SECTION] Level select
 // [SECTION] Debug panel
+// [SECTION] The menu's buttons
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -263,6 +264,34 @@ engine::InputField* DebugField(const std::string& name, SceneObject* parent, Vec
     return field;
 }
 
+// [SECTION] The menu's buttons --------------------------------------------------------------
+
+// A round menu button at a corner of the menu, clear of the gems (top right, under the settings)
+// and of the worn skin (bottom right).
+engine::Button* CornerButton(const std::string& name, SceneObject* parent, Vector2 anchor, Vector2 position,
+                             const std::string& caption, Color color) {
+    engine::Button* button = TextButton(name, parent, {0, 0}, {150, 150}, caption, color);
+    auto* rect = button->getComponent<engine::RectTransform>();
+    rect->setAnchorMin(anchor);
+    rect->setAnchorMax(anchor);
+    rect->setAnchoredPosition(position);
+    return button;
+}
+
+// The menu's ways into these screens; they go with the menu's buttons when the game starts.
+void AddMenuButtons(GameMenu& menu) {
+    SceneObject* buttons = menu.menuObject.get();
+    if (!buttons) return;
+    CornerButton("Setting", buttons, {1, 1}, {-110, -110}, "\u2699", kRow)->onClick().connect(&menu, &GameMenu::OnSettingButtonClick);
+    CornerButton("LevelSelect", buttons, {0, 0}, {130, 170}, "\u2630", kRow)
+        ->onClick()
+        .connect(&menu, &GameMenu::OnLevelSelectButtonClick);
+    engine::Button* debug = CornerButton("Debug", buttons, {1, 1}, {-110, -440}, "D", kRed);
+    debug->onClick().connect(&menu, &GameMenu::OnDebugButtonClick);
+    // The menu shows it in debug builds only.
+    menu.debugButton = engine::Handle<SceneObject>(&debug->sceneObject());
+}
+
 }  // namespace
 
 SettingsPanel* PeripheralScreens::BuildSettingsPanel(SceneObject* canvasObject) {
@@ -380,6 +409,7 @@ void PeripheralScreens::Attach(UIController& hub, SceneObject* hubObject) {
     if (GameMenu* menu = hub.gameMenu.get()) {
         menu->levelSelectPanel = engine::Handle<SceneObject>(&BuildLevelSelectPanel(hubObject)->sceneObject());
         menu->debugPanelTemplate = engine::Handle<SceneObject>(BuildDebugPanelTemplate());
+        AddMenuButtons(*menu);
     }
     SceneObject* share = SceneObject::create("ShareController", hubObject);
     share->setActive(false);

@@ -297,6 +297,25 @@ TEST_F(DebugTowerTest, TheHubHoldsThePeripheralScreensAndTheMenuCopiesTheDebugPa
     EXPECT_FALSE(panel->sceneObject().activeSelf()) << "the second press hides the same panel";
 }
 
+TEST_F(DebugTowerTest, TheMenusButtonsOpenTheSettingsTheLevelsAndTheDebugPanel) {
+    AddLevels(1, tower_testing::Repeat(12));
+    Start();
+    UIController* hub = UIController::instance();
+    GameMenu* menu = hub->gameMenu.get();
+    engine::SceneObject* buttons = menu->menuObject.get();
+    ASSERT_TRUE(menu->debugButton);
+    EXPECT_TRUE(menu->debugButton->activeSelf()) << "a debug build";
+    buttons->findChild("Setting")->getComponent<engine::Button>()->click();
+    EXPECT_TRUE(hub->settingPanel->activeSelf());
+    hub->settingPanel->getComponent<SettingsPanel>()->OnCloseSettingPanel();
+    buttons->findChild("LevelSelect")->getComponent<engine::Button>()->click();
+    EXPECT_TRUE(menu->levelSelectPanel->activeSelf());
+    menu->levelSelectPanel->getComponent<LevelSelectPanel>()->OnClickCloseBtn();
+    buttons->findChild("Debug")->getComponent<engine::Button>()->click();
+    ASSERT_TRUE(menu->debugObject);
+    EXPECT_TRUE(menu->debugObject->activeSelf());
+}
+
 TEST_F(DebugTowerTest, RateMeAndTheNoAdToastGoThroughTheHub) {
     AddLevels(1, tower_testing::Repeat(12));
     Start();
