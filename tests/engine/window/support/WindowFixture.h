@@ -1,9 +1,7 @@
 #pragma once
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <memory>
 #include <optional>
@@ -17,6 +15,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/window/WindowPlatform.h"
 #include "tests/support/UiFixture.h"
+#include "tests/support/WindowBackend.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace engine::testing {
@@ -27,7 +26,7 @@ class WindowTest : public ::testing::Test {
 protected:
     // Declared first: the server outlives the app and its window.
     test_support::XvfbDisplay m_X;
-    std::string m_OpenError;
+    test_support::WindowBackend m_Window;
 
     static constexpr int kWidth = 270;
     static constexpr int kHeight = 480;
@@ -35,22 +34,10 @@ protected:
     void SetUp() override {
         if (!m_X.running()) GTEST_SKIP() << "No X server could start here (" << m_X.whyNot() << "); the window is not tested";
         TestAppOptions options;
-        options.backend = [this]() -> std::shared_ptr<PlatformBackend> {
-            WindowSettings settings;
-            settings.width = kWidth;
-            settings.height = kHeight;
-            settings.audio = false;
-            auto opened = WindowPlatform::open(settings);
-            if (!opened) {
-                m_OpenError = opened.error();
-                return nullptr;
-            }
-            window = *opened;
-            return window;
-        };
+        options.backend = m_Window.maker(kWidth, kHeight);
         app.emplace(options);
-        ASSERT_TRUE(window) << "The window did not open on " << m_X.display() << ": " << m_OpenError;
-        pinLoadedLibraries();
+        window = m_Window.window;
+        ASSERT_TRUE(window) << "The window did not open on " << m_X.display() << ": " << m_Window.error;
         // Away from the server's pointer (in the middle of its screen), so that no real mouse
         // moves mix with a test's events; the first frame takes the window's opening events.
         SDL_SetWindowPosition(window->window(), 0, 0);
@@ -61,18 +48,6 @@ protected:
     std::shared_ptr<Texture> drawn() {
         app->step();
         return window->readFrame();
-    }
-
-    // The OpenGL driver and the libraries it brought stay loaded to the end of the process, so
-    // that the leak checker can name what they leave behind (tests/engine/window/lsan.supp)
-    // instead of showing addresses of unloaded code.
-    static void pinLoadedLibraries() {
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-                return 0;
-            },
-            nullptr);
     }
 
     // A camera looking along +z from the origin.
