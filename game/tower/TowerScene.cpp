@@ -39,6 +39,9 @@ engine::SceneObject* Stretched(const char* name, engine::SceneObject* parent) {
     return object;
 }
 
+// Where the skin model stands when the skin camera shows it over the menu.
+constexpr int SKIN_MODEL_LAYER = 8;
+
 engine::SceneObject* CanvasObject(const char* name, int sortingOrder) {
     engine::SceneObject* object = engine::SceneObject::create(name);
     object->addComponent<engine::RectTransform>();
@@ -83,11 +86,20 @@ void TowerScene::Build() {
     skinCameraObject->setActive(false);
     auto* skinCamera = skinCameraObject->addComponent<engine::Camera>();
     skinCamera->setClearFlags(engine::CameraClearFlags::Depth);
+    // It shows the skin model's own layer alone: drawing the whole scene again from its place
+    // would lay the tower seen from inside over the game.
+    skinCamera->setCullingMask(engine::LayerMask::of(SKIN_MODEL_LAYER));
+    camera->setCullingMask(~engine::LayerMask::of(SKIN_MODEL_LAYER));
     skinCameraObject->addComponent<SkinModelCamera>()->skinCamera = skinCamera;
     skinCameraObject->setActive(true);
 
     // The background behind everything.
     engine::SceneObject* backgroundCanvas = CanvasObject("BackgroundCanvas", -100);
+    // Drawn by the main camera at the far end of its view, so the tower stands in front of it.
+    auto* backdrop = backgroundCanvas->getComponent<engine::Canvas>();
+    backdrop->setRenderMode(engine::CanvasRenderMode::Camera);
+    backdrop->setWorldCamera(camera);
+    backdrop->setPlaneDistance(camera->farClipPlane() * 0.9f);
     engine::SceneObject* backgroundImage = Stretched("Background", backgroundCanvas);
     auto* raw = backgroundImage->addComponent<engine::RawImage>();
     raw->setRaycastTarget(false);
