@@ -1,5 +1,6 @@
 #include "app/bot/TowerBot.h"
 
+#include "engine/device/Device.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Mesh.h"
 
@@ -114,7 +115,9 @@ void TowerBot::Update(engine::ScriptedInput& input) {
         input.release(input.nextFrame());
         m_Pressed = false;
     } else if (!m_Pressed && m_LastSeen == Seen::Safe) {
-        input.press(m_Settings.finger, input.nextFrame());
+        const engine::ScreenInfo screen = engine::Device::screen();
+        const engine::Vector2 middle{static_cast<float>(screen.width) / 2, static_cast<float>(screen.height) / 2};
+        input.press(m_Settings.finger.value_or(middle), input.nextFrame());
         m_Pressed = true;
         ++m_Presses;
     }

@@ -4,6 +4,7 @@
 #include "engine/render/RenderModel.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -25,8 +26,9 @@ namespace bot {
 class TowerBot {
 public:
     struct Settings {
-        // Where the finger goes down (the middle of the screen).
-        engine::Vector2 finger{540, 960};
+        // Where the finger goes down, in screen pixels; unset, the middle of the screen, whatever
+        // its size (a window's, say).
+        std::optional<engine::Vector2> finger;
         // Degrees the tower may turn while the finger reacts; the ball's own width comes on top.
         float reaction = 4.0f;
         // Below this brightness (the largest colour channel) a segment is an obstacle.
