@@ -76,7 +76,7 @@ std::string PerfSummary(const Larkspan::Mantle::PerfGUI* overlay) {
 #endif
 
 int usage() {
-    std::fprintf(stderr, "usage: play [--frames N] [--levels N] [--window | --headless] [--perf]\n");
+    std::fprintf(stderr, "usage: play [--frames N] [--bot] [--levels N] [--window | --headless] [--perf]\n");
     return 2;
 }
 
@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     // Headless 600 frames; in a window until it is closed.
     long long frames = -1;
     long long levels = 0;
+    bool useBot = false;
     play::Mode mode = play::Mode::Automatic;
     bool perf = false;
     for (int i = 1; i < argc; ++i) {
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
             if (!count(argv[++i], frames)) return usage();
         } else if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc) {
             if (!count(argv[++i], levels) || levels < 1) return usage();
+        } else if (std::strcmp(argv[i], "--bot") == 0) {
+            useBot = true;
         } else if (std::strcmp(argv[i], "--window") == 0) {
             mode = play::Mode::Window;
         } else if (std::strcmp(argv[i], "--headless") == 0) {
@@ -109,14 +112,15 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    // The bot plays on the virtual clock, so levels run headless unless a window is asked for.
-    if (levels > 0 && mode == play::Mode::Automatic) mode = play::Mode::Headless;
+    // Levels alone are the bot's headless run; with --bot it plays where the game would show.
+    if (levels > 0 && !useBot && mode == play::Mode::Automatic) mode = play::Mode::Headless;
+    useBot = useBot || levels > 0;
     play::Backend backend = play::chooseBackend(mode);
     if (!backend.platform) {
         std::fprintf(stderr, "play: %s\n", backend.error.c_str());
         return 1;
     }
-    if (frames < 0) frames = backend.window ? std::numeric_limits<long long>::max() : 600;
+    if (frames < 0) frames = backend.window || levels > 0 ? std::numeric_limits<long long>::max() : 600;
 
     // What the framework and the services call of the modules above them, before anything boots.
 #if LS_PLAY_ADS
@@ -172,14 +176,25 @@ int main(int argc, char** argv) {
 #endif
     const auto started = std::chrono::steady_clock::now();
 #if LS_PLAY_GAME
-    if (levels > 0) {
-        // The bot plays the levels in a row on the virtual clock, 60 frames a second.
-        bot::TowerRun run(*engine::ScriptedInput::current(), [&app] { app.step(1.0 / 60.0); });
-        auto results = run.Play(static_cast<int>(levels),
+    if (useBot) {
+        // One frame a step, paced by the backend: back to back on the virtual clock headless, at
+        // 60 a second in a window. Closing the window or the last frame ends the run.
+        long long stepped = 0;
+        bot::TowerRun run(*engine::ScriptedInput::current(), [&] {
+            app.runHeadless(1);
+            if (++stepped >= frames) engine::Application::requestQuit();
+        });
+        auto results = run.Play(levels > 0 ? static_cast<int>(levels) : std::numeric_limits<int>::max(),
                                 [](const bot::LevelResult& r) { std::printf("%s\n", bot::TowerRun::Describe(r).c_str()); });
+        const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const bool stopped = app.quitting();
         std::printf("%s\n", bot::TowerRun::Summary(results).c_str());
+        if (backend.window) std::printf("%s\n", play::windowSummary(*backend.window, app.stats(), wallSeconds).c_str());
+#if LS_PLAY_FRAMEWORK
+        if (perf) std::printf("%s\n", PerfSummary(overlay).c_str());
+#endif
         app.quit();
-        return static_cast<long long>(results.size()) == levels ? 0 : 1;
+        return stopped || static_cast<long long>(results.size()) == levels ? 0 : 1;
     }
 #endif
     app.runHeadless(frames);

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ads/manager/AdsManager.h"
+#include "app/bot/TowerRun.h"
+#include "engine/capture/Png.h"
+#include "engine/capture/ScreenCapture.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderModel.h"
+#include "engine/testing/TestApp.h"
+#include "game/template/GameScenes.h"
+#include "game/template/GameServices.h"
+#include "game/tower/GameController.h"
+#include "game/tower/LevelDatabase.h"
+#include "tests/framework/support/FrameworkEnvironment.h"
+#include "tests/support/ScriptedAdsClient.h"
+#include "tests/support/WindowBackend.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace {
+
+std::string ShippedResources() {
+    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources").lexically_normal().string();
+}
+
+// Whether a pixel is the colour lit by some share of light: a multiple of it within a few steps.
+bool Shaded(engine::Color32 pixel, engine::Color colour) {
+    const float p[3] = {pixel.r / 255.0f, pixel.g / 255.0f, pixel.b / 255.0f};
+    const float c[3] = {colour.r, colour.g, colour.b};
+    const float cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+    if (cc < 1e-4f) return false;
+    const float k = (p[0] * c[0] + p[1] * c[1] + p[2] * c[2]) / cc;
+    if (k < 0.3f || k > 1.1f) return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(p[i] - k * c[i]) > 0.05f) return false;
+    return true;
+}
+
+bool Near(engine::Color32 pixel, engine::Color colour, int tolerance = 8) {
+    const engine::Color32 e = engine::Color32::from(colour);
+    return std::abs(pixel.r - e.r) <= tolerance && std::abs(pixel.g - e.g) <= tolerance && std::abs(pixel.b - e.b) <= tolerance;
+}
+
+// The game as ./play --bot runs it in a window, on an X server of the test's own and on the
+// virtual clock, so that seconds of play take as many frames as on a phone however slowly the
+// software renderer draws them.
+class BotInWindowTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 540;
+    static constexpr int kHeight = 960;
+
+    test_support::XvfbDisplay x;
+    test_support::WindowBackend windowBackend;
+    std::optional<engine::testing::TestApp> app;
+    std::shared_ptr<test_support::ScriptedAdsClient> ads;
+    std::optional<bot::TowerRun> run;
+
+    void SetUp() override {
+        if (!x.running()) GTEST_SKIP() << "No X server could start here (" << x.whyNot() << "); the window is not tested";
+        engine::testing::TestAppOptions options;
+        options.resourcesFolder = ShippedResources();
+        options.backend = windowBackend.maker(kWidth, kHeight);
+        app.emplace(options);
+        ASSERT_TRUE(windowBackend.window) << "The window did not open on " << x.display() << ": " << windowBackend.error;
+        Larkspan::testing::UseEnvironment({{"isDebugBuild", engine::Value(true)}});
+        ads = test_support::ScriptedAdsClient::Install();
+        AdsManager::SetLEDDecision(false);
+        Orchard::InstallGameServices();
+        Orchard::GameScenes::Register();
+        app->boot(Orchard::GameScenes::BOOTSTRAP);
+        run.emplace(app->input(), [this] { app->step(); });
+    }
+
+    // The frame the screen capture reads, as the player saw it last.
+    static std::shared_ptr<engine::Texture> Shot() {
+        auto frame = engine::ScreenCapture::readScreen();
+        EXPECT_TRUE(frame && frame->width() == kWidth && frame->height() == kHeight);
+        return frame;
+    }
+
+    // A frame kept as a PNG where LS_WINDOW_SHOT names a file (how the README's picture is made).
+    static void Keep(const engine::Texture& frame) {
+        const char* path = std::getenv("LS_WINDOW_SHOT");
+        if (!path || !*path) return;
+        auto png = engine::Png::encode(frame);
+        ASSERT_TRUE(png) << png.error();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+
+    // The colours the ring segments show now, as the render model hands them to the window.
+    static std::vector<engine::Color> RingColours() {
+        engine::RenderFrame frame;
+        engine::RenderModel::collect(frame);
+        std::vector<engine::Color> colours;
+        for (const engine::MeshDraw& draw : frame.meshes)
+            if (draw.mesh && draw.mesh->name() == "RingSegment") colours.push_back(draw.color);
+        return colours;
+    }
+
+    // The height of the ball the window shows, if it shows one.
+    static std::optional<float> BallHeight() {
+        engine::RenderFrame frame;
+        engine::RenderModel::collect(frame);
+        for (const engine::MeshDraw& draw : frame.meshes)
+            if (draw.mesh && draw.mesh->name() == "Ball") return draw.position.y;
+        return std::nullopt;
+    }
+};
+
+TEST_F(BotInWindowTest, TheBotPlaysLevelOneAndTheWindowShowsTheTowerBackgroundAndBall) {
+    ASSERT_TRUE(run->WaitForGame());
+    GameController* game = GameController::instance;
+    ASSERT_EQ(game->userLevel, 1);
+    ASSERT_TRUE(game->level && game->level->levelColorPreset);
+    const LevelColorPreset& preset = *game->level->levelColorPreset;
+    // The scene's fade from black is over in a second or two; the ball waits for the finger.
+    app->runFrames(150);
+    auto first = Shot();
+    ASSERT_TRUE(first);
+    Keep(*first);
+
+    // The background's gradient: its start colour at the bottom, its end colour at the top, at
+    // the edges where the tower does not stand.
+    if (preset.cameraBackgroundMode == CameraBackgroundMode::SetByColor) {
+        for (int x : {2, kWidth - 3}) {
+            EXPECT_TRUE(Near(first->getPixel32(x, 1), preset.cameraStartColor)) << "bottom at " << x;
+            EXPECT_TRUE(Near(first->getPixel32(x, kHeight - 2), preset.cameraEndColor)) << "top at " << x;
+        }
+    }
+
+    // The middle of the frame shows the rings in their colours, lit.
+    const std::vector<engine::Color> rings = RingColours();
+    ASSERT_FALSE(rings.empty());
+    int ringPixels = 0;
+    for (int y = kHeight / 3; y < kHeight * 2 / 3; ++y)
+        for (int x = kWidth / 4; x < kWidth * 3 / 4; ++x) {
+            const engine::Color32 p = first->getPixel32(x, y);
+            for (const engine::Color& c : rings)
+                if (Shaded(p, c)) {
+                    ++ringPixels;
+                    break;
+                }
+        }
+    EXPECT_GT(ringPixels, kWidth * kHeight / 40) << "the rings fill part of the middle";
+
+    // The bot plays: once the ball has fallen through a few rings the frame is another one.
+    const std::optional<float> startY = BallHeight();
+    ASSERT_TRUE(startY);
+    bool fell = false;
+    for (int i = 0; i < 600 && !fell; ++i) {
+        run->Bot().Update(app->input());
+        app->step();
+        const std::optional<float> y = BallHeight();
+        ASSERT_TRUE(y) << "the ball left the screen";
+        fell = *y < *startY - 2.0f;
+    }
+    ASSERT_TRUE(fell) << "the ball did not fall in ten seconds of play";
+    EXPECT_TRUE(game->IsGameStarted());
+    auto later = Shot();
+    ASSERT_TRUE(later);
+    int changed = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) changed += !Near(first->getPixel32(x, y), later->getPixel32(x, y).toColor(), 2);
+    EXPECT_GT(changed, kWidth * kHeight / 50) << "the tower moved up past the ball";
+}
+
+}  // namespace
