@@ -264,6 +264,17 @@ void Localytics::Log_RateUs(int attempts, const std::string& isRewarded) {
 
 void Localytics::Log_SkinChange(int skinId) { TagEvent("Skin_Changed", {{"skin_id", Text(skinId)}}); }
 
+void Localytics::Log_AchievementComplete(const std::string& achieveName, int requirement, bool isAchievement) {
+    TagEvent("Complete_Achievement", {{"achieve_name", achieveName},
+                                      {"requirement", Text(requirement)},
+                                      {"type", isAchievement ? "Achievement" : "Daily quest"}});
+}
+
+// "calim" is the event's own spelling.
+void Localytics::Log_OnClaimAchievement(int num, bool isAchievement) {
+    TagEvent("Claim_Achievement", {{"calim_reward_num", Text(num)}, {"type", isAchievement ? "Achievement" : "Daily quest"}});
+}
+
 void Localytics::Log_SkinUnlocked(int skinId) {
     if (skinId == 0) return;
     TagEvent("Skin_Unlocked", {{"skin_id", Text(skinId)}});

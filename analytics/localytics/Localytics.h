@@ -43,6 +43,9 @@ public:
     static void Log_Share();
     static void Log_RateUs(int attempts, const std::string& isRewarded);
     static void Log_SkinChange(int skinId);
+    // A daily mission (or an achievement) completed, and the rewards of some claimed at once.
+    static void Log_AchievementComplete(const std::string& achieveName, int requirement, bool isAchievement);
+    static void Log_OnClaimAchievement(int num, bool isAchievement);
     static void Log_SkinUnlocked(int skinId);
     static void Log_CurrencyPurchase(int id, const std::string& type, const std::string& state, int value);
     static void Log_SelectLevel(int level);

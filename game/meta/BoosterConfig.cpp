@@ -1,6 +1,9 @@
 #include "game/meta/BoosterConfig.h"
 
+#include "framework/core/EventCenter.h"
+#include "framework/core/GlobalContext.h"
 #include "framework/core/LsDebug.h"
+#include "framework/flight/FlightEvents.h"
 #include "framework/flight/FlightHelper.h"
 
 #include <cmath>
@@ -19,11 +22,48 @@ float PositiveFactor(const char* row, float defaultValue) {
     return defaultValue;
 }
 
+// A negative price would pay the player for every buy.
+int Cost(const char* row, int defaultValue) {
+    int value = FlightHelper::GetValue<int>(BoosterConfig::TABLE, row, BoosterConfig::COST_COLUMN, defaultValue);
+    if (value >= 0) return value;
+    Larkspan::LsDebug::LogWarningFormat("Flight", "BoosterConfig.{0} cost {1} is negative; {2} is used", row, value,
+                                        defaultValue);
+    return defaultValue;
+}
+
 }  // namespace
+
+void BoosterConfig::Initialize() {
+    Parse();
+    Larkspan::EventCenter::RegisterEvent<Larkspan::OnFlightUpdateEvent>(this, &BoosterConfig::Parse);
+}
+
+void BoosterConfig::Parse() { flightConfigTable = Larkspan::GlobalContext::Flight().GetFlightTableData(TABLE); }
+
+float BoosterConfig::SpeedUpBoostCost() const { return static_cast<float>(Cost("SpeedUpBoost", 10)); }
+float BoosterConfig::LongerTurboCost() const { return static_cast<float>(Cost("LongerTurboBoost", 20)); }
+float BoosterConfig::InvicibleCost() const { return static_cast<float>(Cost("InvicibleTimeSec", 20)); }
+
+std::vector<int> BoosterConfig::BoosterPrices() const {
+    return {static_cast<int>(SpeedUpBoostCost()), static_cast<int>(LongerTurboCost()), static_cast<int>(InvicibleCost())};
+}
+
+int BoosterConfig::GetBoosterCost(BoosterType type) const {
+    switch (type) {
+        case BoosterType::SpeedUp: return static_cast<int>(SpeedUpBoostCost());
+        case BoosterType::LongerTurbo: return static_cast<int>(LongerTurboCost());
+        case BoosterType::Invicible: return static_cast<int>(InvicibleCost());
+    }
+    return 0;
+}
 
 float BoosterConfig::SpeedUpBoost() const { return PositiveFactor("SpeedUpBoost", 1.5f); }
 float BoosterConfig::LongerTurboBoost() const { return PositiveFactor("LongerTurboBoost", 1.5f); }
+// 0 or less is a booster that ends at once; only a value that is no number at all is refused.
 float BoosterConfig::InvicibleTimeSec() const {
-    return FlightHelper::GetValue<float>(TABLE, "InvicibleTimeSec", COLUMN, 3.0f);
+    float value = FlightHelper::GetValue<float>(TABLE, "InvicibleTimeSec", COLUMN, 3.0f);
+    if (std::isfinite(value)) return value;
+    Larkspan::LsDebug::LogWarningFormat("Flight", "BoosterConfig.InvicibleTimeSec = {0} is not finite; 3 is used", value);
+    return 3.0f;
 }
 int BoosterConfig::BoostEnableLevel() const { return FlightHelper::GetValue<int>(TABLE, "BoostEnable", COLUMN, 6); }

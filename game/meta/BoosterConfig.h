@@ -1,6 +1,14 @@
 #pragma once
 
 #include "framework/core/Singleton.h"
+#include "game/core/PlayerPrefsProperties.h"
+
+#include <memory>
+#include <vector>
+
+namespace Larkspan {
+class FlightTableData;
+}
 
 // The booster tuning of the flight table "BoosterConfig", read at every use so that a new flight
 // counts from the next scene load on.
@@ -8,6 +16,12 @@ class BoosterConfig : public Larkspan::Singleton<BoosterConfig> {
 public:
     static constexpr const char* TABLE = "BoosterConfig";
     static constexpr const char* COLUMN = "value";
+    static constexpr const char* COST_COLUMN = "cost";
+
+    void Initialize() override;
+    // Takes the applied table; the values are still read at every use.
+    void Parse();
+    const std::shared_ptr<Larkspan::FlightTableData>& FlightConfigTable() const { return flightConfigTable; }
 
     // Factor of the speed-up booster on the tower's turn and the ball's fall.
     float SpeedUpBoost() const;
@@ -17,4 +31,14 @@ public:
     float InvicibleTimeSec() const;
     // Completed levels before the booster shop shows.
     int BoostEnableLevel() const;
+    // Gem prices of one unit of stock.
+    float SpeedUpBoostCost() const;
+    float LongerTurboCost() const;
+    float InvicibleCost() const;
+    // The three prices in BoosterType order.
+    std::vector<int> BoosterPrices() const;
+    // 0 for a value outside BoosterType.
+    int GetBoosterCost(BoosterType type) const;
+
+    std::shared_ptr<Larkspan::FlightTableData> flightConfigTable;
 };

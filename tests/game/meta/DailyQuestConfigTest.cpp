@@ -1,0 +1,58 @@
+#include "game/meta/DailyQuestConfig.h"
+
+#include "framework/core/GlobalContext.h"
+#include "tests/game/support/GameTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using game_testing::FlightRow;
+using Type = DailyMissionType;
+
+FlightRow Quest(int key, Type type, int requirement, int reward, Difficulty difficulty) {
+    return {DailyQuestConfig::TABLE, "pk_id=" + std::to_string(key) + ";quest_type=" + std::to_string(static_cast<int>(type)) +
+                                         ";quest_requirement=" + std::to_string(requirement) +
+                                         ";reward_amount=" + std::to_string(reward) +
+                                         ";difficulty=" + std::to_string(static_cast<int>(difficulty)) + ";"};
+}
+
+struct DailyQuestConfigTest : ::testing::Test {
+    game_testing::GameTestApp t;
+    void Start(const std::vector<FlightRow>& rows) {
+        game_testing::UseBuiltInFlight(rows);
+        Larkspan::GlobalContext::CreateGlobalContext();
+    }
+};
+
+TEST_F(DailyQuestConfigTest, TheTableIsReadByRowNumberWithItsDefaults) {
+    Start({Quest(0, Type::ReviveTimes, 3, 40, Difficulty::Hard), {DailyQuestConfig::TABLE, "pk_id=1;quest_type=9;"},
+           {DailyQuestConfig::TABLE, "pk_id=2;quest_requirement=many;"}});
+    const std::vector<DailyMissionData>& list = DailyQuestConfig::Instance().QuestDataList;
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].localizationName, "MISSION_ReviveTimes");
+    EXPECT_EQ(list[0].requirement, 3);
+    EXPECT_EQ(list[0].rewardAmount, 40);
+    EXPECT_EQ(list[0].difficulty, Difficulty::Hard);
+    EXPECT_EQ(list[1].localizationName, "MISSION_9") << "a type outside the enumeration by its digits";
+    EXPECT_EQ(list[1].rewardAmount, 100);
+    EXPECT_EQ(list[2].requirement, 0) << "a cell that is no number gives the default";
+    EXPECT_EQ(list[2].localizationName, "MISSION_CompleteLevels");
+}
+
+TEST_F(DailyQuestConfigTest, ANewFlightReplacesTheRowsAndAGapEndsNothingBeforeIt) {
+    Start({Quest(0, Type::ReviveTimes, 3, 40, Difficulty::Hard)});
+    ASSERT_EQ(DailyQuestConfig::Instance().QuestDataList.size(), 1u);
+    game_testing::ApplyDownloadedFlight(2, {Quest(0, Type::DestroyStacks, 9, 10, Difficulty::Easy),
+                                            Quest(2, Type::ComboBoostTimes, 1, 10, Difficulty::Easy)});
+    const std::vector<DailyMissionData>& list = DailyQuestConfig::Instance().QuestDataList;
+    ASSERT_EQ(list.size(), 1u) << "row 1 is missing: the row keyed 2 is past the count";
+    EXPECT_EQ(list[0].questType, Type::DestroyStacks);
+    EXPECT_NE(DailyQuestConfig::Instance().GetDataByKey(0), nullptr);
+    EXPECT_EQ(DailyQuestConfig::Instance().GetDataByKey(2), nullptr);
+}
+
+}  // namespace
