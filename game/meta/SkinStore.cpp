@@ -1,0 +1,184 @@
+#include "game/meta/SkinStore.h"
+
+#include "ads/manager/AdsManager.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/ProcessRegistry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+#include "framework/core/EventCenter.h"
+#include "game/core/GameEvents.h"
+#include "game/meta/ProgressionManager.h"
+#include "game/template/AudioController.h"
+#include "plugins/localization/LocalizationHelper.h"
+
+#include <string>
+
+using Larkspan::EventCenter;
+using Larkspan::LocalizationHelper;
+
+namespace {
+
+const bool s_Methods = [] {
+    engine::ComponentTypes::method<SkinStoreElement>("OnClick", &SkinStoreElement::OnClick);
+    engine::ComponentTypes::method<SkinStore>("OnClickRvButton", &SkinStore::OnClickRvButton);
+    engine::ComponentTypes::method<SkinStore>("OnClickUnlockButton", &SkinStore::OnClickUnlockButton);
+    engine::ComponentTypes::method<SkinStore>("OnClickBuyButton", &SkinStore::OnClickBuyButton);
+    engine::ComponentTypes::method<SkinStore>("OnClickUseButton", &SkinStore::OnClickUseButton);
+    engine::ComponentTypes::method<SkinStore>("OnExitButtonClick", &SkinStore::OnExitButtonClick);
+    return true;
+}();
+
+void Show(const engine::Handle<engine::SceneObject>& object, bool shown) {
+    if (engine::SceneObject* o = object.get()) o->setActive(shown);
+}
+
+template <class T>
+void ShowOf(const engine::Handle<T>& component, bool shown) {
+    if (T* c = component.get()) c->sceneObject().setActive(shown);
+}
+
+const engine::Color kWhite{1, 1, 1, 1};
+const engine::Color kRed{1, 0, 0, 1};
+
+}  // namespace
+
+SkinStore* SkinStore::instance = nullptr;
+namespace {
+engine::ResetOnTestReset s_Reset{"SkinStore", [] { SkinStore::instance = nullptr; }};
+}
+
+// -- Cell ----------------------------------------------------------------------------------------
+
+void SkinStoreElement::ApplySettings(std::shared_ptr<const ::ProgressionSetting> setting) {
+    StoreSetting(std::move(setting));
+    ProgressionManager* skins = ProgressionManager::Instance();
+    if (!ProgressionSetting || !skins) return;
+    if (engine::Image* icon = previewIcon.get()) icon->setSprite(ProgressionSetting->Icon);
+    const bool ready = skins->CheckReadyState(Id);
+    const bool owned = skins->CheckUnlockState(Id);
+    engine::Log::info(ProgressionSetting->NameKey + " " + (owned ? "True" : "False"));
+    Show(padLockIcon, !owned);
+    Show(unlockFrame, owned);
+    Show(ProgressingFrame, ready && !owned);
+    Show(Select, Id == skins->CurrentSelectedSkinIndex());
+    Show(usedIcon, Id == skins->CurrentUsedSkinIndex());
+}
+
+void SkinStoreElement::SelectSkin(bool active) {
+    Show(Select, active);
+    if (!active) return;
+    PlaySelectSound();
+    SkinStore* store = SkinStore::instance;
+    if (store) store->UnSelectOtherButtons(Id);
+    if (ProgressionManager* skins = ProgressionManager::Instance()) skins->SetCurrentSelectedSkinIndex(Id);
+    if (store) store->ShowSkinInfo(Id);
+}
+
+// -- Store ---------------------------------------------------------------------------------------
+
+void SkinStore::onCreate() { instance = this; }
+
+void SkinStore::onEnable() {
+    ProgressionManager* skins = ProgressionManager::Instance();
+    if (skins) skins->SetCurrentSelectedSkinIndex(skins->CurrentUsedSkinIndex());
+    const int selected = SelectedSkin();
+    SetPreviewModel(selected);
+    ShowSkinInfo(selected);
+    UpdateAllReadyState();
+}
+
+void SkinStore::onStart() {
+    Initialize();
+    EventCenter::RegisterEvent<OnSkinChangeEvent>(this, &SkinStore::RefreshStore);
+    EventCenter::RegisterEvent<OnProgressionSettingsUpdatedEvent>(this, &SkinStore::ReInitialize);
+    m_Listening = true;
+}
+
+void SkinStore::onDisable() { Orchard::AudioController::TmpOpenSoundEffect(); }
+
+void SkinStore::onDestroy() {
+    Orchard::AudioController::TmpOpenSoundEffect();
+    if (m_Listening) {
+        EventCenter::UnregisterEvent<OnSkinChangeEvent>(this, &SkinStore::RefreshStore);
+        EventCenter::UnregisterEvent<OnProgressionSettingsUpdatedEvent>(this, &SkinStore::ReInitialize);
+    }
+}
+
+void SkinStore::ReInitialize() {
+    ClearGrid(true);
+    Initialize();
+}
+
+void SkinStore::ShowSkinInfo(int id) {
+    ProgressionManager* skins = ProgressionManager::Instance();
+    if (!skins) return;
+    const ProgressionInfo info = skins->GetProgressInfo(id);
+    if (engine::Text* t = previewName.get()) t->setText(LocalizationHelper::GetText(info.NameKey));
+    if (engine::Text* t = requirementDescription.get()) {
+        t->setText(info.Requirement == UnlockRequirement::AdsCount
+                       ? LocalizationHelper::FormatText(info.RequirementDescriptionKey, {info.ProgressionText})
+                       : LocalizationHelper::FormatText(info.RequirementDescriptionKey, {info.RequirementValue}));
+    }
+    if (engine::Text* t = unlockAmountText.get())
+        t->setText(LocalizationHelper::FormatText(
+            "Unlock_Count", {skins->GetCurrentUnlockCount(), static_cast<int>(skins->orderedProgressionSettings.size())}));
+    if (engine::Text* t = progressText.get()) t->setText(info.ProgressionText);
+    if (engine::Text* t = priceText.get()) t->setText(info.PriceText);
+    if (engine::Image* bar = progressBar.get()) bar->setFillAmount(info.Progression);
+    UiActivateHandler(info);
+    SetPreviewModel(id);
+}
+
+void SkinStore::UiActivateHandler(const ProgressionInfo& info) {
+    ProgressionManager* skins = ProgressionManager::Instance();
+    if (!skins) return;
+    const int id = skins->CurrentSelectedSkinIndex();
+    ShowOf(requirementDescription, true);
+    Show(padLockIcon, true);
+    Show(priceObject, false);
+    ShowOf(rvButton, false);
+    ShowOf(unlockButton, false);
+    ShowOf(useButton, false);
+    ShowOf(buyButton, false);
+    auto setPrice = [&](bool affordable) {
+        Show(priceObject, true);
+        if (engine::Text* t = priceText.get()) t->setColor(affordable ? kWhite : kRed);
+        if (engine::Button* b = buyButton.get()) {
+            b->sceneObject().setActive(true);
+            b->setInteractable(affordable);
+        }
+    };
+    const bool ready = skins->CheckReadyState(id);
+    const bool owned = skins->CheckUnlockState(id);
+    if (ready) {
+        Show(progressObject, false);
+        ShowOf(requirementDescription, false);
+        if (owned) {
+            Show(padLockIcon, false);
+            ShowOf(useButton, id != skins->CurrentUsedSkinIndex());
+        } else if (info.Requirement == UnlockRequirement::Price) {
+            setPrice(true);
+        } else {
+            ShowOf(unlockButton, true);
+        }
+        return;
+    }
+    switch (info.Requirement) {
+        case UnlockRequirement::AdsCount:
+            if (AdsManager::IsLED()) {
+                Show(progressObject, true);
+            } else {
+                ShowOf(rvButton, true);
+                Show(progressObject, false);
+            }
+            break;
+        case UnlockRequirement::Level:
+        case UnlockRequirement::Event: Show(progressObject, false); break;
+        case UnlockRequirement::Price:
+            ShowOf(requirementDescription, false);
+            Show(progressObject, false);
+            setPrice(false);
+            break;
+        default: Show(progressObject, true); break;
+    }
+}

@@ -1,0 +1,262 @@
+#include "game/meta/SkinStoreScreens.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/meta/SkinStore.h"
+#include "game/meta/SkinStoreNew.h"
+#include "game/screens/ButtonBinding.h"
+
+#include <string>
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector2;
+
+const Color kBackdrop{0.05f, 0.07f, 0.16f, 0.97f};
+const Color kPanel{0.10f, 0.13f, 0.28f, 1};
+const Color kCell{0.16f, 0.20f, 0.38f, 1};
+const Color kWhite{1, 1, 1, 1};
+const Color kMuted{0.75f, 0.78f, 0.88f, 1};
+const Color kGold{1.0f, 0.80f, 0.22f, 1};
+const Color kGreen{0.18f, 0.78f, 0.42f, 1};
+const Color kBlue{0.25f, 0.55f, 1.0f, 1};
+const Color kGrey{0.30f, 0.32f, 0.45f, 1};
+const Color kDark{0, 0, 0, 0.5f};
+
+// Three cells of 300 with gaps of 40 fill the 1000 wide grid.
+constexpr float kCellSize = 300;
+constexpr float kCellGap = 40;
+constexpr float kButtonHeight = 160;
+
+SceneObject* Centred(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
+    SceneObject* object = SceneObject::create(name, parent);
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0.5f, 0.5f});
+    rect->setAnchorMax({0.5f, 0.5f});
+    rect->setPivot({0.5f, 0.5f});
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return object;
+}
+
+SceneObject* Stretched(const std::string& name, SceneObject* parent) {
+    SceneObject* object = SceneObject::create(name, parent);
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0, 0});
+    rect->setAnchorMax({1, 1});
+    rect->setSizeDelta({0, 0});
+    return object;
+}
+
+engine::Image* ImageOn(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::Rectangle) {
+    auto* image = object->addComponent<engine::Image>();
+    image->setColor(color);
+    if (shape != engine::Sprite::Shape::Rectangle) {
+        auto sprite = std::make_shared<engine::Sprite>();
+        sprite->name = "shape";
+        sprite->shape = shape;
+        sprite->size = object->getComponent<engine::RectTransform>()->sizeDelta();
+        sprite->cornerRadius = sprite->size.y * 0.15f;
+        image->setSprite(sprite);
+    }
+    image->setRaycastTarget(false);
+    return image;
+}
+
+engine::Text* Label(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, int fontSize, Color color,
+                    const std::string& text = {}) {
+    auto* label = Centred(name, parent, position, size)->addComponent<engine::Text>();
+    label->setText(text);
+    label->setFontSize(fontSize);
+    label->setColor(color);
+    label->setAlignment(engine::TextAnchor::MiddleCenter);
+    label->setHorizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
+    label->setRaycastTarget(false);
+    return label;
+}
+
+engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
+                           Color color, SceneObject* target, const std::string& method) {
+    SceneObject* object = Centred(name, parent, position, size);
+    engine::Image* image = ImageOn(object, color, engine::Sprite::Shape::RoundedRectangle);
+    image->setRaycastTarget(true);
+    auto* button = object->addComponent<engine::Button>();
+    button->setTargetGraphic(image);
+    if (!text.empty()) {
+        engine::Text* label = Label("Label", object, {0, 0}, size, 56, kWhite, text);
+        label->setFontStyle(engine::Text::FontStyle::Bold);
+    }
+    ButtonBinding::Bind(*button, *target, method);
+    return button;
+}
+
+SceneObject* Mark(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, Color color) {
+    SceneObject* mark = Centred(name, parent, position, size);
+    ImageOn(mark, color, engine::Sprite::Shape::RoundedRectangle);
+    return mark;
+}
+
+// The screen's frame: backdrop, title, gem balance, close button, the grid's scroll view and
+// the two templates of a row and a cell.
+struct Frame {
+    SceneObject* root = nullptr;
+    SceneObject* info = nullptr;
+    SceneObject* content = nullptr;
+    SceneObject* rowTemplate = nullptr;
+    SceneObject* cellTemplate = nullptr;
+    engine::Text* currency = nullptr;
+};
+
+Frame BuildFrame(const std::string& name, SceneObject* parent) {
+    Frame f;
+    f.root = Stretched(name, parent);
+    // Closed until the menu opens it; its components wake then.
+    f.root->setActive(false);
+    ImageOn(f.root, kBackdrop)->setRaycastTarget(true);
+    Label("Title", f.root, {0, 840}, {700, 120}, 90, kWhite, "SKINS")->setFontStyle(engine::Text::FontStyle::Bold);
+    SceneObject* wallet = Centred("Wallet", f.root, {360, 840}, {300, 100});
+    Mark("Gem", wallet, {-110, 0}, {60, 60}, kGold)->transform().setLocalEulerAngles({0, 0, 45});
+    f.currency = Label("Amount", wallet, {40, 0}, {220, 100}, 64, kGold);
+    f.info = &ImageOn(Centred("Info", f.root, {0, 330}, {1000, 880}), kPanel, engine::Sprite::Shape::RoundedRectangle)->sceneObject();
+
+    // The grid scrolls inside the lower part of the screen.
+    SceneObject* view = Centred("Grid", f.root, {0, -520}, {1000, 780});
+    auto* scroll = view->addComponent<engine::ScrollRect>();
+    scroll->setHorizontal(false);
+    SceneObject* content = SceneObject::create("Content", view);
+    auto* contentRect = content->addComponent<engine::RectTransform>();
+    contentRect->setAnchorMin({0, 1});
+    contentRect->setAnchorMax({1, 1});
+    contentRect->setPivot({0.5f, 1});
+    auto* column = content->addComponent<engine::VerticalLayoutGroup>();
+    column->setSpacing(kCellGap);
+    column->setChildControlSize(false, false);
+    scroll->setContent(contentRect);
+    f.content = content;
+
+    f.rowTemplate = SceneObject::createTemplate("Row");
+    auto* rowRect = f.rowTemplate->addComponent<engine::RectTransform>();
+    rowRect->setSizeDelta({1000, kCellSize});
+    auto* row = f.rowTemplate->addComponent<engine::HorizontalLayoutGroup>();
+    row->setSpacing(kCellGap);
+    row->setChildControlSize(false, false);
+    row->setChildAlignment(engine::TextAnchor::MiddleLeft);
+
+    f.cellTemplate = SceneObject::createTemplate("Cell");
+    auto* cellRect = f.cellTemplate->addComponent<engine::RectTransform>();
+    cellRect->setSizeDelta({kCellSize, kCellSize});
+    return f;
+}
+
+// The cell's control: the whole cell is the button that selects it.
+engine::Image* CellBody(SceneObject* cell) {
+    engine::Image* face = ImageOn(cell, kCell, engine::Sprite::Shape::RoundedRectangle);
+    face->setRaycastTarget(true);
+    auto* button = cell->addComponent<engine::Button>();
+    button->setTargetGraphic(face);
+    ButtonBinding::Bind(*button, *cell, "OnClick");
+    return ImageOn(Centred("Icon", cell, {0, 0}, {200, 200}), kWhite, engine::Sprite::Shape::Ellipse);
+}
+
+}  // namespace
+
+SkinStore* SkinStoreScreens::BuildSkinStore(SceneObject* parent) {
+    Frame f = BuildFrame("SkinStore", parent);
+    auto* store = f.root->addComponent<SkinStore>();
+
+    // Cell: icon, padlock, owned and claim frames, selection and equipped marks.
+    auto* cell = f.cellTemplate->addComponent<SkinStoreElement>();
+    cell->unlockFrame = Mark("UnlockFrame", f.cellTemplate, {0, 0}, {kCellSize, kCellSize}, {0.3f, 0.7f, 1, 0.35f});
+    cell->ProgressingFrame = Mark("ProgressingFrame", f.cellTemplate, {0, 0}, {kCellSize, kCellSize}, {0.2f, 0.9f, 0.4f, 0.45f});
+    cell->previewIcon = CellBody(f.cellTemplate);
+    cell->padLockIcon = Mark("PadLock", f.cellTemplate, {90, -90}, {80, 80}, kGrey);
+    cell->Select = Mark("Select", f.cellTemplate, {0, -135}, {220, 18}, kGold);
+    cell->usedIcon = Mark("Used", f.cellTemplate, {-100, 100}, {60, 60}, kGreen);
+
+    // Info area: name, padlock, requirement, progress, price, counter and the four buttons.
+    SceneObject* info = f.info;
+    store->previewName = Label("Name", info, {0, 370}, {900, 110}, 80, kWhite);
+    store->padLockIcon = Mark("PadLock", info, {400, 370}, {90, 90}, kGrey);
+    store->requirementDescription = Label("Requirement", info, {0, -120}, {900, 130}, 50, kMuted);
+    SceneObject* progress = Centred("Progress", info, {0, -230}, {800, 70});
+    ImageOn(Stretched("Back", progress), kDark, engine::Sprite::Shape::RoundedRectangle);
+    engine::Image* bar = ImageOn(Stretched("Bar", progress), kGreen);
+    bar->setType(engine::Image::Type::Filled);
+    bar->setFillMethod(engine::Image::FillMethod::Horizontal);
+    store->progressBar = bar;
+    store->progressText = Label("ProgressText", progress, {0, 0}, {800, 70}, 44, kWhite);
+    store->progressObject = progress;
+    SceneObject* price = Centred("Price", info, {0, -230}, {400, 80});
+    Mark("Gem", price, {-120, 0}, {50, 50}, kGold)->transform().setLocalEulerAngles({0, 0, 45});
+    store->priceText = Label("PriceText", price, {40, 0}, {260, 80}, 60, kWhite);
+    store->priceObject = price;
+    store->unlockAmountText = Label("UnlockCount", info, {0, 290}, {900, 60}, 40, kMuted);
+    const Vector2 action{0, -360};
+    const Vector2 actionSize{560, kButtonHeight};
+    store->rvButton = MakeButton("Video", info, action, actionSize, "WATCH", kBlue, f.root, "OnClickRvButton");
+    store->unlockButton = MakeButton("Unlock", info, action, actionSize, "UNLOCK", kGreen, f.root, "OnClickUnlockButton");
+    store->buyButton = MakeButton("Buy", info, action, actionSize, "BUY", kGreen, f.root, "OnClickBuyButton");
+    store->useButton = MakeButton("Use", info, action, actionSize, "USE", kGreen, f.root, "OnClickUseButton");
+    MakeButton("Close", f.root, {-420, 840}, {150, 150}, "X", kGrey, f.root, "OnExitButtonClick");
+
+    store->currentCurrencyText = f.currency;
+    store->scrollContent = f.content;
+    store->skinElementContainer = f.rowTemplate;
+    store->skinElement = f.cellTemplate;
+    return store;
+}
+
+SkinStore_new* SkinStoreScreens::BuildSkinStoreNew(SceneObject* parent) {
+    Frame f = BuildFrame("SkinStore_new", parent);
+    auto* store = f.root->addComponent<SkinStore_new>();
+
+    // Cell: base and selected frames, lock marks, icon and the equipped mark.
+    auto* cell = f.cellTemplate->addComponent<SkinStoreElement_new>();
+    cell->baseObj = Mark("Base", f.cellTemplate, {0, 0}, {kCellSize, kCellSize}, {0.3f, 0.35f, 0.6f, 0.5f});
+    cell->select = Mark("Select", f.cellTemplate, {0, 0}, {kCellSize, kCellSize}, {1.0f, 0.80f, 0.22f, 0.5f});
+    cell->previewIcon = CellBody(f.cellTemplate);
+    cell->lockedObj = Mark("Locked", f.cellTemplate, {0, 0}, {kCellSize, kCellSize}, {0, 0, 0, 0.35f});
+    cell->selectLockedObj = Mark("SelectLocked", f.cellTemplate, {0, 0}, {kCellSize, kCellSize}, {0.2f, 0.1f, 0, 0.35f});
+    cell->lockedIcon = Mark("LockIcon", f.cellTemplate, {90, -90}, {80, 80}, kGrey);
+    cell->useObj = Mark("Used", f.cellTemplate, {-100, 100}, {60, 60}, kGreen);
+
+    SceneObject* info = f.info;
+    store->previewName = Label("Name", info, {0, 370}, {900, 110}, 80, kWhite);
+    store->skinIcon = ImageOn(Centred("SkinIcon", info, {-380, 370}, {110, 110}), kWhite, engine::Sprite::Shape::Ellipse);
+    store->equippedObj = Mark("Equipped", info, {400, 370}, {90, 90}, kGreen);
+    store->lockedObj = Mark("Locked", info, {400, 370}, {90, 90}, kGrey);
+    store->adRequirementDescription = Label("AdRequirement", info, {0, -120}, {900, 130}, 50, kMuted);
+    store->progressRequirementDescription = Label("ProgressRequirement", info, {0, -120}, {900, 130}, 50, kMuted);
+    SceneObject* progress = Centred("Progress", info, {0, -230}, {800, 70});
+    ImageOn(Stretched("Back", progress), kDark, engine::Sprite::Shape::RoundedRectangle);
+    engine::Image* bar = ImageOn(Stretched("Bar", progress), kGreen);
+    bar->setType(engine::Image::Type::Filled);
+    bar->setFillMethod(engine::Image::FillMethod::Horizontal);
+    store->progressBar = bar;
+    store->progressText = Label("ProgressText", progress, {0, 0}, {800, 70}, 44, kWhite);
+    store->progressObject = progress;
+    const Vector2 action{0, -360};
+    const Vector2 actionSize{560, kButtonHeight};
+    store->rvButton = MakeButton("Video", info, action, actionSize, "", kBlue, f.root, "OnClickRvButton");
+    store->watchAdButtonText = Label("Count", &store->rvButton->sceneObject(), {0, 0}, actionSize, 56, kWhite);
+    store->buyButton = MakeButton("Buy", info, action, actionSize, "", kGreen, f.root, "OnClickBuyButton");
+    SceneObject* buy = &store->buyButton->sceneObject();
+    Mark("Gem", buy, {-120, 0}, {50, 50}, kGold)->transform().setLocalEulerAngles({0, 0, 45});
+    store->priceText = Label("PriceText", buy, {40, 0}, {300, kButtonHeight}, 60, kWhite);
+    store->useButton = MakeButton("Use", info, action, actionSize, "USE", kGreen, f.root, "OnClickUseButton");
+    MakeButton("Close", f.root, {-420, 840}, {150, 150}, "X", kGrey, f.root, "OnExitButtonClick");
+
+    store->currentCurrencyText = f.currency;
+    store->scrollContent = f.content;
+    store->skinElementContainer = f.rowTemplate;
+    store->skinElement = f.cellTemplate;
+    return store;
+}
