@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/meta/DailyMissionManager.h"
 #include "game/meta/ModelPreviewController.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/CloudSaveSelectFilePopup.h"
@@ -83,6 +84,7 @@ void BuildInit() {
 
     // Services that live for the run.
     engine::SceneObject::create("ProgressionManager")->addComponent<ProgressionManager>();
+    engine::SceneObject::create("DailyMissionManager")->addComponent<DailyMissionManager>();
     ModelPreviewController::Create();
     engine::SceneObject::create("AdsManager")->addComponent<AdsManager>();
     engine::SceneObject::create("ApplicationUserDetect")->addComponent<ApplicationUserDetect>();

@@ -1,0 +1,146 @@
+#include "game/meta/MissionPanelScreen.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/meta/MissionPanel.h"
+#include "game/screens/ButtonBinding.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector2;
+
+const Color kDim{0.0f, 0.0f, 0.05f, 0.55f};
+const Color kPanel{0.07f, 0.09f, 0.20f, 0.95f};
+const Color kRow{0.14f, 0.18f, 0.34f, 1};
+const Color kWhite{1, 1, 1, 1};
+const Color kGold{1.0f, 0.80f, 0.22f, 1};
+const Color kGreen{0.18f, 0.78f, 0.42f, 1};
+const Color kRed{0.95f, 0.32f, 0.30f, 1};
+const Color kGrey{0.30f, 0.32f, 0.45f, 1};
+
+SceneObject* Centred(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
+    SceneObject* object = SceneObject::create(name, parent);
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0.5f, 0.5f});
+    rect->setAnchorMax({0.5f, 0.5f});
+    rect->setPivot({0.5f, 0.5f});
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return object;
+}
+
+std::shared_ptr<const engine::Sprite> Shape(engine::Sprite::Shape shape, Vector2 size, float radius) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "shape";
+    sprite->shape = shape;
+    sprite->size = size;
+    sprite->cornerRadius = radius;
+    return sprite;
+}
+
+engine::Image* ImageOn(SceneObject* object, Color color, std::shared_ptr<const engine::Sprite> sprite = nullptr) {
+    auto* image = object->addComponent<engine::Image>();
+    image->setColor(color);
+    if (sprite) image->setSprite(std::move(sprite));
+    image->setRaycastTarget(false);
+    return image;
+}
+
+engine::Text* Label(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, int fontSize, Color color,
+                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
+    auto* label = Centred(name, parent, position, size)->addComponent<engine::Text>();
+    label->setFontSize(fontSize);
+    label->setColor(color);
+    label->setAlignment(alignment);
+    label->setHorizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
+    label->setRaycastTarget(false);
+    return label;
+}
+
+engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
+                           Color color, SceneObject* target, const std::string& method) {
+    SceneObject* object = Centred(name, parent, position, size);
+    engine::Image* image = ImageOn(object, color, Shape(engine::Sprite::Shape::RoundedRectangle, size, size.y * 0.5f));
+    image->setRaycastTarget(true);
+    auto* button = object->addComponent<engine::Button>();
+    button->setTargetGraphic(image);
+    Label("Label", object, {0, 0}, size, 56, kWhite)->setText(text);
+    ButtonBinding::Bind(*button, *target, method);
+    return button;
+}
+
+// Each type's icon: a disc of its own colour (the art is editor data).
+std::vector<DailyQuestIcons> TypeIcons() {
+    const std::pair<DailyMissionType, Color> colours[] = {
+        {DailyMissionType::CompleteLevels, {0.30f, 0.75f, 1.0f, 1}}, {DailyMissionType::DestroyStacks, {1.0f, 0.55f, 0.20f, 1}},
+        {DailyMissionType::ComboBoostTimes, {1.0f, 0.30f, 0.55f, 1}}, {DailyMissionType::ReviveTimes, {0.45f, 0.90f, 0.45f, 1}},
+        {DailyMissionType::PlayLiveEvent, {0.75f, 0.45f, 1.0f, 1}},  {DailyMissionType::PlayDailyChallenge, {1.0f, 0.85f, 0.25f, 1}}};
+    std::vector<DailyQuestIcons> icons;
+    for (const auto& [type, colour] : colours) {
+        icons.push_back({type, engine::Sprite::makeShape("MissionIcon", engine::Sprite::Shape::Ellipse, {120, 120}, colour)});
+    }
+    return icons;
+}
+
+}  // namespace
+
+MissionPanel* MissionPanelScreen::Build(SceneObject* parent) {
+    SceneObject* root = SceneObject::create("AchievementPanel", parent);
+    root->setActive(false);
+    auto* rect = root->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0, 0});
+    rect->setAnchorMax({1, 1});
+    rect->setSizeDelta({0, 0});
+    ImageOn(root, kDim)->setRaycastTarget(true);
+    auto* panel = root->addComponent<MissionPanel>();
+
+    SceneObject* box = Centred("Box", root, {0, 0}, {980, 1400});
+    ImageOn(box, kPanel, Shape(engine::Sprite::Shape::RoundedRectangle, {980, 1400}, 48));
+    Label("Title", box, {0, 600}, {800, 120}, 84, kWhite)->setText("DAILY MISSIONS");
+    MakeButton("Close", box, {400, 600}, {130, 130}, "X", kGrey, root, "OnclickCloseBtn");
+
+    // Four rows of 220 under the title.
+    SceneObject* list = Centred("Missions", box, {0, 60}, {900, 940});
+    auto* column = list->addComponent<engine::VerticalLayoutGroup>();
+    column->setSpacing(20);
+    column->setChildControlSize(false, false);
+    panel->missionContentTrans = list;
+
+    SceneObject* row = SceneObject::createTemplate("QuestElement");
+    row->addComponent<engine::RectTransform>()->setSizeDelta({900, 220});
+    ImageOn(row, kRow, Shape(engine::Sprite::Shape::RoundedRectangle, {900, 220}, 30));
+    auto* element = row->addComponent<QuestElement>();
+    element->typeIcon = ImageOn(Centred("TypeIcon", row, {-360, 0}, {120, 120}), kWhite);
+    element->questContent = Label("Content", row, {-20, 45}, {520, 90}, 46, kWhite, engine::TextAnchor::MiddleLeft);
+    SceneObject* bar = Centred("Progress", row, {-20, -45}, {520, 50});
+    ImageOn(bar, {0, 0, 0, 0.5f}, Shape(engine::Sprite::Shape::RoundedRectangle, {520, 50}, 25));
+    engine::Image* fill = ImageOn(Centred("Fill", bar, {0, 0}, {520, 50}), kGreen);
+    fill->setType(engine::Image::Type::Filled);
+    fill->setFillMethod(engine::Image::FillMethod::Horizontal);
+    element->progressBar = fill;
+    element->progressText = Label("ProgressText", bar, {0, 0}, {520, 50}, 36, kWhite);
+    engine::Image* reward = ImageOn(Centred("RewardIcon", row, {320, 30}, {80, 80}), kGold,
+                                    Shape(engine::Sprite::Shape::RoundedRectangle, {80, 80}, 10));
+    element->rewardIcon = reward;
+    element->rewardAmountText = Label("Reward", row, {320, -55}, {200, 70}, 48, kGold);
+    panel->elementPrefab = row;
+
+    panel->claimBtn = MakeButton("Claim", box, {0, -580}, {600, 160}, "CLAIM", kGreen, root, "OnClaimBtnClick");
+    SceneObject* dot = Centred("RedDot", &panel->claimBtn->sceneObject(), {280, 60}, {50, 50});
+    ImageOn(dot, kRed, Shape(engine::Sprite::Shape::Ellipse, {50, 50}, 0));
+    panel->claimRedDot = dot;
+
+    panel->missionIcons = TypeIcons();
+    panel->finishIcon = engine::Sprite::makeShape("Finished", engine::Sprite::Shape::Ellipse, {80, 80}, kGreen);
+    return panel;
+}
