@@ -275,7 +275,7 @@ TEST_F(WinScreenSkinUnlockerTest, ANormalWinNamesTheLevelJustWonAndMovesTheSkinB
     EXPECT_EQ(screen->GetGemText->text(), "50");
     EXPECT_TRUE(Shown(screen->normalTouchText));
     EXPECT_TRUE(Shown(screen->skinUnlocker));
-    EXPECT_EQ(Save().GetInt(LevelProgressSkinUnlocker::PROGRESS_KEY, 0), 1);
+    // The bar itself (progress, unlock, offer) is the skin unlocker's own test.
     Seconds(1.1);
     EXPECT_EQ(screen->gemAmountText->text(), "40");
 }
