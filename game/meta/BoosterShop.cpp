@@ -1,25 +1,155 @@
 #include "game/meta/BoosterShop.h"
 
-#include "game/screens/ObjectAnimation.h"
+#include "analytics/localytics/Localytics.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/loop/Time.h"
+#include "framework/core/EventCenter.h"
+#include "game/meta/BoosterConfig.h"
+#include "game/meta/GameCurrencyManager.h"
+#include "game/template/AudioController.h"
 #include "game/tower/PlayerController.h"
 
-void BoosterShop::SetBoosterState(BoosterType type, bool selected) {
-    const auto index = static_cast<std::size_t>(type);
-    if (index >= boosterState.size()) return;
-    boosterState[index] = selected;
-    if (type == BoosterType::Invicible)
-        if (PlayerController* ball = PlayerController::instance) ball->isActiveInvincible = selected;
+#include <string>
+
+using Larkspan::EventCenter;
+
+namespace {
+
+const bool s_Methods = [] {
+    engine::ComponentTypes::method<BoosterShop>("OnBoosterIconClick", &BoosterShop::OnBoosterIconClick);
+    engine::ComponentTypes::method<BoosterShop>("OnBuyBoosterClick", &BoosterShop::OnBuyBoosterClick);
+    engine::ComponentTypes::method<BoosterShop>("OnInfoBtnClick", &BoosterShop::OnInfoBtnClick);
+    return true;
+}();
+
+void Show(const engine::Handle<engine::SceneObject>& object, bool shown) {
+    if (engine::SceneObject* o = object.get()) o->setActive(shown);
+}
+
+BoosterType TypeAt(std::size_t i) { return static_cast<BoosterType>(static_cast<int>(i)); }
+
+}  // namespace
+
+// -- Shop ----------------------------------------------------------------------------------------
+
+void BoosterShop::onStart() {
+    boosterPrices = BoosterConfig::Instance().BoosterPrices();
+    EventCenter::RegisterEvent<CurrencyAmountChangeEvent>(this, &BoosterShop::OnBalanceChanged);
+    m_Listening = true;
+    Init();
+}
+
+void BoosterShop::onDestroy() {
+    if (m_Listening) EventCenter::UnregisterEvent<CurrencyAmountChangeEvent>(this, &BoosterShop::OnBalanceChanged);
+}
+
+void BoosterShop::OnBalanceChanged(CurrencyAmountChangeEvent&) { UpdatePurchaseBtns(); }
+
+void BoosterShop::Init() {
+    UpdatePriceText();
+    UpdateBoosterNumText();
+    UpdatePurchaseBtns();
+    for (const auto& mark : activedImgs) Show(mark, false);
+}
+
+void BoosterShop::UpdatePriceText() {
+    for (std::size_t i = 0; i < priceTexts.size(); ++i)
+        if (engine::Text* t = priceTexts[i].get()) t->setText(std::to_string(Price(i)));
+}
+
+void BoosterShop::UpdateBoosterNumText() {
+    for (std::size_t i = 0; i < boosterNumTexts.size(); ++i) {
+        const int stock = PlayerPrefsProperties::GetBoosterNum(TypeAt(i));
+        if (engine::Text* t = boosterNumTexts[i].get()) t->setText("x" + std::to_string(boosterState[i] ? stock - 1 : stock));
+    }
+}
+
+void BoosterShop::UpdatePurchaseBtns() {
+    const int balance = GameCurrencyManager::CurrencyAmount();
+    for (std::size_t i = 0; i < purchaseButtons.size(); ++i)
+        if (engine::Button* b = purchaseButtons[i].get()) b->setInteractable(balance >= Price(i));
+}
+
+void BoosterShop::OnBoosterIconClick(int index) {
+    if (index < 0 || index >= static_cast<int>(boosterState.size())) return;
+    const auto i = static_cast<std::size_t>(index);
+    if (boosterState[i]) {
+        boosterState[i] = false;
+        Show(activedImgs[i], false);
+    } else if (PlayerPrefsProperties::GetBoosterNum(TypeAt(i)) <= 0) {
+        Orchard::AudioController::PlayRejectBtnSound();
+        return;
+    } else {
+        Orchard::AudioController::PlayAcceptBtnSound();
+        boosterState[i] = true;
+        Show(activedImgs[i], true);
+    }
+    if (TypeAt(i) == BoosterType::Invicible)
+        if (PlayerController* ball = PlayerController::instance) ball->isActiveInvincible = boosterState[i];
+    UpdateBoosterNumText();
+}
+
+void BoosterShop::OnBuyBoosterClick(int index) {
+    if (index < 0 || index >= static_cast<int>(boosterState.size())) return;
+    const auto i = static_cast<std::size_t>(index);
+    const int balance = GameCurrencyManager::CurrencyAmount();
+    if (balance < Price(i)) {
+        Orchard::AudioController::PlayRejectBtnSound();
+    } else {
+        GameCurrencyManager::SetCurrencyAmount(balance - Price(i));
+        PlayerPrefsProperties::ChangeBoosterNum(TypeAt(i), 1);
+        Orchard::AudioController::PlayAcceptBtnSound();
+        Localytics::Log_BuyBooster(index);
+    }
+    UpdateBoosterNumText();
+}
+
+void BoosterShop::OnInfoBtnClick() {
+    Orchard::AudioController::PlayAcceptBtnSound();
+    Show(InfoPanel, true);
+}
+
+// -- HUD icons -----------------------------------------------------------------------------------
+
+void BoosterIconController::onCreate() {
+    Show(SpeedUp, false);
+    Show(turbo, false);
+    Show(invincible, false);
+    if (engine::SceneObject* icon = invincible.get()) invincibleImg = icon->getComponent<engine::Image>();
 }
 
 void BoosterIconController::ActiveBooster(BoosterType type) {
-    engine::SceneObject* icon = nullptr;
     switch (type) {
-        case BoosterType::SpeedUp: icon = SpeedUp.get(); break;
-        case BoosterType::LongerTurbo: icon = turbo.get(); break;
-        case BoosterType::Invicible: icon = invincible.get(); break;
+        case BoosterType::SpeedUp: Show(SpeedUp, true); break;
+        case BoosterType::LongerTurbo: Show(turbo, true); break;
+        case BoosterType::Invicible:
+            Show(invincible, true);
+            startRoutine(InvincibleAnimation());
+            break;
     }
-    if (!icon) return;
-    icon->setActive(true);
-    if (type == BoosterType::Invicible)
-        if (auto* pulse = icon->getComponent<ObjectAnimation>()) pulse->_enableScaleAnim = true;
+}
+
+void BoosterIconController::IconFlash() {
+    if (engine::Image* image = invincibleImg.get()) image->setColor(isFlashOut ? engine::Color{1, 1, 1, 1} : flashOutColor);
+    isFlashOut = !isFlashOut;
+}
+
+engine::Routine BoosterIconController::InvincibleAnimation() {
+    float t = BoosterConfig::Instance().InvicibleTimeSec();
+    while (t > 2) {
+        t -= engine::Time::deltaTime();
+        co_await engine::nextFrame();
+    }
+    while (t > 1) {
+        IconFlash();
+        t -= 0.2f;
+        co_await engine::waitSeconds(0.2);
+    }
+    while (t > 0) {
+        IconFlash();
+        t -= 0.1f;
+        co_await engine::waitSeconds(0.1);
+    }
+    Show(invincible, false);
 }
