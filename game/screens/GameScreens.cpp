@@ -19,6 +19,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/meta/MissionPanel.h"
+#include "game/meta/MissionPanelScreen.h"
+#include "game/meta/SkinStoreNew.h"
+#include "game/meta/SkinStoreScreens.h"
 #include "game/screens/AniamtionManager.h"
 #include "game/screens/ButtonBinding.h"
 #include "game/screens/ButtonSound.h"
@@ -677,6 +681,8 @@ UIController* GameScreens::Build(SceneObject* canvasObject) {
     hub->warningPanel = BuildWarningPanel(hubObject);
     hub->sharePanel = BuildShareCard(hubObject);
     hub->toastMessagePanel = BuildToast(hubObject);
+    hub->skinStorePanel = &SkinStoreScreens::BuildSkinStoreNew(hubObject)->sceneObject();
+    hub->AchievementPanel = &MissionPanelScreen::Build(hubObject)->sceneObject();
 
     const Templates templates = BuildTemplates();
     hub->hintPanelTemplate = templates.hint;
