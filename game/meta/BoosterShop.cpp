@@ -7,6 +7,7 @@
 #include "framework/core/EventCenter.h"
 #include "game/meta/BoosterConfig.h"
 #include "game/meta/GameCurrencyManager.h"
+#include "game/screens/ScreenParts.h"
 #include "game/template/AudioController.h"
 #include "game/tower/PlayerController.h"
 
@@ -23,9 +24,7 @@ const bool s_Methods = [] {
     return true;
 }();
 
-void Show(const engine::Handle<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.get()) o->setActive(shown);
-}
+using ScreenParts::SetShown;
 
 BoosterType TypeAt(std::size_t i) { return static_cast<BoosterType>(static_cast<int>(i)); }
 
@@ -50,7 +49,7 @@ void BoosterShop::Init() {
     UpdatePriceText();
     UpdateBoosterNumText();
     UpdatePurchaseBtns();
-    for (const auto& mark : activedImgs) Show(mark, false);
+    for (const auto& mark : activedImgs) SetShown(mark, false);
 }
 
 void BoosterShop::UpdatePriceText() {
@@ -76,14 +75,14 @@ void BoosterShop::OnBoosterIconClick(int index) {
     const auto i = static_cast<std::size_t>(index);
     if (boosterState[i]) {
         boosterState[i] = false;
-        Show(activedImgs[i], false);
+        SetShown(activedImgs[i], false);
     } else if (PlayerPrefsProperties::GetBoosterNum(TypeAt(i)) <= 0) {
         Orchard::AudioController::PlayRejectBtnSound();
         return;
     } else {
         Orchard::AudioController::PlayAcceptBtnSound();
         boosterState[i] = true;
-        Show(activedImgs[i], true);
+        SetShown(activedImgs[i], true);
     }
     if (TypeAt(i) == BoosterType::Invicible)
         if (PlayerController* ball = PlayerController::instance) ball->isActiveInvincible = boosterState[i];
@@ -107,24 +106,24 @@ void BoosterShop::OnBuyBoosterClick(int index) {
 
 void BoosterShop::OnInfoBtnClick() {
     Orchard::AudioController::PlayAcceptBtnSound();
-    Show(InfoPanel, true);
+    SetShown(InfoPanel, true);
 }
 
 // -- HUD icons -----------------------------------------------------------------------------------
 
 void BoosterIconController::onCreate() {
-    Show(SpeedUp, false);
-    Show(turbo, false);
-    Show(invincible, false);
+    SetShown(SpeedUp, false);
+    SetShown(turbo, false);
+    SetShown(invincible, false);
     if (engine::SceneObject* icon = invincible.get()) invincibleImg = icon->getComponent<engine::Image>();
 }
 
 void BoosterIconController::ActiveBooster(BoosterType type) {
     switch (type) {
-        case BoosterType::SpeedUp: Show(SpeedUp, true); break;
-        case BoosterType::LongerTurbo: Show(turbo, true); break;
+        case BoosterType::SpeedUp: SetShown(SpeedUp, true); break;
+        case BoosterType::LongerTurbo: SetShown(turbo, true); break;
         case BoosterType::Invicible:
-            Show(invincible, true);
+            SetShown(invincible, true);
             startRoutine(InvincibleAnimation());
             break;
     }
@@ -151,5 +150,5 @@ engine::Routine BoosterIconController::InvincibleAnimation() {
         t -= 0.1f;
         co_await engine::waitSeconds(0.1);
     }
-    Show(invincible, false);
+    SetShown(invincible, false);
 }

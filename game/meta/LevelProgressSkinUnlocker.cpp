@@ -15,6 +15,7 @@
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/UnlockPopup.h"
 #include "game/screens/WinScreenSkinUnlocker.h"
+#include "game/screens/ScreenParts.h"
 #include "game/template/AudioController.h"
 #include "game/tower/GameController.h"
 #include "plugins/localization/LocalizationHelper.h"
@@ -28,10 +29,7 @@ using Larkspan::LocalizationHelper;
 
 namespace {
 
-template <class T>
-void ShowOf(const engine::Handle<T>& component, bool shown) {
-    if (T* c = component.get()) c->sceneObject().setActive(shown);
-}
+using ScreenParts::SetShownOf;
 
 // Single precision, nearest whole number, halves to the even neighbour.
 int RoundHalfEven(float value) { return static_cast<int>(std::nearbyint(value)); }
@@ -91,8 +89,8 @@ void LevelProgressSkinUnlocker::SetVisible(bool visible) {
 void LevelProgressSkinUnlocker::OnLevelClear(int progressAddAmount) {
     if (!sceneObject().activeSelf()) sceneObject().setActive(true);
     SetVisible(true);
-    ShowOf(speedUpButton, false);
-    ShowOf(skinOfferButton, false);
+    SetShownOf(speedUpButton, false);
+    SetShownOf(skinOfferButton, false);
     ProgressionManager* skins = ProgressionManager::Instance();
     if (!skins) return;
     skinInfo = skins->GetNextLevelProgressionKey(skinKey);
@@ -113,7 +111,7 @@ void LevelProgressSkinUnlocker::SetSkinImage() {
 }
 
 void LevelProgressSkinUnlocker::SkinProgressSet(int n) {
-    if (engine::Internet::isReachable()) ShowOf(speedUpButton, true);
+    if (engine::Internet::isReachable()) SetShownOf(speedUpButton, true);
     AdsManager* ads = AdsManager::instance();
     if (engine::Button* b = speedUpButton.get()) b->setInteractable(ads && ads->IsRVAvailable());
     for (const auto& mark : rvIcons)
@@ -139,7 +137,7 @@ void LevelProgressSkinUnlocker::ProgressLevelLockSkin(int n) {
             skins->UnlockSkin(skinKey);
         }
         PlayerPrefsProperties::SetCurrentLevelLockSkinProgress(0);
-        ShowOf(speedUpButton, false);
+        SetShownOf(speedUpButton, false);
     }
     animCoro = startRoutine(BarAnimation(unlocked));
 }
@@ -192,7 +190,7 @@ void LevelProgressSkinUnlocker::OnSpeedUpButtonClick() {
             LevelProgressSkinUnlocker* widget = self.get();
             if (!watched || !widget) return;
             widget->ProgressLevelLockSkin(1);
-            ShowOf(widget->speedUpButton, false);
+            SetShownOf(widget->speedUpButton, false);
         },
         [self] {
             LevelProgressSkinUnlocker* widget = self.get();
@@ -240,10 +238,10 @@ void LevelProgressSkinUnlocker::SkinOfferSet() {
     const int d = engine::Random::range(0, 100);
     discountAmount = d < 30 ? 0.1f : d < 70 ? 0.25f : d < 90 ? 0.5f : 0.75f;
     SetSkinImage();
-    ShowOf(progressText, false);
+    SetShownOf(progressText, false);
     const ProgressionSetting* setting = skins->GetProgressionSetting(skinKey);
     if (engine::Text* t = skinNameText.get()) t->setText(setting ? LocalizationHelper::GetText(setting->NameKey) : std::string());
-    ShowOf(skinOfferButton, true);
+    SetShownOf(skinOfferButton, true);
     for (const auto& mark : rvIcons)
         if (engine::SceneObject* o = mark.get()) o->setActive(true);
     const engine::Parsed<std::int32_t> price = engine::parseInt32(skinInfo->PriceText);
@@ -276,7 +274,7 @@ void LevelProgressSkinUnlocker::OnDiscountPurchaseButtonClick() {
             LevelProgressSkinUnlocker* widget = self.get();
             if (!bought || !widget) return;
             if (ProgressionManager* manager = ProgressionManager::Instance()) manager->UpdateAllReadyState();
-            ShowOf(widget->skinOfferButton, false);
+            SetShownOf(widget->skinOfferButton, false);
             if (ModelPreviewController* preview = ModelPreviewController::instance()) preview->ChangeModel(id);
             if (UnlockPopup* popup = widget->unlockPopup.get()) popup->ShowUnlockPopup(id, nullptr);
         },

@@ -7,8 +7,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/meta/MetaWidgets.h"
 #include "game/meta/MissionPanel.h"
-#include "game/screens/ButtonBinding.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +18,11 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
+using MetaWidgets::Centred;
+using MetaWidgets::ImageOn;
+using MetaWidgets::Label;
+using MetaWidgets::MakeButton;
+using MetaWidgets::Mark;
 
 const Color kDim{0.0f, 0.0f, 0.05f, 0.55f};
 const Color kPanel{0.07f, 0.09f, 0.20f, 0.95f};
@@ -27,57 +32,6 @@ const Color kGold{1.0f, 0.80f, 0.22f, 1};
 const Color kGreen{0.18f, 0.78f, 0.42f, 1};
 const Color kRed{0.95f, 0.32f, 0.30f, 1};
 const Color kGrey{0.30f, 0.32f, 0.45f, 1};
-
-SceneObject* Centred(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
-    SceneObject* object = SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0.5f, 0.5f});
-    rect->setAnchorMax({0.5f, 0.5f});
-    rect->setPivot({0.5f, 0.5f});
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
-    return object;
-}
-
-std::shared_ptr<const engine::Sprite> Shape(engine::Sprite::Shape shape, Vector2 size, float radius) {
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->name = "shape";
-    sprite->shape = shape;
-    sprite->size = size;
-    sprite->cornerRadius = radius;
-    return sprite;
-}
-
-engine::Image* ImageOn(SceneObject* object, Color color, std::shared_ptr<const engine::Sprite> sprite = nullptr) {
-    auto* image = object->addComponent<engine::Image>();
-    image->setColor(color);
-    if (sprite) image->setSprite(std::move(sprite));
-    image->setRaycastTarget(false);
-    return image;
-}
-
-engine::Text* Label(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, int fontSize, Color color,
-                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
-    auto* label = Centred(name, parent, position, size)->addComponent<engine::Text>();
-    label->setFontSize(fontSize);
-    label->setColor(color);
-    label->setAlignment(alignment);
-    label->setHorizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
-    label->setRaycastTarget(false);
-    return label;
-}
-
-engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
-                           Color color, SceneObject* target, const std::string& method) {
-    SceneObject* object = Centred(name, parent, position, size);
-    engine::Image* image = ImageOn(object, color, Shape(engine::Sprite::Shape::RoundedRectangle, size, size.y * 0.5f));
-    image->setRaycastTarget(true);
-    auto* button = object->addComponent<engine::Button>();
-    button->setTargetGraphic(image);
-    Label("Label", object, {0, 0}, size, 56, kWhite)->setText(text);
-    ButtonBinding::Bind(*button, *target, method);
-    return button;
-}
 
 // Each type's icon: a disc of its own colour (the art is editor data).
 std::vector<DailyQuestIcons> TypeIcons() {
@@ -105,8 +59,8 @@ MissionPanel* MissionPanelScreen::Build(SceneObject* parent) {
     auto* panel = root->addComponent<MissionPanel>();
 
     SceneObject* box = Centred("Box", root, {0, 0}, {980, 1400});
-    ImageOn(box, kPanel, Shape(engine::Sprite::Shape::RoundedRectangle, {980, 1400}, 48));
-    Label("Title", box, {0, 600}, {800, 120}, 84, kWhite)->setText("DAILY MISSIONS");
+    ImageOn(box, kPanel, engine::Sprite::Shape::RoundedRectangle);
+    Label("Title", box, {0, 600}, {800, 120}, 84, kWhite, "DAILY MISSIONS");
     MakeButton("Close", box, {400, 600}, {130, 130}, "X", kGrey, root, "OnclickCloseBtn");
 
     // Four rows of 220 under the title.
@@ -118,27 +72,25 @@ MissionPanel* MissionPanelScreen::Build(SceneObject* parent) {
 
     SceneObject* row = SceneObject::createTemplate("QuestElement");
     row->addComponent<engine::RectTransform>()->setSizeDelta({900, 220});
-    ImageOn(row, kRow, Shape(engine::Sprite::Shape::RoundedRectangle, {900, 220}, 30));
+    ImageOn(row, kRow, engine::Sprite::Shape::RoundedRectangle);
     auto* element = row->addComponent<QuestElement>();
     element->typeIcon = ImageOn(Centred("TypeIcon", row, {-360, 0}, {120, 120}), kWhite);
-    element->questContent = Label("Content", row, {-20, 45}, {520, 90}, 46, kWhite, engine::TextAnchor::MiddleLeft);
+    element->questContent = Label("Content", row, {-20, 45}, {520, 90}, 46, kWhite, "", engine::TextAnchor::MiddleLeft);
     SceneObject* bar = Centred("Progress", row, {-20, -45}, {520, 50});
-    ImageOn(bar, {0, 0, 0, 0.5f}, Shape(engine::Sprite::Shape::RoundedRectangle, {520, 50}, 25));
+    ImageOn(bar, {0, 0, 0, 0.5f}, engine::Sprite::Shape::RoundedRectangle);
     engine::Image* fill = ImageOn(Centred("Fill", bar, {0, 0}, {520, 50}), kGreen);
     fill->setType(engine::Image::Type::Filled);
     fill->setFillMethod(engine::Image::FillMethod::Horizontal);
     element->progressBar = fill;
     element->progressText = Label("ProgressText", bar, {0, 0}, {520, 50}, 36, kWhite);
     engine::Image* reward = ImageOn(Centred("RewardIcon", row, {320, 30}, {80, 80}), kGold,
-                                    Shape(engine::Sprite::Shape::RoundedRectangle, {80, 80}, 10));
+                                    engine::Sprite::Shape::RoundedRectangle);
     element->rewardIcon = reward;
     element->rewardAmountText = Label("Reward", row, {320, -55}, {200, 70}, 48, kGold);
     panel->elementPrefab = row;
 
     panel->claimBtn = MakeButton("Claim", box, {0, -580}, {600, 160}, "CLAIM", kGreen, root, "OnClaimBtnClick");
-    SceneObject* dot = Centred("RedDot", &panel->claimBtn->sceneObject(), {280, 60}, {50, 50});
-    ImageOn(dot, kRed, Shape(engine::Sprite::Shape::Ellipse, {50, 50}, 0));
-    panel->claimRedDot = dot;
+    panel->claimRedDot = Mark("RedDot", &panel->claimBtn->sceneObject(), {280, 60}, {50, 50}, kRed, engine::Sprite::Shape::Ellipse);
 
     panel->missionIcons = TypeIcons();
     panel->finishIcon = engine::Sprite::makeShape("Finished", engine::Sprite::Shape::Ellipse, {80, 80}, kGreen);

@@ -8,6 +8,7 @@
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/ProgressionManager.h"
+#include "game/screens/ScreenParts.h"
 #include "game/template/AudioController.h"
 #include "plugins/localization/LocalizationHelper.h"
 
@@ -28,14 +29,8 @@ const bool s_Methods = [] {
     return true;
 }();
 
-void Show(const engine::Handle<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.get()) o->setActive(shown);
-}
-
-template <class T>
-void ShowOf(const engine::Handle<T>& component, bool shown) {
-    if (T* c = component.get()) c->sceneObject().setActive(shown);
-}
+using ScreenParts::SetShown;
+using ScreenParts::SetShownOf;
 
 const engine::Color kWhite{1, 1, 1, 1};
 const engine::Color kRed{1, 0, 0, 1};
@@ -57,15 +52,15 @@ void SkinStoreElement::ApplySettings(std::shared_ptr<const ::ProgressionSetting>
     const bool ready = skins->CheckReadyState(Id);
     const bool owned = skins->CheckUnlockState(Id);
     engine::Log::info(ProgressionSetting->NameKey + " " + (owned ? "True" : "False"));
-    Show(padLockIcon, !owned);
-    Show(unlockFrame, owned);
-    Show(ProgressingFrame, ready && !owned);
-    Show(Select, Id == skins->CurrentSelectedSkinIndex());
-    Show(usedIcon, Id == skins->CurrentUsedSkinIndex());
+    SetShown(padLockIcon, !owned);
+    SetShown(unlockFrame, owned);
+    SetShown(ProgressingFrame, ready && !owned);
+    SetShown(Select, Id == skins->CurrentSelectedSkinIndex());
+    SetShown(usedIcon, Id == skins->CurrentUsedSkinIndex());
 }
 
 void SkinStoreElement::SelectSkin(bool active) {
-    Show(Select, active);
+    SetShown(Select, active);
     if (!active) return;
     PlaySelectSound();
     SkinStore* store = SkinStore::instance;
@@ -133,15 +128,15 @@ void SkinStore::UiActivateHandler(const ProgressionInfo& info) {
     ProgressionManager* skins = ProgressionManager::Instance();
     if (!skins) return;
     const int id = skins->CurrentSelectedSkinIndex();
-    ShowOf(requirementDescription, true);
-    Show(padLockIcon, true);
-    Show(priceObject, false);
-    ShowOf(rvButton, false);
-    ShowOf(unlockButton, false);
-    ShowOf(useButton, false);
-    ShowOf(buyButton, false);
+    SetShownOf(requirementDescription, true);
+    SetShown(padLockIcon, true);
+    SetShown(priceObject, false);
+    SetShownOf(rvButton, false);
+    SetShownOf(unlockButton, false);
+    SetShownOf(useButton, false);
+    SetShownOf(buyButton, false);
     auto setPrice = [&](bool affordable) {
-        Show(priceObject, true);
+        SetShown(priceObject, true);
         if (engine::Text* t = priceText.get()) t->setColor(affordable ? kWhite : kRed);
         if (engine::Button* b = buyButton.get()) {
             b->sceneObject().setActive(true);
@@ -151,34 +146,34 @@ void SkinStore::UiActivateHandler(const ProgressionInfo& info) {
     const bool ready = skins->CheckReadyState(id);
     const bool owned = skins->CheckUnlockState(id);
     if (ready) {
-        Show(progressObject, false);
-        ShowOf(requirementDescription, false);
+        SetShown(progressObject, false);
+        SetShownOf(requirementDescription, false);
         if (owned) {
-            Show(padLockIcon, false);
-            ShowOf(useButton, id != skins->CurrentUsedSkinIndex());
+            SetShown(padLockIcon, false);
+            SetShownOf(useButton, id != skins->CurrentUsedSkinIndex());
         } else if (info.Requirement == UnlockRequirement::Price) {
             setPrice(true);
         } else {
-            ShowOf(unlockButton, true);
+            SetShownOf(unlockButton, true);
         }
         return;
     }
     switch (info.Requirement) {
         case UnlockRequirement::AdsCount:
             if (AdsManager::IsLED()) {
-                Show(progressObject, true);
+                SetShown(progressObject, true);
             } else {
-                ShowOf(rvButton, true);
-                Show(progressObject, false);
+                SetShownOf(rvButton, true);
+                SetShown(progressObject, false);
             }
             break;
         case UnlockRequirement::Level:
-        case UnlockRequirement::Event: Show(progressObject, false); break;
+        case UnlockRequirement::Event: SetShown(progressObject, false); break;
         case UnlockRequirement::Price:
-            ShowOf(requirementDescription, false);
-            Show(progressObject, false);
+            SetShownOf(requirementDescription, false);
+            SetShown(progressObject, false);
             setPrice(false);
             break;
-        default: Show(progressObject, true); break;
+        default: SetShown(progressObject, true); break;
     }
 }

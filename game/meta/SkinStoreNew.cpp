@@ -9,6 +9,7 @@
 #include "framework/save/SaveDataHelper.h"
 #include "game/meta/GameCurrencyManager.h"
 #include "game/meta/ProgressionManager.h"
+#include "game/screens/ScreenParts.h"
 #include "game/template/AudioController.h"
 #include "plugins/localization/LocalizationHelper.h"
 
@@ -29,14 +30,8 @@ const bool s_Methods = [] {
     return true;
 }();
 
-void Show(const engine::Handle<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.get()) o->setActive(shown);
-}
-
-template <class T>
-void ShowOf(const engine::Handle<T>& component, bool shown) {
-    if (T* c = component.get()) c->sceneObject().setActive(shown);
-}
+using ScreenParts::SetShown;
+using ScreenParts::SetShownOf;
 
 // A price text read as a whole number; anything else is no price the balance can cover.
 bool ParsePrice(const std::string& text, int& price) {
@@ -62,18 +57,18 @@ void SkinStoreElement_new::ApplySettings(std::shared_ptr<const ::ProgressionSett
     if (engine::Image* icon = previewIcon.get()) icon->setSprite(ProgressionSetting->Icon);
     const bool owned = skins->CheckUnlockState(Id);
     const bool selected = Id == skins->CurrentSelectedSkinIndex();
-    Show(lockedObj, !owned);
-    Show(selectLockedObj, !owned);
-    Show(lockedIcon, !owned);
-    Show(baseObj, !selected);
-    Show(select, selected);
-    Show(useObj, Id == skins->CurrentUsedSkinIndex());
+    SetShown(lockedObj, !owned);
+    SetShown(selectLockedObj, !owned);
+    SetShown(lockedIcon, !owned);
+    SetShown(baseObj, !selected);
+    SetShown(select, selected);
+    SetShown(useObj, Id == skins->CurrentUsedSkinIndex());
     sceneObject().transform().setLocalScale(selected ? enlargedScale : engine::Vector3{1, 1, 1});
 }
 
 void SkinStoreElement_new::SelectSkin(bool active) {
-    Show(select, active);
-    Show(baseObj, !active);
+    SetShown(select, active);
+    SetShown(baseObj, !active);
     if (!active) {
         sceneObject().transform().setLocalScale({1, 1, 1});
         return;
@@ -146,12 +141,12 @@ void SkinStore_new::UiActivateHandler(const ProgressionInfo& info) {
     ProgressionManager* skins = ProgressionManager::Instance();
     if (!skins) return;
     const int id = skins->CurrentSelectedSkinIndex();
-    ShowOf(adRequirementDescription, false);
-    Show(lockedObj, false);
-    Show(equippedObj, false);
-    ShowOf(rvButton, false);
-    ShowOf(useButton, false);
-    ShowOf(buyButton, false);
+    SetShownOf(adRequirementDescription, false);
+    SetShown(lockedObj, false);
+    SetShown(equippedObj, false);
+    SetShownOf(rvButton, false);
+    SetShownOf(useButton, false);
+    SetShownOf(buyButton, false);
     auto showBuy = [&](bool enabled) {
         if (engine::Button* b = buyButton.get()) {
             b->sceneObject().setActive(true);
@@ -159,11 +154,11 @@ void SkinStore_new::UiActivateHandler(const ProgressionInfo& info) {
         }
     };
     if (skins->CheckReadyState(id)) {
-        Show(progressObject, false);
+        SetShown(progressObject, false);
         if (skins->CheckUnlockState(id)) {
             const bool equipped = id == skins->CurrentUsedSkinIndex();
-            ShowOf(useButton, !equipped);
-            Show(equippedObj, equipped);
+            SetShownOf(useButton, !equipped);
+            SetShown(equippedObj, equipped);
         } else {
             int price = 0;
             showBuy(ParsePrice(info.PriceText, price) && GameCurrencyManager::CurrencyAmount() >= price);
@@ -173,21 +168,21 @@ void SkinStore_new::UiActivateHandler(const ProgressionInfo& info) {
     switch (info.Requirement) {
         case UnlockRequirement::AdsCount:
             if (AdsManager::IsLED()) {
-                Show(progressObject, true);
+                SetShown(progressObject, true);
             } else {
-                ShowOf(rvButton, true);
-                Show(progressObject, false);
-                ShowOf(adRequirementDescription, true);
+                SetShownOf(rvButton, true);
+                SetShown(progressObject, false);
+                SetShownOf(adRequirementDescription, true);
             }
             break;
         case UnlockRequirement::Price:
             showBuy(true);
-            Show(progressObject, false);
+            SetShown(progressObject, false);
             break;
         case UnlockRequirement::Event:
-            Show(progressObject, false);
-            Show(lockedObj, true);
+            SetShown(progressObject, false);
+            SetShown(lockedObj, true);
             break;
-        default: Show(progressObject, true); break;
+        default: SetShown(progressObject, true); break;
     }
 }

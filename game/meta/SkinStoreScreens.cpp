@@ -9,8 +9,8 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/meta/SkinStore.h"
+#include "game/meta/MetaWidgets.h"
 #include "game/meta/SkinStoreNew.h"
-#include "game/screens/ButtonBinding.h"
 
 #include <string>
 
@@ -19,6 +19,12 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
+using MetaWidgets::Centred;
+using MetaWidgets::ImageOn;
+using MetaWidgets::Label;
+using MetaWidgets::MakeButton;
+using MetaWidgets::Mark;
+using MetaWidgets::Stretched;
 
 const Color kBackdrop{0.05f, 0.07f, 0.16f, 0.97f};
 const Color kPanel{0.10f, 0.13f, 0.28f, 1};
@@ -35,74 +41,6 @@ const Color kDark{0, 0, 0, 0.5f};
 constexpr float kCellSize = 300;
 constexpr float kCellGap = 40;
 constexpr float kButtonHeight = 160;
-
-SceneObject* Centred(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
-    SceneObject* object = SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0.5f, 0.5f});
-    rect->setAnchorMax({0.5f, 0.5f});
-    rect->setPivot({0.5f, 0.5f});
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
-    return object;
-}
-
-SceneObject* Stretched(const std::string& name, SceneObject* parent) {
-    SceneObject* object = SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0, 0});
-    rect->setAnchorMax({1, 1});
-    rect->setSizeDelta({0, 0});
-    return object;
-}
-
-engine::Image* ImageOn(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::Rectangle) {
-    auto* image = object->addComponent<engine::Image>();
-    image->setColor(color);
-    if (shape != engine::Sprite::Shape::Rectangle) {
-        auto sprite = std::make_shared<engine::Sprite>();
-        sprite->name = "shape";
-        sprite->shape = shape;
-        sprite->size = object->getComponent<engine::RectTransform>()->sizeDelta();
-        sprite->cornerRadius = sprite->size.y * 0.15f;
-        image->setSprite(sprite);
-    }
-    image->setRaycastTarget(false);
-    return image;
-}
-
-engine::Text* Label(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, int fontSize, Color color,
-                    const std::string& text = {}) {
-    auto* label = Centred(name, parent, position, size)->addComponent<engine::Text>();
-    label->setText(text);
-    label->setFontSize(fontSize);
-    label->setColor(color);
-    label->setAlignment(engine::TextAnchor::MiddleCenter);
-    label->setHorizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
-    label->setRaycastTarget(false);
-    return label;
-}
-
-engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
-                           Color color, SceneObject* target, const std::string& method) {
-    SceneObject* object = Centred(name, parent, position, size);
-    engine::Image* image = ImageOn(object, color, engine::Sprite::Shape::RoundedRectangle);
-    image->setRaycastTarget(true);
-    auto* button = object->addComponent<engine::Button>();
-    button->setTargetGraphic(image);
-    if (!text.empty()) {
-        engine::Text* label = Label("Label", object, {0, 0}, size, 56, kWhite, text);
-        label->setFontStyle(engine::Text::FontStyle::Bold);
-    }
-    ButtonBinding::Bind(*button, *target, method);
-    return button;
-}
-
-SceneObject* Mark(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, Color color) {
-    SceneObject* mark = Centred(name, parent, position, size);
-    ImageOn(mark, color, engine::Sprite::Shape::RoundedRectangle);
-    return mark;
-}
 
 // The screen's frame: backdrop, title, gem balance, close button, the grid's scroll view and
 // the two templates of a row and a cell.
