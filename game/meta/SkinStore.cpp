@@ -19,15 +19,7 @@ using Larkspan::LocalizationHelper;
 
 namespace {
 
-const bool s_Methods = [] {
-    engine::ComponentTypes::method<SkinStoreElement>("OnClick", &SkinStoreElement::OnClick);
-    engine::ComponentTypes::method<SkinStore>("OnClickRvButton", &SkinStore::OnClickRvButton);
-    engine::ComponentTypes::method<SkinStore>("OnClickUnlockButton", &SkinStore::OnClickUnlockButton);
-    engine::ComponentTypes::method<SkinStore>("OnClickBuyButton", &SkinStore::OnClickBuyButton);
-    engine::ComponentTypes::method<SkinStore>("OnClickUseButton", &SkinStore::OnClickUseButton);
-    engine::ComponentTypes::method<SkinStore>("OnExitButtonClick", &SkinStore::OnExitButtonClick);
-    return true;
-}();
+const bool s_Methods = RegisterSkinStoreMethods<SkinStore, SkinStoreElement>();
 
 using ScreenParts::SetShown;
 using ScreenParts::SetShownOf;

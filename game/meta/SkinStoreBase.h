@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentType.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -30,6 +31,18 @@ protected:
     // The UI-open clip of the game's audio settings, as a button plays it.
     static void PlaySelectSound();
 };
+
+// Registers the handlers a store's buttons and cells call by name.
+template <class Store, class Cell>
+bool RegisterSkinStoreMethods() {
+    engine::ComponentTypes::method<Cell>("OnClick", &Cell::OnClick);
+    engine::ComponentTypes::method<Store>("OnClickRvButton", &Store::OnClickRvButton);
+    engine::ComponentTypes::method<Store>("OnClickUnlockButton", &Store::OnClickUnlockButton);
+    engine::ComponentTypes::method<Store>("OnClickBuyButton", &Store::OnClickBuyButton);
+    engine::ComponentTypes::method<Store>("OnClickUseButton", &Store::OnClickUseButton);
+    engine::ComponentTypes::method<Store>("OnExitButtonClick", &Store::OnExitButtonClick);
+    return true;
+}
 
 // What the two skin stores share: the grid of three cells a row with its four-group order, the
 // selection, the rewarded video of ad-count skins, unlock, buy, equip and close. The stores hold

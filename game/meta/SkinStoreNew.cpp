@@ -20,15 +20,7 @@ using Larkspan::LocalizationHelper;
 
 namespace {
 
-const bool s_Methods = [] {
-    engine::ComponentTypes::method<SkinStoreElement_new>("OnClick", &SkinStoreElement_new::OnClick);
-    engine::ComponentTypes::method<SkinStore_new>("OnClickRvButton", &SkinStore_new::OnClickRvButton);
-    engine::ComponentTypes::method<SkinStore_new>("OnClickUnlockButton", &SkinStore_new::OnClickUnlockButton);
-    engine::ComponentTypes::method<SkinStore_new>("OnClickBuyButton", &SkinStore_new::OnClickBuyButton);
-    engine::ComponentTypes::method<SkinStore_new>("OnClickUseButton", &SkinStore_new::OnClickUseButton);
-    engine::ComponentTypes::method<SkinStore_new>("OnExitButtonClick", &SkinStore_new::OnExitButtonClick);
-    return true;
-}();
+const bool s_Methods = RegisterSkinStoreMethods<SkinStore_new, SkinStoreElement_new>();
 
 using ScreenParts::SetShown;
 using ScreenParts::SetShownOf;

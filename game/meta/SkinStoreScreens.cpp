@@ -104,11 +104,31 @@ engine::Image* CellBody(SceneObject* cell) {
     return ImageOn(Centred("Icon", cell, {0, 0}, {200, 200}), kWhite, engine::Sprite::Shape::Ellipse);
 }
 
+// What both stores hold the same way: the name, the progress group, the gem balance, the grid
+// and its templates, and the close button.
+void WireCommon(const Frame& f, SkinStoreBase& store) {
+    store.previewName = Label("Name", f.info, {0, 370}, {900, 110}, 80, kWhite);
+    SceneObject* progress = Centred("Progress", f.info, {0, -230}, {800, 70});
+    ImageOn(Stretched("Back", progress), kDark, engine::Sprite::Shape::RoundedRectangle);
+    engine::Image* bar = ImageOn(Stretched("Bar", progress), kGreen);
+    bar->setType(engine::Image::Type::Filled);
+    bar->setFillMethod(engine::Image::FillMethod::Horizontal);
+    store.progressBar = bar;
+    store.progressText = Label("ProgressText", progress, {0, 0}, {800, 70}, 44, kWhite);
+    store.progressObject = progress;
+    MakeButton("Close", f.root, {-420, 840}, {150, 150}, "X", kGrey, f.root, "OnExitButtonClick");
+    store.currentCurrencyText = f.currency;
+    store.scrollContent = f.content;
+    store.skinElementContainer = f.rowTemplate;
+    store.skinElement = f.cellTemplate;
+}
+
 }  // namespace
 
 SkinStore* SkinStoreScreens::BuildSkinStore(SceneObject* parent) {
     Frame f = BuildFrame("SkinStore", parent);
     auto* store = f.root->addComponent<SkinStore>();
+    WireCommon(f, *store);
 
     // Cell: icon, padlock, owned and claim frames, selection and equipped marks.
     auto* cell = f.cellTemplate->addComponent<SkinStoreElement>();
@@ -121,17 +141,8 @@ SkinStore* SkinStoreScreens::BuildSkinStore(SceneObject* parent) {
 
     // Info area: name, padlock, requirement, progress, price, counter and the four buttons.
     SceneObject* info = f.info;
-    store->previewName = Label("Name", info, {0, 370}, {900, 110}, 80, kWhite);
     store->padLockIcon = Mark("PadLock", info, {400, 370}, {90, 90}, kGrey);
     store->requirementDescription = Label("Requirement", info, {0, -120}, {900, 130}, 50, kMuted);
-    SceneObject* progress = Centred("Progress", info, {0, -230}, {800, 70});
-    ImageOn(Stretched("Back", progress), kDark, engine::Sprite::Shape::RoundedRectangle);
-    engine::Image* bar = ImageOn(Stretched("Bar", progress), kGreen);
-    bar->setType(engine::Image::Type::Filled);
-    bar->setFillMethod(engine::Image::FillMethod::Horizontal);
-    store->progressBar = bar;
-    store->progressText = Label("ProgressText", progress, {0, 0}, {800, 70}, 44, kWhite);
-    store->progressObject = progress;
     SceneObject* price = Centred("Price", info, {0, -230}, {400, 80});
     Mark("Gem", price, {-120, 0}, {50, 50}, kGold)->transform().setLocalEulerAngles({0, 0, 45});
     store->priceText = Label("PriceText", price, {40, 0}, {260, 80}, 60, kWhite);
@@ -143,18 +154,13 @@ SkinStore* SkinStoreScreens::BuildSkinStore(SceneObject* parent) {
     store->unlockButton = MakeButton("Unlock", info, action, actionSize, "UNLOCK", kGreen, f.root, "OnClickUnlockButton");
     store->buyButton = MakeButton("Buy", info, action, actionSize, "BUY", kGreen, f.root, "OnClickBuyButton");
     store->useButton = MakeButton("Use", info, action, actionSize, "USE", kGreen, f.root, "OnClickUseButton");
-    MakeButton("Close", f.root, {-420, 840}, {150, 150}, "X", kGrey, f.root, "OnExitButtonClick");
-
-    store->currentCurrencyText = f.currency;
-    store->scrollContent = f.content;
-    store->skinElementContainer = f.rowTemplate;
-    store->skinElement = f.cellTemplate;
     return store;
 }
 
 SkinStore_new* SkinStoreScreens::BuildSkinStoreNew(SceneObject* parent) {
     Frame f = BuildFrame("SkinStore_new", parent);
     auto* store = f.root->addComponent<SkinStore_new>();
+    WireCommon(f, *store);
 
     // Cell: base and selected frames, lock marks, icon and the equipped mark.
     auto* cell = f.cellTemplate->addComponent<SkinStoreElement_new>();
@@ -167,20 +173,11 @@ SkinStore_new* SkinStoreScreens::BuildSkinStoreNew(SceneObject* parent) {
     cell->useObj = Mark("Used", f.cellTemplate, {-100, 100}, {60, 60}, kGreen);
 
     SceneObject* info = f.info;
-    store->previewName = Label("Name", info, {0, 370}, {900, 110}, 80, kWhite);
     store->skinIcon = ImageOn(Centred("SkinIcon", info, {-380, 370}, {110, 110}), kWhite, engine::Sprite::Shape::Ellipse);
     store->equippedObj = Mark("Equipped", info, {400, 370}, {90, 90}, kGreen);
     store->lockedObj = Mark("Locked", info, {400, 370}, {90, 90}, kGrey);
     store->adRequirementDescription = Label("AdRequirement", info, {0, -120}, {900, 130}, 50, kMuted);
     store->progressRequirementDescription = Label("ProgressRequirement", info, {0, -120}, {900, 130}, 50, kMuted);
-    SceneObject* progress = Centred("Progress", info, {0, -230}, {800, 70});
-    ImageOn(Stretched("Back", progress), kDark, engine::Sprite::Shape::RoundedRectangle);
-    engine::Image* bar = ImageOn(Stretched("Bar", progress), kGreen);
-    bar->setType(engine::Image::Type::Filled);
-    bar->setFillMethod(engine::Image::FillMethod::Horizontal);
-    store->progressBar = bar;
-    store->progressText = Label("ProgressText", progress, {0, 0}, {800, 70}, 44, kWhite);
-    store->progressObject = progress;
     const Vector2 action{0, -360};
     const Vector2 actionSize{560, kButtonHeight};
     store->rvButton = MakeButton("Video", info, action, actionSize, "", kBlue, f.root, "OnClickRvButton");
@@ -190,11 +187,5 @@ SkinStore_new* SkinStoreScreens::BuildSkinStoreNew(SceneObject* parent) {
     Mark("Gem", buy, {-120, 0}, {50, 50}, kGold)->transform().setLocalEulerAngles({0, 0, 45});
     store->priceText = Label("PriceText", buy, {40, 0}, {300, kButtonHeight}, 60, kWhite);
     store->useButton = MakeButton("Use", info, action, actionSize, "USE", kGreen, f.root, "OnClickUseButton");
-    MakeButton("Close", f.root, {-420, 840}, {150, 150}, "X", kGrey, f.root, "OnExitButtonClick");
-
-    store->currentCurrencyText = f.currency;
-    store->scrollContent = f.content;
-    store->skinElementContainer = f.rowTemplate;
-    store->skinElement = f.cellTemplate;
     return store;
 }
