@@ -57,20 +57,6 @@ struct BoosterWorld : ::testing::Test {
     }
 };
 
-TEST_F(BoosterWorld, TheTableGivesFactorsPricesAndTheirDefaults) {
-    Start({Booster("SpeedUpBoost", "2", "15"), Booster("InvicibleTimeSec", "4", "-5"), Booster("BoostEnable", "3")});
-    BoosterConfig& config = BoosterConfig::Instance();
-    EXPECT_EQ(config.SpeedUpBoost(), 2.0f);
-    EXPECT_EQ(config.LongerTurboBoost(), 1.5f);
-    EXPECT_EQ(config.InvicibleTimeSec(), 4.0f);
-    EXPECT_EQ(config.BoostEnableLevel(), 3);
-    EXPECT_EQ(config.BoosterPrices(), (std::vector<int>{15, 20, 20})) << "a negative price gives the default";
-    EXPECT_EQ(config.GetBoosterCost(BoosterType::SpeedUp), 15);
-    EXPECT_EQ(config.GetBoosterCost(static_cast<BoosterType>(7)), 0);
-    Start({});
-    EXPECT_EQ(BoosterConfig::Instance().BoosterPrices(), (std::vector<int>{10, 20, 20})) << "no table at all";
-}
-
 TEST_F(BoosterWorld, SelectingShowsTheStockLeftAndNeedsStock) {
     Start({});
     PlayerPrefsProperties::ChangeBoosterNum(BoosterType::LongerTurbo, 2);

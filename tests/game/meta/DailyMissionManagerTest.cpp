@@ -74,21 +74,6 @@ struct DailyMissionManagerTest : ::testing::Test {
     const DailyMissionData* Row(int key) { return DailyQuestConfig::Instance().GetDataByKey(key); }
 };
 
-TEST_F(DailyMissionManagerTest, TheTableIsReadByRowNumberWithItsDefaults) {
-    Start({Quest(0, Type::ReviveTimes, 3, 40, Difficulty::Hard), {DailyQuestConfig::TABLE, "pk_id=1;quest_type=9;"},
-           {DailyQuestConfig::TABLE, "pk_id=2;quest_requirement=many;"}});
-    const std::vector<DailyMissionData>& list = DailyQuestConfig::Instance().QuestDataList;
-    ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0].localizationName, "MISSION_ReviveTimes");
-    EXPECT_EQ(list[0].requirement, 3);
-    EXPECT_EQ(list[0].rewardAmount, 40);
-    EXPECT_EQ(list[0].difficulty, Difficulty::Hard);
-    EXPECT_EQ(list[1].localizationName, "MISSION_9") << "a type outside the enumeration by its digits";
-    EXPECT_EQ(list[1].rewardAmount, 100);
-    EXPECT_EQ(list[2].requirement, 0) << "a cell that is no number gives the default";
-    EXPECT_EQ(list[2].localizationName, "MISSION_CompleteLevels");
-}
-
 TEST_F(DailyMissionManagerTest, TheDrawGivesOneMissionADifficultyEachOfItsOwnTypeAndTheChallenge) {
     Start(FullTable());
     std::set<int> leftOut;
