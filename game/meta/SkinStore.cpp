@@ -17,8 +17,11 @@
 using Larkspan::EventCenter;
 using Larkspan::LocalizationHelper;
 
+SkinStore* SkinStore::instance = nullptr;
+
 namespace {
 
+engine::ResetOnTestReset s_Reset{"SkinStore", [] { SkinStore::instance = nullptr; }};
 const bool s_Methods = RegisterSkinStoreMethods<SkinStore, SkinStoreElement>();
 
 using ScreenParts::SetShown;
@@ -29,10 +32,6 @@ const engine::Color kRed{1, 0, 0, 1};
 
 }  // namespace
 
-SkinStore* SkinStore::instance = nullptr;
-namespace {
-engine::ResetOnTestReset s_Reset{"SkinStore", [] { SkinStore::instance = nullptr; }};
-}
 
 // -- Cell ----------------------------------------------------------------------------------------
 

@@ -18,8 +18,11 @@
 using Larkspan::EventCenter;
 using Larkspan::LocalizationHelper;
 
+SkinStore_new* SkinStore_new::instance = nullptr;
+
 namespace {
 
+engine::ResetOnTestReset s_Reset{"SkinStore_new", [] { SkinStore_new::instance = nullptr; }};
 const bool s_Methods = RegisterSkinStoreMethods<SkinStore_new, SkinStoreElement_new>();
 
 using ScreenParts::SetShown;
@@ -35,10 +38,6 @@ bool ParsePrice(const std::string& text, int& price) {
 
 }  // namespace
 
-SkinStore_new* SkinStore_new::instance = nullptr;
-namespace {
-engine::ResetOnTestReset s_Reset{"SkinStore_new", [] { SkinStore_new::instance = nullptr; }};
-}
 
 // -- Cell ----------------------------------------------------------------------------------------
 
