@@ -32,6 +32,7 @@
 #include "ads/framework/AdsFrameworkServices.h"
 #endif
 #if LS_PLAY_GAME
+#include "app/bot/SkinShopper.h"
 #include "app/bot/TowerRun.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/NullPlatform.h"
@@ -185,7 +186,11 @@ int main(int argc, char** argv) {
             if (++stepped >= frames) engine::Application::requestQuit();
         });
         auto results = run.Play(levels > 0 ? static_cast<int>(levels) : std::numeric_limits<int>::max(),
-                                [](const bot::LevelResult& r) { std::printf("%s\n", bot::TowerRun::Describe(r).c_str()); });
+                                [](const bot::LevelResult& r) {
+                                    // Between levels the bot spends its gems on a skin when it can afford one.
+                                    const std::optional<bot::SkinPurchase> purchase = bot::BuyAffordableSkin();
+                                    std::printf("%s%s\n", bot::TowerRun::Describe(r).c_str(), bot::DescribeWallet(purchase).c_str());
+                                });
         const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const bool stopped = app.quitting();
         std::printf("%s\n", bot::TowerRun::Summary(results).c_str());
