@@ -3,11 +3,13 @@
 #include "game/core/GameEvents.h"
 #include "game/meta/GameCurrencyManager.h"
 #include "game/meta/LevelProgressSkinUnlocker.h"
+#include "game/meta/ProgressionManager.h"
 #include "game/screens/RewardMultiplier.h"
 #include "game/screens/ToastMessagePanel.h"
 #include "game/screens/WinScreenSkinUnlocker.h"
 #include "online/leaderboard/LeaderboardManager.h"
 #include "tests/game/screens/support/ScreensFixture.h"
+#include "tests/game/support/SkinFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +265,12 @@ TEST_F(WinScreenSkinUnlockerTest, TheHubOpensItBeforeTheBestTimeScreen) {
 
 TEST_F(WinScreenSkinUnlockerTest, ANormalWinNamesTheLevelJustWonAndMovesTheSkinBarOn) {
     BootPlain();
+    // One skin a level count unlocks, so the bar has something to move towards.
+    Switches({}, {{ProgressionManager::CUSTOMIZATION_TABLE, "pk_id=0;RequirementType=Default;RequirementValue=0;Enable=1;"},
+                  {ProgressionManager::CUSTOMIZATION_TABLE, "pk_id=1;RequirementType=LevelCount;RequirementValue=3;Enable=1;"}});
+    ProgressionManager* skins = engine::SceneObject::create("Skins")->addComponent<ProgressionManager>();
+    skins->Init();
+    game_testing::UseBuiltInSkins(*skins, {game_testing::Skin(0, "Skin0"), game_testing::Skin(1, "Skin1")});
     Build();
     Translate();
     PlayerPrefsProperties::SetUserCurrLevel(8);
@@ -275,7 +283,7 @@ TEST_F(WinScreenSkinUnlockerTest, ANormalWinNamesTheLevelJustWonAndMovesTheSkinB
     EXPECT_EQ(screen->GetGemText->text(), "50");
     EXPECT_TRUE(Shown(screen->normalTouchText));
     EXPECT_TRUE(Shown(screen->skinUnlocker));
-    // The bar itself (progress, unlock, offer) is the skin unlocker's own test.
+    EXPECT_EQ(Save().GetInt(LevelProgressSkinUnlocker::PROGRESS_KEY, 0), 1);
     Seconds(1.1);
     EXPECT_EQ(screen->gemAmountText->text(), "40");
 }
