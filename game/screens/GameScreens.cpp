@@ -653,6 +653,26 @@ TransitionControl* BuildTransition(SceneObject* hubObject) {
 
 }  // namespace
 
+ComboGaugeParts GameScreens::BuildComboGauge(SceneObject* canvasObject) {
+    // Left of the tower, which stands in the middle third, and below the HUD's top edge.
+    const Vector2 bar{44, 720};
+    SceneObject* gauge = Rect("ComboGauge", canvasObject, {0.0f, 0.5f}, {70, -80}, {bar.x + 40, bar.y + 40});
+    gauge->getComponent<engine::RectTransform>()->setPivot(kCentre);
+    SceneObject* warning = Centred("ComboWarning", gauge, {0, 0}, {bar.x + 28, bar.y + 28});
+    ImageOn(warning, {kRed.r, kRed.g, kRed.b, 0.75f}, engine::Sprite::Shape::RoundedRectangle, (bar.x + 28) * 0.5f)->setRaycastTarget(false);
+    warning->setActive(false);
+    SceneObject* track = Centred("Track", gauge, {0, 0}, bar);
+    ImageOn(track, {0, 0, 0.05f, 0.45f}, engine::Sprite::Shape::RoundedRectangle, bar.x * 0.5f)->setRaycastTarget(false);
+    auto* fill = ImageOn(Centred("Fill", gauge, {0, 0}, bar), kWhite, engine::Sprite::Shape::RoundedRectangle, bar.x * 0.5f);
+    fill->setType(engine::Image::Type::Filled);
+    fill->setFillMethod(engine::Image::FillMethod::Vertical);
+    fill->setFillOrigin(static_cast<int>(engine::Image::OriginVertical::Bottom));
+    fill->setFillAmount(0);
+    fill->setRaycastTarget(false);
+    gauge->setActive(false);
+    return {gauge, fill, warning};
+}
+
 UIController* GameScreens::Build(SceneObject* canvasObject) {
     canvasObject->getComponent<engine::CanvasScaler>()->setReferenceResolution({1080, 1920});
     DynamicMatchScaler* matcher = canvasObject->getComponent<DynamicMatchScaler>();

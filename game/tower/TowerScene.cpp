@@ -142,20 +142,13 @@ void TowerScene::Build() {
 
     // The HUD's canvas: the combo gauge and the hub.
     engine::SceneObject* hudCanvas = CanvasObject("HudCanvas", 10);
-    engine::SceneObject* gauge = Stretched("ComboGauge", hudCanvas);
-    auto* fill = Stretched("Fill", gauge)->addComponent<engine::Image>();
-    fill->setType(engine::Image::Type::Filled);
-    fill->setRaycastTarget(false);
-    engine::SceneObject* warning = Stretched("ComboWarning", gauge);
-    warning->addComponent<engine::Image>()->setRaycastTarget(false);
-    warning->setActive(false);
-    gauge->setActive(false);
+    const ComboGaugeParts gauge = GameScreens::BuildComboGauge(hudCanvas);
     engine::SceneObject* comboObject = engine::SceneObject::create("ComboTimer");
     auto* combo = Wired<ComboTimer>(comboObject);
     combo->projectData = content.projectData;
-    combo->comboUiObject = gauge;
-    combo->fill = fill;
-    combo->warningObject = warning;
+    combo->comboUiObject = gauge.gauge;
+    combo->fill = gauge.fill;
+    combo->warningObject = gauge.warning;
     comboObject->setActive(true);
 
     // The screens: the hub with the menu and HUD, the end screens and the overlays.

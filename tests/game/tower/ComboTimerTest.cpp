@@ -1,6 +1,7 @@
 #include "tests/game/tower/support/TowerFixture.h"
 
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/GameEvents.h"
 #include "game/tower/ComboTimer.h"
 
@@ -118,4 +119,30 @@ TEST_F(ComboTimerTest, AGameLostInComboModeLeavesTheGaugeUpUntilItDrains) {
     Combo().IsComboReached = false;
     Combo().Reset();
     EXPECT_FALSE(Combo().comboUiObject->activeSelf());
+}
+
+// The gauge is drawn beside the tower, never over it: a narrow upright bar at the left edge whose
+// filled part grows from the bottom.
+TEST_F(ComboTimerTest, TheGaugeIsAnUprightBarAtTheLeftEdgeThatFillsFromTheBottom) {
+    Breaks(12);
+    ASSERT_TRUE(Combo().comboUiObject->activeInHierarchy());
+    engine::Image& bar = *Combo().fill;
+    const auto corners = bar.rectTransform().worldCorners();
+    const float width = corners[2].x - corners[0].x, height = corners[2].y - corners[0].y;
+    const auto screen = engine::Device::screen();
+    EXPECT_GT(corners[0].x, 0.0f);
+    EXPECT_LT(corners[2].x, screen.width * 0.15f) << "clear of the tower in the middle";
+    EXPECT_GT(height, 8 * width);
+    EXPECT_GT(height, screen.height * 0.25f);
+    EXPECT_LT(corners[2].y, screen.height * 0.85f) << "below the HUD's top edge";
+
+    const engine::Rect whole = bar.drawnRect(), filled = bar.filledRect();
+    EXPECT_FLOAT_EQ(filled.y, whole.y);
+    EXPECT_FLOAT_EQ(filled.width, whole.width);
+    EXPECT_NEAR(filled.height, whole.height * Combo().comboTimer, 1e-3f);
+    // The warning's glow stands behind the bar, around it.
+    const auto glow = Combo().warningObject->getComponent<engine::RectTransform>()->worldCorners();
+    EXPECT_LT(glow[0].x, corners[0].x);
+    EXPECT_GT(glow[2].y, corners[2].y);
+    EXPECT_LT(Combo().warningObject->siblingIndex(), bar.sceneObject().siblingIndex());
 }
