@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +171,20 @@ TEST_F(BotInWindowTest, TheBotPlaysLevelOneAndTheWindowShowsTheTowerBackgroundAn
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) changed += !Near(first->getPixel32(x, y), later->getPixel32(x, y).toColor(), 2);
     EXPECT_GT(changed, kWidth * kHeight / 50) << "the tower moved up past the ball";
+
+    // The HUD's score: a box of 800 x 170 hung 300 units below the top edge of the 1080 x 1920
+    // reference screen, half that in this window; its white digits stand out from the backdrop.
+    ASSERT_GT(GameController::Score(), 0);
+    const int left = (1080 - 800) / 2 / 2, right = left + 800 / 2;
+    const int top = kHeight - 300 / 2, bottom = top - 170 / 2;
+    int white = 0, area = 0;
+    for (int y = bottom; y < top; ++y)
+        for (int x = left; x < right; ++x, ++area) {
+            const engine::Color32 p = later->getPixel32(x, y);
+            white += std::min({p.r, p.g, p.b}) >= 225;
+        }
+    EXPECT_GT(white, 150) << "the score's digits";
+    EXPECT_LT(white, area / 4) << "digits, not a white box";
 }
 
 }  // namespace
