@@ -41,6 +41,7 @@
 #include "online/leaderboard/LeaderboardManager.h"
 #include "plugins/haptics/VibrationHelper.h"
 
+#include <algorithm>
 #include <cmath>
 
 GameController* GameController::instance = nullptr;
@@ -120,6 +121,13 @@ void GameController::SetScore(int value) {
 int GameController::BestScore() {
     if (!instance) return 0;
     return instance->IsDailyChallenge ? instance->challengeBestScore : instance->bestScore;
+}
+
+int GameController::BestScoreAfterThisGame() {
+    if (!instance) return 0;
+    if (instance->IsDailyChallenge) return std::max(instance->challengeBestScore, instance->challengeScore);
+    if (instance->IsLiveEvent) return instance->bestScore;
+    return std::max(instance->bestScore, instance->score);
 }
 
 std::shared_ptr<engine::Material> GameController::DefaultPlatformMaterial() const {

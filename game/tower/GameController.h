@@ -56,6 +56,9 @@ public:
     static int Score();
     static void SetScore(int value);
     static int BestScore();
+    // The best of the running mode once this game's score counts: the ball asks for the upload
+    // before the game's end keeps the best, so a new best would otherwise wait for the next game.
+    static int BestScoreAfterThisGame();
     static LevelMode CurrentLevelMode() { return instance ? instance->currentLevelMode : LevelMode::Normal; }
     static int CurrentLevelId() { return instance ? instance->currentLevelId : 0; }
     static int CurrentLevelIndex() { return instance ? instance->currentLevelIndex : 0; }

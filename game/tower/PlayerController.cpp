@@ -286,7 +286,7 @@ void PlayerController::LoseGame() {
     PlaySound(audioSettings, &Orchard::AudioSettings::gameOverAudioClip, 1.0f);
     if (ComboTimer::Instance) ComboTimer::Instance->Reset();
     MouseUp();
-    Larkspan::LeaderboardManager::Instance().UpdateLeaderboard(GameController::BestScore());
+    Larkspan::LeaderboardManager::Instance().UpdateLeaderboard(GameController::BestScoreAfterThisGame());
     GameController::GameOver();
     isEnabled = false;
 }
@@ -308,7 +308,7 @@ void PlayerController::WinGame() {
     }
     if (game) game->StopTimeCoro();
     SetModelShown(false);
-    Larkspan::LeaderboardManager::Instance().UpdateLeaderboard(GameController::BestScore());
+    Larkspan::LeaderboardManager::Instance().UpdateLeaderboard(GameController::BestScoreAfterThisGame());
     liteWinScreenMode = GetLiteWinScreenMode();
     UIController* hub = UIController::instance();
     if (CanShowLiteWinScreen() && hub && hub->TryShowLiteWinPanel(liteWinScreenMode, game ? game->levelTimer : 0))

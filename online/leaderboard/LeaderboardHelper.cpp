@@ -10,6 +10,7 @@
 #include "framework/save/SaveDataHelper.h"
 #include "framework/util/ApplicationInfo.h"
 #include "framework/util/ParseApi.h"
+#include "framework/util/StringApi.h"
 
 #include <algorithm>
 #include <exception>
@@ -65,6 +66,18 @@ bool Beats(std::int64_t score, std::int64_t best, LeaderboardSortOrder sortOrder
 }
 
 }  // namespace
+
+std::string LeaderboardDataEntry::ToString() const {
+    std::vector<std::pair<std::string, std::string>> tag;
+    if (metaData) {
+        for (const auto& [key, value] : *metaData) {
+            engine::Outcome<std::string> json = engine::Json::write(value);
+            tag.emplace_back(key, value.isText() ? value.asText() : json ? json.value() : std::string());
+        }
+    }
+    return "stageNum=" + std::to_string(stageNum) + ", name=" + name + ", score=" + std::to_string(score) +
+           ", scoreDate=" + scoreDate + ", tag=" + StringApi::SerializeDictionary(tag, ",", "{", "}");
+}
 
 LeaderboardDataList LeaderboardDataList::Ascending() const { return Ordered(*this, true); }
 LeaderboardDataList LeaderboardDataList::Descending() const { return Ordered(*this, false); }

@@ -25,6 +25,9 @@ struct LeaderboardDataEntry {
     std::string scoreDate;
     // The row's tag; none when the row had no tag.
     std::optional<engine::ValueMap> metaData;
+
+    // For log lines: "stageNum=1, name=A, score=5, scoreDate=d, tag={{udid:x},{picid:3}}".
+    std::string ToString() const;
 };
 
 // A ranking in reply order; the orderings are stable, so equal scores keep that order.

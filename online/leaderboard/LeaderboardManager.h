@@ -2,36 +2,35 @@
 
 #include "framework/core/Singleton.h"
 
-#include <cstdint>
 #include <map>
+#include <string>
 
 namespace Larkspan {
 
-// The leaderboards' front door for the game. The game hands its best score after every game;
-// the boards themselves (stages, profile, uploads) join with the leaderboard service, which
-// reads the best handed over here.
+// The game's leaderboard rules: which stage the main board uses, each level's best-time board,
+// and what is uploaded when. The game hands in the best score of the running mode, since this
+// module sits below the game.
 class LeaderboardManager : public Singleton<LeaderboardManager> {
 public:
-    // Keeps a new best to upload; a score that is no better than the kept one changes nothing.
-    void UpdateLeaderboard(int bestScore);
-
-    // A level's best time goes to its own board (level + 20000) as whole hundredths of a second,
-    // the smallest first.
+    static constexpr const char* TAG = "Leaderboard";
     static constexpr int LEVEL_STAGE_OFFSET = 20000;
+    static constexpr int DEBUG_STAGE_NUMBER = 11;
+    static constexpr int DEFAULT_STAGE_NUMBER = 202408;
+
+    // 11 in a debug build; with the monthly switch on, year * 100 + month of the server clock
+    // (the device's UTC clock while unsynced); else 202408.
+    static int StageNumber();
     static int GetLevelStageNumber(int level) { return level + LEVEL_STAGE_OFFSET; }
-    // Keeps the time to upload to the level's board; a time that is not a positive number is
-    // no record.
+
+    // Uploads the best score to the main board when it beats one of the local bests.
+    void UpdateLeaderboard(int bestScore);
+    // Uploads a level's completion time in whole hundredths of a second to the level's board; the
+    // caller has already compared it with the stored record. A time that is not a positive number
+    // is no record.
     void UpdateLevelRecord(int level, float timeRecord);
 
-    int BestToUpload() const { return bestToUpload; }
-    // Stage number to the score kept for it.
-    const std::map<int, std::int64_t>& LevelRecordsToUpload() const { return levelRecordsToUpload; }
-    int UpdateRequests() const { return updateRequests; }
-
-private:
-    int bestToUpload = 0;
-    int updateRequests = 0;
-    std::map<int, std::int64_t> levelRecordsToUpload;
+    // What every upload carries as its tag: the player's public id and picture id.
+    static std::map<std::string, std::string> GenerateMetaData();
 };
 
 }  // namespace Larkspan

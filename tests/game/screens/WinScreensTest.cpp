@@ -7,7 +7,7 @@
 #include "game/screens/RewardMultiplier.h"
 #include "game/screens/ToastMessagePanel.h"
 #include "game/screens/WinScreenSkinUnlocker.h"
-#include "online/leaderboard/LeaderboardManager.h"
+#include "online/leaderboard/LeaderboardHelper.h"
 #include "tests/game/screens/support/ScreensFixture.h"
 #include "tests/game/support/SkinFixture.h"
 
@@ -49,7 +49,10 @@ TEST_F(WinScreenBestTimeTest, TheFirstCompletionCountsTheRewardOffersTheMultipli
     Seconds(0.8);
     EXPECT_EQ(Win().currencyText->text(), "50");
     EXPECT_FLOAT_EQ(PlayerPrefsProperties::GetLevelBestTimeRecord(Level()), 12.5f);
-    EXPECT_EQ(Larkspan::LeaderboardManager::Instance().LevelRecordsToUpload().at(Level() + 20000), 1250);
+    // The upload records the time in the level board's local bests before it sends it.
+    EXPECT_EQ(Larkspan::LeaderboardHelper::Instance().LocalAllTimeHighScore(Level() + 20000,
+                                                                            Larkspan::LeaderboardSortOrder::Ascending),
+              1250);
 }
 
 TEST_F(WinScreenBestTimeTest, WithoutAVideoTheFirstCompletionShowsTheTouchLabel) {
