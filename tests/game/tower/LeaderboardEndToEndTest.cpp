@@ -1,0 +1,84 @@
+#include "tests/game/tower/support/TowerFixture.h"
+
+#include "engine/settings/Settings.h"
+#include "framework/core/GlobalContext.h"
+#include "online/leaderboard/LeaderboardHelper.h"
+#include "online/leaderboard/LeaderboardManager.h"
+#include "tests/framework/http/SigningServer.h"
+#include "tests/online/support/StepUntil.h"
+#include "tests/support/LeaderboardServer.h"
+
+#include <string>
+
+using namespace tower_testing;
+using test_support::LeaderboardServer;
+
+namespace {
+
+// A won level against the maker's leaderboard service on this machine.
+struct LeaderboardEndToEndTest : TowerFixture {
+    LeaderboardServer server{"k1k2k3"};
+
+    LeaderboardEndToEndTest() {
+        Larkspan::testing::useTestEnvironment();
+        server.pointEndpointsHere();
+        engine::Settings::setString("ProfileName", "Ann");
+        Larkspan::GlobalContext::CreateGlobalContext();
+    }
+    bool Until(const std::function<bool()>& condition) { return Larkspan::testing::stepUntil(App(), condition); }
+    // Holds the finger down until the win screen is up.
+    void WinALevel() {
+        WaitForZone();
+        Press();
+        ASSERT_TRUE(RunUntil([&] { return !Ball().isEnabled; }, 900));
+        Release();
+        App().step();
+    }
+};
+
+TEST_F(LeaderboardEndToEndTest, AWonLevelsNewBestGoesUpOnceAndTheDailyBoardRanksThePlayer) {
+    const int stage = Larkspan::LeaderboardManager::StageNumber();
+    server.seed(LeaderboardServer::Board::Daily, stage, "Zed", 100, R"({"udid":"someone","picid":"2"})");
+    server.seed(LeaderboardServer::Board::Daily, stage, "Amy", 3, R"({"udid":"another","picid":"1"})");
+    database->levels.push_back(MakeLevel(Repeat(6)));
+    Save().SetInt("playerScore", 30);
+    Save().SetInt("playerBestScore", 32);
+    Boot();
+
+    WinALevel();
+    ASSERT_TRUE(Until([&] { return !server.uploads().empty(); }));
+    // The rest of the win: the end of the game keeps the best, the win screen's frames run.
+    ASSERT_TRUE(RunUntil([&] { return Save().GetInt("playerBestScore", 0) == 36; }, 900));
+    Frames(60);
+    // The win screen sends the level's time to the level's own board; the main board gets one.
+    std::vector<LeaderboardServer::Row> uploads, levelTimes;
+    for (const auto& row : server.uploads()) (row.stage == stage ? uploads : levelTimes).push_back(row);
+    ASSERT_EQ(uploads.size(), 1u) << "one upload for one win";
+    ASSERT_EQ(levelTimes.size(), 1u);
+    EXPECT_EQ(levelTimes[0].stage, Larkspan::LeaderboardManager::GetLevelStageNumber(1));
+    EXPECT_EQ(levelTimes[0].order, "asc");
+    EXPECT_EQ(uploads[0].score, 36) << "this game's score is the new best";
+    EXPECT_EQ(uploads[0].name, "Ann");
+    EXPECT_EQ(uploads[0].stage, stage);
+    EXPECT_EQ(uploads[0].order, "desc");
+    EXPECT_EQ(Save().GetInt("playerBestScore", 0), 36);
+    EXPECT_EQ(server.badSignatures(), 0);
+
+    std::optional<Larkspan::LeaderboardDataList> daily;
+    Larkspan::LeaderboardHelper::Instance().DownloadDailyScores(
+        [&](const Larkspan::LeaderboardDataList& list, const std::string&) { daily = list.Descending(); }, stage);
+    ASSERT_TRUE(Until([&] { return daily.has_value(); }));
+    ASSERT_EQ(daily->dataList.size(), 3u);
+    int ownRank = 0;
+    for (std::size_t i = 0; i < daily->dataList.size(); ++i) {
+        const auto& meta = daily->dataList[i].metaData;
+        const engine::Value* udid = meta ? meta->find("udid") : nullptr;
+        if (udid && udid->isText() && udid->asText() == Larkspan::LeaderboardHelper::OwnPublicPlayerId())
+            ownRank = static_cast<int>(i) + 1;
+    }
+    EXPECT_EQ(ownRank, 2) << "between 100 and 3";
+    EXPECT_EQ(daily->dataList[1].name, "Ann");
+    EXPECT_EQ(daily->dataList[1].score, 36);
+}
+
+}  // namespace
