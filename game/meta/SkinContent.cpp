@@ -4,6 +4,7 @@
 #include "engine/assets/TemplateRegistry.h"
 #include "engine/core/HtmlColor.h"
 #include "engine/core/SceneObject.h"
+#include "engine/csv/Csv.h"
 #include "engine/json/Json.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -12,6 +13,7 @@
 #include "game/meta/SkinModelInfo.h"
 #include "game/meta/StateMachineBehaviour/CharacterIdleBehaviour.h"
 #include "game/meta/StateMachineBehaviour/ItemIdleBehaviour.h"
+#include "game/tower/SkinAnimationEventSender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,14 +95,17 @@ engine::SceneObject* Part(const std::string& name, engine::SceneObject* parent, 
 
 // The ball's radius in the tower, which every skin keeps so the game plays the same.
 constexpr float kRadius = 0.15f;
+constexpr float kBounceHeight = 0.1f;
 
 void Dress(engine::SceneObject& model, const SkinContent::Skin& skin) {
     auto body = Paint(skin.nameKey + "_Body", skin.body);
     auto accent = Paint(skin.nameKey + "_Accent", skin.accent);
+    // The body is what the ball is, whatever its shape; what reads the picture looks for "Ball".
+    constexpr const char* kBody = "Ball";
     constexpr float kPi = 3.14159265f;
     switch (skin.shape) {
         case SkinContent::Shape::Ball:
-            model.addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(kRadius, 16, 12));
+            model.addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(kRadius, 16, 12, kBody));
             model.addComponent<engine::MeshRenderer>()->setSharedMaterial(body);
             for (int i = 0; i < skin.parts; ++i) {
                 float y = kRadius * (-0.5f + static_cast<float>(i + 1) / static_cast<float>(skin.parts + 1));
@@ -109,7 +114,7 @@ void Dress(engine::SceneObject& model, const SkinContent::Skin& skin) {
             }
             break;
         case SkinContent::Shape::Gem:
-            model.addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::box({kRadius * 1.5f, kRadius * 1.5f, kRadius * 1.5f}));
+            model.addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::box({kRadius * 1.5f, kRadius * 1.5f, kRadius * 1.5f}, kBody));
             model.addComponent<engine::MeshRenderer>()->setSharedMaterial(body);
             model.transform().setLocalEulerAngles({45, 0, 45});
             for (int i = 0; i < skin.parts; ++i) {
@@ -119,7 +124,7 @@ void Dress(engine::SceneObject& model, const SkinContent::Skin& skin) {
             }
             break;
         case SkinContent::Shape::Planet:
-            model.addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(kRadius * 0.8f, 16, 12));
+            model.addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(kRadius * 0.8f, 16, 12, kBody));
             model.addComponent<engine::MeshRenderer>()->setSharedMaterial(body);
             Part("Ring", &model, engine::Mesh::cylinder(kRadius * 1.3f, 0.01f, 24), accent, {0, 0, 0});
             for (int i = 0; i < skin.parts; ++i) {
@@ -129,7 +134,7 @@ void Dress(engine::SceneObject& model, const SkinContent::Skin& skin) {
             }
             break;
         case SkinContent::Shape::Critter:
-            model.addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(kRadius, 16, 12));
+            model.addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(kRadius, 16, 12, kBody));
             model.addComponent<engine::MeshRenderer>()->setSharedMaterial(body);
             Part("EarLeft", &model, engine::Mesh::sphere(kRadius * 0.35f, 8, 6), body, {-kRadius * 0.6f, kRadius * 0.85f, 0});
             Part("EarRight", &model, engine::Mesh::sphere(kRadius * 0.35f, 8, 6), body, {kRadius * 0.6f, kRadius * 0.85f, 0});
@@ -139,12 +144,14 @@ void Dress(engine::SceneObject& model, const SkinContent::Skin& skin) {
     }
 }
 
-// On a jump state: one hop of the model over the state's pass, back on the ground when it ends.
+// One hop of the model over each pass of its state, back on the ground when the pass ends (and
+// when the state is left).
 class Hop : public engine::StateScriptOf<Hop> {
 public:
-    explicit Hop(float height) : m_Height(height) {}
+    Hop(float height, bool loop) : m_Height(height), m_Loop(loop) {}
     void onStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state, int) override {
-        Lift(animator, std::clamp(state.normalizedTime, 0.0f, 1.0f));
+        const float t = state.normalizedTime;
+        Lift(animator, m_Loop ? t - std::floor(t) : std::clamp(t, 0.0f, 1.0f));
     }
     void onStateExit(engine::Animator& animator, const engine::AnimatorStateInfo&, int) override { Lift(animator, 1); }
 
@@ -158,14 +165,18 @@ private:
         model.setLocalPosition(at);
     }
     float m_Height;
+    bool m_Loop;
 };
 
 std::shared_ptr<engine::AnimatorController> Motion(const SkinContent::Skin& skin) {
     auto controller = engine::AnimatorController::create(skin.nameKey);
     controller->addParameter("Down", engine::AnimatorParameterType::Bool);
     controller->addParameter("Preview", engine::AnimatorParameterType::Bool);
-    // On the ball: bouncing while released, falling while pressed.
-    controller->addState({.name = "Bounce", .length = 0.5f, .loop = true});
+    // On the ball: bouncing while released, touching down as each bounce ends (where the ball's hit
+    // burst plays), falling while pressed.
+    controller->addState({.name = "Bounce", .length = 0.5f, .loop = true,
+                          .events = {{.normalizedTime = 1, .function = SkinAnimationEventSender::HIT_GROUND_EVENT}}});
+    controller->addStateScript("Bounce", std::make_unique<Hop>(kBounceHeight, true));
     controller->addState({.name = "Fall", .length = 0.2f, .loop = true});
     controller->addTransition({.from = "Bounce", .to = "Fall", .conditions = {{"Down", engine::ConditionMode::If}}});
     controller->addTransition({.from = "Fall", .to = "Bounce", .conditions = {{"Down", engine::ConditionMode::IfNot}}});
@@ -182,7 +193,7 @@ std::shared_ptr<engine::AnimatorController> Motion(const SkinContent::Skin& skin
         for (const std::string& jump : idle->idleNames) {
             controller->addState({.name = jump, .length = length});
             // Longer jumps go higher.
-            controller->addStateScript(jump, std::make_unique<Hop>(length * 0.25f));
+            controller->addStateScript(jump, std::make_unique<Hop>(length * 0.25f, false));
             controller->addTransition({.from = jump, .to = "Idle", .hasExitTime = true, .exitTime = 1, .duration = 0.1f});
             length += 0.1f;
         }
@@ -214,7 +225,7 @@ std::vector<SkinContent::Skin> SkinContent::Generate(const Settings& settings) {
             name = std::string(kFirst[draw.below(static_cast<int>(std::size(kFirst)))]) +
                    kLast[draw.below(static_cast<int>(std::size(kLast)))];
         } while (!names.insert(name).second);
-        skin.nameKey = "Skin_" + name;
+        skin.nameKey = KEY_PREFIX + name;
         skin.shape = static_cast<Shape>(draw.below(4));
         // Hues spread round the wheel so neighbours in the store differ.
         hue = std::fmod(hue + hueStep, 1.0f);
@@ -276,6 +287,38 @@ std::string SkinContent::CatalogueEntries(const std::vector<Skin>& skins) {
     return text;
 }
 
+std::string SkinContent::DisplayName(const Skin& skin) {
+    const std::string prefix = KEY_PREFIX;
+    return skin.nameKey.rfind(prefix, 0) == 0 ? skin.nameKey.substr(prefix.size()) : skin.nameKey;
+}
+
+std::string SkinContent::LocalizationText(const std::vector<Skin>& skins, const std::string& table) {
+    std::vector<engine::CsvRow> rows = engine::readCsv(table);
+    if (rows.empty() || rows.front().empty() || rows.front().front() != "Key") rows.insert(rows.begin(), {"Key", "English"});
+    const std::size_t languages = std::max<std::size_t>(rows.front().size(), 2) - 1;
+    std::vector<engine::CsvRow> named;
+    for (const Skin& skin : skins) {
+        engine::CsvRow row{skin.nameKey};
+        row.resize(languages + 1, DisplayName(skin));
+        named.push_back(std::move(row));
+    }
+    std::vector<engine::CsvRow> out;
+    bool placed = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool skinRow = i > 0 && !rows[i].empty() && rows[i].front().rfind(KEY_PREFIX, 0) == 0;
+        if (!skinRow) {
+            out.push_back(std::move(rows[i]));
+            continue;
+        }
+        if (!placed) out.insert(out.end(), named.begin(), named.end());
+        placed = true;
+    }
+    if (!placed) out.insert(out.begin() + 1, named.begin(), named.end());
+    std::string text;
+    for (const engine::CsvRow& row : out) text += engine::writeCsvRow(row) + "\n";
+    return text;
+}
+
 void SkinContent::BuildModel(engine::SceneObject& root) {
     const Skin* skin = nullptr;
     for (const Skin& s : Shipped())
@@ -286,4 +329,5 @@ void SkinContent::BuildModel(engine::SceneObject& root) {
     Dress(*model, *skin);
     root.addComponent<SkinModelInfo>()->ModelTransform = model;
     root.addComponent<engine::Animator>()->setController(Motion(*skin));
+    root.addComponent<SkinAnimationEventSender>();
 }

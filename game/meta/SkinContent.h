@@ -25,6 +25,7 @@ public:
     static constexpr const char* DEFAULT_SKIN = "Skin_Ball";
     static constexpr const char* DEFAULT_TRAIL = "Trail_Default";
     static constexpr const char* DEFAULT_COMBO = "Combo_Default";
+    static constexpr const char* KEY_PREFIX = "Skin_";
 
     enum class Shape { Ball, Gem, Planet, Critter };
 
@@ -57,6 +58,12 @@ public:
     // The catalogue entries of the generated models, one a line without a last comma (skin 0's
     // model is the tower game's).
     static std::string CatalogueEntries(const std::vector<Skin>& skins);
+    // The name a player reads: the made-up word of the key ("Skin_Norter" reads "Norter").
+    static std::string DisplayName(const Skin& skin);
+    // A localization table ("Key" and one column a language) with its skin rows (keys "Skin_...")
+    // replaced by one row per skin, its name in every language, where the first skin row stood;
+    // every other row stays as it was, in its order. No table gives a table of the skins alone.
+    static std::string LocalizationText(const std::vector<Skin>& skins, const std::string& table);
 
     // The "SkinModel" builder: the shipped skin whose key is the root's name. Its animator rides
     // the ball ("Down") and, with "Preview" on, idles on the preview stage with its jumps.

@@ -14,4 +14,6 @@ const bool s_Registered = [] {
 }();
 }  // namespace
 
+SkinAnimationEventSender::~SkinAnimationEventSender() = default;
+
 void SkinAnimationEventSender::OnHitGround() { Larkspan::EventCenter::PostEvent<OnModelHitGround>(); }

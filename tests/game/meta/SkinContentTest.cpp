@@ -4,12 +4,16 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/HtmlColor.h"
 #include "engine/core/SceneObject.h"
+#include "engine/csv/Csv.h"
 #include "engine/json/Json.h"
 #include "engine/log/Log.h"
 #include "engine/render/MeshRenderer.h"
+#include "framework/core/EventCenter.h"
+#include "game/core/GameEvents.h"
 #include "game/meta/SkinModelInfo.h"
 #include "game/meta/StateMachineBehaviour/CharacterIdleBehaviour.h"
 #include "game/meta/StateMachineBehaviour/ItemIdleBehaviour.h"
+#include "game/tower/SkinAnimationEventSender.h"
 #include "tests/engine/support/ContentFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -41,6 +46,63 @@ TEST(SkinContentTest, TheShippedListAndRowsAreWhatTheGeneratorMakes) {
     for (const engine::Value& row : (*flight)["result"]["summaryData"].asList())
         if (row["dataType"].asText() == "Customization") rows.push_back(row["dataValue"].asText());
     EXPECT_EQ(rows, SkinContent::CustomizationRows(SkinContent::Shipped()));
+}
+
+// Both tables the game reads: the built-in one and the downloadable one that replaces it.
+TEST(SkinContentTest, TheShippedLocalizationTablesNameEverySkin) {
+    for (const char* file : {"Localization.txt", "content/localization.txt"}) {
+        SCOPED_TRACE(file);
+        const std::string table = Shipped(file);
+        EXPECT_TRUE(table == SkinContent::LocalizationText(SkinContent::Shipped(), table)) << "regenerate the skins";
+        std::map<std::string, std::string> names;
+        for (const engine::CsvRow& row : engine::readCsv(table))
+            if (row.size() > 1) names[row[0]] = row[1];
+        for (const Skin& skin : SkinContent::Shipped()) EXPECT_EQ(names[skin.nameKey], SkinContent::DisplayName(skin));
+    }
+    EXPECT_EQ(SkinContent::DisplayName(SkinContent::Shipped()[0]), "Ball");
+}
+
+TEST(SkinContentTest, TheSkinNamesTakeThePlaceOfTheSkinRowsAndLeaveTheOthers) {
+    const std::vector<Skin> skins = SkinContent::Generate({7});
+    std::vector<std::string> skinKeys;
+    for (const Skin& skin : skins) skinKeys.push_back(skin.nameKey);
+    auto keysWith = [&](std::vector<std::string> before, std::vector<std::string> after) {
+        before.insert(before.end(), skinKeys.begin(), skinKeys.end());
+        before.insert(before.end(), after.begin(), after.end());
+        return before;
+    };
+    struct Case {
+        const char* name;
+        std::string table;
+        std::vector<std::string> keys;
+        std::size_t languages;
+    };
+    const Case cases[] = {
+        {"skin rows in the middle, one of a skin no longer made",
+         "Key,English,French\nPLAY,Play,Jouer\nSkin_Gone,Gone,Parti\nSkin_Ball,Ball,Balle\n"
+         "DISCOUNT_OFF,\"{0}% off, now\",\"-{0}%\"\n",
+         keysWith({"Key", "PLAY"}, {"DISCOUNT_OFF"}), 2},
+        {"no skin rows", "Key,English\nLoading,Loading...\n", keysWith({"Key"}, {"Loading"}), 1},
+        {"no table", "", keysWith({"Key"}, {}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = SkinContent::LocalizationText(skins, c.table);
+        const std::vector<engine::CsvRow> rows = engine::readCsv(text);
+        std::vector<std::string> keys;
+        for (const engine::CsvRow& row : rows) keys.push_back(row.empty() ? "" : row[0]);
+        EXPECT_EQ(keys, c.keys);
+        for (const engine::CsvRow& row : rows) {
+            ASSERT_EQ(row.size(), c.languages + 1) << row[0];
+            const std::string prefix = SkinContent::KEY_PREFIX;
+            if (row[0].rfind(prefix, 0) != 0) continue;
+            for (std::size_t language = 1; language < row.size(); ++language)
+                EXPECT_EQ(row[language], row[0].substr(prefix.size())) << "the name in every language";
+        }
+        EXPECT_EQ(SkinContent::LocalizationText(skins, text), text) << "a second pass changes nothing";
+    }
+    const std::vector<engine::CsvRow> kept = engine::readCsv(SkinContent::LocalizationText(skins, cases[0].table));
+    EXPECT_EQ(kept.back(), (engine::CsvRow{"DISCOUNT_OFF", "{0}% off, now", "-{0}%"}));
 }
 
 TEST(SkinContentTest, TheCatalogueNamesEveryGeneratedModel) {
@@ -155,6 +217,48 @@ TEST_F(SkinModels, EveryModelIsMadeInCodeAndIdlesOnThePreviewStage) {
         handle.release();
     }
     EXPECT_GE(shapes.size(), 3u) << "the shipped skins look different";
+}
+
+// Released on the ball the model bounces, and the end of each bounce is its touch-down, which the
+// ball's hit burst answers; falling, and idling on the preview stage, it never touches down.
+TEST_F(SkinModels, OnTheBallEachBounceEndsInATouchDownAndNothingElseTouchesDown) {
+    for (const Skin& skin : SkinContent::Shipped()) {
+        if (skin.id == 0) continue;
+        SCOPED_TRACE(skin.nameKey);
+        auto handle = engine::Assets::loadTemplate(skin.nameKey);
+        ASSERT_TRUE(wait(handle));
+        ASSERT_TRUE(handle.succeeded()) << handle.error();
+        engine::SceneObject* model = engine::SceneObject::instantiate(*handle.result());
+        model->setActive(true);
+        ASSERT_NE(model->getComponent<SkinAnimationEventSender>(), nullptr);
+        engine::Transform& body = model->getComponent<SkinModelInfo>()->ModelTransform->transform();
+        auto* animator = model->getComponent<engine::Animator>();
+        std::vector<float> touchDowns;
+        const char tag = 0;
+        Larkspan::EventCenter::RegisterEvent<OnModelHitGround>(
+            Larkspan::EventCallback(this, &tag, [&] { touchDowns.push_back(body.localPosition().y); }));
+        float highest = 0;
+        // Three bounces of half a second.
+        for (int frame = 0; frame < 115; ++frame) {
+            app.step(1.0 / 60);
+            highest = std::max(highest, body.localPosition().y);
+        }
+        EXPECT_EQ(touchDowns.size(), 3u);
+        for (float y : touchDowns) EXPECT_LT(y, 0.02f) << "on the ground when it touches down";
+        EXPECT_GT(highest, 0.05f) << "up in the air between";
+        touchDowns.clear();
+        animator->setBool("Down", true);
+        app.runFrames(60);
+        EXPECT_TRUE(animator->currentStateInfo().isName("Fall"));
+        EXPECT_LT(body.localPosition().y, 0.001f);
+        animator->setBool("Down", false);
+        animator->setBool("Preview", true);
+        for (int frame = 0; frame < 180; ++frame) app.step(1.0 / 60);
+        EXPECT_TRUE(touchDowns.empty()) << "pressed and on the preview stage";
+        Larkspan::EventCenter::UnregisterEvent<OnModelHitGround>(Larkspan::EventCallback(this, &tag, {}));
+        engine::Object::destroy(model);
+        handle.release();
+    }
 }
 
 TEST_F(SkinModels, AKeyWithoutAGeneratedSkinFailsItsLoad) {

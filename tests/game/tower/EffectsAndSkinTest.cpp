@@ -80,6 +80,32 @@ TEST_F(EffectsAndSkinTest, ATouchDownPlaysTheHitBurstUnderTheHeadRingAndItsSound
     for (auto& copy : hit->hitParticlePool->PooledObjects()) EXPECT_FALSE(copy->activeSelf());
 }
 
+// The worn model's own bounce, not a posted event: its landing reaches the hit burst.
+TEST_F(EffectsAndSkinTest, TheBallModelsBounceTouchesDownWithTheHitBurstAndItsSound) {
+    Boot();
+    const ProgressionSetting skin = SkinRecord(0, TowerContent::DEFAULT_SKIN, TowerContent::DEFAULT_TRAIL, TowerContent::DEFAULT_COMBO);
+    Model().ChangeModel(&skin);
+    App().step();
+    ASSERT_TRUE(Model().modelAnimator);
+    auto* hit = engine::SceneObject::findObjectOfType<PlayerHitParticle>();
+    ASSERT_NE(hit->hitParticlePool, nullptr);
+    auto active = [&] {
+        int n = 0;
+        for (auto& copy : hit->hitParticlePool->PooledObjects()) n += copy->activeSelf();
+        return n;
+    };
+    engine::Audio::nullOutput()->clear();
+    int touchDowns = 0;
+    for (int frame = 0; frame < 60 && touchDowns == 0; ++frame) {
+        App().step(1.0 / 60);
+        touchDowns = active();
+    }
+    EXPECT_EQ(touchDowns, 1) << "the released ball's model bounces on its ring within a second";
+    const auto& events = engine::Audio::nullOutput()->events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().clip->name(), "PlayerHit");
+}
+
 TEST_F(EffectsAndSkinTest, AParticleObjectDeactivatesItselfOnceItsParticlesHaveDied) {
     Boot();
     engine::SceneObject* object = engine::SceneObject::create("Burst");
