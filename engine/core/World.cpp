@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <typeinfo>
 
 #include "engine/core/ProcessRegistry.h"
@@ -22,6 +23,38 @@ void World::guarded(Object& o, const char* callback, F&& call) {
                        &o);
     }
 }
+
+namespace {
+
+// The snapshots refreshActive takes, one pair of buffers per nesting depth, kept between calls so
+// that activating pooled objects allocates nothing once the buffers have grown.
+struct ActivationSnapshot {
+    std::vector<Handle<Component>> components;
+    std::vector<Handle<SceneObject>> children;
+};
+std::deque<ActivationSnapshot> s_ActivationSnapshots;
+size_t s_ActivationDepth = 0;
+
+class ActivationLease {
+public:
+    ActivationLease() {
+        if (s_ActivationSnapshots.size() <= s_ActivationDepth) s_ActivationSnapshots.emplace_back();
+        m_Snapshot = &s_ActivationSnapshots[s_ActivationDepth++];
+    }
+    ~ActivationLease() {
+        m_Snapshot->components.clear();
+        m_Snapshot->children.clear();
+        --s_ActivationDepth;
+    }
+    ActivationLease(const ActivationLease&) = delete;
+    ActivationLease& operator=(const ActivationLease&) = delete;
+    ActivationSnapshot& snapshot() { return *m_Snapshot; }
+
+private:
+    ActivationSnapshot* m_Snapshot;
+};
+
+}  // namespace
 
 bool World::parentActive(const SceneObject& o) {
     return o.m_Parent ? o.m_Parent->m_ActiveInHierarchy : o.m_SceneHandle != kTemplateScene;
@@ -209,8 +242,8 @@ void World::refreshActive(SceneObject& object, bool parentActive) {
     object.m_ActiveInHierarchy = now;
     Handle<SceneObject> self(&object);
     // Snapshot: callbacks may add or destroy components and children.
-    std::vector<Handle<Component>> components;
-    components.reserve(object.m_Components.size());
+    ActivationLease lease;
+    std::vector<Handle<Component>>& components = lease.snapshot().components;
     for (auto& c : object.m_Components) components.emplace_back(c.get());
     if (now) {
         for (auto& h : components) {
@@ -232,7 +265,8 @@ void World::refreshActive(SceneObject& object, bool parentActive) {
         }
     }
     if (!self) return;
-    std::vector<Handle<SceneObject>> children(object.m_Children.begin(), object.m_Children.end());
+    std::vector<Handle<SceneObject>>& children = lease.snapshot().children;
+    children.assign(object.m_Children.begin(), object.m_Children.end());
     for (auto& ch : children) {
         if (!self || object.m_ActiveInHierarchy != now) return;
         if (SceneObject* c = ch.get(); c && c->m_Parent == &object) refreshActive(*c, now);

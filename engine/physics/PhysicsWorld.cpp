@@ -279,8 +279,12 @@ void PhysicsWorld::add(Collider& collider) {
     }
     if (body->inWorld) return;
     const Pose pose = poseOf(collider.transform(), Vector3::zero(), nullptr);
-    body->scale = pose.scale;
-    buildShape(*body, body->scale);
+    // A collider enabled again keeps the shape it had unless its settings or its scale changed
+    // meanwhile: pooled objects go off and on all the time, and a hull takes allocations to build.
+    if (body->shapeDirty || !body->shape || !(pose.scale == body->scale)) {
+        body->scale = pose.scale;
+        buildShape(*body, body->scale);
+    }
     place(*body, poseOf(collider.transform(), body->center, nullptr));
     body->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     const bool trigger = collider.isTrigger();

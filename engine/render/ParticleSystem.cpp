@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "engine/core/World.h"
 #include "engine/loop/FrameSystems.h"
@@ -20,6 +21,12 @@ bool treeAlive(const SceneObject& o) {
     for (const SceneObject* child : o.children())
         if (child->alive() && treeAlive(*child)) return true;
     return false;
+}
+
+void collectSystems(const SceneObject& o, std::vector<ParticleSystem*>& out) {
+    for (const auto& c : o.components())
+        if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) out.push_back(ps);
+    for (const SceneObject* child : o.children()) collectSystems(*child, out);
 }
 
 }  // namespace
@@ -49,9 +56,18 @@ template <class F>
 void ParticleSystem::forTree(bool withChildren, F&& f) {
     f(*this);
     if (!withChildren) return;
-    // Snapshot of the systems below: starting one may create or destroy objects.
-    for (ParticleSystem* ps : sceneObject().getComponentsInChildren<ParticleSystem>(true))
-        if (ps != this && ps->alive()) f(*ps);
+    // Snapshot of the systems below: starting one may create or destroy objects. The snapshot
+    // buffers are kept, one per nesting depth, so steady plays and stops allocate nothing.
+    static std::deque<std::vector<ParticleSystem*>> s_Snapshots;
+    static size_t s_Depth = 0;
+    if (s_Snapshots.size() <= s_Depth) s_Snapshots.emplace_back();
+    std::vector<ParticleSystem*>& below = s_Snapshots[s_Depth];
+    below.clear();
+    for (const SceneObject* child : sceneObject().children()) collectSystems(*child, below);
+    ++s_Depth;
+    for (ParticleSystem* ps : below)
+        if (ps->alive()) f(*ps);
+    --s_Depth;
 }
 
 void ParticleSystem::play(bool withChildren) {

@@ -1,10 +1,12 @@
 #include "game/template/GameServices.h"
 
 #include "ads/manager/IAdsGameServices.h"
+#include "analytics/localytics/IGameAnalyticsFacts.h"
 #include "framework/core/Installed.h"
 #include "game/core/AddressableLoadManager.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/template/AudioController.h"
+#include "game/tower/GameController.h"
 #include "online/profile/EditProfileManager.h"
 #include "plugins/localization/LocalizationHelper.h"
 
@@ -18,8 +20,22 @@ public:
     void TmpCloseSoundEffect() override { AudioController::TmpCloseSoundEffect(); }
     void TmpOpenSoundEffect() override { AudioController::TmpOpenSoundEffect(); }
     void PlayRandomMusic() override { AudioController::PlayRandomMusic(); }
-    // The tower game's controller answers this once it exists; until then no game can run.
-    bool IsGameStarted() override { return false; }
+    bool IsGameStarted() override { return GameController::instance && GameController::instance->IsGameStarted(); }
+};
+
+// What the analytics facade's game start and end events say of the running game.
+class GameAnalyticsFacts final : public Larkspan::IGameAnalyticsFacts {
+public:
+    int CurrentLevelId() override { return GameController::CurrentLevelId(); }
+    std::string GameMode() override {
+        switch (GameController::CurrentLevelMode()) {
+            case LevelMode::Normal: return "normal";
+            case LevelMode::Currency: return "bonus_level";
+            case LevelMode::Challenge: return "daily_challenge";
+            case LevelMode::LiveEvent: return "live_event";
+        }
+        return "normal";
+    }
 };
 
 // The downloaded table is taken in as text, so the asset is let go at once.
@@ -50,8 +66,10 @@ void InstallGameServices() {
     static AdsGameServices ads;
     static LocalizationAssetLoader localization;
     static ProfilePictureSource picture;
+    static GameAnalyticsFacts analytics;
     Larkspan::Installed<Larkspan::IProfilePictureSource>::Install(&picture);
     Larkspan::Installed<Larkspan::IAdsGameServices>::Install(&ads);
+    Larkspan::Installed<Larkspan::IGameAnalyticsFacts>::Install(&analytics);
     Larkspan::Installed<Larkspan::ILocalizationAssetLoader>::Install(&localization);
 }
 

@@ -222,11 +222,21 @@ bool GameController::BuildTower(Level* toBuild) {
         engine::Log::error("level has no ring template to build from");
         return false;
     }
-    platformPool = std::make_unique<Orchard::PoolSimple>("Platform", type->ringTemplate.get(), PLATFORMS_ON_START, true);
+    platformPool =
+        std::make_unique<Orchard::PoolSimple>("Platform", type->ringTemplate.get(), PLATFORMS_ON_START + RingsInFlight(), true);
     tower->Init(platformPool.get(), toBuild);
     tower->SpawnPlatforms(PLATFORMS_ON_START);
     if (PlayerController* ball = PlayerController::instance) ball->Init();
     return true;
+}
+
+int GameController::RingsInFlight() const {
+    // A broken ring flies apart for its destruct time before it is free again, while the ball
+    // goes on breaking one ring per fall time: the pool is made with those copies on top, so a
+    // quick fall does not grow it mid-level. A fall time that is not positive counts as the default.
+    const float fallTime = projectData && projectData->playerFallTime > 0 ? projectData->playerFallTime : ProjectData{}.playerFallTime;
+    const float inFlight = std::ceil(Platform::DestructTime / fallTime) + 1;
+    return inFlight < PLATFORMS_ON_START ? static_cast<int>(inFlight) : PLATFORMS_ON_START;
 }
 
 void GameController::ApplyOrthographicCamera() {

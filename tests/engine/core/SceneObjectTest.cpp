@@ -88,6 +88,39 @@ TEST(SceneObject, InactiveObjectsAndDisabledComponentsGetNoCallbacksUntilActivat
     EXPECT_EQ(j, (Journal{"p.disable", "p.enable", "p.disable"}));
 }
 
+// Activates another object from its onEnable, as a pool handing out a copy does.
+class Activator : public Probe {
+public:
+    Activator(Journal* journal, SceneObject* other) : Probe(journal, "a"), m_Other(other) {}
+
+protected:
+    void onEnable() override {
+        Probe::onEnable();
+        m_Other->setActive(true);
+    }
+
+private:
+    SceneObject* m_Other;
+};
+
+TEST(SceneObject, AnActivationInsideAnotherFinishesBothTreesInOrder) {
+    testing::TestApp app;
+    Journal j;
+    SceneObject* other = SceneObject::create("other");
+    other->setActive(false);
+    SceneObject::create("otherChild", other)->addComponent<Probe>(&j, "oc");
+    other->addComponent<Probe>(&j, "o");
+    SceneObject* root = SceneObject::create("root");
+    root->setActive(false);
+    root->addComponent<Activator>(&j, other);
+    root->addComponent<Probe>(&j, "r");
+    SceneObject::create("rootChild", root)->addComponent<Probe>(&j, "rc");
+    ASSERT_TRUE(j.empty());
+    root->setActive(true);
+    EXPECT_EQ(j, (Journal{"a.create", "a.enable", "o.create", "o.enable", "oc.create", "oc.enable", "r.create",
+                          "r.enable", "rc.create", "rc.enable"}));
+}
+
 TEST(SceneObject, ExecutionOrderPutsEarlyTypesFirstInEveryPhase) {
     testing::TestApp app;
     Journal j;

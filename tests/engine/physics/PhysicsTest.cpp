@@ -97,6 +97,27 @@ TEST_F(PhysicsTest, DisabledCollidersAndInactiveObjectsTakeNoPartAndRejoinLast) 
     EXPECT_EQ(Physics::colliderCount(), 0);
 }
 
+TEST_F(PhysicsTest, AColliderEnabledAgainTakesTheSizeAndScaleItWasGivenMeanwhile) {
+    SceneObject* a = box("A", {0, 0, 0});
+    auto* collider = a->getComponent<BoxCollider>();
+    // Off and on unchanged: the same box.
+    collider->setEnabled(false);
+    collider->setEnabled(true);
+    EXPECT_EQ(overlap({0.55f, 0, 0}, 0.1f), (Names{"A"}));
+    EXPECT_EQ(overlap({1.2f, 0, 0}, 0.1f), Names{});
+    // Resized while off.
+    collider->setEnabled(false);
+    collider->setSize({3, 1, 1});
+    collider->setEnabled(true);
+    EXPECT_EQ(overlap({1.2f, 0, 0}, 0.1f), (Names{"A"}));
+    EXPECT_EQ(overlap({1.7f, 0, 0}, 0.1f), Names{});
+    // Scaled while off.
+    collider->setEnabled(false);
+    a->transform().setLocalScale({2, 1, 1});
+    collider->setEnabled(true);
+    EXPECT_EQ(overlap({2.9f, 0, 0}, 0.1f), (Names{"A"}));
+}
+
 TEST_F(PhysicsTest, CollidersFollowTheirObjectAtThePhysicsPass) {
     SceneObject* parent = SceneObject::create("Tower");
     SceneObject* seg = box("Seg", {2, 0, 0}, {0.5f, 0.5f, 0.5f});

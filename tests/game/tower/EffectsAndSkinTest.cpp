@@ -10,6 +10,7 @@
 #include "game/core/GameEvents.h"
 #include "game/meta/ProgressionSetting.h"
 #include "game/template/AudioController.h"
+#include "game/tower/EffectTriggers.h"
 #include "game/tower/ParticleDisabler.h"
 #include "game/tower/PlayerHitParticle.h"
 #include "game/tower/PlayerModelController.h"

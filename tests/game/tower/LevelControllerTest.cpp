@@ -138,3 +138,16 @@ TEST_F(LevelControllerTest, DestroyingTheTowerTellsTheGame) {
     Reload();
     EXPECT_EQ(destroyed.count, 1);
 }
+
+TEST_F(LevelControllerTest, TheRingPoolHoldsTheRingsStillFlyingApartSoAFastFallDoesNotGrowIt) {
+    database->levels.push_back(MakeLevel(Repeat(100)));
+    Boot();
+    const std::size_t built = Tower().platformPool->PooledObjects().size();
+    // A broken ring flies for half a second while the ball breaks one per fall time (0.05 s).
+    EXPECT_EQ(built, static_cast<std::size_t>(GameController::PLATFORMS_ON_START + 11));
+    for (int i = 0; i < 60; ++i) {
+        Tower().DestructPlatform(Tower().CurrentPlatform());
+        App().step(0.05);
+    }
+    EXPECT_EQ(Tower().platformPool->PooledObjects().size(), built);
+}

@@ -1,0 +1,90 @@
+// The tower game played by its bot, headless on the virtual clock as fast as the loop runs: game
+// seconds per wall second over twenty levels, and heap allocations per fixed step while the ball
+// falls (counted from the first fixed step of a frame to its per-frame updates; the bot looks
+// between the frames).
+#include <benchmark/benchmark.h>
+
+#include "app/bot/TowerRun.h"
+#include "bench/CountingNew.h"
+#include "engine/loop/Time.h"
+#include "engine/testing/TestApp.h"
+#include "game/template/GameScenes.h"
+#include "game/template/GameServices.h"
+#include "game/tower/PlayerController.h"
+#include "tests/framework/support/FrameworkEnvironment.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+// Marks where the frame's fixed steps begin and where its per-frame updates begin, so the
+// allocations in between are those of the fixed steps (callbacks, physics, fixed-step routines).
+struct StepMarks : engine::Component {
+    static constexpr bool kCopyable = false;
+    int executionOrder() const override { return -1000000; }
+    void onFixedUpdate() override {
+        if (firstFixed < 0) firstFixed = g_Allocations;
+    }
+    void onUpdate() override { updateStart = g_Allocations; }
+    long long firstFixed = -1;
+    long long updateStart = 0;
+};
+
+std::string ShippedResources() {
+    return (std::filesystem::path(__FILE__).parent_path() / ".." / "resources").lexically_normal().string();
+}
+
+void BotPlaysTwentyLevels(benchmark::State& state) {
+    double gameSeconds = 0, wallSeconds = 0, loopSeconds = 0;
+    long long fallAllocations = 0, fallSteps = 0, levels = 0, won = 0;
+    for (auto _ : state) {
+        engine::testing::TestAppOptions options;
+        options.resourcesFolder = ShippedResources();
+        engine::testing::TestApp app(options);
+        Larkspan::testing::UseEnvironment();
+        Orchard::InstallGameServices();
+        Orchard::GameScenes::Register();
+        app.boot(Orchard::GameScenes::BOOTSTRAP);
+        engine::SceneObject* marksObject = engine::SceneObject::create("StepMarks");
+        engine::Object::dontDestroyOnLoad(marksObject);
+        auto* marks = marksObject->addComponent<StepMarks>();
+        auto step = [&] {
+            PlayerController* ball = PlayerController::instance;
+            const bool falling = ball && ball->jumpCoroutine.running();
+            const int64_t steps = engine::Time::fixedStepCount();
+            marks->firstFixed = -1;
+            const auto before = std::chrono::steady_clock::now();
+            app.step();
+            loopSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+            if (falling && marks->firstFixed >= 0) {
+                fallAllocations += marks->updateStart - marks->firstFixed;
+                fallSteps += engine::Time::fixedStepCount() - steps;
+            }
+        };
+        bot::TowerRun run(app.input(), step);
+        if (!run.WaitForGame()) state.SkipWithError("the start-up did not reach the game");
+        loopSeconds = 0;
+        // Twenty levels: the game time they take against the wall time they take here.
+        const double gameStart = engine::Time::time();
+        const auto wallStart = std::chrono::steady_clock::now();
+        auto results = run.Play(20);
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        gameSeconds += engine::Time::time() - gameStart;
+        levels += static_cast<long long>(results.size());
+        for (const auto& r : results) won += r.won;
+    }
+    state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+    // The frame loop alone, without the bot's looks at the render model between frames.
+    state.counters["game_s_per_loop_s"] = gameSeconds / loopSeconds;
+    state.counters["allocs_per_fixed_step_falling"] =
+        fallSteps ? static_cast<double>(fallAllocations) / static_cast<double>(fallSteps) : 0.0;
+    state.counters["fixed_steps_falling"] = static_cast<double>(fallSteps);
+    state.counters["levels"] = static_cast<double>(levels);
+    state.counters["won"] = static_cast<double>(won);
+}
+BENCHMARK(BotPlaysTwentyLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
