@@ -4,11 +4,15 @@
 #include "ads/manager/AdsManager.h"
 #include "ads/manager/IAdsGameServices.h"
 #include "engine/core/ProcessRegistry.h"
+#include "framework/core/EventCenter.h"
+#include "framework/core/GlobalContext.h"
 #include "framework/core/Installed.h"
 #include "framework/flight/FlightHelper.h"
 #include "framework/flight/FlightTables.h"
 #include "framework/save/SaveDataHelper.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 using Larkspan::FlightColumns;
@@ -46,6 +50,29 @@ void AppOpenAdsManager::CheckIfShowFirstAd() {
             isFirstTimeNotShown = true;
     }
     IsFirstTime = false;
+}
+
+void AppOpenAdsManager::Init() {
+    if (!EnableAppOpenAds() || AdsManager::IsLED()) return;
+    static const char tag = 0;
+    Larkspan::EventCenter::RegisterEvent<Larkspan::OnApplicationPauseEvent>(
+        Larkspan::EventCallbackWithData<Larkspan::OnApplicationPauseEvent>(this, &tag, [this](Larkspan::OnApplicationPauseEvent& e) {
+            OnAppStateChanged(e.isPaused ? AppState::Background : AppState::Foreground);
+        }));
+}
+
+void AppOpenAdsManager::OnAppStateChanged(AppState state) {
+    if (state == AppState::Background) {
+        const AdsManager* ads = AdsManager::instance();
+        auto* game = Larkspan::Installed<Larkspan::IAdsGameServices>::Get();
+        // The way back from an ad or from the support chat is no return to the app.
+        isEnableShowAd = !(ads && ads->IsPlayingVideoAd) && !(game && game->IsOpeningSupportChat());
+        const engine::DateTime now = engine::DateTime::utcNow();
+        const std::int64_t away = static_cast<std::int64_t>(std::max(appOpenAdCooldownSec, 0)) * engine::TimeSpan::TicksPerSecond;
+        nextShowingTime = engine::DateTime(now.ticks() + away, engine::DateTimeKind::Utc);
+        return;
+    }
+    if (isEnableShowAd) ShowAppOpenAd(MULTI_TASK_SOURCE);
 }
 
 void AppOpenAdsManager::ShowAppOpenAd(const std::string& source) {

@@ -5,6 +5,7 @@
 #include "framework/core/Installed.h"
 #include "game/core/AddressableLoadManager.h"
 #include "game/meta/ProgressionManager.h"
+#include "game/screens/SettingsPanel.h"
 #include "game/template/AudioController.h"
 #include "game/tower/GameController.h"
 #include "online/profile/EditProfileManager.h"
@@ -21,6 +22,7 @@ public:
     void TmpOpenSoundEffect() override { AudioController::TmpOpenSoundEffect(); }
     void PlayRandomMusic() override { AudioController::PlayRandomMusic(); }
     bool IsGameStarted() override { return GameController::instance && GameController::instance->IsGameStarted(); }
+    bool IsOpeningSupportChat() override { return SettingsPanel::IsOpeningParleybox(); }
 };
 
 // What the analytics facade's game start and end events say of the running game.

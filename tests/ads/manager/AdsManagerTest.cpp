@@ -29,11 +29,13 @@ using test_support::ScriptedAdsClient;
 struct RecordingGame final : Larkspan::IAdsGameServices {
     std::vector<std::string>* log = nullptr;
     bool gameStarted = false;
+    bool chatOpen = false;
     void PauseAudio(bool paused) override { log->push_back(paused ? "pause audio" : "resume audio"); }
     void TmpCloseSoundEffect() override { log->push_back("mute sounds"); }
     void TmpOpenSoundEffect() override { log->push_back("unmute sounds"); }
     void PlayRandomMusic() override { log->push_back("music"); }
     bool IsGameStarted() override { return gameStarted; }
+    bool IsOpeningSupportChat() override { return chatOpen; }
 };
 
 std::string FlightWith(const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -287,6 +289,53 @@ TEST_F(AdsManagerTest, LaunchAdFromTheSecondStartOn) {
         }
         appOpen.CheckIfShowFirstAd();
         EXPECT_EQ(ads->CallCount("ShowAppOpenAd"), c.shown) << "once per run";
+    }
+}
+
+// Once armed, leaving the app and coming back shows the return-to-app ad after the cool-down,
+// but not when the trip was a full-screen ad or the game's support chat.
+TEST_F(AdsManagerTest, TheReturnToAppAdWaitsOutTheCoolDownAndSkipsTheWayBackFromAnAdOrTheChat) {
+    struct Case {
+        const char* what;
+        bool switchOn;
+        double awaySeconds;
+        bool videoPlaying;
+        bool chatOpen;
+        bool gameStarted;
+        int shown;
+    };
+    const Case cases[] = {
+        {"away past the cool-down", true, 301, false, false, false, 1},
+        {"away within the cool-down", true, 200, false, false, false, 0},
+        {"back from a video", true, 301, true, false, false, 0},
+        {"back from the support chat", true, 301, false, true, false, 0},
+        {"back into a running game", true, 301, false, false, true, 0},
+        {"switch off: never armed", false, 301, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        app.restart();
+        SetUp();
+        AdsManager::SetLEDDecision(false);
+        UseFlight({{"EnableFeatures", std::string("pk_id=EnableAppOpenAds;value=") + (c.switchOn ? "True" : "False") + ";"}});
+        Larkspan::GlobalContext::Flight().ReloadFlightData();
+        ads->appOpenReady = true;
+        AppOpenAdsManager& appOpen = AppOpenAdsManager::Instance();
+        appOpen.CheckIfShowFirstAd();  // the first start: no launch ad, none owed
+        appOpen.Init();
+        manager->IsPlayingVideoAd = c.videoPlaying;
+        game.chatOpen = c.chatOpen;
+        Larkspan::EventCenter::PostEvent(Larkspan::OnApplicationPauseEvent{{}, true});
+        manager->IsPlayingVideoAd = false;
+        game.chatOpen = false;
+        game.gameStarted = c.gameStarted;
+        app.clock().advance(c.awaySeconds);
+        Larkspan::EventCenter::PostEvent(Larkspan::OnApplicationPauseEvent{{}, false});
+        EXPECT_EQ(ads->CallCount("ShowAppOpenAd"), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(manager->_lastSource, "multi_task");
+        }
     }
 }
 

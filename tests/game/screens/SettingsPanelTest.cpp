@@ -1,5 +1,7 @@
 #include "game/screens/SettingsPanel.h"
 
+#include "ads/manager/AdsManager.h"
+#include "ads/manager/AppOpenAdsManager.h"
 #include "engine/android/JavaObject.h"
 #include "engine/android/JavaRuntime.h"
 #include "engine/device/Device.h"
@@ -14,6 +16,7 @@
 #include "game/core/GameEvents.h"
 #include "game/screens/PeripheralScreens.h"
 #include "game/template/AudioController.h"
+#include "game/template/GameServices.h"
 #include "online/cloudsave/GoogleCloudSaveManager.h"
 #include "plugins/alerts/NativeAlertView.h"
 #include "plugins/haptics/VibrationHelper.h"
@@ -22,6 +25,7 @@
 #include "game/screens/ToastMessagePanel.h"
 #include "game/screens/UIController.h"
 #include "tests/game/screens/support/ScreensTestApp.h"
+#include "tests/game/support/ServiceDoubles.h"
 #include "tests/game/tower/support/TowerFixture.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +366,37 @@ TEST(SettingsPanelTest, WithTheChatSwitchSupportOpensTheChatAndItsFlagOutlivesIt
     EXPECT_TRUE(SettingsPanel::IsOpeningParleybox());
     t.Seconds(1.1);
     EXPECT_FALSE(SettingsPanel::IsOpeningParleybox());
+}
+
+// The app-open ad's rule hears of the chat through the game: the return from the support chat
+// brings no app-open ad, where as long a trip to another app brings one.
+TEST(SettingsPanelTest, TheReturnFromTheSupportChatBringsNoAppOpenAd) {
+    for (bool throughChat : {true, false}) {
+        SCOPED_TRACE(throughChat ? "back from the chat" : "back from another app");
+        SettingsApp t;
+        game_testing::ServiceDoubles doubles;
+        doubles.LowEndDevice(false);
+        Orchard::InstallGameServices();
+        game_testing::UseBuiltInFlight({{"EnableFeatures", "pk_id=parleybox;value=True;"},
+                                        {"EnableFeatures", "pk_id=EnableAppOpenAds;value=True;"}});
+        JavaRuntime::define(Larkspan::ParleyboxPlugin::fullClassName)
+            .staticMethod("engineInit", JavaRuntime::returns({}))
+            .staticMethod("openParleyboxFromEngine", JavaRuntime::returns({}));
+        Larkspan::ParleyboxPlugin::Init("Coilfall engine user", "");
+        engine::SceneObject::create("AdsManager")->addComponent<AdsManager>();
+        doubles.ads->appOpenReady = true;
+        AppOpenAdsManager& appOpen = AppOpenAdsManager::Instance();
+        appOpen.CheckIfShowFirstAd();
+        appOpen.Init();
+        SettingsPanel* panel = t.Open();
+        if (throughChat) panel->OnCustomerButtonClick();
+        t.app.platform().queuePause(true);
+        t.app.step();
+        t.app.clock().advance(appOpen.appOpenAdCooldownSec + 60);
+        t.app.platform().queuePause(false);
+        t.app.step();
+        EXPECT_EQ(doubles.ads->CallCount("ShowAppOpenAd"), throughChat ? 0 : 1);
+    }
 }
 
 TEST(SettingsPanelTest, ChoosingAnotherLanguageSwitchesAndRedrawsEveryCell) {

@@ -1,5 +1,7 @@
 #include "tests/game/tower/support/TowerFixture.h"
 
+#include "ads/manager/AppOpenAdsManager.h"
+
 #include "engine/log/Log.h"
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
@@ -172,4 +174,21 @@ TEST_F(GameControllerTest, TheLevelTimerCountsFixedStepsUnlessTheHudPausesIt) {
     EXPECT_NEAR(Game().levelTimer, 1.0f, 0.021f);
     Game().StopTimeCoro();
     EXPECT_TRUE(Game().timerCoro.empty());
+}
+
+// The ads side asks the game whether one is being played: no app-open ad breaks into a game.
+TEST_F(GameControllerTest, NoAppOpenAdShowsWhileAGameIsPlayed) {
+    AddLevels(2, Repeat(8));
+    Boot();
+    WithAds();
+    ads->appOpenReady = true;
+    AppOpenAdsManager& appOpen = AppOpenAdsManager::Instance();
+    appOpen.IsFirstTime = false;
+    appOpen.ShowAppOpenAd(AppOpenAdsManager::MULTI_TASK_SOURCE);
+    EXPECT_EQ(ads->CallCount("ShowAppOpenAd"), 1) << "in the menu";
+    WaitForZone();
+    Press();
+    ASSERT_TRUE(RunUntil([&] { return Game().IsGameStarted(); }));
+    appOpen.ShowAppOpenAd(AppOpenAdsManager::MULTI_TASK_SOURCE);
+    EXPECT_EQ(ads->CallCount("ShowAppOpenAd"), 1) << "during the game";
 }
