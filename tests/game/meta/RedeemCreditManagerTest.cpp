@@ -3,6 +3,7 @@
 #include "framework/core/GlobalContext.h"
 #include "framework/util/AlertViewHelper.h"
 #include "game/meta/GameCurrencyManager.h"
+#include "mantle/Static/DeviceSpy.h"
 #include "online/redeem/RedeemCreditHelper.h"
 #include "tests/framework/http/SigningServer.h"
 #include "tests/game/support/GameTestApp.h"
@@ -41,29 +42,29 @@ struct RedeemCreditManagerTest : ::testing::Test {
         GameCurrencyManager::Initialize();
     }
     std::size_t Requests() const { return server.requests("/API_REDEEM_CREDITS").size(); }
+    // The server's list of one unclaimed credit for this device (the check names it by this id).
+    static std::string Listing(const std::string& type, int amount, const std::string& id) {
+        return R"({"status":"ok","result":[{"appName":"tower","uid":")" + Larkspan::Mantle::DeviceSpy::IDFV() +
+               R"(","claimed":"0","type":")" + type + R"(","amount":)" + std::to_string(amount) +
+               R"(,"metaData":"","id":")" + id + R"("}]})";
+    }
     // The reply to the check in flight, as if the server had sent it.
     void Reply(const std::string& type, int amount, const std::string& id) {
-        Larkspan::RedeemCreditHelper& helper = Larkspan::RedeemCreditHelper::Instance();
-        helper.OnRedeemFinished(true,
-                                R"({"status":"ok","result":[{"appName":"tower","uid":")" + helper.Udid() +
-                                    R"(","claimed":"0","type":")" + type + R"(","amount":)" + std::to_string(amount) +
-                                    R"(,"metaData":"","id":")" + id + R"("}]})",
-                                "");
+        Larkspan::RedeemCreditHelper::Instance().OnRedeemFinished(true, Listing(type, amount, id), "");
     }
 };
 
 TEST_F(RedeemCreditManagerTest, AGemCreditIsGrantedOnTheButtonOnceAndTheCheckRepeats) {
+    server.reply("/API_REDEEM_CREDITS", Larkspan::testing::replyOf(200, Listing("coin", 50, "c1")));
     const int before = GameCurrencyManager::CurrencyAmount();
     RedeemCreditManager::Instance().CheckRedeem();
-    ASSERT_TRUE(Larkspan::testing::pumpUntil(t.app, [&] { return Requests() == 1; }));
-    Reply("coin", 50, "c1");
+    ASSERT_TRUE(Larkspan::testing::stepUntil(t.app, [&] { return !alerts->messages.empty(); }));
     ASSERT_EQ(alerts->messages.size(), 1u);
     EXPECT_NE(alerts->messages[0].find("50"), std::string::npos);
     EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), before) << "granted on the button";
     alerts->accept();
     EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), before + 50);
-    ASSERT_TRUE(Larkspan::testing::pumpUntil(t.app, [&] { return Requests() == 2; }));
-    Reply("coin", 50, "c1");
+    ASSERT_TRUE(Larkspan::testing::stepUntil(t.app, [&] { return Requests() == 2 && Larkspan::testing::transfersSettled(); }));
     EXPECT_EQ(alerts->messages.size(), 1u) << "the server still lists it, the game never grants it again";
     EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), before + 50);
 }
@@ -76,11 +77,14 @@ TEST_F(RedeemCreditManagerTest, ALevelJumpOfZeroSetsLevelOneAtOnce) {
 }
 
 TEST_F(RedeemCreditManagerTest, AnUnknownCreditShowsTheMessageAndAsksAgainAtOnce) {
+    server.reply("/API_REDEEM_CREDITS", Larkspan::testing::replyOf(200, Listing("mystery", 3, "m1")));
     RedeemCreditManager::Instance().CheckRedeem();
-    ASSERT_TRUE(Larkspan::testing::pumpUntil(t.app, [&] { return Requests() == 1; }));
-    Reply("mystery", 3, "m1");
+    ASSERT_TRUE(Larkspan::testing::stepUntil(t.app, [&] { return !alerts->messages.empty(); }));
     ASSERT_EQ(alerts->messages.size(), 1u);
-    ASSERT_TRUE(Larkspan::testing::pumpUntil(t.app, [&] { return Requests() == 2; }));
+    // Asked again at once; the credit is marked applied, so the same listing shows nothing more.
+    ASSERT_TRUE(Larkspan::testing::stepUntil(t.app, [&] { return Requests() == 2 && Larkspan::testing::transfersSettled(); }));
+    EXPECT_EQ(alerts->messages.size(), 1u);
+    RedeemCreditManager::Instance().CheckRedeem();
     Larkspan::RedeemCreditHelper::Instance().OnRedeemFinished(false, "", "0:offline");
     EXPECT_EQ(alerts->messages.size(), 1u) << "a failure shows nothing";
 }

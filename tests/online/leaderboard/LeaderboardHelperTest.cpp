@@ -198,8 +198,10 @@ TEST_F(LeaderboardServerTest, DailyAndWeeklyRepliesAreFilteredByTheLastStageAske
     EXPECT_EQ(daily[0], (std::vector<std::int64_t>{5})) << "the last stage asked filters every reply";
     EXPECT_EQ(daily[1], daily[0]);
     EXPECT_EQ(weekly[0], (std::vector<std::int64_t>{4, 3})) << "a row without a stage is stage 0";
-    ASSERT_TRUE(testing::pumpUntil(app, [&] { return server.requests("/API_GET_DAILY_SCORES_BY_STAGE_NUM").size() == 2; }));
-    for (int frame = 0; frame < 5; ++frame) app.step();
+    // Both replies in and delivered, so that the check below sees the second one land.
+    ASSERT_TRUE(testing::stepUntil(app, [&] {
+        return server.requests("/API_GET_DAILY_SCORES_BY_STAGE_NUM").size() == 2 && testing::transfersSettled();
+    }));
     EXPECT_EQ(daily.size(), 2u) << "the second reply finds no callback";
 }
 

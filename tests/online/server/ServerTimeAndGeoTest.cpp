@@ -156,10 +156,9 @@ TEST(ServerTimeHelperTest, TwoCallersBeforeTheFirstReplyAreBothAnsweredByIt) {
     time.GetServerTime([&] { released.push_back("second at " + std::to_string(time.ServerTimestamp())); });
     int ready = 0;
     time.WaitServerTimeReady([&] { ++ready; });
-    ASSERT_TRUE(testing::pumpUntil(app, [&] {
-        return server.requests("/API_GET_SERVER_SIDE_TIMESTAMP").size() == 2 && engine::WebRequest::inFlight() == 0;
+    ASSERT_TRUE(testing::stepUntil(app, [&] {
+        return server.requests("/API_GET_SERVER_SIDE_TIMESTAMP").size() == 2 && testing::transfersSettled();
     }));
-    app.runFrames(3);
     EXPECT_EQ(released, (std::vector<std::string>{"first at 1000", "second at 1000"})) << "none after the second";
     EXPECT_EQ(ready, 1);
     EXPECT_GE(time.ServerTimestamp(), 5000) << "the second answer re-anchors the clock";
@@ -195,9 +194,11 @@ TEST(GeoHelperTest, TheRequestCarriesTheLocalTimeAndEveryWaiterHearsTheFirstRepl
     std::vector<std::string> answers;
     GeoHelper::Instance().GetCountryCode([&](const auto& code) { answers.push_back("a:" + code.value_or("null")); }, false);
     GeoHelper::Instance().GetCountryCode([&](const auto& code) { answers.push_back("b:" + code.value_or("null")); }, false);
-    ASSERT_TRUE(testing::pumpUntil(app, [&] { return answers.size() == 2; }));
-    app.runFrames(3);
-    EXPECT_EQ(answers, (std::vector<std::string>{"a:DE", "b:DE"}));
+    // The first reply serves both waiters; the second call's request may still be on its way.
+    ASSERT_TRUE(testing::stepUntil(app, [&] {
+        return answers.size() >= 2 && server.requests("/API_GET_COUNTRY_WITH_IP").size() == 2 && testing::transfersSettled();
+    }));
+    EXPECT_EQ(answers, (std::vector<std::string>{"a:DE", "b:DE"})) << "none after the second reply";
     auto sent = server.requests("/API_GET_COUNTRY_WITH_IP");
     ASSERT_EQ(sent.size(), 2u) << "each call without a cache asks";
     EXPECT_EQ(server.badSignatures(), 0);
