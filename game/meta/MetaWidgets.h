@@ -7,48 +7,22 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/screens/ButtonBinding.h"
+#include "game/screens/ScreenWidgets.h"
 
-#include <memory>
 #include <string>
 
-// The few widget shapes the meta-game's screens are built from, in canvas units of 1080 x 1920.
+// The meta-game's screens take the game's widgets with a look of their own: boxes whose corners
+// round by 0.15 of their height, images that let taps through, texts that wrap in their box.
 namespace MetaWidgets {
 
-// A rectangle centred on a point of its parent's centre.
-inline engine::SceneObject* Centred(const std::string& name, engine::SceneObject* parent, engine::Vector2 position,
-                                    engine::Vector2 size) {
-    engine::SceneObject* object = engine::SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0.5f, 0.5f});
-    rect->setAnchorMax({0.5f, 0.5f});
-    rect->setPivot({0.5f, 0.5f});
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
-    return object;
-}
-
-inline engine::SceneObject* Stretched(const std::string& name, engine::SceneObject* parent) {
-    engine::SceneObject* object = engine::SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0, 0});
-    rect->setAnchorMax({1, 1});
-    rect->setSizeDelta({0, 0});
-    return object;
-}
+using ScreenWidgets::Centred;
+using ScreenWidgets::Stretched;
 
 // A plain colour, or a rounded box or disc of the object's size; it lets taps through.
 inline engine::Image* ImageOn(engine::SceneObject* object, engine::Color color,
                               engine::Sprite::Shape shape = engine::Sprite::Shape::Rectangle) {
-    auto* image = object->addComponent<engine::Image>();
-    image->setColor(color);
-    if (shape != engine::Sprite::Shape::Rectangle) {
-        auto sprite = std::make_shared<engine::Sprite>();
-        sprite->name = "shape";
-        sprite->shape = shape;
-        sprite->size = object->getComponent<engine::RectTransform>()->sizeDelta();
-        sprite->cornerRadius = sprite->size.y * 0.15f;
-        image->setSprite(sprite);
-    }
+    const float radius = object->getComponent<engine::RectTransform>()->sizeDelta().y * 0.15f;
+    engine::Image* image = ScreenWidgets::ImageOn(object, color, shape, radius);
     image->setRaycastTarget(false);
     return image;
 }
@@ -56,14 +30,7 @@ inline engine::Image* ImageOn(engine::SceneObject* object, engine::Color color,
 inline engine::Text* Label(const std::string& name, engine::SceneObject* parent, engine::Vector2 position,
                            engine::Vector2 size, int fontSize, engine::Color color, const std::string& text = {},
                            engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
-    auto* label = Centred(name, parent, position, size)->addComponent<engine::Text>();
-    label->setText(text);
-    label->setFontSize(fontSize);
-    label->setColor(color);
-    label->setAlignment(alignment);
-    label->setHorizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
-    label->setRaycastTarget(false);
-    return label;
+    return ScreenWidgets::WrappedLabel(name, parent, position, size, text, fontSize, color, alignment);
 }
 
 // A rounded button with its label; a click calls `method` on the target's components.
@@ -75,7 +42,9 @@ inline engine::Button* MakeButton(const std::string& name, engine::SceneObject* 
     image->setRaycastTarget(true);
     auto* button = object->addComponent<engine::Button>();
     button->setTargetGraphic(image);
-    if (!text.empty()) Label("Label", object, {0, 0}, size, 56, {1, 1, 1, 1}, text)->setFontStyle(engine::Text::FontStyle::Bold);
+    if (!text.empty())
+        Label("Label", object, {0, 0}, size, ScreenWidgets::kCardBody, ScreenWidgets::kWhite, text)
+            ->setFontStyle(engine::Text::FontStyle::Bold);
     ButtonBinding::Bind(*button, *target, method);
     return button;
 }

@@ -18,19 +18,16 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
-using MetaWidgets::Centred;
-using MetaWidgets::ImageOn;
-using MetaWidgets::Label;
-using MetaWidgets::MakeButton;
-using MetaWidgets::Mark;
+using namespace MetaWidgets;
 
-const Color kDim{0.0f, 0.0f, 0.05f, 0.55f};
+using ScreenWidgets::kDim;
+using ScreenWidgets::kGold;
+using ScreenWidgets::kGreen;
+using ScreenWidgets::kRed;
+using ScreenWidgets::kWhite;
+
 const Color kPanel{0.07f, 0.09f, 0.20f, 0.95f};
 const Color kRow{0.14f, 0.18f, 0.34f, 1};
-const Color kWhite{1, 1, 1, 1};
-const Color kGold{1.0f, 0.80f, 0.22f, 1};
-const Color kGreen{0.18f, 0.78f, 0.42f, 1};
-const Color kRed{0.95f, 0.32f, 0.30f, 1};
 const Color kGrey{0.30f, 0.32f, 0.45f, 1};
 
 // Each type's icon: a disc of its own colour (the art is editor data).
@@ -51,10 +48,7 @@ std::vector<DailyQuestIcons> TypeIcons() {
 MissionPanel* MissionPanelScreen::Build(SceneObject* parent) {
     SceneObject* root = SceneObject::create("AchievementPanel", parent);
     root->setActive(false);
-    auto* rect = root->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0, 0});
-    rect->setAnchorMax({1, 1});
-    rect->setSizeDelta({0, 0});
+    ScreenWidgets::Stretch(root);
     ImageOn(root, kDim)->setRaycastTarget(true);
     auto* panel = root->addComponent<MissionPanel>();
 

@@ -19,28 +19,23 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
-using MetaWidgets::Centred;
-using MetaWidgets::ImageOn;
-using MetaWidgets::Label;
-using MetaWidgets::MakeButton;
-using MetaWidgets::Mark;
-using MetaWidgets::Stretched;
+using namespace MetaWidgets;
 
 const Color kBackdrop{0.05f, 0.07f, 0.16f, 0.97f};
 const Color kPanel{0.10f, 0.13f, 0.28f, 1};
 const Color kCell{0.16f, 0.20f, 0.38f, 1};
-const Color kWhite{1, 1, 1, 1};
-const Color kMuted{0.75f, 0.78f, 0.88f, 1};
-const Color kGold{1.0f, 0.80f, 0.22f, 1};
-const Color kGreen{0.18f, 0.78f, 0.42f, 1};
-const Color kBlue{0.25f, 0.55f, 1.0f, 1};
+using ScreenWidgets::kBlue;
+using ScreenWidgets::kGold;
+using ScreenWidgets::kGreen;
+using ScreenWidgets::kMuted;
+using ScreenWidgets::kWhite;
 const Color kGrey{0.30f, 0.32f, 0.45f, 1};
 const Color kDark{0, 0, 0, 0.5f};
 
 // Three cells of 300 with gaps of 40 fill the 1000 wide grid.
 constexpr float kCellSize = 300;
 constexpr float kCellGap = 40;
-constexpr float kButtonHeight = 160;
+using ScreenWidgets::kButtonHeight;
 
 // The screen's frame: backdrop, title, gem balance, close button, the grid's scroll view and
 // the two templates of a row and a cell.

@@ -1,7 +1,7 @@
 #include "game/screens/GameScreens.h"
 
 // Index of this file
-// [SECTION] Building blocks: rectangles, labels, shapes and buttons
+// [SECTION] Building blocks: panels, gems, tap areas and marks
 // [SECTION] Menu and HUD (top and bottom edges, the tower stays clear)
 // [SECTION] Losing screen
 // [SECTION] Reward multiplier and win screen
@@ -37,6 +37,7 @@
 #include "game/screens/RefundPopup.h"
 #include "game/screens/RewardMultiplier.h"
 #include "game/screens/RvButtonUI.h"
+#include "game/screens/ScreenWidgets.h"
 #include "game/screens/SharePanel.h"
 #include "game/screens/ToastMessagePanel.h"
 #include "game/screens/TransitionControl.h"
@@ -50,87 +51,11 @@
 #include <string>
 #include <vector>
 
+using namespace ScreenWidgets;
+
 namespace {
 
-// [SECTION] Building blocks: rectangles, labels, shapes and buttons -------------------------
-
-using engine::Color;
-using engine::SceneObject;
-using engine::Vector2;
-
-// The palette: a deep night blue for panels, a warm gold for gems and crowns, a fresh green
-// for the actions that give something, a soft red for warnings.
-const Color kPanel{0.07f, 0.09f, 0.20f, 0.92f};
-const Color kDim{0.0f, 0.0f, 0.05f, 0.55f};
-const Color kWhite{1, 1, 1, 1};
-const Color kMuted{0.75f, 0.78f, 0.88f, 1};
-const Color kGold{1.0f, 0.80f, 0.22f, 1};
-const Color kGreen{0.18f, 0.78f, 0.42f, 1};
-const Color kBlue{0.25f, 0.55f, 1.0f, 1};
-const Color kRed{0.95f, 0.32f, 0.30f, 1};
-const Color kShadow{0.0f, 0.0f, 0.0f, 0.45f};
-
-// Type sizes for a phone held upright: titles, figures, body, small print.
-constexpr int kTitle = 96;
-constexpr int kFigure = 150;
-constexpr int kBody = 60;
-constexpr int kSmall = 46;
-
-// A thumb is about 9 mm: 130 canvas units on a 1080-wide phone.
-constexpr float kButtonHeight = 160;
-
-// Anchors for a rectangle: a point in the parent (0..1 each way) the rectangle is placed from.
-const Vector2 kCentre{0.5f, 0.5f};
-const Vector2 kTop{0.5f, 1.0f};
-const Vector2 kBottom{0.5f, 0.0f};
-const Vector2 kTopLeft{0.0f, 1.0f};
-const Vector2 kTopRight{1.0f, 1.0f};
-const Vector2 kBottomRight{1.0f, 0.0f};
-
-SceneObject* Rect(const std::string& name, SceneObject* parent, Vector2 anchor, Vector2 position, Vector2 size) {
-    SceneObject* object = SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(anchor);
-    rect->setAnchorMax(anchor);
-    rect->setPivot(anchor);
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
-    return object;
-}
-
-SceneObject* Centred(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
-    SceneObject* object = Rect(name, parent, kCentre, position, size);
-    object->getComponent<engine::RectTransform>()->setPivot(kCentre);
-    return object;
-}
-
-SceneObject* Stretched(const std::string& name, SceneObject* parent) {
-    SceneObject* object = SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0, 0});
-    rect->setAnchorMax({1, 1});
-    rect->setSizeDelta({0, 0});
-    return object;
-}
-
-engine::Text* TextOn(SceneObject* object, const std::string& text, int size, Color color, bool bold = false,
-                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
-    auto* label = object->addComponent<engine::Text>();
-    label->setText(text);
-    label->setFontSize(size);
-    label->setColor(color);
-    label->setAlignment(alignment);
-    label->setFontStyle(bold ? engine::Text::FontStyle::Bold : engine::Text::FontStyle::Normal);
-    label->setHorizontalOverflow(engine::Text::HorizontalOverflow::Overflow);
-    label->setVerticalOverflow(engine::Text::VerticalOverflow::Overflow);
-    label->setRaycastTarget(false);
-    return label;
-}
-
-engine::Text* Label(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
-                    int fontSize, Color color, bool bold = false) {
-    return TextOn(Centred(name, parent, position, size), text, fontSize, color, bold);
-}
+// [SECTION] Building blocks: panels, gems, tap areas and marks -----------------------------
 
 // A label over its own soft shadow, as titles are drawn; returns the front text.
 engine::Text* ShadowedLabel(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
@@ -138,23 +63,6 @@ engine::Text* ShadowedLabel(const std::string& name, SceneObject* parent, Vector
     engine::Text* back = Label(name + "Shadow", parent, {position.x + 5, position.y - 6}, size, text, fontSize, kShadow, true);
     if (shadow) *shadow = back;
     return Label(name, parent, position, size, text, fontSize, color, true);
-}
-
-std::shared_ptr<const engine::Sprite> Shape(engine::Sprite::Shape shape, Vector2 size, float radius = 0) {
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->name = "shape";
-    sprite->shape = shape;
-    sprite->size = size;
-    sprite->cornerRadius = radius;
-    return sprite;
-}
-
-engine::Image* ImageOn(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::Rectangle, float radius = 0) {
-    auto* image = object->addComponent<engine::Image>();
-    image->setColor(color);
-    const Vector2 size = object->getComponent<engine::RectTransform>()->sizeDelta();
-    if (shape != engine::Sprite::Shape::Rectangle) image->setSprite(Shape(shape, size, radius));
-    return image;
 }
 
 engine::Image* Panel(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, Color color = kPanel) {
@@ -167,18 +75,6 @@ SceneObject* Gem(const std::string& name, SceneObject* parent, Vector2 position,
     ImageOn(gem, kGold, engine::Sprite::Shape::RoundedRectangle, size * 0.12f)->setRaycastTarget(false);
     gem->transform().setLocalEulerAngles({0, 0, 45});
     return gem;
-}
-
-// A rounded button with its label; clicks call `method` on the target's components.
-engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
-                           Color color, SceneObject* target, const std::string& method, const std::string& argument = {}) {
-    SceneObject* object = Centred(name, parent, position, size);
-    auto* image = ImageOn(object, color, engine::Sprite::Shape::RoundedRectangle, size.y * 0.5f);
-    auto* button = object->addComponent<engine::Button>();
-    button->setTargetGraphic(image);
-    if (!text.empty()) TextOn(Stretched("Label", object), text, kBody, kWhite, true);
-    if (target) ButtonBinding::Bind(*button, *target, method, argument);
-    return button;
 }
 
 // A clear button over the whole screen: the "tap anywhere" of end screens.
@@ -555,11 +451,7 @@ SharePanel* BuildShareCard(SceneObject* hubObject) {
 
 // A popup template: a dim screen, a box, a title and a message; the buttons are the caller's.
 SceneObject* PopupTemplate(const std::string& name, const std::string& title, const std::string& message, SceneObject*& box) {
-    SceneObject* root = SceneObject::createTemplate(name);
-    auto* rect = root->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0, 0});
-    rect->setAnchorMax({1, 1});
-    rect->setSizeDelta({0, 0});
+    SceneObject* root = Stretch(SceneObject::createTemplate(name));
     ImageOn(root, kDim);
     root->addComponent<engine::CanvasGroup>();
     box = &Panel("Box", root, {0, 0}, {900, 800})->sceneObject();
@@ -656,7 +548,7 @@ TransitionControl* BuildTransition(SceneObject* hubObject) {
 ComboGaugeParts GameScreens::BuildComboGauge(SceneObject* canvasObject) {
     // Left of the tower, which stands in the middle third, and below the HUD's top edge.
     const Vector2 bar{44, 720};
-    SceneObject* gauge = Rect("ComboGauge", canvasObject, {0.0f, 0.5f}, {70, -80}, {bar.x + 40, bar.y + 40});
+    SceneObject* gauge = Rect("ComboGauge", canvasObject, kLeft, {70, -80}, {bar.x + 40, bar.y + 40});
     gauge->getComponent<engine::RectTransform>()->setPivot(kCentre);
     SceneObject* warning = Centred("ComboWarning", gauge, {0, 0}, {bar.x + 28, bar.y + 28});
     ImageOn(warning, {kRed.r, kRed.g, kRed.b, 0.75f}, engine::Sprite::Shape::RoundedRectangle, (bar.x + 28) * 0.5f)->setRaycastTarget(false);

@@ -20,6 +20,7 @@
 #include "game/screens/GameMenu.h"
 #include "game/screens/GridPlacement.h"
 #include "game/screens/LevelSelectPanel.h"
+#include "game/screens/ScreenWidgets.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/screens/UIController.h"
 #include "game/template/ShareController.h"
@@ -29,82 +30,32 @@
 #include <string>
 #include <vector>
 
+using namespace ScreenWidgets;
+
 namespace {
 
 // [SECTION] Building blocks ------------------------------------------------------------------
 
-using engine::Color;
-using engine::SceneObject;
-using engine::Vector2;
-
-const Color kDim{0.0f, 0.0f, 0.05f, 0.65f};
-const Color kPanel{0.07f, 0.09f, 0.20f, 0.96f};
-const Color kRow{0.12f, 0.15f, 0.30f, 1.0f};
-const Color kWhite{1, 1, 1, 1};
-const Color kMuted{0.75f, 0.78f, 0.88f, 1};
-const Color kGreen{0.18f, 0.78f, 0.42f, 1};
-const Color kGrey{0.35f, 0.37f, 0.45f, 1};
-const Color kRed{0.95f, 0.32f, 0.30f, 1};
-
-constexpr int kTitle = 90;
-constexpr int kBody = 56;
-constexpr int kSmall = 40;
-// A thumb is about 9 mm: 130 canvas units on a 1080-wide phone; rows get a little more.
-constexpr float kRowHeight = 150;
-
-SceneObject* Stretched(const std::string& name, SceneObject* parent) {
-    SceneObject* object = SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0, 0});
-    rect->setAnchorMax({1, 1});
-    rect->setSizeDelta({0, 0});
-    return object;
-}
-
-// A rectangle placed by its centre, relative to the centre of its parent.
-SceneObject* Centred(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
-    SceneObject* object = SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0.5f, 0.5f});
-    rect->setAnchorMax({0.5f, 0.5f});
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
-    return object;
-}
-
+// The cards, rows and their buttons are square-cornered boxes.
 engine::Image* Fill(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::RoundedRectangle) {
-    auto* image = object->addComponent<engine::Image>();
-    auto sprite = engine::Sprite::makeShape(object->name(), shape, {100, 100});
-    image->setSprite(sprite);
-    image->setColor(color);
-    return image;
+    return ImageOn(object, color, shape);
 }
 
-engine::Text* Label(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
-                    int fontSize, Color color) {
-    auto* label = Centred(name, parent, position, size)->addComponent<engine::Text>();
-    label->setText(text);
-    label->setFontSize(fontSize);
-    label->setColor(color);
-    label->setAlignment(engine::TextAnchor::MiddleCenter);
-    return label;
-}
-
-// A rounded button with a centred caption.
+// A box with a centred caption that takes the taps.
 engine::Button* TextButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size,
                            const std::string& caption, Color color) {
     SceneObject* object = Centred(name, parent, position, size);
     Fill(object, color);
-    Label("Text", object, {0, 0}, size, caption, kBody, kWhite)->setRaycastTarget(false);
+    WrappedLabel("Text", object, {0, 0}, size, caption, kCardBody, kWhite);
     return object->addComponent<engine::Button>();
 }
 
 // A full-screen panel that dims the game and takes every tap, with a card in the middle.
 SceneObject* Dialog(const std::string& name, SceneObject* parent, Vector2 cardSize, SceneObject** card) {
     SceneObject* root = Stretched(name, parent);
-    Fill(root, kDim, engine::Sprite::Shape::Rectangle);
+    Fill(root, kCardDim, engine::Sprite::Shape::Rectangle);
     *card = Centred("Card", root, {0, 0}, cardSize);
-    Fill(*card, kPanel);
+    Fill(*card, kCard);
     return root;
 }
 
@@ -121,8 +72,7 @@ SettingToggleGroupControl* ToggleRow(const std::string& name, SceneObject* paren
     auto* control = row->addComponent<SettingToggleGroupControl>();
     engine::Image* icon = Fill(Centred("Icon", row, {-330, 0}, {90, 90}), kWhite, engine::Sprite::Shape::Ellipse);
     icon->setRaycastTarget(false);
-    engine::Text* label = Label("Name", row, {-60, 0}, {420, kRowHeight}, caption, kBody, kWhite);
-    label->setRaycastTarget(false);
+    engine::Text* label = WrappedLabel("Name", row, {-60, 0}, {420, kRowHeight}, caption, kCardBody, kWhite);
     engine::Image* toggle = Centred("Toggle", row, {300, 0}, {170, 90})->addComponent<engine::Image>();
     toggle->setRaycastTarget(false);
     control->toggleIcon = engine::Handle<engine::Image>(icon);
@@ -142,15 +92,15 @@ DeleteDataPanel* BuildDeleteDataPanel(SceneObject* parent) {
     SceneObject* card = nullptr;
     SceneObject* root = Dialog("DeleteDataPanel", parent, {900, 900}, &card);
     root->setActive(false);
-    Label("Title", card, {0, 330}, {800, 120}, "Reset data", kTitle, kWhite);
-    Label("Warning", card, {0, 150}, {800, 200}, "Every level, gem and skin on this device will be lost.", kBody, kMuted);
+    WrappedLabel("Title", card, {0, 330}, {800, 120}, "Reset data", kCardTitle, kWhite);
+    WrappedLabel("Warning", card, {0, 150}, {800, 200}, "Every level, gem and skin on this device will be lost.", kCardBody, kMuted);
     auto* panel = root->addComponent<DeleteDataPanel>();
-    panel->timerText = engine::Handle<engine::Text>(Label("Timer", card, {0, -30}, {300, 140}, "5", kTitle, kRed));
+    panel->timerText = engine::Handle<engine::Text>(WrappedLabel("Timer", card, {0, -30}, {300, 140}, "5", kCardTitle, kRed));
     engine::Button* confirm = TextButton("Confirm", card, {0, -210}, {600, kRowHeight}, "Delete", kRed);
     confirm->onClick().connect(panel, &DeleteDataPanel::OnConfirmClick);
     SceneObject* greyed = Centred("ConfirmDisabled", card, {0, -210}, {600, kRowHeight});
     Fill(greyed, kGrey);
-    Label("Text", greyed, {0, 0}, {600, kRowHeight}, "Delete", kBody, kMuted);
+    WrappedLabel("Text", greyed, {0, 0}, {600, kRowHeight}, "Delete", kCardBody, kMuted);
     panel->enableBtn = engine::Handle<SceneObject>(&confirm->sceneObject());
     panel->disableBtn = engine::Handle<SceneObject>(greyed);
     TextButton("Close", card, {0, -370}, {600, 120}, "Cancel", kRow)->onClick().connect(panel, &DeleteDataPanel::OnCloseBtnClick);
@@ -165,16 +115,15 @@ LanguagePanel* BuildLanguagePanel(SceneObject* parent) {
     root->setActive(false);
     auto* panel = root->addComponent<LanguagePanel>();
     const float top = std::min(height, 1700.0f) / 2;
-    Label("Title", card, {0, top - 90}, {800, 120}, "Language", kTitle, kWhite);
+    WrappedLabel("Title", card, {0, top - 90}, {800, 120}, "Language", kCardTitle, kWhite);
     float y = top - 230;
     for (const std::string& language : languages) {
         SceneObject* cellObject = Centred(language, card, {0, y}, {760, kRowHeight});
         auto* cell = cellObject->addComponent<LanguageCell>();
         cell->languageKey = language;
         cell->bg = engine::Handle<engine::Image>(Fill(cellObject, cell->unSelectedBgColor));
-        cell->languageText = engine::Handle<engine::Text>(Label("Text", cellObject, {-40, 0}, {600, kRowHeight}, language, kBody, kWhite));
-        cell->languageText->setRaycastTarget(false);
-        engine::Image* icon = Fill(Centred("Selected", cellObject, {320, 0}, {70, 70}), kGreen, engine::Sprite::Shape::Ellipse);
+        cell->languageText = engine::Handle<engine::Text>(WrappedLabel("Text", cellObject, {-40, 0}, {600, kRowHeight}, language, kCardBody, kWhite));
+            engine::Image* icon = Fill(Centred("Selected", cellObject, {320, 0}, {70, 70}), kGreen, engine::Sprite::Shape::Ellipse);
         icon->setRaycastTarget(false);
         cell->selectedIcon = engine::Handle<engine::Image>(icon);
         cellObject->addComponent<engine::Button>()->onClick().connect(cell, &LanguageCell::OnClickSelect);
@@ -194,8 +143,7 @@ SceneObject* LevelButtonTemplate() {
     rect->setSizeDelta({260, 150});
     auto* button = tile->addComponent<LevelSelectButton>();
     button->bgImg = engine::Handle<engine::Image>(Fill(tile, kRow));
-    button->numText = engine::Handle<engine::Text>(Label("Number", tile, {0, 0}, {260, 150}, "", kBody, kWhite));
-    button->numText->setRaycastTarget(false);
+    button->numText = engine::Handle<engine::Text>(WrappedLabel("Number", tile, {0, 0}, {260, 150}, "", kCardBody, kWhite));
     SceneObject* lock = Centred("Lock", tile, {90, 40}, {50, 50});
     Fill(lock, kMuted, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
     button->LockIcon = engine::Handle<SceneObject>(lock);
@@ -207,25 +155,25 @@ SceneObject* BuildLevelInfo(SceneObject* parent, LevelSelectPanel* panel) {
     SceneObject* card = nullptr;
     SceneObject* root = Dialog("LevelInfoPanel", parent, {900, 1300}, &card);
     panel->levelInfoPanel = engine::Handle<SceneObject>(root);
-    panel->levelText = engine::Handle<engine::Text>(Label("Level", card, {0, 530}, {800, 120}, "", kTitle, kWhite));
-    Label("RingsCaption", card, {-200, 390}, {380, 80}, "Rings", kSmall, kMuted);
-    panel->stackNum = engine::Handle<engine::Text>(Label("Rings", card, {-200, 320}, {380, 90}, "", kBody, kWhite));
-    Label("AverageCaption", card, {200, 390}, {380, 80}, "Estimated", kSmall, kMuted);
-    panel->averageTime = engine::Handle<engine::Text>(Label("Average", card, {200, 320}, {380, 90}, "", kBody, kWhite));
-    Label("BestCaption", card, {0, 220}, {800, 80}, "Your best", kSmall, kMuted);
-    panel->bestTime = engine::Handle<engine::Text>(Label("Best", card, {0, 150}, {800, 90}, "", kBody, kWhite));
+    panel->levelText = engine::Handle<engine::Text>(WrappedLabel("Level", card, {0, 530}, {800, 120}, "", kCardTitle, kWhite));
+    WrappedLabel("RingsCaption", card, {-200, 390}, {380, 80}, "Rings", kCardSmall, kMuted);
+    panel->stackNum = engine::Handle<engine::Text>(WrappedLabel("Rings", card, {-200, 320}, {380, 90}, "", kCardBody, kWhite));
+    WrappedLabel("AverageCaption", card, {200, 390}, {380, 80}, "Estimated", kCardSmall, kMuted);
+    panel->averageTime = engine::Handle<engine::Text>(WrappedLabel("Average", card, {200, 320}, {380, 90}, "", kCardBody, kWhite));
+    WrappedLabel("BestCaption", card, {0, 220}, {800, 80}, "Your best", kCardSmall, kMuted);
+    panel->bestTime = engine::Handle<engine::Text>(WrappedLabel("Best", card, {0, 150}, {800, 90}, "", kCardBody, kWhite));
 
     SceneObject* board = Centred("Leaderboard", card, {0, -110}, {800, 380});
     panel->leaderboardCanvas = engine::Handle<SceneObject>(board);
-    Label("Caption", board, {0, 150}, {800, 80}, "Fastest", kSmall, kMuted);
+    WrappedLabel("Caption", board, {0, 150}, {800, 80}, "Fastest", kCardSmall, kMuted);
     for (int place = 0; place < LevelSelectPanel::LEADERBOARD_ROWS; ++place) {
         const float y = 60 - 100.0f * static_cast<float>(place);
-        Label("Place" + std::to_string(place + 1), board, {-250, y}, {200, 90}, std::to_string(place + 1) + ".", kBody, kMuted);
+        WrappedLabel("Place" + std::to_string(place + 1), board, {-250, y}, {200, 90}, std::to_string(place + 1) + ".", kCardBody, kMuted);
         panel->timeDisplayText.push_back(
-            engine::Handle<engine::Text>(Label("Time" + std::to_string(place + 1), board, {100, y}, {500, 90}, "", kBody, kWhite)));
+            engine::Handle<engine::Text>(WrappedLabel("Time" + std::to_string(place + 1), board, {100, y}, {500, 90}, "", kCardBody, kWhite)));
     }
     SceneObject* offline = Centred("NoInternet", card, {0, -110}, {800, 200});
-    Label("Text", offline, {0, 0}, {800, 200}, "Connect to the internet to see the fastest times.", kSmall, kMuted);
+    WrappedLabel("Text", offline, {0, 0}, {800, 200}, "Connect to the internet to see the fastest times.", kCardSmall, kMuted);
     panel->noInternatHint = engine::Handle<SceneObject>(offline);
     SceneObject* loading = Centred("Loading", card, {0, -60}, {120, 120});
     Fill(loading, kMuted, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
@@ -247,7 +195,7 @@ engine::Button* DebugButton(SceneObject* parent, SceneObject* panel, const std::
     SceneObject* object = SceneObject::create(caption, parent);
     object->addComponent<engine::RectTransform>();
     Fill(object, kRow);
-    Label("Text", object, {0, 0}, {320, 110}, caption, kSmall, kWhite)->setRaycastTarget(false);
+    WrappedLabel("Text", object, {0, 0}, {320, 110}, caption, kCardSmall, kWhite);
     auto* button = object->addComponent<engine::Button>();
     ButtonBinding::Bind(*button, *panel, method, argument);
     return button;
@@ -257,8 +205,8 @@ engine::InputField* DebugField(const std::string& name, SceneObject* parent, Vec
     SceneObject* object = Centred(name, parent, position, {320, 110});
     Fill(object, kWhite);
     auto* field = object->addComponent<engine::InputField>();
-    engine::Text* text = Label("Text", object, {0, 0}, {300, 110}, "", kSmall, kPanel);
-    engine::Text* placeholder = Label("Placeholder", object, {0, 0}, {300, 110}, hint, kSmall, kGrey);
+    engine::Text* text = WrappedLabel("Text", object, {0, 0}, {300, 110}, "", kCardSmall, kCard);
+    engine::Text* placeholder = WrappedLabel("Placeholder", object, {0, 0}, {300, 110}, hint, kCardSmall, kGrey);
     field->setTextComponent(text);
     field->setPlaceholder(placeholder);
     return field;
@@ -301,7 +249,7 @@ SettingsPanel* PeripheralScreens::BuildSettingsPanel(SceneObject* canvasObject) 
     auto* group = root->addComponent<engine::CanvasGroup>();
     auto* panel = root->addComponent<SettingsPanel>();
     panel->canvasGroup = engine::Handle<engine::CanvasGroup>(group);
-    Label("Title", card, {0, 780}, {800, 120}, "Settings", kTitle, kWhite);
+    WrappedLabel("Title", card, {0, 780}, {800, 120}, "Settings", kCardTitle, kWhite);
 
     panel->soundStateToggle = engine::Handle<SettingToggleGroupControl>(ToggleRow("Sound", card, 600, "Sound"));
     panel->musicStateToggle = engine::Handle<SettingToggleGroupControl>(ToggleRow("Music", card, 430, "Music"));
@@ -327,7 +275,7 @@ SettingsPanel* PeripheralScreens::BuildSettingsPanel(SceneObject* canvasObject) 
         ->onClick().connect(panel, &SettingsPanel::OnResetDataClick);
     TextButton("Close", card, {0, -520}, {600, kRowHeight}, "Close", kGreen)
         ->onClick().connect(panel, &SettingsPanel::OnCloseSettingPanel);
-    panel->versionCode = engine::Handle<engine::Text>(Label("Version", card, {0, -780}, {900, 80}, "", kSmall, kMuted));
+    panel->versionCode = engine::Handle<engine::Text>(WrappedLabel("Version", card, {0, -780}, {900, 80}, "", kCardSmall, kMuted));
 
     panel->ResetDataPanel = engine::Handle<SceneObject>(&BuildDeleteDataPanel(root)->sceneObject());
     panel->languagePanel = engine::Handle<LanguagePanel>(BuildLanguagePanel(root));
@@ -339,7 +287,7 @@ LevelSelectPanel* PeripheralScreens::BuildLevelSelectPanel(SceneObject* canvasOb
     SceneObject* root = Dialog("LevelSelectPanel", canvasObject, {1000, 1600}, &card);
     root->setActive(false);
     auto* panel = root->addComponent<LevelSelectPanel>();
-    Label("Title", card, {0, 690}, {900, 120}, "Levels", kTitle, kWhite);
+    WrappedLabel("Title", card, {0, 690}, {900, 120}, "Levels", kCardTitle, kWhite);
     SceneObject* grid = Centred("Levels", card, {0, 80}, {900, 1080});
     grid->addComponent<GridPlacement>();
     panel->contentParent = engine::Handle<SceneObject>(grid);
@@ -357,14 +305,10 @@ LevelSelectPanel* PeripheralScreens::BuildLevelSelectPanel(SceneObject* canvasOb
 }
 
 SceneObject* PeripheralScreens::BuildDebugPanelTemplate() {
-    SceneObject* root = SceneObject::createTemplate("DebugPanel");
-    auto* rect = root->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0, 0});
-    rect->setAnchorMax({1, 1});
-    rect->setSizeDelta({0, 0});
-    Fill(root, kDim, engine::Sprite::Shape::Rectangle);
+    SceneObject* root = Stretch(SceneObject::createTemplate("DebugPanel"));
+    Fill(root, kCardDim, engine::Sprite::Shape::Rectangle);
     auto* panel = root->addComponent<DebugController>();
-    panel->udidText = engine::Handle<engine::Text>(Label("Udid", root, {0, 860}, {1000, 80}, "", kSmall, kWhite));
+    panel->udidText = engine::Handle<engine::Text>(WrappedLabel("Udid", root, {0, 860}, {1000, 80}, "", kCardSmall, kWhite));
     panel->levelInputField = engine::Handle<engine::InputField>(DebugField("LevelField", root, {-345, 740}, "level"));
     panel->currencyInputField = engine::Handle<engine::InputField>(DebugField("CurrencyField", root, {0, 740}, "gems"));
     panel->skinInputField = engine::Handle<engine::InputField>(DebugField("SkinField", root, {345, 740}, "skin id"));
@@ -393,7 +337,7 @@ SceneObject* PeripheralScreens::BuildDebugPanelTemplate() {
     for (const Action& action : actions) DebugButton(grid, root, action.caption, action.method);
 
     SceneObject* languages = Centred("Languages", root, {0, -60}, {1040, 1400});
-    Fill(languages, kPanel);
+    Fill(languages, kCard);
     auto* languageGrid = languages->addComponent<GridPlacement>();
     languageGrid->cellSize = {330, 110};
     for (const std::string& language : Larkspan::LocalizationHelper::AvailableLanguageList())

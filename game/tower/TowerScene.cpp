@@ -12,6 +12,7 @@
 #include "game/meta/DailyChallengeManager.h"
 #include "game/meta/LiveEventManager.h"
 #include "game/screens/GameScreens.h"
+#include "game/screens/ScreenWidgets.h"
 #include "game/template/AudioSettings.h"
 #include "game/tower/CameraFollow.h"
 #include "game/tower/ComboTimer.h"
@@ -28,16 +29,9 @@
 #include "game/tower/SkinModelCamera.h"
 #include "game/tower/TowerContent.h"
 
-namespace {
+using ScreenWidgets::Stretched;
 
-engine::SceneObject* Stretched(const char* name, engine::SceneObject* parent) {
-    engine::SceneObject* object = engine::SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0, 0});
-    rect->setAnchorMax({1, 1});
-    rect->setSizeDelta({0, 0});
-    return object;
-}
+namespace {
 
 // Where the skin model stands when the skin camera shows it over the menu.
 constexpr int SKIN_MODEL_LAYER = 8;

@@ -1,0 +1,95 @@
+#include "game/screens/ScreenWidgets.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/screens/ButtonBinding.h"
+
+namespace ScreenWidgets {
+
+SceneObject* Rect(const std::string& name, SceneObject* parent, Vector2 anchor, Vector2 position, Vector2 size) {
+    SceneObject* object = SceneObject::create(name, parent);
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin(anchor);
+    rect->setAnchorMax(anchor);
+    rect->setPivot(anchor);
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition(position);
+    return object;
+}
+
+SceneObject* Centred(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
+    return Rect(name, parent, kCentre, position, size);
+}
+
+SceneObject* Stretch(SceneObject* object) {
+    auto* rect = object->addComponent<engine::RectTransform>();
+    rect->setAnchorMin({0, 0});
+    rect->setAnchorMax({1, 1});
+    rect->setSizeDelta({0, 0});
+    return object;
+}
+
+SceneObject* Stretched(const std::string& name, SceneObject* parent) { return Stretch(SceneObject::create(name, parent)); }
+
+std::shared_ptr<const engine::Sprite> Shape(engine::Sprite::Shape shape, Vector2 size, float radius) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "shape";
+    sprite->shape = shape;
+    sprite->size = size;
+    sprite->cornerRadius = radius;
+    return sprite;
+}
+
+engine::Image* ImageOn(SceneObject* object, Color color, engine::Sprite::Shape shape, float radius) {
+    auto* image = object->addComponent<engine::Image>();
+    image->setColor(color);
+    const Vector2 size = object->getComponent<engine::RectTransform>()->sizeDelta();
+    if (shape != engine::Sprite::Shape::Rectangle) image->setSprite(Shape(shape, size, radius));
+    return image;
+}
+
+engine::Text* TextOn(SceneObject* object, const std::string& text, int size, Color color, bool bold, engine::TextAnchor alignment) {
+    auto* label = object->addComponent<engine::Text>();
+    label->setText(text);
+    label->setFontSize(size);
+    label->setColor(color);
+    label->setAlignment(alignment);
+    label->setFontStyle(bold ? engine::Text::FontStyle::Bold : engine::Text::FontStyle::Normal);
+    label->setHorizontalOverflow(engine::Text::HorizontalOverflow::Overflow);
+    label->setVerticalOverflow(engine::Text::VerticalOverflow::Overflow);
+    label->setRaycastTarget(false);
+    return label;
+}
+
+engine::Text* Label(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
+                    int fontSize, Color color, bool bold) {
+    return TextOn(Centred(name, parent, position, size), text, fontSize, color, bold);
+}
+
+engine::Text* WrappedLabel(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
+                           int fontSize, Color color, engine::TextAnchor alignment) {
+    auto* label = Centred(name, parent, position, size)->addComponent<engine::Text>();
+    label->setText(text);
+    label->setFontSize(fontSize);
+    label->setColor(color);
+    label->setAlignment(alignment);
+    label->setHorizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
+    label->setVerticalOverflow(engine::Text::VerticalOverflow::Truncate);
+    label->setRaycastTarget(false);
+    return label;
+}
+
+engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& text,
+                           Color color, SceneObject* target, const std::string& method, const std::string& argument) {
+    SceneObject* object = Centred(name, parent, position, size);
+    auto* image = ImageOn(object, color, engine::Sprite::Shape::RoundedRectangle, size.y * 0.5f);
+    auto* button = object->addComponent<engine::Button>();
+    button->setTargetGraphic(image);
+    if (!text.empty()) TextOn(Stretched("Label", object), text, kBody, kWhite, true);
+    if (target) ButtonBinding::Bind(*button, *target, method, argument);
+    return button;
+}
+
+}  // namespace ScreenWidgets
