@@ -10,8 +10,6 @@
 #include "framework/save/AES.h"
 
 #include "engine/crypto/Crypto.h"
-#include "engine/http/WebRequest.h"
-#include "engine/loop/MainThreadQueue.h"
 #include "engine/io/Resources.h"
 #include "engine/testing/TestApp.h"
 
@@ -157,21 +155,5 @@ inline bool pumpUntil(engine::testing::TestApp& app, const std::function<bool()>
     }
     return true;
 }
-
-// Steps frames until the condition holds, at most `maxFrames` of them. The transfer runs on the
-// client's worker thread, so each frame lets it run and then delivers what it handed to the main
-// thread; the frames take no game time, so no game timer moves however long the worker takes.
-// The bound counts frames, which a loaded machine slows down together with the worker.
-inline bool stepUntil(engine::testing::TestApp& app, const std::function<bool()>& condition, int maxFrames = 1'000'000) {
-    for (int frame = 0; frame < maxFrames; ++frame) {
-        if (condition()) return true;
-        std::this_thread::yield();
-        app.step(0);
-    }
-    return condition();
-}
-
-// Nothing is left on its way: no request on a worker, no completion waiting for the main thread.
-inline bool transfersSettled() { return engine::WebRequest::inFlight() == 0 && engine::MainThreadQueue::pending() == 0; }
 
 }  // namespace Larkspan::testing

@@ -6,6 +6,7 @@
 #include "mantle/Static/DeviceSpy.h"
 #include "online/redeem/RedeemCreditHelper.h"
 #include "tests/framework/http/SigningServer.h"
+#include "tests/online/support/StepUntil.h"
 #include "tests/game/support/GameTestApp.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "framework/core/GlobalContext.h"
 #include "framework/save/SaveDataHelper.h"
 #include "tests/framework/http/SigningServer.h"
+#include "tests/online/support/StepUntil.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 
 #include <gtest/gtest.h>

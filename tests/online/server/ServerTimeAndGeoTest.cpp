@@ -9,6 +9,7 @@
 #include "framework/core/GlobalContext.h"
 #include "framework/save/SaveKeys.h"
 #include "tests/framework/http/SigningServer.h"
+#include "tests/online/support/StepUntil.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 
 #include <gtest/gtest.h>

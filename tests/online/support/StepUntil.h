@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/http/WebRequest.h"
+#include "engine/loop/MainThreadQueue.h"
 #include "engine/testing/TestApp.h"
 
 #include <functional>
@@ -18,5 +20,8 @@ inline bool stepUntil(engine::testing::TestApp& app, const std::function<bool()>
     }
     return condition();
 }
+
+// Nothing is left on its way: no request on a worker, no completion waiting for the main thread.
+inline bool transfersSettled() { return engine::WebRequest::inFlight() == 0 && engine::MainThreadQueue::pending() == 0; }
 
 }  // namespace Larkspan::testing
