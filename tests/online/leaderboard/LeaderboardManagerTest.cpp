@@ -96,8 +96,10 @@ TEST_F(LeaderboardManagerTest, ABestScoreIsUploadedOnlyWhenItBeatsALocalBest) {
     boards.UpdateLeaderboard(25);
     boards.UpdateLeaderboard(41);
     ASSERT_TRUE(UploadsAnswered(2));
-    const auto sent = Uploads();
+    // The two posts run side by side, so they may reach the server in either order.
+    auto sent = Uploads();
     ASSERT_EQ(sent.size(), 2u);
+    std::sort(sent.begin(), sent.end(), [](const auto& a, const auto& b) { return a.field("score") < b.field("score"); });
     EXPECT_EQ(sent[0].field("score"), "40");
     EXPECT_EQ(sent[1].field("score"), "41");
     EXPECT_EQ(sent[0].field("stageNum"), "11");
