@@ -503,13 +503,14 @@ Templates BuildTemplates() {
         SceneObject* field = Centred("NameField", box, {0, 90}, {760, 140});
         ImageOn(field, {1, 1, 1, 0.9f}, engine::Sprite::Shape::RoundedRectangle, 30);
         auto* input = field->addComponent<engine::InputField>();
-        input->setTextComponent(TextOn(Stretched("Text", field), "", kBody, {0.1f, 0.1f, 0.15f, 1}));
-        input->setCharacterLimit(Larkspan::ForceChangeNamePopup::MAX_NAME_LENGTH);
-        popup->nameInputField = input;
-        engine::Text* warning = Label("Warning", box, {0, -30}, {760, 70}, "Choose a name of 1 to 16 letters", kSmall, kRed);
+        engine::Text* shown = TextOn(Stretched("Text", field), "", kBody, {0.1f, 0.1f, 0.15f, 1});
+        input->setTextComponent(shown);
+        popup->playerInputField = input;
+        popup->playerInputText = shown;
+        engine::Text* warning = Label("Warning", box, {0, -30}, {760, 70}, "Choose another name", kSmall, kRed);
         warning->sceneObject().setActive(false);
-        popup->warningText = warning;
-        MakeButton("Save", box, {0, -180}, {520, kButtonHeight}, "SAVE", kGreen, t.forceName, "OnClickSave");
+        popup->illegalNameGobj = &warning->sceneObject();
+        MakeButton("Save", box, {0, -180}, {520, kButtonHeight}, "SAVE", kGreen, t.forceName, "OnSaveButtonClick");
         MakeButton("Close", box, {0, -330}, {520, 110}, "LATER", {0.3f, 0.32f, 0.45f, 1}, t.forceName, "OnClickClose");
     }
 

@@ -2,9 +2,12 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/ProcessRegistry.h"
-#include "engine/settings/Settings.h"
+#include "engine/text/Unicode.h"
+#include "framework/core/EventCenter.h"
 #include "framework/save/SaveDataHelper.h"
-#include "online/profile/ForbiddenWordsManager.h"
+#include "online/profile/EditProfileManager.h"
+#include "online/profile/ProfileNameText.h"
+#include "online/profile/ProfileUpdateEvent.h"
 
 namespace Larkspan {
 
@@ -12,7 +15,7 @@ namespace {
 
 // The popup's buttons reach these by name.
 const bool s_Methods = [] {
-    engine::ComponentTypes::method<ForceChangeNamePopup>("OnClickSave", &ForceChangeNamePopup::OnClickSave);
+    engine::ComponentTypes::method<ForceChangeNamePopup>("OnSaveButtonClick", &ForceChangeNamePopup::OnSaveButtonClick);
     engine::ComponentTypes::method<ForceChangeNamePopup>("OnClickClose", &ForceChangeNamePopup::OnClickClose);
     return true;
 }();
@@ -23,37 +26,65 @@ engine::Signal<>& ChangedName() {
     return signal;
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// Characters, not bytes: a name may be written in any script.
-std::size_t CodePoints(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 }  // namespace
 
 engine::Sink<> ForceChangeNamePopup::OnChangedName() { return ChangedName(); }
 
-bool ForceChangeNamePopup::IsAcceptedName(const std::string& name) {
-    const std::string trimmed = Trimmed(name);
-    const std::size_t length = CodePoints(trimmed);
-    if (length < 1 || length > static_cast<std::size_t>(MAX_NAME_LENGTH)) return false;
-    return ForbiddenWordsManager::Instance().FilterWord(trimmed, false, false) == trimmed;
+char32_t ForceChangeNamePopup::ValidateCharacter(const std::string&, int, char32_t added) {
+    switch (engine::unicodeCategory(added)) {
+        case engine::UnicodeCategory::NonSpacingMark:
+        case engine::UnicodeCategory::Surrogate:
+        case engine::UnicodeCategory::ModifierSymbol:
+        case engine::UnicodeCategory::OtherSymbol: return 0;
+        default: return added;
+    }
 }
 
-void ForceChangeNamePopup::OnClickSave() {
-    const std::string name = nameInputField ? Trimmed(nameInputField->text()) : std::string();
-    if (!IsAcceptedName(name)) {
-        if (engine::Text* warning = warningText.get()) warning->sceneObject().setActive(true);
+void ForceChangeNamePopup::onStart() {
+    SetBoth("");
+    if (engine::InputField* field = playerInputField.get()) {
+        field->onEndEdit().connect(this, &ForceChangeNamePopup::OnEndEdit);
+        field->setValidator(&ForceChangeNamePopup::ValidateCharacter);
+    }
+}
+
+std::string ForceChangeNamePopup::FieldText() const {
+    if (const engine::InputField* field = playerInputField.get()) return field->text();
+    return playerInputText ? playerInputText->text() : std::string();
+}
+
+void ForceChangeNamePopup::SetBoth(const std::string& text) {
+    if (engine::InputField* field = playerInputField.get()) field->setTextWithoutNotify(text);
+    if (engine::Text* shown = playerInputText.get()) shown->setText(text);
+}
+
+void ForceChangeNamePopup::InputFilter() {
+    const std::string field = ProfileNameText::TrimSpaces(FieldText());
+    if (field.empty() || field == emptystring) {
+        SetBoth("");
         return;
     }
-    engine::Settings::setString(PROFILE_NAME_KEY, name);
+    SetBoth(ProfileNameText::CutToUtf16Units(field, inputTextThreshold));
+}
+
+void ForceChangeNamePopup::OnEndEdit(const std::string& value) {
+    std::string text = ProfileNameText::TrimSpaces(value);
+    if (text.empty() || text == emptystring) text = tempString;
+    SetBoth(ProfileNameText::CutToUtf16Units(text, inputTextThreshold));
+}
+
+bool ForceChangeNamePopup::ContainsBadWord(const std::string& input) { return ProfileNameText::ContainsBadWord(input); }
+
+void ForceChangeNamePopup::OnSaveButtonClick() {
+    InputFilter();
+    const std::string name = FieldText();
+    if (name.empty() || ContainsBadWord(name)) {
+        if (engine::SceneObject* warning = illegalNameGobj.get()) warning->setActive(true);
+        return;
+    }
+    if (engine::SceneObject* warning = illegalNameGobj.get()) warning->setActive(false);
+    EditProfileManager::Instance().saveData(name);
+    EventCenter::PostEvent<ProfileUpdateEvent>();
     SaveDataHelper::Instance().SetBool(HAS_FORCED_CHANGE_NAME, true);
     ChangedName().emit();
     ChangedName().disconnectAll();

@@ -209,8 +209,8 @@ TEST_F(UIControllerTest, AShareWaitsForTheNameAndIsDroppedWithThePopupOrTheHub) 
     EXPECT_FALSE(Shown(Hub().sharePanel));
     auto popups = engine::SceneObject::findObjectsOfType<Larkspan::ForceChangeNamePopup>();
     ASSERT_EQ(popups.size(), 1u);
-    popups[0]->nameInputField->setText("Annabelle");
-    popups[0]->OnClickSave();
+    popups[0]->playerInputField->setText("Annabelle");
+    popups[0]->OnSaveButtonClick();
     EXPECT_TRUE(Shown(Hub().sharePanel));
     EXPECT_EQ(Hub().sharePanel->valueText->text(), "120");
     EXPECT_EQ(Hub().sharePanel->playerNameText->text(), "Annabelle");
@@ -229,8 +229,8 @@ TEST_F(UIControllerTest, AShareWaitsForTheNameAndIsDroppedWithThePopupOrTheHub) 
     Hub().Share(true, 77);
     auto later = engine::SceneObject::findObjectsOfType<Larkspan::ForceChangeNamePopup>();
     ASSERT_EQ(later.size(), 1u);
-    later[0]->nameInputField->setText("Clementine");
-    later[0]->OnClickSave();
+    later[0]->playerInputField->setText("Clementine");
+    later[0]->OnSaveButtonClick();
     EXPECT_TRUE(Shown(Hub().sharePanel));
     EXPECT_EQ(Hub().sharePanel->valueText->text(), "77") << "only the share of the live hub ran";
 }
