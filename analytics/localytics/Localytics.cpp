@@ -238,6 +238,10 @@ void Localytics::Log_InteractWithPopup(const std::string& playerChoice, const st
                                      {"state", state}});
 }
 
+void Localytics::Log_Cross_Promo(const std::string& state, const std::string& source) {
+    TagEvent("Cross_Promo", {{"state", state}, {"source", source}});
+}
+
 void Localytics::Log_InteractWithMenu(const std::string& buttonName) {
     TagEvent("InteractWithButton", {{"button_name", buttonName}});
 }

@@ -49,6 +49,7 @@ public:
     static void Log_SkinUnlocked(int skinId);
     static void Log_CurrencyPurchase(int id, const std::string& type, const std::string& state, int value);
     static void Log_SelectLevel(int level);
+    static void Log_Cross_Promo(const std::string& state, const std::string& source);
 
     // When the last game started, and when the player pressed to start it (set by the game).
     static engine::DateTime& gameStartDateTime();

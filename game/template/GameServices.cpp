@@ -2,14 +2,18 @@
 
 #include "ads/manager/IAdsGameServices.h"
 #include "analytics/localytics/IGameAnalyticsFacts.h"
+#include "analytics/localytics/Localytics.h"
 #include "framework/core/Installed.h"
 #include "game/core/AddressableLoadManager.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/template/AudioController.h"
 #include "game/tower/GameController.h"
+#include "online/crosspromo/ICrossPromoServices.h"
 #include "online/profile/EditProfileManager.h"
 #include "plugins/localization/LocalizationHelper.h"
+#include "plugins/utils/DeviceInfoUtility.h"
+#include "plugins/utils/TrellisApi.h"
 
 namespace Orchard {
 
@@ -62,6 +66,23 @@ public:
     }
 };
 
+// The device bridges answer for the placements, the game for the tile's sound and its log.
+class CrossPromoServices final : public Larkspan::ICrossPromoServices {
+public:
+    static_assert(static_cast<int>(Larkspan::DeviceInfoUtility::DeviceType::Android) == static_cast<int>(DeviceType::Android));
+    DeviceType GetDeviceType() const override {
+        return static_cast<DeviceType>(Larkspan::DeviceInfoUtility::Instance().GetDeviceType());
+    }
+    bool IsAppInstalled(const std::string& scheme) const override { return Larkspan::TrellisApi::Instance().IsAppInstalled(scheme); }
+    bool IsOsVersionGreaterThanOrEqual(const std::string& version) const override {
+        return Larkspan::DeviceInfoUtility::Instance().IsOsVersionGreaterThanOrEqual(version);
+    }
+    void PlayAcceptBtnSound() override { AudioController::PlayAcceptBtnSound(); }
+    void LogCrossPromo(const std::string& state, const std::string& source) override {
+        Localytics::Log_Cross_Promo(state, source);
+    }
+};
+
 }  // namespace
 
 void InstallGameServices() {
@@ -69,6 +90,8 @@ void InstallGameServices() {
     static LocalizationAssetLoader localization;
     static ProfilePictureSource picture;
     static GameAnalyticsFacts analytics;
+    static CrossPromoServices crossPromo;
+    Larkspan::Installed<Larkspan::ICrossPromoServices>::Install(&crossPromo);
     Larkspan::Installed<Larkspan::IProfilePictureSource>::Install(&picture);
     Larkspan::Installed<Larkspan::IAdsGameServices>::Install(&ads);
     Larkspan::Installed<Larkspan::IGameAnalyticsFacts>::Install(&analytics);

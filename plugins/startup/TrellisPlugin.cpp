@@ -6,6 +6,7 @@
 #include "analytics/sdk/LoggingTcrHelper.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/core/LsDebug.h"
+#include "online/crosspromo/CrossPromoHelperBase.h"
 #include "plugins/alerts/NativeAlertView.h"
 #include "plugins/haptics/VibrationHelper.h"
 
@@ -41,6 +42,7 @@ void TrellisPlugin::InitAllFeature(std::function<void()> callback) {
     Guarded([this] { InitCmpAndIDFA(); });
     if (env.enableLsCrashLogger) Guarded([] { LsCrashLoggerBridge::Init(); });
     if (env.enableHalcyonHelper) Guarded([] { HalcyonHelper::Instance(); });
+    if (env.enableCrossPromoHelper) Guarded([] { CrossPromoHelper::Instance().Init(); });
     if (env.enableVibrationHelper) Guarded([] { VibrationHelper::Instance().Init(); });
     initFlag = true;
     CheckInitCallback();
