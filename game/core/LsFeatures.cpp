@@ -10,9 +10,9 @@ void LsFeatures::OnCheckUpdateFinished() { engine::Log::info("CheckFInished"); }
 
 void LsFeatures::onStart() {
     if (Larkspan::AppUpdateHelper::TakeStartupCheckTurn()) {
-        Larkspan::AppUpdateHelper::Instance().CheckAppUpdate(&LsFeatures::OnCheckUpdateFinished,
-                                                             &LsFeatures::OnCheckUpdateFinished,
-                                                             &LsFeatures::OnCheckUpdateFinished, CHECK_TIMEOUT_SECONDS);
+        Larkspan::AppUpdateHelper::Instance().CheckAppUpdateWithCustomPopup(
+            optionalUpdatePrefab.get(), forceUpdatePrefab.get(), &LsFeatures::OnCheckUpdateFinished,
+            &LsFeatures::OnCheckUpdateFinished, &LsFeatures::OnCheckUpdateFinished, CHECK_TIMEOUT_SECONDS);
     }
     RedeemCreditManager::Instance().CheckRedeem();
     if (!Larkspan::ParleyboxPlugin::IsInit()) {

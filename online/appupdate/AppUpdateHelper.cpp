@@ -1,5 +1,6 @@
 #include "online/appupdate/AppUpdateHelper.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/http/WebRequest.h"
 #include "engine/loop/Application.h"
 #include "engine/settings/Settings.h"
@@ -76,8 +77,23 @@ void AppUpdateHelper::CheckAppUpdate(Callback onCheckSuccess, Callback onCheckFa
                 timeoutSeconds);
 }
 
+void AppUpdateHelper::CheckAppUpdateWithCustomPopup(BasePopup* optionalUpdatePrefab, BasePopup* forceUpdatePrefab,
+                                                    Callback onCheckSuccess, Callback onCheckFail,
+                                                    Callback onCheckTimeout, int timeoutSeconds) {
+    optionalUpdatePrefabCache = engine::Handle<BasePopup>(optionalUpdatePrefab);
+    forceUpdatePrefabCache = engine::Handle<BasePopup>(forceUpdatePrefab);
+    onOptionalUpdateCallback = nullptr;
+    onForceUpdateCallback = nullptr;
+    onCheckSuccessCallback = std::move(onCheckSuccess);
+    onCheckFailCallback = std::move(onCheckFail);
+    onCheckTimeoutCallback = std::move(onCheckTimeout);
+    FetchAppUpdates(timeoutSeconds);
+}
+
 void AppUpdateHelper::CheckUpdate(Callback onOptionalUpdate, Callback onForceUpdate, Callback onCheckSuccess,
                                   Callback onCheckFail, Callback onCheckTimeout, int timeoutSeconds) {
+    optionalUpdatePrefabCache = {};
+    forceUpdatePrefabCache = {};
     onOptionalUpdateCallback = std::move(onOptionalUpdate);
     onForceUpdateCallback = std::move(onForceUpdate);
     onCheckSuccessCallback = std::move(onCheckSuccess);
@@ -270,7 +286,7 @@ bool AppUpdateHelper::TakeStartupCheckTurn() {
 
 void AppUpdateHelper::OnAccept() {
     engine::Settings::setInt(COUNTER_KEY, 0);
-    engine::Application::openUrl(UrlUnescaped(GlobalContext::Environment().CurrentPlatform().storeUrl));
+    engine::Application::openUrl(StoreUrl());
     if (result == AppUpdateResult::ForceUpdate) {
         ShowForceUpdate();
     } else if (result == AppUpdateResult::OptionalUpdate) {
@@ -280,12 +296,21 @@ void AppUpdateHelper::OnAccept() {
 
 void AppUpdateHelper::OnCancel() { Run(onCheckSuccessCallback); }
 
+std::string AppUpdateHelper::StoreUrl() { return UrlUnescaped(GlobalContext::Environment().CurrentPlatform().storeUrl); }
+
 void AppUpdateHelper::ShowOptionalUpdate() {
     if (onOptionalUpdateCallback) {
         onOptionalUpdateCallback();
         return;
     }
     AppUpdateHelper* self = this;
+    if (BasePopup* popupTemplate = optionalUpdatePrefabCache.get()) {
+        if (BasePopup* popup = popupTemplate->CreatePopup()) {
+            popup->InitAction([self] { self->OnAccept(); }, [self] { self->OnCancel(); }, [self] { self->OnCancel(); });
+            popup->sceneObject().setActive(true);
+        }
+        return;
+    }
     AlertViewHelper::Instance().ShowAlertView(titleText, messageText, yesButtonText, [self] { self->OnAccept(); },
                                               noButtonText, [self] { self->OnCancel(); });
 }
@@ -296,6 +321,14 @@ void AppUpdateHelper::ShowForceUpdate() {
         return;
     }
     AppUpdateHelper* self = this;
+    if (BasePopup* popupTemplate = forceUpdatePrefabCache.get()) {
+        if (BasePopup* popup = popupTemplate->CreatePopup()) {
+            auto accept = [self] { self->OnAccept(); };
+            popup->InitAction(accept, accept, accept);
+            popup->sceneObject().setActive(true);
+        }
+        return;
+    }
     AlertViewHelper::Instance().ShowAlertView(titleText, messageText, yesButtonText, [self] { self->OnAccept(); });
 }
 

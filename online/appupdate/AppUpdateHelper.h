@@ -2,6 +2,7 @@
 
 #include "engine/routine/Routine.h"
 #include "framework/core/Singleton.h"
+#include "framework/util/BasePopup.h"
 
 #include <functional>
 #include <map>
@@ -26,6 +27,12 @@ public:
 
     void Initialize() override;
 
+    // The offer in a popup made from the given template (none: the native alert). The optional
+    // popup's accept opens the store, its cancel and close let the game go on; every button of
+    // the required popup opens the store and the popup comes back.
+    void CheckAppUpdateWithCustomPopup(BasePopup* optionalUpdatePrefab, BasePopup* forceUpdatePrefab,
+                                       Callback onCheckSuccess, Callback onCheckFail, Callback onCheckTimeout,
+                                       int timeoutSeconds);
     // Native alerts for the offer.
     void CheckAppUpdate(Callback onCheckSuccess, Callback onCheckFail, Callback onCheckTimeout, int timeoutSeconds);
     // The two update callbacks run instead of any alert.
@@ -58,6 +65,8 @@ public:
 
     void OnAccept();
     void OnCancel();
+    // The store page of the running platform, unescaped.
+    static std::string StoreUrl();
 
     AppUpdateResult Result() const { return result; }
 
@@ -76,6 +85,8 @@ private:
     Callback onCheckTimeoutCallback;
     Callback onOptionalUpdateCallback;
     Callback onForceUpdateCallback;
+    engine::Handle<BasePopup> optionalUpdatePrefabCache;
+    engine::Handle<BasePopup> forceUpdatePrefabCache;
     AppUpdateResult result = AppUpdateResult::CheckNotDone;
     std::string titleText = "New Version";
     std::string messageText = "Update now to get access to new features!";
