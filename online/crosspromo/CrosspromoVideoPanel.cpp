@@ -54,7 +54,8 @@ void CrosspromoVideoPanel::PlayCrossPromoData() {
     if (engine::VideoPlayer* player = videoPlayer.get())
         m_Prepared = player->prepared().connect(this, &CrosspromoVideoPanel::OnVideoPrepared);
     engine::Handle<CrosspromoVideoPanel> self(this);
-    data->GetVideoFilePath([self, data](bool success, const std::string& path) {
+    // The promotion keeps this callback until its download ends, so it must not hold the promotion.
+    data->GetVideoFilePath([self, title = data->title](bool success, const std::string& path) {
         if (!success) {
             LsDebug::LogError("OnNextVideoButtonClicked: Can not get the video file! error=" + path);
             return;
@@ -66,7 +67,7 @@ void CrosspromoVideoPanel::PlayCrossPromoData() {
             player->setLooping(true);
             player->play();
         }
-        if (engine::Text* title = panel->GameTitleText.get()) title->setText(data->title);
+        if (engine::Text* text = panel->GameTitleText.get()) text->setText(title);
     });
 }
 
