@@ -1,6 +1,7 @@
 #include "app/bot/ScreenReader.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 
 namespace bot {
 
@@ -19,17 +19,12 @@ namespace {
 // Below this the eye no longer reads it.
 constexpr float kVisibleAlpha = 0.5f;
 
-// The alpha the canvas groups above it leave (a group that ignores its parents stops the walk).
-float GroupAlpha(const engine::SceneObject& object) {
-    float alpha = 1;
-    for (const engine::SceneObject* o = &object; o; o = o->parent()) {
-        for (const engine::CanvasGroup* group : o->getComponents<engine::CanvasGroup>()) {
-            if (!group->enabled()) continue;
-            alpha *= group->alpha();
-            if (group->ignoreParentGroups()) return alpha;
-        }
-    }
-    return alpha;
+// The enabled components of a type on active objects, in creation order, into a kept buffer.
+template <class T>
+void Gather(std::vector<T*>& out) {
+    engine::World::get().enabledOfType(out);
+    auto byCreation = [](const T* a, const T* b) { return a->instanceId() < b->instanceId(); };
+    if (!std::is_sorted(out.begin(), out.end(), byCreation)) std::sort(out.begin(), out.end(), byCreation);
 }
 
 std::optional<engine::Vector2> Centre(const engine::SceneObject& object) {
@@ -46,11 +41,27 @@ bool IsBelow(const engine::SceneObject* object, const engine::SceneObject& ances
     return false;
 }
 
-// The labels below a button, in hierarchy order, joined by a space.
-std::string LabelOf(const engine::SceneObject& button) {
+}  // namespace
+
+// The alpha the canvas groups above it leave (a group that ignores its parents stops the walk).
+// The screens hold few groups, so each level of the walk looks through all of them.
+float ScreenReader::GroupAlpha(const engine::SceneObject& object) const {
+    float alpha = 1;
+    for (const engine::SceneObject* o = &object; o; o = o->parent()) {
+        for (const engine::CanvasGroup* group : m_Groups) {
+            if (&group->sceneObject() != o) continue;
+            alpha *= group->alpha();
+            if (group->ignoreParentGroups()) return alpha;
+        }
+    }
+    return alpha;
+}
+
+// The labels below a button that can be seen, in creation order, joined by a space.
+std::string ScreenReader::LabelOf(const engine::SceneObject& button) const {
     std::string label;
-    for (const engine::Text* text : engine::SceneObject::findObjectsOfType<engine::Text>()) {
-        if (!IsBelow(&text->sceneObject(), button) || !text->sceneObject().activeInHierarchy()) continue;
+    for (const engine::Text* text : m_AllTexts) {
+        if (!IsBelow(&text->sceneObject(), button)) continue;
         const std::string shown = text->visibleText();
         if (shown.empty()) continue;
         if (!label.empty()) label += ' ';
@@ -59,25 +70,27 @@ std::string LabelOf(const engine::SceneObject& button) {
     return label;
 }
 
-}  // namespace
-
 void ScreenReader::Read() {
     m_Texts.clear();
     m_Buttons.clear();
-    for (const engine::Text* text : engine::SceneObject::findObjectsOfType<engine::Text>()) {
+    Gather(m_AllTexts);
+    Gather(m_AllButtons);
+    Gather(m_Groups);
+    for (const engine::Text* text : m_AllTexts) {
         const engine::SceneObject& object = text->sceneObject();
-        if (!text->enabled() || GroupAlpha(object) * text->color().a < kVisibleAlpha) continue;
-        const std::string shown = text->visibleText();
+        if (GroupAlpha(object) * text->color().a < kVisibleAlpha) continue;
+        std::string shown = text->visibleText();
         if (shown.empty()) continue;
-        if (auto point = Centre(object)) m_Texts.push_back({shown, *point});
+        if (auto point = Centre(object)) m_Texts.push_back({std::move(shown), *point});
     }
-    for (const engine::Button* button : engine::SceneObject::findObjectsOfType<engine::Button>()) {
+    for (const engine::Button* button : m_AllButtons) {
         const engine::SceneObject& object = button->sceneObject();
-        if (!button->enabled() || !button->isInteractable() || GroupAlpha(object) < kVisibleAlpha) continue;
+        if (!button->isInteractable() || GroupAlpha(object) < kVisibleAlpha) continue;
         const auto point = Centre(object);
         if (!point || !IsBelow(engine::EventSystem::objectAt(*point), object)) continue;
         m_Buttons.push_back({LabelOf(object), *point});
     }
+    m_ScreenName = NameScreen();
 }
 
 bool ScreenReader::Shows(const std::string& text) const { return Text(text).has_value(); }
@@ -96,7 +109,7 @@ std::optional<engine::Vector2> ScreenReader::Text(const std::string& text) const
     return it->point;
 }
 
-std::string ScreenReader::ScreenName() const {
+std::string ScreenReader::NameScreen() {
     if (Shows("Enjoying the game?")) return "rate me";
     if (Shows("Thank you!")) return "thank you";
     if (Shows("CONTINUE?")) return "revive offer";
@@ -107,14 +120,15 @@ std::string ScreenReader::ScreenName() const {
     if (Shows("HOLD TO SMASH")) return "menu";
     // The HUD's level progress: the level's number beside the next one's, or a currency
     // level's "0%" and "100%".
-    std::set<long> numbers;
+    m_Numbers.clear();
     for (const Seen& t : m_Texts) {
         const std::string& s = t.text;
         if (!s.empty() && s.size() < 9 && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-            numbers.insert(std::stol(s));
+            m_Numbers.push_back(std::stol(s));
     }
+    std::sort(m_Numbers.begin(), m_Numbers.end());
     bool hud = Shows("0%") && Shows("100%");
-    for (long n : numbers) hud = hud || numbers.count(n + 1) > 0;
+    for (long n : m_Numbers) hud = hud || std::binary_search(m_Numbers.begin(), m_Numbers.end(), n + 1);
     return hud ? "hud" : "";
 }
 

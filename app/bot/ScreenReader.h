@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Button;
+class CanvasGroup;
+class SceneObject;
+class Text;
+}  // namespace engine
+
 namespace bot {
 
 // What the screens show a player at this frame, read from the canvases: the texts that can be
@@ -31,11 +38,21 @@ public:
 
     // The screen a player would name from what is seen: "menu", "hud", "revive offer", "lite
     // game over", "game over", "lite win", "win", "rate me", "thank you", or "" for none of them.
-    std::string ScreenName() const;
+    const std::string& ScreenName() const { return m_ScreenName; }
 
 private:
+    std::string NameScreen();
+    float GroupAlpha(const engine::SceneObject& object) const;
+    std::string LabelOf(const engine::SceneObject& button) const;
+
     std::vector<Seen> m_Texts;
     std::vector<Seen> m_Buttons;
+    std::string m_ScreenName;
+    // What each read walks, kept between reads.
+    std::vector<engine::Text*> m_AllTexts;
+    std::vector<engine::Button*> m_AllButtons;
+    std::vector<engine::CanvasGroup*> m_Groups;
+    std::vector<long> m_Numbers;
 };
 
 }  // namespace bot

@@ -24,7 +24,11 @@ bool IsNamed(const engine::Mesh* mesh, const char* name) { return mesh && mesh->
 
 TowerBot::TowerBot() : TowerBot(Settings{}) {}
 
-TowerBot::TowerBot(Settings settings) : m_Settings(settings) { m_Segments.reserve(512); }
+TowerBot::TowerBot(Settings settings) : m_Settings(settings) {
+    m_Queries = {engine::MeshQuery{"Ball", {}}, engine::MeshQuery{"Pillar", {}}, engine::MeshQuery{"RingSegment", {}}};
+    m_Segments.reserve(512);
+    m_Draws.reserve(512);
+}
 
 const std::vector<engine::Vector3>& TowerBot::Outline(const engine::Mesh* mesh) const {
     auto it = m_Outlines.find(mesh);
@@ -76,12 +80,17 @@ TowerBot::Seen TowerBot::Look(float ringY, engine::Vector2 ball, float margin) c
     return seen;
 }
 
-void TowerBot::Update(engine::ScriptedInput& input) {
-    engine::RenderModel::collect(m_Frame);
+const engine::MeshDraw* TowerBot::See(std::optional<float> aroundY) {
+    // The slab reaches as far as the scene does across, so only the height bounds it.
+    constexpr float kFar = 1e9f;
+    m_Queries[2].region.reset();
+    if (aroundY)
+        m_Queries[2].region = engine::Bounds::fromMinMax({-kFar, *aroundY - kLookDown, -kFar}, {kFar, *aroundY + kLookUp, kFar});
+    engine::RenderModel::collectMeshes(m_Draws, m_Queries);
     const engine::MeshDraw* ball = nullptr;
     m_Axis = {0, 0};
     m_Segments.clear();
-    for (const engine::MeshDraw& draw : m_Frame.meshes) {
+    for (const engine::MeshDraw& draw : m_Draws) {
         if (IsNamed(draw.mesh, "Ball"))
             ball = &draw;
         else if (IsNamed(draw.mesh, "RingSegment"))
@@ -89,16 +98,39 @@ void TowerBot::Update(engine::ScriptedInput& input) {
         else if (IsNamed(draw.mesh, "Pillar"))
             m_Axis = {draw.position.x, draw.position.z};
     }
+    return ball;
+}
+
+// The highest ring the ball is not below the rest of.
+float TowerBot::RingBelow(float ballY) const {
+    float ringY = -1e9f;
+    for (const Segment& segment : m_Segments)
+        if (segment.y + m_Settings.restHeight <= ballY + 0.01f) ringY = std::max(ringY, segment.y);
+    return ringY;
+}
+
+bool TowerBot::RingInSight(float ballY, float aroundY) const {
+    const float low = aroundY - kLookDown, high = aroundY + kLookUp;
+    // Every segment the ball could rest on lies in the slab, and so does the whole of that ring.
+    if (ballY + 0.01f - m_Settings.restHeight > high) return false;
+    const float ringY = RingBelow(ballY);
+    return ringY > -1e8f && ringY - 0.05f >= low && ringY + 0.05f <= high;
+}
+
+void TowerBot::Update(engine::ScriptedInput& input) {
+    // A look around the ball's last height is enough while it moves little; otherwise the eye
+    // takes in the whole tower.
+    const std::optional<float> around = m_BallKnown ? std::optional<float>(m_LastBallY) : std::nullopt;
+    const engine::MeshDraw* ball = See(around);
+    if (ball && around && !RingInSight(ball->position.y, *around)) ball = See(std::nullopt);
     if (!ball) {
         // No ball on the screen: the game has ended (or not begun); the finger comes off.
         Reset(input);
         return;
     }
-    // The ring the ball rests on, or falls to: the highest one it is not below the rest of.
+    // The ring the ball rests on, or falls to.
     const float ballY = ball->position.y;
-    float ringY = -1e9f;
-    for (const Segment& segment : m_Segments)
-        if (segment.y + m_Settings.restHeight <= ballY + 0.01f) ringY = std::max(ringY, segment.y);
+    const float ringY = RingBelow(ballY);
     // The ball covers an angle of its own around the tower's axis, seen from there.
     const engine::Vector2 toBall{ball->position.x - m_Axis.x, ball->position.z - m_Axis.y};
     const float distance = std::sqrt(toBall.x * toBall.x + toBall.y * toBall.y);
@@ -109,6 +141,7 @@ void TowerBot::Update(engine::ScriptedInput& input) {
     // where it was: lift the finger and try again, as a player would.
     m_StillFrames = m_Pressed && std::fabs(ballY - m_LastBallY) < 1e-5f ? m_StillFrames + 1 : 0;
     m_LastBallY = ballY;
+    m_BallKnown = true;
     // Losing on purpose, the finger stays down over the dark segment.
     const bool release = m_LastSeen != Seen::Safe && !(m_LoseOnPurpose && m_LastSeen == Seen::Danger);
     if (m_Pressed && (release || m_StillFrames > kStuckFrames)) {
@@ -128,6 +161,7 @@ void TowerBot::Reset(engine::ScriptedInput& input) {
     m_Pressed = false;
     m_LastSeen = Seen::Nothing;
     m_StillFrames = 0;
+    m_BallKnown = false;
     m_LoseOnPurpose = false;
 }
 

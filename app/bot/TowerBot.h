@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/RenderModel.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -61,18 +62,32 @@ private:
         const engine::MeshDraw* draw;
         float y;
     };
+    // Takes in the ball, the pillar and the ring segments, those around `aroundY` alone when given;
+    // the ball's draw, or null.
+    const engine::MeshDraw* See(std::optional<float> aroundY);
+    // The height of the ring the ball rests on or falls to, among the segments seen; below -1e8
+    // for none.
+    float RingBelow(float ballY) const;
+    // Whether a look around `aroundY` holds all a look at the whole tower would for that ring.
+    bool RingInSight(float ballY, float aroundY) const;
     // What the segments of one ring height show along the ball's direction and beside it.
     Seen Look(float ringY, engine::Vector2 ball, float margin) const;
     bool Covers(const engine::MeshDraw& draw, engine::Vector2 direction) const;
     const std::vector<engine::Vector3>& Outline(const engine::Mesh* mesh) const;
 
     static constexpr int kStuckFrames = 20;
+    // How far below and above the ball's last height the eye looks for rings (a few rings down).
+    static constexpr float kLookDown = 1.5f;
+    static constexpr float kLookUp = 0.5f;
 
     Settings m_Settings;
     engine::Vector2 m_Axis;
     float m_LastBallY = 0;
+    bool m_BallKnown = false;
     int m_StillFrames = 0;
-    engine::RenderFrame m_Frame;
+    // The ball, the pillar and the ring segments: the meshes the eye looks for.
+    std::array<engine::MeshQuery, 3> m_Queries;
+    std::vector<engine::MeshDraw> m_Draws;
     std::vector<Segment> m_Segments;
     // A few vertices of each segment mesh that bound its arc, by mesh.
     mutable std::unordered_map<const engine::Mesh*, std::vector<engine::Vector3>> m_Outlines;

@@ -11,14 +11,46 @@ namespace engine {
 
 namespace {
 
+bool byCreation(const Object* a, const Object* b) { return a->instanceId() < b->instanceId(); }
+
 // Scratch lists for the walk, kept between frames.
 template <class T>
 std::vector<T*>& enabled() {
     static auto* list = new std::vector<T*>();
     World::get().enabledOfType(*list);
-    // The per-type lists keep no order; creation order makes frames alike from run to run.
-    std::sort(list->begin(), list->end(), [](const T* a, const T* b) { return a->instanceId() < b->instanceId(); });
+    // The per-type lists keep no order; creation order makes frames alike from run to run. They
+    // seldom change between frames, so they mostly come sorted already.
+    if (!std::is_sorted(list->begin(), list->end(), byCreation)) std::sort(list->begin(), list->end(), byCreation);
     return *list;
+}
+
+// The mesh a visible renderer shows, or null (MeshRenderer::visible without copying the mesh's
+// pointer twice).
+const Mesh* shownMesh(const MeshRenderer& r) {
+    if (!r.isActiveAndEnabled() || !r.sharedMaterial()) return nullptr;
+    const MeshFilter* filter = r.getComponent<MeshFilter>();
+    return filter ? filter->mesh().get() : nullptr;
+}
+
+MeshDraw drawOf(const MeshRenderer& r, const Mesh* mesh) {
+    const Transform& t = r.transform();
+    return MeshDraw{&r, mesh, r.sharedMaterial().get(), t.localToWorldMatrix(), t.position(), t.rotation(),
+                    t.lossyScale(), r.color("_Color"), r.color("_EmissionColor"), r.sharedMaterial()->renderQueue(),
+                    r.sceneObject().layer()};
+}
+
+// Where the object stands, through its parent's placement: a region test needs no more than that.
+Vector3 positionOf(const Transform& t) {
+    const Transform* parent = t.parent();
+    return parent ? parent->localToWorldMatrix().multiplyPoint3x4(t.localPosition()) : t.localPosition();
+}
+
+bool byQueue(const MeshDraw& a, const MeshDraw& b) { return a.renderQueue < b.renderQueue; }
+
+// Render queue first, creation next: the order collect gives.
+void sortDraws(std::vector<MeshDraw>& meshes) {
+    if (!std::is_sorted(meshes.begin(), meshes.end(), byQueue))
+        std::stable_sort(meshes.begin(), meshes.end(), byQueue);
 }
 
 }  // namespace
@@ -29,23 +61,17 @@ void RenderModel::collect(RenderFrame& frame) {
     frame.particles.clear();
     frame.lights.clear();
     std::vector<Camera*>& cameras = enabled<Camera>();
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+    auto byDepth = [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); };
+    if (!std::is_sorted(cameras.begin(), cameras.end(), byDepth)) std::stable_sort(cameras.begin(), cameras.end(), byDepth);
     for (Camera* c : cameras) {
         const Transform& t = c->transform();
         frame.cameras.push_back(CameraView{c, t.position(), t.rotation(), c->orthographic(), c->fieldOfView(),
                                            c->orthographicSize(), c->nearClipPlane(), c->farClipPlane(),
                                            c->backgroundColor(), c->clearFlags(), c->depth(), c->cullingMask()});
     }
-    for (MeshRenderer* r : enabled<MeshRenderer>()) {
-        if (!r->visible()) continue;
-        const Transform& t = r->transform();
-        frame.meshes.push_back(MeshDraw{r, r->mesh().get(), r->sharedMaterial().get(), t.localToWorldMatrix(),
-                                        t.position(), t.rotation(), t.lossyScale(), r->color("_Color"),
-                                        r->color("_EmissionColor"), r->sharedMaterial()->renderQueue(),
-                                        r->sceneObject().layer()});
-    }
-    std::stable_sort(frame.meshes.begin(), frame.meshes.end(),
-                     [](const MeshDraw& a, const MeshDraw& b) { return a.renderQueue < b.renderQueue; });
+    for (MeshRenderer* r : enabled<MeshRenderer>())
+        if (const Mesh* mesh = shownMesh(*r)) frame.meshes.push_back(drawOf(*r, mesh));
+    sortDraws(frame.meshes);
     for (ParticleSystem* ps : enabled<ParticleSystem>()) {
         if (ps->particleCount() == 0) continue;
         const Material* m = ps->sharedMaterial().get();
@@ -59,6 +85,23 @@ void RenderModel::collect(RenderFrame& frame) {
         frame.lights.push_back(LightData{l->type, t.position(), t.rotation() * Vector3::forward(), l->color,
                                          l->intensity, l->range, l->spotAngle});
     }
+}
+
+void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const MeshQuery> queries) {
+    meshes.clear();
+    World::get().forEachEnabled<MeshRenderer>([&](MeshRenderer& r) {
+        const Mesh* mesh = shownMesh(r);
+        if (!mesh) return;
+        for (const MeshQuery& query : queries) {
+            if (mesh->name() != query.mesh) continue;
+            if (query.region && !query.region->contains(positionOf(r.transform()))) continue;
+            meshes.push_back(drawOf(r, mesh));
+            return;
+        }
+    });
+    std::sort(meshes.begin(), meshes.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return byCreation(a.renderer, b.renderer); });
+    sortDraws(meshes);
 }
 
 }  // namespace engine

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Matrix4x4.h"
@@ -77,10 +81,21 @@ struct RenderFrame {
     std::vector<LightData> lights;
 };
 
+// A part of the frame's meshes: the renderers that show the named mesh and, with a region, stand
+// in it (by their object's position). A reader that needs a few of the meshes (the ball and the
+// ring under it, say) pays for those alone.
+struct MeshQuery {
+    std::string mesh;
+    std::optional<Bounds> region;
+};
+
 class RenderModel {
 public:
     // Fills the frame from the scene as it is now; the vectors keep their room between calls.
     static void collect(RenderFrame& frame);
+    // The meshes any of the queries asks for, as collect gives them and in its order; `meshes`
+    // keeps its room between calls.
+    static void collectMeshes(std::vector<MeshDraw>& meshes, std::span<const MeshQuery> queries);
 };
 
 }  // namespace engine

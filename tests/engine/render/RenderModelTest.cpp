@@ -72,5 +72,91 @@ TEST(RenderModel, CollectsWhatIsVisibleWhereAndInWhichColour) {
     EXPECT_EQ(frame.meshes[1].color, Color::white()) << "a shared colour shows at the next collect";
 }
 
+// A turned tower of two rings of segments, a ball and a pillar: a query takes the meshes a full
+// collect shows that answer it, the same draws in the same order.
+class MeshQueryTest : public ::testing::Test {
+protected:
+    testing::TestApp app;
+    std::shared_ptr<Material> ring = Material::create("Ring");
+    std::shared_ptr<Mesh> segment = Mesh::ringSegment({});
+    std::shared_ptr<Mesh> ball = Mesh::sphere(0.2f);
+    SceneObject* tower = SceneObject::create("Tower");
+
+    MeshRenderer* make(const char* name, std::shared_ptr<Mesh> mesh, Vector3 at, SceneObject* parent) {
+        SceneObject* o = SceneObject::create(name, parent);
+        o->transform().setLocalPosition(at);
+        o->addComponent<MeshFilter>()->setMesh(std::move(mesh));
+        auto* r = o->addComponent<MeshRenderer>();
+        r->setSharedMaterial(ring);
+        return r;
+    }
+    void SetUp() override {
+        tower->transform().setPosition({0, 10, 0});
+        for (int level = 0; level < 2; ++level) {
+            SceneObject* rings = SceneObject::create("Ring", tower);
+            rings->transform().setLocalPosition({0, -1.0f * static_cast<float>(level), 0});
+            for (int i = 0; i < 3; ++i) make("Seg", segment, {1.5f, 0, 0.2f * static_cast<float>(i)}, rings);
+        }
+        // Turned about the axis: the segments' own positions lie elsewhere than their world ones.
+        tower->transform().setLocalRotation(Quaternion::euler({0, 90, 0}));
+        make("Ball", ball, {0, 10.5f, 1}, nullptr);
+        MeshRenderer* hidden = make("HiddenSeg", segment, {0, 10, 0}, nullptr);
+        hidden->setEnabled(false);
+    }
+    // What a full collect shows that the filter takes.
+    template <class F>
+    std::vector<const MeshRenderer*> expected(F&& take) {
+        RenderFrame frame;
+        RenderModel::collect(frame);
+        std::vector<const MeshRenderer*> out;
+        for (const MeshDraw& d : frame.meshes)
+            if (take(d)) out.push_back(d.renderer);
+        return out;
+    }
+    static std::vector<const MeshRenderer*> renderers(const std::vector<MeshDraw>& draws) {
+        std::vector<const MeshRenderer*> out;
+        for (const MeshDraw& d : draws) out.push_back(d.renderer);
+        return out;
+    }
+};
+
+TEST_F(MeshQueryTest, TakesTheNamedMeshesWithinTheRegionAsTheFullFrameShowsThem) {
+    const Bounds upperRing = Bounds::fromMinMax({-9, 9.5f, -9}, {9, 10.5f, 9});
+    struct Case {
+        const char* what;
+        std::vector<MeshQuery> queries;
+        bool (*take)(const MeshDraw&);
+    };
+    const std::vector<Case> cases = {
+        {"one mesh", {{segment->name(), {}}}, [](const MeshDraw& d) { return d.mesh->name() == "RingSegment"; }},
+        {"one mesh in a region", {{segment->name(), upperRing}},
+         [](const MeshDraw& d) { return d.mesh->name() == "RingSegment" && d.position.y > 9.5f; }},
+        {"a region for one of two", {{ball->name(), {}}, {segment->name(), upperRing}},
+         [](const MeshDraw& d) { return d.mesh->name() != "RingSegment" || d.position.y > 9.5f; }},
+        {"a mesh nobody shows", {{"Pillar", {}}}, [](const MeshDraw&) { return false; }},
+    };
+    std::vector<MeshDraw> draws;
+    for (const Case& c : cases) {
+        RenderModel::collectMeshes(draws, c.queries);
+        EXPECT_EQ(renderers(draws), expected(c.take)) << c.what;
+    }
+    ASSERT_EQ(expected([](const MeshDraw& d) { return d.mesh->name() == "RingSegment"; }).size(), 6u);
+}
+
+TEST_F(MeshQueryTest, ARegionTestsWhereTheTurnedTowerPutsEachSegment) {
+    // The segments stand at x = 1.5 in their rings; the tower's quarter turn puts them at z = -1.5.
+    std::vector<MeshDraw> draws;
+    const std::vector<MeshQuery> front = {{segment->name(), Bounds::fromMinMax({-1, 9.5f, -2}, {1, 10.5f, -1})}};
+    RenderModel::collectMeshes(draws, front);
+    ASSERT_EQ(draws.size(), 3u);
+    for (const MeshDraw& d : draws) {
+        EXPECT_NEAR(d.position.z, -1.5f, 1e-4f);
+        EXPECT_NEAR(d.rotation.y, std::sqrt(0.5f), 1e-4f) << "the draw is the full one";
+    }
+    const std::vector<MeshQuery> side = {{segment->name(), Bounds::fromMinMax({1, 9.5f, -9}, {2, 10.5f, 9})}};
+    RenderModel::collectMeshes(draws, side);
+    EXPECT_TRUE(draws.empty()) << "where the segments stand before the turn holds none of them";
+}
+
 }  // namespace
 }  // namespace engine
