@@ -1,7 +1,8 @@
 // The tower game played by its bot, headless on the virtual clock as fast as the loop runs: game
 // seconds per wall second over twenty levels, and heap allocations per fixed step while the ball
 // falls (counted from the first fixed step of a frame to its per-frame updates; the bot looks
-// between the frames).
+// between the frames), all of them and those of the frames in which no level ends. The frame
+// loop has no peer a user would pick instead: the figures stand alone.
 #include <benchmark/benchmark.h>
 
 #include "app/bot/TowerRun.h"
@@ -10,6 +11,8 @@
 #include "engine/testing/TestApp.h"
 #include "game/template/GameScenes.h"
 #include "game/template/GameServices.h"
+#include "framework/core/EventCenter.h"
+#include "game/core/GameEvents.h"
 #include "game/tower/PlayerController.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 
@@ -27,8 +30,10 @@ struct StepMarks : engine::Component {
         if (firstFixed < 0) firstFixed = g_Allocations;
     }
     void onUpdate() override { updateStart = g_Allocations; }
+    void OnGameEnd() { levelEnded = true; }
     long long firstFixed = -1;
     long long updateStart = 0;
+    bool levelEnded = false;
 };
 
 std::string ShippedResources() {
@@ -37,7 +42,7 @@ std::string ShippedResources() {
 
 void BotPlaysTwentyLevels(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0, loopSeconds = 0;
-    long long fallAllocations = 0, fallSteps = 0, levels = 0, won = 0;
+    long long fallAllocations = 0, fallSteps = 0, steadyAllocations = 0, steadySteps = 0, levels = 0, won = 0;
     for (auto _ : state) {
         engine::testing::TestAppOptions options;
         options.resourcesFolder = ShippedResources();
@@ -49,17 +54,29 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
         engine::SceneObject* marksObject = engine::SceneObject::create("StepMarks");
         engine::Object::dontDestroyOnLoad(marksObject);
         auto* marks = marksObject->addComponent<StepMarks>();
+        Larkspan::EventCenter::RegisterEvent<OnGameEndEvent>(marks, &StepMarks::OnGameEnd);
         auto step = [&] {
             PlayerController* ball = PlayerController::instance;
             const bool falling = ball && ball->jumpCoroutine.running();
+            const bool ballInPlay = ball && ball->isEnabled;
             const int64_t steps = engine::Time::fixedStepCount();
             marks->firstFixed = -1;
+            marks->levelEnded = false;
             const auto before = std::chrono::steady_clock::now();
             app.step();
             loopSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
             if (falling && marks->firstFixed >= 0) {
-                fallAllocations += marks->updateStart - marks->firstFixed;
-                fallSteps += engine::Time::fixedStepCount() - steps;
+                const long long allocations = marks->updateStart - marks->firstFixed;
+                const int64_t taken = engine::Time::fixedStepCount() - steps;
+                fallAllocations += allocations;
+                fallSteps += taken;
+                // The frame a level ends in (the ball stops, the game ends) does its win or loss
+                // bookkeeping (saves, boards, result screens); the others are the steady fall.
+                const bool ballStopped = ballInPlay && !(PlayerController::instance && PlayerController::instance->isEnabled);
+                if (!marks->levelEnded && !ballStopped) {
+                    steadyAllocations += allocations;
+                    steadySteps += taken;
+                }
             }
         };
         bot::TowerRun run(app.input(), step);
@@ -79,6 +96,8 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
     state.counters["game_s_per_loop_s"] = gameSeconds / loopSeconds;
     state.counters["allocs_per_fixed_step_falling"] =
         fallSteps ? static_cast<double>(fallAllocations) / static_cast<double>(fallSteps) : 0.0;
+    state.counters["allocs_per_fixed_step_steady"] =
+        steadySteps ? static_cast<double>(steadyAllocations) / static_cast<double>(steadySteps) : 0.0;
     state.counters["fixed_steps_falling"] = static_cast<double>(fallSteps);
     state.counters["levels"] = static_cast<double>(levels);
     state.counters["won"] = static_cast<double>(won);

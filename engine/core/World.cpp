@@ -443,12 +443,17 @@ void World::compact(PhaseList& list) {
     std::erase_if(list.pending, stale);
     if (list.pending.empty()) return;
     auto byOrder = [](const Entry& a, const Entry& b) { return a.order < b.order; };
-    std::stable_sort(list.pending.begin(), list.pending.end(), byOrder);
-    size_t middle = list.live.size();
+    // Most components keep the default order, so the lists mostly come in order and the stable
+    // sort and merge (which take buffers from the heap) are skipped.
+    if (!std::is_sorted(list.pending.begin(), list.pending.end(), byOrder))
+        std::stable_sort(list.pending.begin(), list.pending.end(), byOrder);
+    const size_t middle = list.live.size();
+    const bool inOrder = list.live.empty() || !byOrder(list.pending.front(), list.live.back());
     list.live.insert(list.live.end(), list.pending.begin(), list.pending.end());
     list.pending.clear();
-    std::inplace_merge(list.live.begin(), list.live.begin() + static_cast<std::ptrdiff_t>(middle), list.live.end(),
-                       byOrder);
+    if (!inOrder)
+        std::inplace_merge(list.live.begin(), list.live.begin() + static_cast<std::ptrdiff_t>(middle), list.live.end(),
+                           byOrder);
 }
 
 void World::compactAll() {
@@ -479,11 +484,16 @@ void World::dispatch(PhaseList& list, const char* name, F call) {
 void World::runStarts() {
     // Starts may enable more components; their starts run in the same pass.
     for (int guard = 0; !m_StartQueue.empty() && guard < 1000; ++guard) {
+        // The batch's buffer goes back to the queue afterwards (nested passes take their own), so
+        // steady enabling allocates nothing.
         std::vector<Component*> batch;
+        if (!m_StartingNow) batch.swap(m_StartSpare);
         batch.swap(m_StartQueue);
         // Execution order holds here as in every other phase; equal orders keep enable order.
-        std::stable_sort(batch.begin(), batch.end(),
-                         [](const Component* a, const Component* b) { return a->m_Order < b->m_Order; });
+        auto byOrder = [](const Component* a, const Component* b) { return a->m_Order < b->m_Order; };
+        if (!std::is_sorted(batch.begin(), batch.end(), byOrder)) std::stable_sort(batch.begin(), batch.end(), byOrder);
+        const bool outer = !m_StartingNow;
+        m_StartingNow = true;
         for (size_t i = 0; i < batch.size(); ++i) {
             Component* c = batch[i];
             if (!c->alive() || !c->m_StartQueued) continue;
@@ -492,6 +502,11 @@ void World::runStarts() {
             if (!c->m_EnabledCalled || c->m_Dying) continue;
             c->m_Started = true;
             guarded(*c, "onStart", [c] { c->onStart(); });
+        }
+        if (outer) {
+            m_StartingNow = false;
+            batch.clear();
+            m_StartSpare.swap(batch);
         }
     }
 }

@@ -164,6 +164,10 @@ private:
     PhaseList m_Late;
     std::vector<TypeLists> m_Types;  // by ComponentType id
     std::vector<Component*> m_StartQueue;
+    // The room of the last start batch, and whether a start pass is running (a start that runs
+    // the starts again takes a buffer of its own).
+    std::vector<Component*> m_StartSpare;
+    bool m_StartingNow = false;
     std::vector<Handle<Object>> m_DestroyQueue;
     std::vector<std::unique_ptr<Object>> m_Graveyard;
     std::vector<std::unique_ptr<Asset>> m_Assets;

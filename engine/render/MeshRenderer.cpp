@@ -7,22 +7,24 @@
 namespace engine {
 
 void Renderer::getPropertyBlock(MaterialPropertyBlock& block) const {
-    if (m_Block)
-        block = *m_Block;
+    if (m_HasBlock)
+        block = m_Block;
     else
         block.clear();
 }
 
 void Renderer::setPropertyBlock(const MaterialPropertyBlock& block) {
-    if (block.isEmpty())
-        m_Block.reset();
-    else
-        m_Block = block;
+    if (block.isEmpty()) {
+        clearPropertyBlock();
+        return;
+    }
+    m_Block = block;
+    m_HasBlock = true;
 }
 
 Color Renderer::color(std::string_view property) const {
-    if (m_Block)
-        if (auto c = m_Block->properties().findColor(property)) return *c;
+    if (m_HasBlock)
+        if (auto c = m_Block.properties().findColor(property)) return *c;
     if (m_Material)
         if (auto c = m_Material->properties().findColor(property)) return *c;
     return Color();

@@ -32,8 +32,11 @@ public:
     void getPropertyBlock(MaterialPropertyBlock& block) const;
     // Copies `block` in; an empty block leaves the renderer without one.
     void setPropertyBlock(const MaterialPropertyBlock& block);
-    bool hasPropertyBlock() const { return m_Block.has_value(); }
-    void clearPropertyBlock() { m_Block.reset(); }
+    bool hasPropertyBlock() const { return m_HasBlock; }
+    void clearPropertyBlock() {
+        m_Block.clear();
+        m_HasBlock = false;
+    }
 
     // What the renderer shows for a colour property: its block's value, else its material's
     // (clear black without either).
@@ -44,7 +47,9 @@ public:
 
 private:
     std::shared_ptr<Material> m_Material;
-    std::optional<MaterialPropertyBlock> m_Block;
+    // Cleared, the block keeps its room: rings out of a pool take their colours on and off.
+    MaterialPropertyBlock m_Block;
+    bool m_HasBlock = false;
 };
 
 class MeshRenderer : public Renderer {

@@ -114,12 +114,17 @@ bool ParticleSystem::isAlive(bool withChildren) const {
     return false;
 }
 
-void ParticleSystem::emit(int count) {
+void ParticleSystem::makeStore() {
     const auto capacity = static_cast<size_t>(m_Settings.maxParticles);
     if (m_Deaths.size() != capacity) {
         m_Deaths.assign(capacity, 0.0);
         m_Head = m_Alive = 0;
     }
+}
+
+void ParticleSystem::emit(int count) {
+    makeStore();
+    const auto capacity = m_Deaths.size();
     for (int i = 0; i < count && m_Alive < capacity; ++i) {
         m_Deaths[(m_Head + m_Alive) % capacity] = m_Clock + m_Settings.startLifetime;
         ++m_Alive;
@@ -189,6 +194,8 @@ void ensureSystem() {
 
 void ParticleSystem::onEnable() {
     ensureSystem();
+    // Made as the system comes on, so that a first burst in the middle of a game allocates nothing.
+    makeStore();
     if (m_Settings.playOnEnable) play(false);
 }
 

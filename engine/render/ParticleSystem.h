@@ -89,6 +89,7 @@ private:
     template <class F>
     void forTree(bool withChildren, F&& f);
     void emit(int count);
+    void makeStore();
     void expire();
 
     Settings m_Settings;
@@ -100,6 +101,7 @@ private:
     float m_RateCarry = 0;
     int64_t m_Emitted = 0;
     // Death times of the live particles, oldest first, in a ring of maxParticles.
+    // The death time of each live particle, a ring of maxParticles slots.
     std::vector<double> m_Deaths;
     size_t m_Head = 0;
     size_t m_Alive = 0;

@@ -19,14 +19,19 @@ struct Digits {
     bool negative = false;
 };
 
-// Reads "d.ddde+XX" (std::to_chars scientific output) into Digits.
-Digits fromScientific(const char* begin, const char* end, bool negative) {
+// Reads "d.ddde+XX" (std::to_chars scientific output) into Digits, the first `maxDigits` of them
+// (all when negative).
+Digits fromScientific(const char* begin, const char* end, bool negative, int maxDigits = -1) {
     Digits d;
     d.negative = negative;
     const char* p = begin;
     int exponent = 0;
+    const char* mantissaEnd = std::find(begin, end, 'e');
+    d.digits.reserve(static_cast<std::size_t>(maxDigits >= 0 ? std::min<std::ptrdiff_t>(maxDigits, mantissaEnd - begin)
+                                                                 : mantissaEnd - begin));
     for (; p < end && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
+        if (*p >= '0' && *p <= '9' && (maxDigits < 0 || static_cast<int>(d.digits.size()) < maxDigits))
+            d.digits.push_back(*p);
     if (p < end) {
         ++p;
         bool neg = *p == '-';
@@ -60,11 +65,13 @@ Digits shortestDigits(float value) {
     return fromScientific(buf, r.ptr, std::signbit(value));
 }
 
-// All digits of the exact binary value (a double has a finite decimal expansion).
-Digits exactDigits(double value) {
+// All digits of the exact binary value (a double has a finite decimal expansion), or its first
+// `maxDigits`: rounding at a digit looks at that digit alone, so one past the rounding point is
+// all a rounding needs, and a few digits fit the string without a heap allocation.
+Digits exactDigits(double value, int maxDigits = -1) {
     char buf[1100];
     auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 770);
-    return fromScientific(buf, r.ptr, std::signbit(value));
+    return fromScientific(buf, r.ptr, std::signbit(value), maxDigits);
 }
 
 // Keeps `keep` leading digits, rounding half away from zero on the digit string.
@@ -644,7 +651,7 @@ std::string formatFloating(double value, std::string_view format, bool isFloat) 
     Custom c;
     if (!parseCustom(format, c)) return formatGeneral(value, defaultDigits);
     // Custom patterns start from the value's general digits (15, or 7 for a float), then round.
-    Digits d = exactDigits(value);
+    Digits d = exactDigits(value, defaultDigits + 1);
     roundSignificant(d, defaultDigits);
     return formatCustom(d, c);
 }

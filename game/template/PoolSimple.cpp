@@ -36,6 +36,11 @@ void PoolSimple::AddOne() {
     InitSceneObject(copy);
 }
 
+void PoolSimple::Reserve(int count) {
+    if (!willGrow) return;
+    while (static_cast<int>(pooledObjects.size()) < count && objectToPool) AddOne();
+}
+
 int PoolSimple::GetPooledObjectIndex(bool checkTypeActiveSelf) {
     for (std::size_t i = 0; i < pooledObjects.size(); ++i) {
         // A copy destroyed by its user is never handed out again.

@@ -31,6 +31,8 @@ public:
     int GetPooledObjectIndex(bool checkTypeActiveSelf);
     // Deactivates every copy and puts it back under the container.
     void ReturnToPoolEverything();
+    // A growing pool makes copies up to `count` now, so none is made while it is in use.
+    void Reserve(int count);
 
     const std::vector<engine::Handle<engine::SceneObject>>& PooledObjects() const { return pooledObjects; }
 

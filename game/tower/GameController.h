@@ -149,8 +149,12 @@ private:
     void ChooseLevel();
     // The ring pool, tower, rings and ball of a level; false when the level cannot be built.
     bool BuildTower(Level* level);
+
+public:
     // Spare ring copies for the rings still flying apart while the ball breaks the next ones.
     int RingsInFlight() const;
+
+private:
     void ApplyOrthographicCamera();
     void SaveTotalPlatforms();
     // The score a three-colour live event keeps.

@@ -105,6 +105,7 @@ void LevelController::Init(Orchard::PoolSimple* pool, Level* newLevel) {
         pillar->transform().setLocalPosition({0, n - 1, 0});
     }
     if (IsKeyEvent()) InitializeKeyEvent();
+    ReserveGems();
     isInit = true;
     Larkspan::EventCenter::PostEvent<OnLevelInitializedEvent>();
 }

@@ -63,6 +63,8 @@ public:
     void InitializeLiveEventAssets();
     void InitalizeEventCollectableAssets();
     void InitCurrenccyCollectableAssets();
+    // Grows the gem pool of a currency level to the gems its rings hold at once.
+    void ReserveGems();
     engine::SceneObject* GetEventCollectable(engine::Vector3 position);
     engine::SceneObject* GetCurrencyCollectable(engine::Vector3 position);
     Orchard::PoolSimple* GetEventCollectablePool() { return eventCollectablePool.get(); }

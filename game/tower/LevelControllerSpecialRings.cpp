@@ -4,7 +4,13 @@
 #include "ads/manager/AdsManager.h"
 #include "engine/random/Random.h"
 #include "game/meta/LiveEventManager.h"
+#include "game/tower/GameController.h"
 #include "game/tower/LevelController.h"
+#include "game/tower/LevelDatabase.h"
+#include "game/tower/Platform.h"
+
+#include <algorithm>
+#include <vector>
 
 void LevelController::ColorEventHandler() {
     if (EventColorChangeCount > eventColorChangeThreshold) {
@@ -92,6 +98,25 @@ void LevelController::InitalizeEventCollectableAssets() {
 
 engine::SceneObject* LevelController::GetEventCollectable(engine::Vector3 position) {
     return eventCollectablePool ? eventCollectablePool->GetPooledObject(position, true) : nullptr;
+}
+
+void LevelController::ReserveGems() {
+    GameController* game = GameController::instance;
+    if (!currencyCollectablePool || !level || !game || !GameController::IsCurrencyLevel()) return;
+    // The rings standing and those still flying apart hold their gems at once: the most gem
+    // segments any run of that many rings holds is what the pool is grown to before the fall.
+    const int held = GameController::PLATFORMS_ON_START + game->RingsInFlight();
+    const int rings = level->RingCount();
+    std::vector<int> gems(static_cast<std::size_t>(rings) + 1, 0);
+    for (int i = 0; i < rings; ++i) {
+        const auto& bytes = level->levelPlatformsData[static_cast<std::size_t>(i)].data;
+        gems[static_cast<std::size_t>(i) + 1] =
+            gems[static_cast<std::size_t>(i)] + static_cast<int>(std::count(bytes.begin(), bytes.end(), Platform::DIAMOND));
+    }
+    int most = 0;
+    for (int end = 1; end <= rings; ++end)
+        most = std::max(most, gems[static_cast<std::size_t>(end)] - gems[static_cast<std::size_t>(std::max(0, end - held))]);
+    currencyCollectablePool->Reserve(most);
 }
 
 engine::SceneObject* LevelController::GetCurrencyCollectable(engine::Vector3 position) {

@@ -36,7 +36,17 @@ void Platform::InitializeComponent() {
     }
     for (auto& anchor : collectableParts)
         if (anchor) anchor->setActive(false);
+    borrowedModels.reserve(collectableParts.size());
     materialPropertyBlock = {};
+    // Each segment takes a colour block once and lets it go: a cleared renderer keeps the room,
+    // so a ring out of the pool takes its colour mid-level without an allocation.
+    materialPropertyBlock.setColor("_Color", engine::Color::white());
+    for (auto& renderer : platformRenderer)
+        if (renderer && !renderer->hasPropertyBlock()) {
+            renderer->setPropertyBlock(materialPropertyBlock);
+            renderer->clearPropertyBlock();
+        }
+    materialPropertyBlock.clear();
 }
 
 void Platform::onDestroy() {

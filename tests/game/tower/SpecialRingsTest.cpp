@@ -176,6 +176,24 @@ TEST_F(SpecialRingsTest, ACurrencyLevelShowsAGemOnEveryGemSegmentAndGivesThemAll
     EXPECT_EQ(taken, 0) << "every gem of the broken ring is back in the pool";
 }
 
+TEST_F(SpecialRingsTest, ACurrencyLevelsGemPoolHoldsTheGemsOfTheRingsStandingAndFlyingSoTheFallMakesNone) {
+    for (int i = 0; i < 8; ++i) database->levels.push_back(MakeLevel(Repeat(3)));
+    // Two gems a ring on eighty rings: far more than the pool's ten at once.
+    database->currencyLevels.push_back(MakeLevel(std::vector<std::string>(80, "220000000000")));
+    PlayerPrefsProperties::SetUserCurrLevel(6);
+    Boot();
+    ASSERT_TRUE(GameController::IsCurrencyLevel());
+    Orchard::PoolSimple* pool = Tower().GetCurrencyCollectablePool();
+    ASSERT_NE(pool, nullptr);
+    const std::size_t built = pool->PooledObjects().size();
+    EXPECT_EQ(built, static_cast<std::size_t>(2 * (GameController::PLATFORMS_ON_START + Game().RingsInFlight())));
+    for (int i = 0; i < 60; ++i) {
+        Tower().DestructPlatform(Tower().CurrentPlatform());
+        App().step(0.05);
+    }
+    EXPECT_EQ(pool->PooledObjects().size(), built);
+}
+
 TEST_F(SpecialRingsTest, TheThreeColourScheduleNeverRepeatsAColourAcrossRuns) {
     database->levels.push_back(MakeLevel(Repeat(120)));
     Boot();
