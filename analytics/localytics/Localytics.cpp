@@ -161,6 +161,13 @@ void Localytics::Log_GameComplete(bool isWin) {
 }
 
 void Localytics::Log_Live_Ops_Step(const std::string& stepState) { TagEvent("Live_Ops_Step", {{"state", stepState}}); }
+void Localytics::Log_LiveEvent_TaskDone(int taskNum) { TagEvent("LiveEvent_TaskDone", {{"tasknum", Text(taskNum)}}); }
+void Localytics::Log_LiveEvent_RewardClaimed(int taskNum) {
+    TagEvent("LiveEvent_RewardClaimed", {{"tasknum", Text(taskNum)}});
+}
+void Localytics::Log_Live_Event_PopUp(const std::string& source, const std::string& type) {
+    TagEvent("Live_Event_PopUp", {{"source", source}, {"type", type}});
+}
 
 void Localytics::Log_AllAds(OnAdsEventV2& data) {
     static const char* const kStates[] = {"attempt", "success", "fail"};

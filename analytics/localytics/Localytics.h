@@ -34,6 +34,10 @@ public:
     // Once per logged start: a second call after one start logs nothing.
     static void Log_GameComplete(bool isWin);
     static void Log_Live_Ops_Step(const std::string& stepState);
+    static void Log_LiveEvent_TaskDone(int taskNum);
+    static void Log_LiveEvent_RewardClaimed(int taskNum);
+    // What the player did with a live-event screen (source: the screen, type: the action).
+    static void Log_Live_Event_PopUp(const std::string& source, const std::string& type);
     static void Log_AllAds(OnAdsEventV2& data);
     static void Log_InteractWithPopup(const std::string& playerChoice, const std::string& type, const std::string& reward,
                                       int value, const std::string& source, const std::string& state);
