@@ -8,13 +8,16 @@
 #include "game/core/AddressableLoadManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/RemoteAssetKey.h"
-#include "game/meta/LiveEventManager.h"
+#include "game/meta/LiveEventScreenLayouts.h"
 #include "game/meta/LiveEventTable.h"
+#include "game/template/SceneLoader.h"
+#include "game/tower/GameController.h"
 
 using Larkspan::HostHandle;
 using Larkspan::SceneObjectApi;
 
 void LiveEventAssetLoader::Init() {
+    LiveEventScreenLayouts::Register();
     if (AdsManager::IsLED()) return;
     PreDownloadEventAssets();
     if (!listening) {
@@ -53,6 +56,11 @@ std::vector<std::string> LiveEventAssetLoader::TableEvents() {
 void LiveEventAssetLoader::OnDownloadSuccess(const std::string& eventName) {
     downloadedEvents.insert(eventName);
     if (downloadedEvents.size() == downloadingEvents.size()) EndPass();
+    // The running event's screens appear with the next scene; only the menu is reloaded for it.
+    const LiveEvent* current = LiveEventTable::Instance().GetCurrentEvent();
+    GameController* game = GameController::instance;
+    if (current && current->eventName == eventName && game && !game->IsGameStarted())
+        Orchard::SceneLoader::ReloadScene(Orchard::SceneLoader::SceneTransition::Fade);
 }
 
 void LiveEventAssetLoader::EndPass() {
@@ -77,19 +85,60 @@ void LiveEventAssetLoader::OnLiveEventDataUpdated() {
     reDownloadCallback.push_back([this] { PreDownloadEventAssets(); });
 }
 
+std::string LiveEventAssetLoader::GetAssetKey(LiveEventAssetType assetType) {
+    const LiveEvent* event = LiveEventTable::Instance().GetCurrentEvent();
+    if (!event) return "";
+    return event->eventName + "_" + engine::enumText(assetType);
+}
+
+void LiveEventAssetLoader::ReleaseTemplatesOtherThan(const std::string& eventName) {
+    for (auto it = loadedPrefabs.begin(); it != loadedPrefabs.end();) {
+        if (it->second.eventName == eventName) {
+            ++it;
+            continue;
+        }
+        AddressableLoadManager::Instance().ReleaseSceneObject(it->first);
+        it = loadedPrefabs.erase(it);
+    }
+}
+
 void LiveEventAssetLoader::GetCurrentEventPrefab(LiveEventAssetType assetType, std::function<void(engine::SceneObject*)> callback) {
-    LiveEventManager* events = LiveEventManager::instance();
-    const LiveEvent* event = events ? events->CurrentLiveEvent() : nullptr;
-    if (!event || event->eventName.empty()) return;
-    const std::string address = event->eventName + "_" + engine::enumText(assetType);
+    const LiveEvent* event = LiveEventTable::Instance().GetCurrentEvent();
+    if (!event || event->eventName.empty() || !IsEventDownloaded(*event)) return;
+    ReleaseTemplatesOtherThan(event->eventName);
+    const std::string address = GetAssetKey(assetType);
     auto kept = loadedPrefabs.find(address);
-    if (kept != loadedPrefabs.end() && kept->second) {
-        if (callback) callback(kept->second.get());
+    if (kept != loadedPrefabs.end() && kept->second.prefab) {
+        if (callback) callback(kept->second.prefab.get());
         return;
     }
-    AddressableLoadManager::Instance().LoadSceneObject(address, [this, address, callback](AddressableLoadManager::SceneObjectHandle prefab) {
-        if (!prefab) return;
-        loadedPrefabs[address] = prefab;
-        if (callback) callback(prefab.get());
+    AddressableLoadManager::Instance().LoadSceneObject(
+        address, [this, address, eventName = event->eventName, callback](AddressableLoadManager::SceneObjectHandle prefab) {
+            if (!prefab) {
+                AddressableLoadManager::Instance().ReleaseSceneObject(address);
+                return;
+            }
+            auto [slot, added] = loadedPrefabs.try_emplace(address, KeptTemplate{eventName, prefab});
+            // A second load of the same address holds a second reference: give it back.
+            if (!added) AddressableLoadManager::Instance().ReleaseSceneObject(address);
+            slot->second.prefab = prefab;
+            if (callback) callback(prefab.get());
+        });
+}
+
+void LiveEventAssetLoader::GetLiveEventSkinUnlockViewPrefab(std::function<void(engine::SceneObject*)> callback) {
+    if (skinUnlockViewPrefab) {
+        if (callback) callback(skinUnlockViewPrefab.get());
+        return;
+    }
+    AddressableLoadManager::Instance().LoadSceneObject(UNLOCK_VIEW_KEY, [this, callback](AddressableLoadManager::SceneObjectHandle prefab) {
+        if (!prefab) {
+            AddressableLoadManager::Instance().ReleaseSceneObject(UNLOCK_VIEW_KEY);
+        } else if (skinUnlockViewPrefab) {
+            AddressableLoadManager::Instance().ReleaseSceneObject(UNLOCK_VIEW_KEY);
+        } else {
+            skinUnlockViewPrefab = prefab;
+        }
+        if (callback) callback(prefab ? prefab.get() : nullptr);
     });
 }

@@ -515,7 +515,7 @@ void GameMenu::OnLiveEventButtonClick() {
     }
     if (engine::Button* button = liveEventButton.get()) button->setInteractable(false);
     AdsManager* ads = AdsManager::instance();
-    if (Larkspan::ServerTimeHelper::Instance().IsServerTimeSynced() && ads && ads->IsRVAvailable()) {
+    if (events->IsEntryFree() || (Larkspan::ServerTimeHelper::Instance().IsServerTimeSynced() && ads && ads->IsRVAvailable())) {
         engine::Handle<GameMenu> self(this);
         events->StartLiveEvent([self] {
             GameMenu* menu = self.get();

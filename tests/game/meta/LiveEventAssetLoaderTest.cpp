@@ -6,6 +6,8 @@
 #include "framework/core/GlobalContext.h"
 #include "engine/log/Log.h"
 #include "game/core/GameEvents.h"
+#include "game/core/AddressableLoadManager.h"
+#include "game/meta/LiveEventScreenLayouts.h"
 #include "game/meta/LiveEventTable.h"
 #include "tests/engine/support/ContentFixture.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
@@ -28,7 +30,10 @@ struct LiveEventAssetLoaderTest : engine::testing::ContentFixture {
         Larkspan::testing::UseEnvironment({{"isDebugBuild", engine::Value(true)}});
         engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
         catalogue(remote("Spring", "bundle", "spring.bundle", std::string(40, 's')) + "," +
-                  remote("Summer", "bundle", "summer.bundle", std::string(50, 'u')));
+                  remote("Summer", "bundle", "summer.bundle", std::string(50, 'u')) + "," +
+                  LiveEventScreenLayouts::CatalogueEntries("Spring") +
+                  R"("Summer_BANNER": {"kind": "template", "builder": "LiveEventBanner"},)" +
+                  R"("LiveEventSkinUnlockView": {"kind": "template"})");
         Larkspan::GlobalContext::CreateGlobalContext();
         initialize();
         loader = &LiveEventAssetLoader::Instance();
@@ -109,6 +114,88 @@ TEST_F(LiveEventAssetLoaderTest, AnEventNameThatLooksLikeAPathIsRefused) {
     ASSERT_TRUE(Until([&] { return loader->IsEventDownloaded("Spring"); }));
     EXPECT_TRUE(log.contains("the asset key '../Spring' looks like a path and is refused"));
     EXPECT_FALSE(loader->IsDownloading()) << "the refused name is not waited for";
+}
+
+// Two local events, one after the other, and the clock inside the first.
+struct LiveEventTemplates : LiveEventAssetLoaderTest {
+    void SetUp() override {
+        LiveEventAssetLoaderTest::SetUp();
+        std::vector<game_testing::FlightRow> rows;
+        const char* events[][3] = {{"Spring", "2026-03-01 00:00", "2026-03-07 23:59"}, {"Summer", "2026-03-08 00:00", "2026-03-14 23:59"}};
+        for (int i = 0; i < 2; ++i)
+            rows.push_back({LiveEventTable::TABLE, "pk_id=" + std::to_string(i) + ";EventName=" + events[i][0] + ";Enable=1;StartDate=" +
+                                                       events[i][1] + ";EndDate=" + events[i][2] +
+                                                       ";Requirement=5;Reward=101;RequirementType=GAMES;GameType=COLLECTKEYS;"});
+        game_testing::UseBuiltInFlight(rows);
+        game_testing::SyncServerClock(*engine::DateTime::fromParts(2026, 3, 3, 0, 0, 0, 0, engine::DateTimeKind::Utc));
+    }
+    // The template the loader hands out for the type, frames run until it does.
+    engine::SceneObject* Template(LiveEventAssetType type, int* calls = nullptr) {
+        engine::SceneObject* delivered = nullptr;
+        loader->GetCurrentEventPrefab(type, [&delivered, calls](engine::SceneObject* t) {
+            delivered = t;
+            if (calls) ++*calls;
+        });
+        Until([&] { return delivered != nullptr; }, 2);
+        return delivered;
+    }
+    static int References(const std::string& key) {
+        const auto* held = AddressableLoadManager::Instance().SceneObjects().Find(key);
+        return held ? held->refNum : 0;
+    }
+};
+
+TEST_F(LiveEventTemplates, AScreenIsLoadedOnceAndKeptForItsEventOnly) {
+    EXPECT_EQ(LiveEventAssetLoader::GetAssetKey(LiveEventAssetType::BANNER), "Spring_BANNER");
+    engine::SceneObject* spring = Template(LiveEventAssetType::BANNER);
+    ASSERT_NE(spring, nullptr);
+    int calls = 0;
+    EXPECT_EQ(Template(LiveEventAssetType::BANNER, &calls), spring);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(References("Spring_BANNER"), 1) << "the second request came from the cache";
+
+    // The next event runs in the same process: its own screens, and the first one's given back.
+    game_testing::SyncServerClock(*engine::DateTime::fromParts(2026, 3, 9, 0, 0, 0, 0, engine::DateTimeKind::Utc));
+    engine::SceneObject* summer = Template(LiveEventAssetType::BANNER);
+    ASSERT_NE(summer, nullptr);
+    EXPECT_NE(summer, spring);
+    EXPECT_EQ(References("Summer_BANNER"), 1);
+    EXPECT_EQ(References("Spring_BANNER"), 0);
+}
+
+TEST_F(LiveEventTemplates, NothingIsHandedOutWithoutACurrentEventOrForAMissingScreen) {
+    game_testing::SyncServerClock(*engine::DateTime::fromParts(2026, 4, 1, 0, 0, 0, 0, engine::DateTimeKind::Utc));
+    EXPECT_EQ(LiveEventAssetLoader::GetAssetKey(LiveEventAssetType::PANEL), "");
+    EXPECT_EQ(Template(LiveEventAssetType::PANEL), nullptr);
+    // Summer's panel is not in the catalogue.
+    game_testing::SyncServerClock(*engine::DateTime::fromParts(2026, 3, 9, 0, 0, 0, 0, engine::DateTimeKind::Utc));
+    EXPECT_EQ(Template(LiveEventAssetType::PANEL), nullptr);
+    EXPECT_EQ(References("Summer_PANEL"), 0) << "a failed load is given back";
+}
+
+TEST_F(LiveEventTemplates, TheCageViewIsLoadedOnceAndAFailedLoadStillAnswers) {
+    std::vector<engine::SceneObject*> answers;
+    auto ask = [&] { loader->GetLiveEventSkinUnlockViewPrefab([&](engine::SceneObject* t) { answers.push_back(t); }); };
+    ask();
+    ASSERT_TRUE(Until([&] { return !answers.empty(); }, 2));
+    ASSERT_NE(answers[0], nullptr);
+    ask();
+    ASSERT_EQ(answers.size(), 2u) << "a cached view answers at once, once";
+    EXPECT_EQ(answers[1], answers[0]);
+    EXPECT_EQ(References(LiveEventAssetLoader::UNLOCK_VIEW_KEY), 1);
+}
+
+TEST_F(LiveEventTemplates, ALocalEventIsAlwaysThereARemoteOneOnceDownloaded) {
+    LiveEvent local;
+    local.eventName = "Winter";
+    EXPECT_TRUE(loader->IsEventDownloaded(local));
+    LiveEvent remoteEvent = local;
+    remoteEvent.IsRemote = true;
+    remoteEvent.eventName = "Spring";
+    EXPECT_FALSE(loader->IsEventDownloaded(remoteEvent));
+    events = {"Spring"};
+    loader->Init();
+    ASSERT_TRUE(Until([&] { return loader->IsEventDownloaded(remoteEvent); }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/LiveEventManager.h"
+#include "tests/game/support/LiveEventRows.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/UIController.h"
 
@@ -138,9 +139,9 @@ TEST_F(GameControllerTest, ScoreFollowsTheModeOfTheGame) {
     Game().IsLiveEvent = true;
     // Only a three-colour event keeps its own score.
     EXPECT_EQ(GameController::Score(), 4);
-    LiveEvent event;
-    event.gameType = LiveEvent_GameType::TRIPLECOLORCOLLECTKEYS;
-    LiveEventManager::instance()->InitEvent(event);
+    game_testing::EventCells triple = game_testing::KeyEventCells();
+    triple["GameType"] = "TRIPLECOLORCOLLECTKEYS";
+    game_testing::RunEvents({triple}, game_testing::Utc(2026, 3, 3));
     EXPECT_EQ(GameController::Score(), 8);
     GameController::SetScore(9);
     EXPECT_EQ(Game().liveEventScore, 9);

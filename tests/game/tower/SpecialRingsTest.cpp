@@ -3,6 +3,8 @@
 #include "engine/random/Random.h"
 #include "game/meta/DailyChallengeManager.h"
 #include "game/meta/LiveEventManager.h"
+#include "game/core/GameEvents.h"
+#include "tests/game/support/LiveEventRows.h"
 
 #include <set>
 
@@ -23,20 +25,20 @@ struct SpecialRingsTest : TowerFixture {
         return static_cast<int>(std::count(bytes.begin(), bytes.end(), b));
     }
     // A key event running before the level is built.
-    void KeyEvent(int rings) {
+    void KeyEvent(int rings, std::vector<game_testing::FlightRow> rows = {}) {
         database->levels.push_back(MakeLevel(Repeat(3)));
         database->eventLevels.push_back(MakeLevel(Repeat(rings)));
         Boot();
-        LiveEvent event;
-        event.eventId = 4;
-        event.gameType = LiveEvent_GameType::COLLECTKEYS;
-        event.LevelColors = {engine::Color(0.2f, 0.8f, 0.3f, 1)};
-        event.requirementTypes = {LiveEvent_RequirementType::COLLECTKEYS};
-        event.requirement = {{3}};
+        game_testing::EventCells key = game_testing::KeyEventCells();
+        key["Requirement"] = "3";
+        key["Reward"] = "101";
+        key["RequirementType"] = "COLLECTKEYS";
+        game_testing::RunEvents({key}, game_testing::Utc(2026, 3, 3), rows);
         EventAssetGroup assets;
         assets.gameType = LiveEvent_GameType::COLLECTKEYS;
         assets.collectableModel = TowerContent::Instance().TemplateNow(TowerContent::CURRENCY_MODEL);
-        LiveEventManager::instance()->InitEvent(event, {assets});
+        LiveEventManager::instance()->eventAssetGroups = {assets};
+        Larkspan::EventCenter::PostEvent<OnLiveEventInitialize>();
         Game().IsLiveEvent = true;
         Game().SetEventLevel(database->GetEventLevel(0), 0);
     }
@@ -118,7 +120,8 @@ TEST_F(SpecialRingsTest, AKeyEventLevelShorterThanTwentyOneRingsGetsNoKey) {
 TEST_F(SpecialRingsTest, AKeyRingShowsItsKeyOnItsFirstNormalSegmentTaggedCollectable) {
     KeyEvent(30);
     // Every ring of the level takes the event's colour.
-    for (Platform* ring : Tower().platformsQueue) EXPECT_EQ(ring->_platformColor, engine::Color(0.2f, 0.8f, 0.3f, 1));
+    const engine::Color eventColour = LiveEventManager::instance()->CurrentLiveEvent()->LevelColors.at(0);
+    for (Platform* ring : Tower().platformsQueue) EXPECT_EQ(ring->_platformColor, eventColour);
     // Spawn ordinals from the top; pick the ring of the first key.
     Tower().eventKeySpawnPosition = {2};
     Tower().ShouldEnableKeyOnPlatform = true;
@@ -138,8 +141,9 @@ TEST_F(SpecialRingsTest, AKeyRingShowsItsKeyOnItsFirstNormalSegmentTaggedCollect
 }
 
 TEST_F(SpecialRingsTest, WithTheEventItemColliderOnAKeySegmentKeepsTheNormalTag) {
-    game_testing::UseBuiltInFlight({{"EnableFeatures", "pk_id=enabletEventItemCollider;value=True;"}});
-    KeyEvent(30);
+    const game_testing::FlightRow collider{"EnableFeatures", "pk_id=enabletEventItemCollider;value=True;"};
+    game_testing::UseBuiltInFlight({collider});
+    KeyEvent(30, {collider});
     Tower().ShouldEnableKeyOnPlatform = true;
     Platform& ring = *Tower().platformsQueue[2];
     std::vector<std::uint8_t> bytes(12, 0);

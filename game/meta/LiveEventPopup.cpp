@@ -1,0 +1,213 @@
+#include "game/meta/LiveEventPopup.h"
+
+#include "ads/manager/AdsManager.h"
+#include "analytics/halcyon/HalcyonHelper.h"
+#include "engine/core/ProcessRegistry.h"
+#include "framework/core/EventCenter.h"
+#include "game/core/GameEvents.h"
+#include "game/core/PlayerPrefsProperties.h"
+#include "game/meta/LiveEventManager.h"
+#include "game/meta/LiveEventScreenParts.h"
+#include "game/screens/ScreenParts.h"
+#include "game/screens/UIController.h"
+#include "game/tower/GameController.h"
+#include "online/server/ServerTimeHelper.h"
+
+using LiveEventScreenParts::Log;
+using ScreenParts::SetText;
+
+namespace {
+
+void RemindMe(bool on) {
+    Larkspan::HalcyonHelper::Instance().SetCustomDimension(engine::enumText(Localytics::customDimesion::LiveEvent_RemindMe),
+                                                          engine::Value(std::string(on ? "True" : "False")));
+}
+
+void ShowNoAd() {
+    if (UIController* hub = UIController::instance()) hub->ShowWarningPanel("NoAdAvailable", "", "", {}, "", {}, false);
+}
+
+bool GameRunning() {
+    GameController* game = GameController::instance;
+    return game && game->IsGameStarted();
+}
+
+}  // namespace
+
+// -- Popup -----------------------------------------------------------------------------------------
+
+void LiveEventPopup::onEnable() { Larkspan::EventCenter::PostEvent<OnPopupShowEvent>(); }
+void LiveEventPopup::onDisable() { Larkspan::EventCenter::PostEvent<OnPopupCloseEvent>(); }
+
+void LiveEventPopup::SetupUI() {
+    if (AdsManager::IsLED() || !LiveEventManager::EnableLiveEventPopup()) return DestroyPopup();
+    LiveEventManager* events = LiveEventManager::instance();
+    const LiveEvent* current = events ? events->CurrentLiveEvent() : nullptr;
+    const LiveEvent* dated = popupType == PopupType::PreEvent ? (events && events->upcomingLiveEvent ? &*events->upcomingLiveEvent : nullptr)
+                                                             : current;
+    if (dateText && dated) SetText(dateText, LiveEventScreenParts::DateRange(*dated));
+    const char* description = "";
+    const char* button = "UpdatePopup_Title_Accept";
+    std::shared_ptr<const engine::Sprite> sprite = ongoingEventSprite;
+    switch (popupType) {
+        case PopupType::PreEvent:
+            description = "LiveEvent_Description_PreEvent";
+            button = "RemindMe";
+            sprite = preEventSprite;
+            Log("PreEvent", "show");
+            break;
+        case PopupType::OngoingEvent:
+            if (events && events->allTasksCompleted) {
+                sceneObject().setActive(false);
+                return;
+            }
+            description = "CollectKeysWithFriends";
+            Log("OnGoing", "show");
+            break;
+        case PopupType::FreeGame:
+            description = "LiveEvent_Description_FreeGame";
+            break;
+    }
+    SetText(descriptionText, LiveEventScreenParts::Text(description));
+    SetText(buttonText, LiveEventScreenParts::Text(button));
+    if (engine::Image* image = cahracterImage.get()) image->setSprite(sprite);
+}
+
+void LiveEventPopup::OnBtnClicked() {
+    UIController* hub = UIController::instance();
+    switch (popupType) {
+        case PopupType::FreeGame:
+            if (hub) hub->ShowLiveEventPanel();
+            break;
+        case PopupType::OngoingEvent:
+            if (hub) hub->ShowLiveEventPanel();
+            Log("OnGoing", "Go Button");
+            break;
+        case PopupType::PreEvent:
+            if (LiveEventManager* events = LiveEventManager::instance(); events && events->upcomingLiveEvent)
+                PlayerPrefsProperties::SetLiveEventPreReg(events->upcomingLiveEvent->eventId, true);
+            RemindMe(true);
+            Log("PreEvent", "Remind Me Button");
+            break;
+    }
+    DestroyPopup();
+}
+
+void LiveEventPopup::OnCloseBtnClicked() {
+    if (popupType == PopupType::PreEvent) Log("PreEvent", "Close Button");
+    if (popupType == PopupType::OngoingEvent) Log("OnGoing", "Close Button");
+    DestroyPopup();
+}
+
+void LiveEventPopup::DestroyPopup() {
+    // Closed once: a second press finds the popup on its way out.
+    if (m_Closing) return;
+    m_Closing = true;
+    if (engine::CanvasGroup* group = canvasGroup.get()) group->setInteractable(false);
+    if (popupType == PopupType::PreEvent)
+        if (LiveEventManager* events = LiveEventManager::instance();
+            events && events->upcomingLiveEvent && !PlayerPrefsProperties::IsLiveEventPreReg(events->upcomingLiveEvent->eventId))
+            RemindMe(false);
+    engine::Object::destroy(&sceneObject());
+}
+
+// -- Banner ----------------------------------------------------------------------------------------
+
+namespace {
+engine::Handle<LiveEventBanner> s_Banner;
+engine::ResetOnTestReset s_BannerReset{"LiveEventBanner", [] { s_Banner = {}; }};
+}  // namespace
+
+LiveEventBanner* LiveEventBanner::Instance() { return s_Banner.get(); }
+
+void LiveEventBanner::SetInteractable(bool interactable) {
+    if (engine::CanvasGroup* group = canvasGroup.get()) group->setInteractable(interactable);
+}
+
+void LiveEventBanner::onStart() {
+    s_Banner = engine::Handle<LiveEventBanner>(this);
+    SetupUI();
+    if (m_Registered) return;
+    m_Registered = true;
+    using Larkspan::EventCenter;
+    EventCenter::RegisterEvent<OnGameStartEvent>(this, &LiveEventBanner::DisableButton);
+    EventCenter::RegisterEvent<OnRvGameRequestEvent>(this, &LiveEventBanner::DisableButton);
+    EventCenter::RegisterEvent<OnPopupShowEvent>(this, &LiveEventBanner::DisableButton);
+    EventCenter::RegisterEvent<OnRvGameRVCloseEvent>(this, &LiveEventBanner::EnableButton);
+    EventCenter::RegisterEvent<OnPopupCloseEvent>(this, &LiveEventBanner::EnableButton);
+}
+
+void LiveEventBanner::onDestroy() {
+    if (!m_Registered) return;
+    using Larkspan::EventCenter;
+    EventCenter::UnregisterEvent<OnGameStartEvent>(this, &LiveEventBanner::DisableButton);
+    EventCenter::UnregisterEvent<OnRvGameRequestEvent>(this, &LiveEventBanner::DisableButton);
+    EventCenter::UnregisterEvent<OnPopupShowEvent>(this, &LiveEventBanner::DisableButton);
+    EventCenter::UnregisterEvent<OnRvGameRVCloseEvent>(this, &LiveEventBanner::EnableButton);
+    EventCenter::UnregisterEvent<OnPopupCloseEvent>(this, &LiveEventBanner::EnableButton);
+}
+
+void LiveEventBanner::SetupUI() {
+    LiveEventManager* events = LiveEventManager::instance();
+    if (!events || !events->IsCurrentLiveEventOpened()) {
+        sceneObject().setActive(false);
+        return;
+    }
+    if (AdsManager::IsLED() || !LiveEventManager::EnableLiveEventBanner()) {
+        engine::Object::destroy(&sceneObject());
+        return;
+    }
+    for (std::size_t k = 0; k < skinImages.size(); ++k) {
+        engine::Image* lock = k < lockImages.size() ? lockImages[k].get() : nullptr;
+        if (lock) lock->sceneObject().setActive(true);
+        engine::Image* skin = skinImages[k].get();
+        if (!skin) continue;
+        if (static_cast<int>(k) <= events->currentTaskNum) skin->setColor({1, 1, 1, 1});
+        if (events->CheckTaskDone(static_cast<int>(k))) {
+            skin->setColor({1, 1, 1, 1});
+            if (lock) lock->sceneObject().setActive(false);
+        }
+    }
+    UpdateButtons();
+    const bool popups = LiveEventManager::EnableLiveEventPopup();
+    ScreenParts::SetShownOf(infoButton, popups);
+    ScreenParts::SetButtonInteractable(bannerButton, popups);
+}
+
+void LiveEventBanner::UpdateButtons() {
+    LiveEventManager* events = LiveEventManager::instance();
+    const bool free = events && events->IsEntryFree();
+    ScreenParts::SetShownOf(playButton, free);
+    ScreenParts::SetShownOf(playButtonwithRV, !free);
+}
+
+void LiveEventBanner::OnInfoButtonClick() {
+    LiveEventManager* events = LiveEventManager::instance();
+    if (!events || !events->IsCurrentLiveEventOpened()) {
+        sceneObject().setActive(false);
+        return;
+    }
+    if (!GameRunning())
+        if (UIController* hub = UIController::instance()) hub->ShowLiveEventPanel();
+}
+
+void LiveEventBanner::OnPlayButtonClick() {
+    LiveEventManager* events = LiveEventManager::instance();
+    if (!events || !events->IsCurrentLiveEventOpened()) {
+        sceneObject().setActive(false);
+        return;
+    }
+    SetInteractable(false);
+    const bool synced = Larkspan::ServerTimeHelper::Instance().IsServerTimeSynced();
+    AdsManager* ads = AdsManager::instance();
+    const bool video = ads && (ads->IsRVAvailable() || ads->IsRvIntFallbackEligible(LiveEventManager::RV_SOURCE));
+    if (synced && (events->IsEntryFree() || video)) {
+        engine::Handle<LiveEventBanner> self(this);
+        events->StartLiveEvent([self] {
+            if (LiveEventBanner* banner = self.get()) banner->SetInteractable(true);
+        });
+        return;
+    }
+    ShowNoAd();
+    SetInteractable(true);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+
+#include <memory>
+#include <vector>
+
+// An event's announcement on the menu: before it starts (remind me), while it runs (to the
+// event panel), or a free game.
+class LiveEventPopup : public engine::Component {
+public:
+    enum class PopupType : int { PreEvent = 0, OngoingEvent = 1, FreeGame = 2 };
+
+    void SetupUI();
+    void OnBtnClicked();
+    void OnCloseBtnClicked();
+    void DestroyPopup();
+    void SetPopupType(PopupType type) { popupType = type; }
+
+    PopupType popupType = PopupType::PreEvent;
+    engine::Handle<engine::Text> dateText;
+    engine::Handle<engine::Text> descriptionText;
+    engine::Handle<engine::Text> buttonText;
+    engine::Handle<engine::Image> cahracterImage;
+    engine::Handle<engine::CanvasGroup> canvasGroup;
+    std::shared_ptr<const engine::Sprite> preEventSprite;
+    std::shared_ptr<const engine::Sprite> ongoingEventSprite;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    bool m_Closing = false;
+};
+
+// The running event's strip on the menu: its reward skins with locks, a play button (free or
+// behind a video) and the way to the event panel.
+class LiveEventBanner : public engine::Component {
+public:
+    const char* RvFallbackSource() const { return "live_event"; }
+    static LiveEventBanner* Instance();
+
+    void SetupUI();
+    void UpdateButtons();
+    void EnableButton() { SetInteractable(true); }
+    void DisableButton() { SetInteractable(false); }
+    void OnInfoButtonClick();
+    void OnPlayButtonClick();
+    void OnCloseBtnClicked() { sceneObject().setActive(false); }
+
+    engine::Handle<engine::CanvasGroup> canvasGroup;
+    // One pair a task, in task order.
+    std::vector<engine::Handle<engine::Image>> skinImages;
+    std::vector<engine::Handle<engine::Image>> lockImages;
+    engine::Handle<engine::Button> bannerButton;
+    engine::Handle<engine::Button> infoButton;
+    engine::Handle<engine::Button> playButton;
+    engine::Handle<engine::Button> playButtonwithRV;
+
+protected:
+    void onStart() override;
+    void onDestroy() override;
+
+private:
+    void SetInteractable(bool interactable);
+    bool m_Registered = false;
+};
