@@ -10,6 +10,8 @@
 #include "game/meta/LiveEventManager.h"
 #include "game/meta/LiveEventScreenParts.h"
 #include "game/meta/ProgressionManager.h"
+#include "game/meta/SkinStore.h"
+#include "game/meta/SkinStoreNew.h"
 #include "game/screens/ScreenParts.h"
 #include "game/screens/UIController.h"
 #include "game/tower/PlayerModelController.h"
@@ -103,6 +105,10 @@ void LiveEventTaskSlot::OnUseBtnClick() {
     skins->SetCurrentUsedSkinIndex(skinId);
     skins->SetCurrentSelectedSkinIndex(skinId);
     if (model) model->ChangeModel(skins->CurrentUsedSkinProgressionSetting());
+    if (SkinStore_new* store = SkinStore_new::instance)
+        store->UpdateSkinStoreElements();
+    else if (SkinStore* first = SkinStore::instance)
+        first->UpdateSkinStoreElements();
     Larkspan::EventCenter::PostEvent<OnSkinChangeEvent>();
     Localytics::Log_SkinChange(skinId);
     Larkspan::EventCenter::PostEvent<OnLiveEventPopupUseButtonClicked>();

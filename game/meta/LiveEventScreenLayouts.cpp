@@ -13,6 +13,7 @@
 #include "game/meta/LiveEventEndPanels.h"
 #include "game/meta/LiveEventPanel.h"
 #include "game/meta/LiveEventPopup.h"
+#include "game/meta/MetaWidgets.h"
 #include "game/screens/ButtonBinding.h"
 
 #include <string>
@@ -37,6 +38,7 @@ constexpr int kBody = 54;
 constexpr int kSmall = 40;
 constexpr float kButtonHeight = 160;
 
+// The template's root spread over the screen it is shown on.
 SceneObject* Stretch(SceneObject* object) {
     auto* rect = object->addComponent<engine::RectTransform>();
     rect->setAnchorMin({0, 0});
@@ -45,49 +47,28 @@ SceneObject* Stretch(SceneObject* object) {
     return object;
 }
 
-SceneObject* At(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
-    SceneObject* object = SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0.5f, 0.5f});
-    rect->setAnchorMax({0.5f, 0.5f});
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
-    return object;
-}
+using MetaWidgets::Centred;
 
 engine::Image* Paint(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::RoundedRectangle) {
-    auto* image = object->addComponent<engine::Image>();
-    image->setSprite(engine::Sprite::makeShape(object->name(), shape, {100, 100}));
-    image->setColor(color);
-    return image;
+    return MetaWidgets::ImageOn(object, color, shape);
 }
 
 engine::Text* Words(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, int fontSize, Color color = kWhite) {
-    auto* text = At(name, parent, position, size)->addComponent<engine::Text>();
-    text->setFontSize(fontSize);
-    text->setColor(color);
-    text->setAlignment(engine::TextAnchor::MiddleCenter);
-    text->setRaycastTarget(false);
-    return text;
+    return MetaWidgets::Label(name, parent, position, size, fontSize, color);
 }
 
-// A rounded button whose click calls `method` on the screen's own components.
+// A button whose click calls `method` on the screen's own components; `label` gets its caption.
 engine::Button* Press(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& caption, Color color,
                       SceneObject& screen, const std::string& method, engine::Text** label = nullptr) {
-    SceneObject* object = At(name, parent, position, size);
-    auto* button = object->addComponent<engine::Button>();
-    button->setTargetGraphic(Paint(object, color));
-    engine::Text* text = Words("Label", object, {0, 0}, size, kBody);
-    text->setText(caption);
-    if (label) *label = text;
-    ButtonBinding::Bind(*button, screen, method);
+    engine::Button* button = MetaWidgets::MakeButton(name, parent, position, size, caption.empty() ? " " : caption, color, &screen, method);
+    if (label) *label = button->sceneObject().getComponentInChildren<engine::Text>(true);
     return button;
 }
 
 engine::Slider* Bar(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
-    SceneObject* object = At(name, parent, position, size);
+    SceneObject* object = Centred(name, parent, position, size);
     Paint(object, {0, 0, 0, 0.4f});
-    SceneObject* fill = Stretch(SceneObject::create("Fill", object));
+    SceneObject* fill = MetaWidgets::Stretched("Fill", object);
     Paint(fill, kGold);
     auto* slider = object->addComponent<engine::Slider>();
     slider->setFillRect(fill->getComponent<engine::RectTransform>());
@@ -97,9 +78,10 @@ engine::Slider* Bar(const std::string& name, SceneObject* parent, Vector2 positi
 // A full-screen dim with a card in the middle.
 SceneObject* Card(SceneObject& root, Vector2 size) {
     Stretch(&root);
-    Paint(&root, kDim, engine::Sprite::Shape::Rectangle);
-    SceneObject* card = At("Card", &root, {0, 0}, size);
-    Paint(card, kCard);
+    // The dim takes every tap meant for the menu behind it.
+    Paint(&root, kDim, engine::Sprite::Shape::Rectangle)->setRaycastTarget(true);
+    SceneObject* card = Centred("Card", &root, {0, 0}, size);
+    Paint(card, kCard)->setRaycastTarget(true);
     return card;
 }
 
@@ -109,9 +91,9 @@ std::shared_ptr<const engine::Sprite> Backdrop(const char* name, Color color) {
 
 // The skin's place in a slot or a banner, and its lock.
 void SkinWithLock(SceneObject* parent, Vector2 position, float size, engine::Image** skin, engine::Image** lock) {
-    SceneObject* place = At("Skin", parent, position, {size, size});
+    SceneObject* place = Centred("Skin", parent, position, {size, size});
     *skin = Paint(place, kGrey, engine::Sprite::Shape::Ellipse);
-    SceneObject* padlock = At("Lock", place, {size * 0.3f, -size * 0.3f}, {size * 0.4f, size * 0.4f});
+    SceneObject* padlock = Centred("Lock", place, {size * 0.3f, -size * 0.3f}, {size * 0.4f, size * 0.4f});
     *lock = Paint(padlock, kGold);
 }
 
@@ -122,28 +104,32 @@ void BuildPanel(SceneObject& root) {
     Words("Title", card, {0, 640}, {900, 120}, kTitle, kGold)->setText("Live Event");
     panel->timeLeftText = Words("Dates", card, {0, 540}, {900, 70}, kSmall);
     for (int i = 0; i < 3; ++i) {
-        SceneObject* slotObject = At("Slot" + std::to_string(i), card, {-300.0f + 300.0f * static_cast<float>(i), 250}, {260, 420});
+        SceneObject* slotObject = Centred("Slot" + std::to_string(i), card, {-300.0f + 300.0f * static_cast<float>(i), 250}, {260, 420});
         auto* slot = slotObject->addComponent<LiveEventTaskSlot>();
         engine::Image *skin = nullptr, *lock = nullptr;
         SkinWithLock(slotObject, {0, 60}, 220, &skin, &lock);
         slot->skinImage = skin;
         slot->lockIcon = lock;
-        SceneObject* plate = At("NamePlate", slotObject, {0, -130}, {250, 80});
+        SceneObject* plate = Centred("NamePlate", slotObject, {0, -130}, {250, 80});
         slot->nameSpaceObj = plate;
         slot->nameSpaceImage = Paint(plate, kViolet);
         slot->skinName = Words("Name", plate, {0, 0}, {250, 80}, kSmall);
-        slot->unlockedIcon = Paint(At("Won", slotObject, {0, 190}, {90, 90}), kGreen, engine::Sprite::Shape::Ellipse);
-        auto* use = At("Use", slotObject, {0, 0}, {260, 420})->addComponent<engine::Button>();
+        slot->unlockedIcon = Paint(Centred("Won", slotObject, {0, 190}, {90, 90}), kGreen, engine::Sprite::Shape::Ellipse);
+        SceneObject* useArea = Centred("Use", slotObject, {0, 0}, {260, 420});
+        engine::Image* area = Paint(useArea, {0, 0, 0, 0}, engine::Sprite::Shape::Rectangle);
+        area->setRaycastTarget(true);
+        auto* use = useArea->addComponent<engine::Button>();
+        use->setTargetGraphic(area);
         ButtonBinding::Bind(*use, *slotObject, "OnUseBtnClick");
         panel->liveEventTaskSlots.push_back(slot);
     }
     panel->descriptionText = Words("Description", card, {0, -120}, {900, 200}, kBody);
     panel->progressSlider = Bar("Progress", card, {0, -90}, {800, 60});
     panel->progressText = Words("ProgressText", card, {0, -180}, {800, 80}, kBody);
-    SceneObject* free = At("FreeGame", card, {0, -480}, {700, kButtonHeight});
+    SceneObject* free = Centred("FreeGame", card, {0, -480}, {700, kButtonHeight});
     panel->freeGameDisplay = free;
     panel->playBtn = Press("Play", free, {0, 0}, {700, kButtonHeight}, "PLAY", kGreen, root, "OnPlayButtonClick");
-    SceneObject* paid = At("VideoGame", card, {0, -480}, {700, kButtonHeight});
+    SceneObject* paid = Centred("VideoGame", card, {0, -480}, {700, kButtonHeight});
     panel->nofreeGameDisplay = paid;
     panel->rvPlayBtn = Press("PlayWithVideo", paid, {0, 0}, {700, kButtonHeight}, "\u25B6 PLAY", kViolet, root, "OnRvPlayButtonClick");
     engine::Text* okay = nullptr;
@@ -158,7 +144,7 @@ void BuildPopup(SceneObject& root) {
     SceneObject* card = Card(root, {900, 1100});
     popup->canvasGroup = root.addComponent<engine::CanvasGroup>();
     popup->dateText = Words("Dates", card, {0, 430}, {800, 70}, kSmall);
-    popup->cahracterImage = Paint(At("Character", card, {0, 150}, {420, 420}), kWhite, engine::Sprite::Shape::Ellipse);
+    popup->cahracterImage = Paint(Centred("Character", card, {0, 150}, {420, 420}), kWhite, engine::Sprite::Shape::Ellipse);
     popup->descriptionText = Words("Description", card, {0, -170}, {800, 160}, kBody);
     engine::Text* label = nullptr;
     Press("Go", card, {0, -400}, {600, kButtonHeight}, "", kGreen, root, "OnBtnClicked", &label);
@@ -170,7 +156,7 @@ void BuildPopup(SceneObject& root) {
 
 void BuildBanner(SceneObject& root) {
     auto* banner = root.addComponent<LiveEventBanner>();
-    SceneObject* strip = At("Strip", &root, {0, 0}, {1000, 260});
+    SceneObject* strip = Centred("Strip", &root, {0, 0}, {1000, 260});
     auto* rect = root.addComponent<engine::RectTransform>();
     rect->setAnchorMin({0.5f, 0.5f});
     rect->setAnchorMax({0.5f, 0.5f});
@@ -178,7 +164,9 @@ void BuildBanner(SceneObject& root) {
     rect->setAnchoredPosition({0, -520});
     banner->canvasGroup = root.addComponent<engine::CanvasGroup>();
     banner->bannerButton = strip->addComponent<engine::Button>();
-    banner->bannerButton->setTargetGraphic(Paint(strip, kCard));
+    engine::Image* stripImage = Paint(strip, kCard);
+    stripImage->setRaycastTarget(true);
+    banner->bannerButton->setTargetGraphic(stripImage);
     ButtonBinding::Bind(*banner->bannerButton, root, "OnInfoButtonClick");
     for (int k = 0; k < 3; ++k) {
         engine::Image *skin = nullptr, *lock = nullptr;
@@ -199,7 +187,7 @@ void BuildGameOver(SceneObject& root) {
     panel->winBg = Backdrop("WinBackground", kCard);
     panel->loseBg = Backdrop("LoseBackground", {0.18f, 0.08f, 0.12f, 0.97f});
     panel->bannerText = Words("Banner", card, {0, 580}, {900, 120}, kTitle, kGold);
-    panel->currentTaskImage = Paint(At("Task", card, {0, 250}, {420, 420}), kWhite, engine::Sprite::Shape::Ellipse);
+    panel->currentTaskImage = Paint(Centred("Task", card, {0, 250}, {420, 420}), kWhite, engine::Sprite::Shape::Ellipse);
     for (int t = 0; t < 3; ++t) {
         panel->winSprites.push_back(Backdrop("TaskWon", kGold));
         panel->loseSprites.push_back(Backdrop("TaskOpen", kGrey));
@@ -211,8 +199,8 @@ void BuildGameOver(SceneObject& root) {
     panel->liveEventReviveBtn = &Press("Revive", card, {0, -500}, {700, kButtonHeight}, "\u25B6 REVIVE", kViolet, root, "Revive")->sceneObject();
     Press("PlayAgain", card, {0, -640}, {700, 110}, "\u25B6 PLAY AGAIN", kViolet, root, "OnReplayButtonClick");
     // Editor leftovers of the panel: never shown by it.
-    panel->liveEventCongratBtn = At("Congratulations", card, {0, -330}, {700, kButtonHeight});
-    panel->liveEventNoThanksBtn = At("NoThanks", card, {0, -640}, {700, 110});
+    panel->liveEventCongratBtn = Centred("Congratulations", card, {0, -330}, {700, kButtonHeight});
+    panel->liveEventNoThanksBtn = Centred("NoThanks", card, {0, -640}, {700, 110});
     panel->liveEventNoThanksBtn->setActive(false);
 }
 
@@ -225,7 +213,7 @@ void BuildClaimReward(SceneObject& root) {
     panel->exitButton = Press("Close", card, {400, 560}, {120, 120}, "X", kRed, root, "OnCloseButtonClicked");
     panel->equipButton = Press("Equip", card, {0, -380}, {700, kButtonHeight}, "EQUIP", kGreen, root, "OnUseButtonClicked");
     panel->noThanksButton = Press("NoThanks", card, {0, -560}, {700, 120}, "No thanks", kGrey, root, "OnNoThanksButtonClicked");
-    SceneObject* mask = Stretch(SceneObject::create("Mask", &root));
+    SceneObject* mask = MetaWidgets::Stretched("Mask", &root);
     Paint(mask, {0, 0, 0, 1}, engine::Sprite::Shape::Rectangle)->setRaycastTarget(false);
     mask->addComponent<engine::CanvasGroup>()->setBlocksRaycasts(false);
     panel->mask = mask;
