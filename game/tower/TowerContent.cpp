@@ -90,6 +90,7 @@ void TowerContent::Initialize() {
     defaultInstancedPlatformMaterial = MakeMaterial("PlatformInstanced", engine::Color::white());
     obstaclePlatformMaterial = MakeMaterial("Obstacle", engine::Color(0.12f, 0.12f, 0.14f, 1));
     diamondPlatformMaterial = MakeMaterial("Diamond", engine::Color(0.35f, 0.9f, 1.0f, 1));
+    eventKeyMaterial = MakeMaterial("EventKey", engine::Color(1.0f, 0.78f, 0.2f, 1));
     boostPlatformMaterial = MakeMaterial("Boost", engine::Color(1.0f, 0.85f, 0.2f, 1));
     ringShatterMaterial = MakeMaterial("RingShatter", engine::Color::white());
     pillarMaterial = MakeMaterial("Pillar", engine::Color(0.92f, 0.92f, 0.95f, 1));
@@ -168,6 +169,7 @@ engine::SceneObject* TowerContent::TemplateNow(const std::string& key) {
     if (key == "Ring12") built = BuildRing(key, 12);
     if (key == "Ring10") built = BuildRing(key, 10);
     if (key == CURRENCY_MODEL) built = BuildGem(key);
+    if (key == EVENT_KEY_MODEL) built = BuildKey(key);
     if (built) m_Templates[key] = built;
     return built;
 }
@@ -213,6 +215,23 @@ void TowerContent::BuildSkin(engine::SceneObject& root) {
 void TowerContent::BuildBurst(engine::SceneObject& root, int burst, float lifetime, bool loop) {
     const bool shatter = root.name() == RING_SHATTER;
     AddBurst(&root, burst, lifetime, loop, shatter ? Instance().ringShatterMaterial : Instance().ballMaterial);
+}
+
+// A gold bar with a bit: the key's shape in three boxes.
+engine::SceneObject* TowerContent::BuildKey(const std::string& key) {
+    engine::SceneObject* root = engine::SceneObject::createTemplate(key);
+    const struct {
+        const char* name;
+        engine::Vector3 size, at;
+    } parts[] = {{"Bow", {0.22f, 0.22f, 0.06f}, {-0.2f, 0, 0}}, {"Shank", {0.36f, 0.07f, 0.06f}, {0.07f, 0, 0}},
+                 {"Bit", {0.07f, 0.14f, 0.06f}, {0.2f, -0.08f, 0}}};
+    for (const auto& part : parts) {
+        engine::SceneObject* piece = engine::SceneObject::create(part.name, root);
+        piece->transform().setLocalPosition(part.at);
+        piece->addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::box(part.size, part.name));
+        piece->addComponent<engine::MeshRenderer>()->setSharedMaterial(eventKeyMaterial);
+    }
+    return root;
 }
 
 engine::SceneObject* TowerContent::BuildGem(const std::string& key) {

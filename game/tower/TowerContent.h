@@ -28,6 +28,8 @@ public:
     static constexpr const char* RING_SHATTER = "RingShatter";
     static constexpr const char* HIT_PARTICLE = "HitParticle";
     static constexpr const char* CURRENCY_MODEL = "CurrencyModel";
+    // The key a key event puts on its rings.
+    static constexpr const char* EVENT_KEY_MODEL = "EventKeyModel";
     // Geometry the ball and the bot rely on: segments span these radii around the pillar, and
     // the ball rides at the middle one, in front of the pillar (towards the camera).
     static constexpr float RING_INNER_RADIUS = 0.5f;
@@ -65,6 +67,7 @@ public:
     std::shared_ptr<engine::Material> defaultInstancedPlatformMaterial;
     std::shared_ptr<engine::Material> obstaclePlatformMaterial;
     std::shared_ptr<engine::Material> diamondPlatformMaterial;
+    std::shared_ptr<engine::Material> eventKeyMaterial;
     std::shared_ptr<engine::Material> boostPlatformMaterial;
     std::shared_ptr<engine::Material> ringShatterMaterial;
     std::shared_ptr<engine::Material> pillarMaterial;
@@ -76,6 +79,7 @@ private:
     enum class State { None, Loading, Loaded, Failed };
     engine::SceneObject* BuildRing(const std::string& key, int segments);
     engine::SceneObject* BuildGem(const std::string& key);
+    engine::SceneObject* BuildKey(const std::string& key);
     void GiveRingTemplates();
 
     State m_DatabaseState = State::None;

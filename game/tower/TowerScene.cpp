@@ -67,7 +67,18 @@ void TowerScene::Build() {
 
     // The meta-game's managers the game reads.
     engine::SceneObject::create("DailyChallengeManager")->addComponent<DailyChallengeManager>()->SetGame(&TowerChallengeGame::Instance());
-    engine::SceneObject::create("LiveEventManager")->addComponent<LiveEventManager>();
+    engine::SceneObject* eventsObject = engine::SceneObject::create("LiveEventManager");
+    auto* events = Wired<LiveEventManager>(eventsObject);
+    // Both key games show the same key; the ball's model has no collect effect of its own.
+    for (LiveEvent_GameType type : {LiveEvent_GameType::COLLECTKEYS, LiveEvent_GameType::TRIPLECOLORCOLLECTKEYS}) {
+        EventAssetGroup group;
+        group.Id = static_cast<int>(type);
+        group.gameType = type;
+        group.Name = engine::enumText(type);
+        group.collectableModel = content.TemplateNow(TowerContent::EVENT_KEY_MODEL);
+        events->eventAssets.push_back(group);
+    }
+    eventsObject->setActive(true);
 
     // The camera rig, eased after the ball, and the camera of the skin model.
     engine::SceneObject* rig = engine::SceneObject::create("CameraRig");
