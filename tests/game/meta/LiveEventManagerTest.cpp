@@ -182,6 +182,7 @@ TEST_F(LiveEventManagerTest, TheEventsAssetsAreTheGroupOfItsGameTypeElseTheLast)
     };
     events[0]["GameType"] = "TRIPLECOLORCOLLECTKEYS";
     Begin(Utc(2026, 3, 3, 12));
+    Events().eventAssetGroups.clear();
     EXPECT_EQ(Events().GetCurrentEventAssets(), nullptr);
     EventAssetGroup keys, triple, other;
     keys.Id = 1, keys.gameType = LiveEvent_GameType::COLLECTKEYS;

@@ -4,10 +4,10 @@
 #include "framework/core/GlobalContext.h"
 #include "game/core/PlayerPrefsProperties.h"
 #include "engine/assets/Assets.h"
+#include "engine/http/WebRequest.h"
 #include "engine/io/Files.h"
 #include "game/meta/LiveEventManager.h"
 #include "game/meta/LiveEventScreenLayouts.h"
-#include "game/meta/SkinContent.h"
 #include "game/meta/ProgressionManager.h"
 #include "tests/game/screens/support/ScreensFixture.h"
 #include "tests/game/support/LiveEventRows.h"
@@ -40,42 +40,57 @@ struct LiveEventFixture : screens_testing::ScreensFixture {
     void Switch(const std::string& key, bool on) {
         rows.push_back({"EnableFeatures", "pk_id=" + key + ";value=" + (on ? "True" : "False") + ";"});
     }
-    // The shipped catalogue with every event's five screens and the event skins' models, in a
-    // content folder of the test's own beside the shipped files.
-    void EventContent() {
+    // The shipped catalogue with the screens of the events "Spring" and "Summer", in a content
+    // folder of the test's own beside the shipped files.
+    static std::string EventContent() {
         const std::filesystem::path shipped = std::filesystem::path(tower_testing::ShippedContent().resourcesFolder) / "content";
         const std::filesystem::path folder = engine::testing::makeTempFolder("ls-event-content");
         for (const char* entry : {"levels", "skins", "localization.txt"}) {
             std::error_code ec;
             std::filesystem::create_symlink(shipped / entry, folder / entry, ec);
         }
-        std::string entries;
-        for (const EventCells& cells : events) entries += LiveEventScreenLayouts::CatalogueEntries(cells.at("EventName"));
-        for (int id = 101; id <= 104; ++id)
-            entries += "\"Skin" + std::to_string(id) + "\": {\"kind\": \"template\", \"builder\": \"" + SkinContent::MODEL_BUILDER + "\"},\n";
+        std::string entries = LiveEventScreenLayouts::CatalogueEntries("Spring") + LiveEventScreenLayouts::CatalogueEntries("Summer");
         std::string catalogue = engine::Files::readText((shipped / "catalogue.json").string()).value;
         const std::string opening = "\"assets\": {";
         catalogue.insert(catalogue.find(opening) + opening.size(), "\n" + entries);
         engine::Files::writeText((folder / "catalogue.json").string(), catalogue);
-        engine::Assets::initialize({folder.string()});
+        return folder.string();
     }
+    LiveEventFixture() : ScreensFixture(EventContent()) {}
     // The flight and the clock, the skins, then the scene of plain and event levels.
     void Begin(const engine::DateTime& now, int eventLevels = 3) {
-        EventContent();
+        // The event's set-up needs the internet (nothing here leaves the machine).
+        engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
         UseBuiltInFlight(FlightRows());
         SyncServerClock(now);
         if (!Larkspan::GlobalContext::Instance()) Larkspan::GlobalContext::CreateGlobalContext();
         skins = engine::SceneObject::create("Skins")->addComponent<ProgressionManager>();
         skins->Init();
         std::vector<std::shared_ptr<Progression>> list{Skin(0, "Ball")};
-        for (int id = 101; id <= 104; ++id) list.push_back(Skin(id, "Skin" + std::to_string(id)));
+        // Shipped models for 101 to 103; 104's is missing.
+        const char* models[] = {"Skin_Norter", "Skin_Pipzo", "Skin_Fensa", "Skin_Missing"};
+        for (int id = 101; id <= 104; ++id) list.push_back(Skin(id, models[id - 101]));
         UseBuiltInSkins(*skins, std::move(list));
         for (int i = 0; i < eventLevels; ++i) database->eventLevels.push_back(tower_testing::MakeLevel(tower_testing::Repeat(30)));
         Save().SetInt("User_Level", 3);
         BootPlain();
     }
+    // Event texts read as their keys; "CollectXKeys" as "Collect {0} keys".
+    void TranslateEvents() {
+        std::string csv = "Key,English\nCollectXKeys,Collect {0} keys\nNoAdAvailable,<NoAdAvailable>\n";
+        for (const char* key : {"Freedom", "GoodJob", "NiceTry", "AllKeysCollected", "okay", "LiveEvent_AllTaskCompleted",
+                                "LiveEvent_Description_Ongoing", "LiveEvent_Description_PreEvent", "LiveEvent_Description_FreeGame",
+                                "CollectKeysWithFriends", "RemindMe", "UpdatePopup_Title_Accept"})
+            csv += std::string(key) + "," + key + "\n";
+        Larkspan::LocalizationHelper::UpdateCsv(csv);
+    }
     LiveEventManager& Events() { return *LiveEventManager::instance(); }
-    int Id() { return Events().CurrentLiveEvent()->eventId; }
+    // The running event's id; before the scene, row 0's.
+    int Id() {
+        LiveEventManager* events = LiveEventManager::instance();
+        const LiveEvent* event = events ? events->CurrentLiveEvent() : nullptr;
+        return event ? event->eventId : 0;
+    }
     // A task's saved values of the running event.
     void Done(int task) { PlayerPrefsProperties::SetLiveEventTaskDone(task, Id(), true); }
     int Keys(int task) { return PlayerPrefsProperties::GetLiveEventCollectedCount(task, Id()); }

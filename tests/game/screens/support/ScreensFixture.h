@@ -15,7 +15,7 @@ namespace screens_testing {
 // The tower game's scene with the screens it builds, on the virtual clock: the hub, the menu and
 // HUD, the losing and win screens as the scene lays them out.
 struct ScreensFixture : tower_testing::TowerFixture {
-    ScreensFixture() {
+    explicit ScreensFixture(const std::string& contentFolder = {}) : TowerFixture(contentFolder) {
         // The screens end every game by loading "Game": the same tower scene again.
         engine::SceneRegistry::add("Game", [] {
             engine::SceneObject* audio = engine::SceneObject::create("AudioController");

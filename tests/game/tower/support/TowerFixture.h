@@ -73,7 +73,8 @@ struct TowerFixture : ::testing::Test {
     // The run's own database: what a test adds here is what the game finds.
     std::shared_ptr<LevelDatabase> database;
 
-    TowerFixture() {
+    // The content folder's catalogue names the game's templates; a fixture may give its own.
+    explicit TowerFixture(const std::string& contentFolder = {}) {
         database = TowerContent::Instance().Database();
         Orchard::InstallGameServices();
         AdsManager::SetLEDDecision(false);
@@ -85,8 +86,7 @@ struct TowerFixture : ::testing::Test {
             audio->setActive(true);
             TowerScene::Build();
         });
-        // The content catalogue names the game's templates.
-        engine::Assets::initialize();
+        engine::Assets::initialize({contentFolder});
         auto type = std::make_shared<LevelPlatformType>();
         type->name = type->ringTemplateKey = "Ring12";
         type->elementsAmount = 12;
