@@ -32,6 +32,7 @@
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/HintPanel.h"
 #include "game/screens/ObjectAnimation.h"
+#include "game/screens/OnlineScreens.h"
 #include "game/screens/PeripheralScreens.h"
 #include "game/screens/RateMePopup.h"
 #include "game/screens/RefundPopup.h"
@@ -605,6 +606,7 @@ UIController* GameScreens::Build(SceneObject* canvasObject) {
     hub->refundPopupTemplate = templates.refund;
 
     PeripheralScreens::Attach(*hub, hubObject);
+    OnlineScreens::Attach(*hub, hubObject);
 
     // Last, so that it covers everything while it plays.
     hub->transitionControl = BuildTransition(hubObject);

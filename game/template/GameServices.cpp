@@ -1,19 +1,28 @@
 #include "game/template/GameServices.h"
 
+#include "ads/manager/AdsManager.h"
 #include "ads/manager/IAdsGameServices.h"
 #include "analytics/localytics/IGameAnalyticsFacts.h"
 #include "analytics/localytics/Localytics.h"
+#include "engine/core/SceneObject.h"
+#include "framework/core/EventCenter.h"
 #include "framework/core/Installed.h"
 #include "game/core/AddressableLoadManager.h"
+#include "game/core/GameEvents.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/SettingsPanel.h"
+#include "game/screens/UIController.h"
 #include "game/template/AudioController.h"
 #include "game/tower/GameController.h"
 #include "online/crosspromo/ICrossPromoServices.h"
+#include "online/leaderboard/LeaderboardCell.h"
 #include "online/profile/EditProfileManager.h"
+#include "online/profile/EditProfilePopup.h"
 #include "plugins/localization/LocalizationHelper.h"
 #include "plugins/utils/DeviceInfoUtility.h"
 #include "plugins/utils/TrellisApi.h"
+
+#include <cstdlib>
 
 namespace Orchard {
 
@@ -83,6 +92,38 @@ public:
     }
 };
 
+// The leaderboard screens reach the hub, the sounds, the banner and the skins through this.
+class LeaderboardScreenServices final : public Larkspan::ILeaderboardScreenServices {
+public:
+    int BestScore() const override { return GameController::BestScore(); }
+    std::shared_ptr<const engine::Sprite> SkinIcon(int skinId) const override {
+        ProgressionManager* progression = ProgressionManager::Instance();
+        return progression ? progression->GetSkinIcon(skinId) : nullptr;
+    }
+    void ShowForceChangeNamePopup() override {
+        if (UIController* hub = UIController::instance()) hub->ShowForceChangeNamePopup();
+    }
+    void CloseLeaderboard() override {
+        Larkspan::EventCenter::PostEvent<OnPopupCloseEvent>();
+        AudioController::TmpOpenSoundEffect();
+        if (UIController* hub = UIController::instance())
+            if (engine::SceneObject* panel = hub->ledearBoardPanel.get()) panel->setActive(false);
+        if (AdsManager* ads = AdsManager::instance()) ads->StartShowingBannerAds();
+    }
+    void OpenEditProfile(std::function<void(const std::string&, int)> onChanged) override {
+        UIController* hub = UIController::instance();
+        engine::SceneObject* object = hub ? hub->EditProfilePopup.get() : nullptr;
+        auto* popup = object ? object->getComponent<Larkspan::EditProfilePopup>() : nullptr;
+        if (!popup) return;
+        object->setSiblingIndex(object->parent() ? object->parent()->childCount() : 0);
+        object->setActive(true);
+        popup->onProfileChangedCallback = [onChanged](const std::string& name, std::shared_ptr<const engine::Sprite>,
+                                                      const std::string& id) {
+            if (onChanged) onChanged(name, std::atoi(id.c_str()));
+        };
+    }
+};
+
 }  // namespace
 
 void InstallGameServices() {
@@ -91,6 +132,8 @@ void InstallGameServices() {
     static ProfilePictureSource picture;
     static GameAnalyticsFacts analytics;
     static CrossPromoServices crossPromo;
+    static LeaderboardScreenServices leaderboards;
+    Larkspan::Installed<Larkspan::ILeaderboardScreenServices>::Install(&leaderboards);
     Larkspan::Installed<Larkspan::ICrossPromoServices>::Install(&crossPromo);
     Larkspan::Installed<Larkspan::IProfilePictureSource>::Install(&picture);
     Larkspan::Installed<Larkspan::IAdsGameServices>::Install(&ads);

@@ -1,13 +1,17 @@
 #include "tests/game/tower/support/TowerFixture.h"
 
 #include "engine/settings/Settings.h"
+#include "game/screens/UIController.h"
 #include "framework/core/GlobalContext.h"
 #include "online/leaderboard/LeaderboardHelper.h"
 #include "online/leaderboard/LeaderboardManager.h"
+#include "online/leaderboard/LeaderboardPopup.h"
+#include "online/profile/ForceChangeNamePopup.h"
 #include "tests/framework/http/SigningServer.h"
 #include "tests/online/support/StepUntil.h"
 #include "tests/support/LeaderboardServer.h"
 
+#include <any>
 #include <string>
 
 using namespace tower_testing;
@@ -36,7 +40,7 @@ struct LeaderboardEndToEndTest : TowerFixture {
     }
 };
 
-TEST_F(LeaderboardEndToEndTest, AWonLevelsNewBestGoesUpOnceAndTheDailyBoardRanksThePlayer) {
+TEST_F(LeaderboardEndToEndTest, AWonLevelsNewBestGoesUpOnceAndTheLeaderboardRanksThePlayerToday) {
     const int stage = Larkspan::LeaderboardManager::StageNumber();
     server.seed(LeaderboardServer::Board::Daily, stage, "Zed", 100, R"({"udid":"someone","picid":"2"})");
     server.seed(LeaderboardServer::Board::Daily, stage, "Amy", 3, R"({"udid":"another","picid":"1"})");
@@ -64,21 +68,26 @@ TEST_F(LeaderboardEndToEndTest, AWonLevelsNewBestGoesUpOnceAndTheDailyBoardRanks
     EXPECT_EQ(Save().GetInt("playerBestScore", 0), 36);
     EXPECT_EQ(server.badSignatures(), 0);
 
-    std::optional<Larkspan::LeaderboardDataList> daily;
-    Larkspan::LeaderboardHelper::Instance().DownloadDailyScores(
-        [&](const Larkspan::LeaderboardDataList& list, const std::string&) { daily = list.Descending(); }, stage);
-    ASSERT_TRUE(Until([&] { return daily.has_value(); }));
-    ASSERT_EQ(daily->dataList.size(), 3u);
-    int ownRank = 0;
-    for (std::size_t i = 0; i < daily->dataList.size(); ++i) {
-        const auto& meta = daily->dataList[i].metaData;
-        const engine::Value* udid = meta ? meta->find("udid") : nullptr;
-        if (udid && udid->isText() && udid->asText() == Larkspan::LeaderboardHelper::OwnPublicPlayerId())
-            ownRank = static_cast<int>(i) + 1;
-    }
-    EXPECT_EQ(ownRank, 2) << "between 100 and 3";
-    EXPECT_EQ(daily->dataList[1].name, "Ann");
-    EXPECT_EQ(daily->dataList[1].score, 36);
+    // The menu's leaderboard: today's board comes from the server with the player's row ranked.
+    UIController& hub = *UIController::instance();
+    ASSERT_TRUE(hub.ledearBoardPanel);
+    hub.ledearBoardPanel->setActive(true);
+    auto* popup = hub.ledearBoardPanel->getComponent<Larkspan::LeaderboardPopup>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(Until([&] { return popup->todayScrollView->itemCount() == 3; }));
+    EXPECT_EQ(server.downloads(LeaderboardServer::Board::Daily), 1u);
+    EXPECT_EQ(server.downloads(LeaderboardServer::Board::Weekly), 0u);
+    const auto& own = std::any_cast<const Larkspan::LeaderboardData&>(popup->todayScrollView->item(1));
+    EXPECT_EQ(own.playerName, "Ann");
+    EXPECT_EQ(own.score, 36);
+    EXPECT_EQ(own.udid, Larkspan::LeaderboardHelper::OwnPublicPlayerId());
+    Larkspan::LeaderboardCell& pinned = *popup->todayMyCell;
+    EXPECT_EQ(pinned.playerRank->text(), "2") << "between 100 and 3";
+    EXPECT_EQ(pinned.playerName->text(), "Ann");
+    EXPECT_EQ(pinned.playerScore->text(), "36");
+    EXPECT_EQ(popup->weekMyCell->playerRank->text(), "-");
+    EXPECT_EQ(engine::SceneObject::findObjectsOfType<Larkspan::ForceChangeNamePopup>().size(), 1u)
+        << "no name chosen yet: the forced name popup comes on top";
 }
 
 }  // namespace
