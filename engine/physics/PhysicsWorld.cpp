@@ -157,7 +157,7 @@ namespace {
 
 // How far a collider may move before its broadphase box is redrawn: boxes are drawn this much
 // larger, so a turning tower redraws its boxes every few steps instead of every step.
-constexpr float kSlack = 0.15f;
+constexpr float kSlack = 0.4f;
 
 float dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 float squared(float v) { return v * v; }

@@ -32,9 +32,16 @@ Color Renderer::color(std::string_view property) const {
 
 bool Renderer::visible() const { return isActiveAndEnabled() && m_Material != nullptr; }
 
+const MeshFilter* MeshRenderer::filter() const {
+    if (const MeshFilter* kept = m_Filter.get()) return kept;
+    MeshFilter* found = getComponent<MeshFilter>();
+    if (found) m_Filter = found;
+    return found;
+}
+
 std::shared_ptr<Mesh> MeshRenderer::mesh() const {
-    auto* filter = getComponent<MeshFilter>();
-    return filter ? filter->mesh() : nullptr;
+    const MeshFilter* f = filter();
+    return f ? f->mesh() : nullptr;
 }
 
 bool MeshRenderer::visible() const { return Renderer::visible() && mesh() != nullptr; }

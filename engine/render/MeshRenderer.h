@@ -54,11 +54,22 @@ private:
 
 class MeshRenderer : public Renderer {
 public:
+    MeshRenderer() = default;
+    // A copy finds its own object's filter.
+    MeshRenderer(const MeshRenderer& other) : Renderer(other) {}
+    MeshRenderer& operator=(const MeshRenderer&) = delete;
+
+    // The object's filter (the first one), or null.
+    const MeshFilter* filter() const;
     // The mesh of the object's filter, or null.
     std::shared_ptr<Mesh> mesh() const;
     bool visible() const override;
     // The mesh's box carried into world space (empty without a mesh).
     Bounds bounds() const;
+
+private:
+    // Found once and kept while it lives: the render model asks every renderer every frame.
+    mutable Handle<MeshFilter> m_Filter;
 };
 
 }  // namespace engine

@@ -28,7 +28,7 @@ std::vector<T*>& enabled() {
 // pointer twice).
 const Mesh* shownMesh(const MeshRenderer& r) {
     if (!r.isActiveAndEnabled() || !r.sharedMaterial()) return nullptr;
-    const MeshFilter* filter = r.getComponent<MeshFilter>();
+    const MeshFilter* filter = r.filter();
     return filter ? filter->mesh().get() : nullptr;
 }
 

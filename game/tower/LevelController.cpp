@@ -104,6 +104,7 @@ void LevelController::Init(Orchard::PoolSimple* pool, Level* newLevel) {
         pillar->transform().setLocalScale({1, n, 1});
         pillar->transform().setLocalPosition({0, n - 1, 0});
     }
+    currencyLevelBuilt = GameController::IsCurrencyLevel();
     if (IsKeyEvent()) InitializeKeyEvent();
     ReserveGems();
     isInit = true;

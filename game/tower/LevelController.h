@@ -44,6 +44,9 @@ public:
     bool isLiveEvent() const;
     const LiveEvent* currentLiveEvent() const;
     bool IsInit() const { return isInit; }
+    // Whether the level built is the currency level, read from the save once per level: every
+    // ring asks as it comes out of the pool.
+    bool IsCurrencyLevelBuilt() const { return currencyLevelBuilt; }
 
     void Init(Orchard::PoolSimple* platformPool, Level* level);
     void SpawnPlatforms(int count);
@@ -135,5 +138,6 @@ private:
     void ReadFlightValues();
 
     bool isInit = false;
+    bool currencyLevelBuilt = false;
     bool m_ListeningToLiveEvents = false;
 };

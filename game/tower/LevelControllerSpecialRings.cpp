@@ -102,7 +102,7 @@ engine::SceneObject* LevelController::GetEventCollectable(engine::Vector3 positi
 
 void LevelController::ReserveGems() {
     GameController* game = GameController::instance;
-    if (!currencyCollectablePool || !level || !game || !GameController::IsCurrencyLevel()) return;
+    if (!currencyCollectablePool || !level || !game || !currencyLevelBuilt) return;
     // The rings standing and those still flying apart hold their gems at once: the most gem
     // segments any run of that many rings holds is what the pool is grown to before the fall.
     const int held = GameController::PLATFORMS_ON_START + game->RingsInFlight();

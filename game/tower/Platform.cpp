@@ -7,6 +7,7 @@
 #include "framework/flight/FlightHelper.h"
 #include "game/core/GameEvents.h"
 #include "game/tower/GameController.h"
+#include "game/tower/LevelController.h"
 #include "game/tower/PlatformAnimationManager.h"
 #include "game/tower/PlayerController.h"
 
@@ -68,7 +69,7 @@ void Platform::Init(int index, std::vector<std::uint8_t>& elements, engine::Colo
     EventAndChallengeChecker(count);
 
     engine::Color color = platformColor;
-    const bool currencyLevel = GameController::instance && GameController::instance->IsCurrencyLevel();
+    const bool currencyLevel = GameController::instance && LevelController::instance && LevelController::instance->IsCurrencyLevelBuilt();
     const int parts = std::min(count, static_cast<int>(platformParts.size()));
     for (int i = 0; i < parts; ++i) {
         if (isDailyChallenge)

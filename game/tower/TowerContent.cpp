@@ -76,7 +76,7 @@ const engine::TemplateRegistration s_Trail{TowerContent::DEFAULT_TRAIL,
 const engine::TemplateRegistration s_Combo{TowerContent::DEFAULT_COMBO,
                                            [](engine::SceneObject& root) { TowerContent::BuildBurst(root, 0, 0.4f, true); }};
 const engine::TemplateRegistration s_Shatter{TowerContent::RING_SHATTER,
-                                             [](engine::SceneObject& root) { TowerContent::BuildBurst(root, 24, 0.6f, false); }};
+                                             [](engine::SceneObject& root) { TowerContent::BuildBurst(root, 24, TowerContent::RING_SHATTER_LIFETIME, false); }};
 const engine::TemplateRegistration s_Hit{TowerContent::HIT_PARTICLE,
                                          [](engine::SceneObject& root) { TowerContent::BuildBurst(root, 8, 0.3f, false); }};
 

@@ -35,6 +35,8 @@ public:
     static constexpr float RING_INNER_RADIUS = 0.5f;
     static constexpr float RING_OUTER_RADIUS = 1.5f;
     static constexpr float SEGMENT_HEIGHT = 0.3f;
+    // Seconds a ring's shatter burst plays.
+    static constexpr float RING_SHATTER_LIFETIME = 0.6f;
     static constexpr float BALL_RADIUS = 0.15f;
     static constexpr float BALL_Z = -1.0f;
     // The ball's centre above its ring's origin: resting on the segment (scaled to 0.75 high).

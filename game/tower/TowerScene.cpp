@@ -27,7 +27,10 @@
 #include "game/tower/ShatterEffectControl.h"
 #include "game/tower/TowerChallengeGame.h"
 #include "game/tower/SkinModelCamera.h"
+#include "game/tower/ProjectData.h"
 #include "game/tower/TowerContent.h"
+
+#include <cmath>
 
 using ScreenWidgets::Stretched;
 
@@ -169,6 +172,9 @@ void TowerScene::Build() {
     engine::SceneObject* shatterObject = engine::SceneObject::create("ShatterEffect");
     auto* shatter = Wired<ShatterEffectControl>(shatterObject);
     shatter->shatterRefKey = TowerContent::RING_SHATTER;
+    // The ball can break a ring every fall time while a burst plays: this many play at once at
+    // the most, so a quick fall makes no copies mid-level.
+    shatter->initPoolSize = static_cast<int>(std::ceil(TowerContent::RING_SHATTER_LIFETIME / ProjectData{}.playerFallTime)) + 1;
     shatter->ringShatterMaterial = content.ringShatterMaterial;
     shatterObject->setActive(true);
     engine::SceneObject* hitObject = engine::SceneObject::create("HitParticle");

@@ -72,6 +72,32 @@ TEST(RenderModel, CollectsWhatIsVisibleWhereAndInWhichColour) {
     EXPECT_EQ(frame.meshes[1].color, Color::white()) << "a shared colour shows at the next collect";
 }
 
+TEST(RenderModel, ARendererShowsTheMeshOfItsOwnObjectsFilterAsItIsNow) {
+    testing::TestApp app;
+    auto material = Material::create("Ring");
+    auto ringMesh = Mesh::ringSegment({});
+    auto ballMesh = Mesh::sphere(0.2f);
+    SceneObject* original = SceneObject::create("Original");
+    original->addComponent<MeshFilter>()->setMesh(ringMesh);
+    original->addComponent<MeshRenderer>()->setSharedMaterial(material);
+    EXPECT_EQ(original->getComponent<MeshRenderer>()->mesh(), ringMesh);
+    // A copy's renderer reads the copy's filter, not the one it was copied from.
+    SceneObject* copy = SceneObject::instantiate(*original);
+    copy->getComponent<MeshFilter>()->setMesh(ballMesh);
+    EXPECT_EQ(copy->getComponent<MeshRenderer>()->mesh(), ballMesh);
+    EXPECT_EQ(original->getComponent<MeshRenderer>()->mesh(), ringMesh);
+    // A filter taken away and another put in its place.
+    Object::destroyImmediate(original->getComponent<MeshFilter>());
+    EXPECT_EQ(original->getComponent<MeshRenderer>()->mesh(), nullptr);
+    RenderFrame frame;
+    RenderModel::collect(frame);
+    ASSERT_EQ(frame.meshes.size(), 1u) << "a renderer without a mesh shows nothing";
+    original->addComponent<MeshFilter>()->setMesh(ballMesh);
+    RenderModel::collect(frame);
+    ASSERT_EQ(frame.meshes.size(), 2u);
+    EXPECT_EQ(frame.meshes[0].mesh, ballMesh.get());
+}
+
 // A turned tower of two rings of segments, a ball and a pillar: a query takes the meshes a full
 // collect shows that answer it, the same draws in the same order.
 class MeshQueryTest : public ::testing::Test {

@@ -28,7 +28,9 @@ struct EffectsAndSkinTest : TowerFixture {
 TEST_F(EffectsAndSkinTest, EveryBreakPlaysAShatterBurstInTheRingsColour) {
     Boot();
     App().step();
-    ASSERT_EQ(Shatter().shatterParticles.size(), 3u);
+    // As many copies as the bursts that can play at once: one a fall time for a burst's length.
+    ASSERT_EQ(Shatter().initPoolSize, 13);
+    ASSERT_EQ(Shatter().shatterParticles.size(), 13u);
     Platform& ring = *Tower().CurrentPlatform();
     Tower().DestructPlatform(&ring);
     int playing = 0;
@@ -40,11 +42,12 @@ TEST_F(EffectsAndSkinTest, EveryBreakPlaysAShatterBurstInTheRingsColour) {
 TEST_F(EffectsAndSkinTest, BreakingFasterThanABurstLastsAddsCopiesThatStayForReuse) {
     Boot();
     App().step();
-    for (int i = 0; i < 5; ++i) Tower().DestructPlatform(Tower().CurrentPlatform());
-    EXPECT_EQ(Shatter().shatterParticles.size(), 5u);
+    const std::size_t copies = static_cast<std::size_t>(Shatter().initPoolSize);
+    for (std::size_t i = 0; i < copies + 2; ++i) Tower().DestructPlatform(Tower().CurrentPlatform());
+    EXPECT_EQ(Shatter().shatterParticles.size(), copies + 2);
     for (int i = 0; i < 60; ++i) App().step();
     Tower().DestructPlatform(Tower().CurrentPlatform());
-    EXPECT_EQ(Shatter().shatterParticles.size(), 5u) << "a stopped copy is reused";
+    EXPECT_EQ(Shatter().shatterParticles.size(), copies + 2) << "a stopped copy is reused";
 }
 
 TEST_F(EffectsAndSkinTest, OnALowEndDeviceNoBurstPlaysAndATouchDownIsSilent) {
