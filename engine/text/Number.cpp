@@ -19,8 +19,8 @@ struct Digits {
     bool negative = false;
 };
 
-// Reads "d.ddde+XX" (std::to_chars scientific output) into Digits, the first `maxDigits` of them
-// (all when negative).
+// Reads "d.ddde+XX" (std::to_chars scientific output) into Digits: its first `maxDigits` digits,
+// or every one when `maxDigits` is negative.
 Digits fromScientific(const char* begin, const char* end, bool negative, int maxDigits = -1) {
     Digits d;
     d.negative = negative;

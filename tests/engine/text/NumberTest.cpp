@@ -167,6 +167,20 @@ TEST(NumberText, FormatStringsOfTheGame) {
     EXPECT_EQ(engine::formatNumber(0.1f, "G9"), "0.100000001");
     EXPECT_EQ(engine::formatNumber(0.1f, "R"), "0.1");
     EXPECT_EQ(engine::formatNumber(1.005f, "F2"), "1.01");
+    // A float's custom pattern rounds its seven general digits, and those take the eighth into
+    // account: 2.67499995f is 2.675000 and then 2.68, 59.99499893f is 59.99500 and then 60.00.
+    struct FloatCase {
+        float value;
+        const char* format;
+        const char* text;
+    } floats[] = {
+        {2.6749999f, "0.00", "2.68"},
+        {59.995f, "00.00", "60.00"},
+        {12.345f, "00.00", "12.35"},
+        {0.02f, "00.00", "00.02"},
+    };
+    for (const auto& c : floats)
+        EXPECT_EQ(engine::formatNumber(c.value, c.format), c.text) << c.value << " " << c.format;
 }
 
 TEST(NumberText, IntegerFormats) {
