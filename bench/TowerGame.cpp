@@ -17,6 +17,7 @@
 #include "tests/framework/support/FrameworkEnvironment.h"
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -36,12 +37,18 @@ struct StepMarks : engine::Component {
     bool levelEnded = false;
 };
 
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 std::string ShippedResources() {
     return (std::filesystem::path(__FILE__).parent_path() / ".." / "resources").lexically_normal().string();
 }
 
 void BotPlaysTwentyLevels(benchmark::State& state) {
-    double gameSeconds = 0, wallSeconds = 0, loopSeconds = 0;
+    double gameSeconds = 0, wallSeconds = 0, loopSeconds = 0, cpuSeconds = 0;
     long long fallAllocations = 0, fallSteps = 0, steadyAllocations = 0, steadySteps = 0, levels = 0, won = 0;
     for (auto _ : state) {
         engine::testing::TestAppOptions options;
@@ -85,13 +92,18 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
         // Twenty levels: the game time they take against the wall time they take here.
         const double gameStart = engine::Time::time();
         const auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = CpuSeconds();
         auto results = run.Play(20);
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        cpuSeconds += CpuSeconds() - cpuStart;
         gameSeconds += engine::Time::time() - gameStart;
         levels += static_cast<long long>(results.size());
         for (const auto& r : results) won += r.won;
     }
     state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+    // The same over the processor time the run took: the saves wait on the disk, and on a shared
+    // machine those waits swing the wall-clock figures.
+    state.counters["game_s_per_cpu_s"] = gameSeconds / cpuSeconds;
     // The frame loop alone, without the bot's looks at the render model between frames.
     state.counters["game_s_per_loop_s"] = gameSeconds / loopSeconds;
     state.counters["allocs_per_fixed_step_falling"] =
