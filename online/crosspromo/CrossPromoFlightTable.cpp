@@ -1,6 +1,7 @@
 #include "online/crosspromo/CrossPromoFlightTable.h"
 
 #include "engine/io/Resources.h"
+#include "engine/loop/Application.h"
 #include "engine/settings/Settings.h"
 #include "framework/core/EventCenter.h"
 #include "framework/flight/FlightServerResponseParser.h"
@@ -44,6 +45,11 @@ void CrossPromoFlightTable::OnFlightDownloaded(bool isSuccess, const std::string
         FileHelper::SaveFile(Paths::FlightCacheDirectory(), FILE_NAME, result, false);
         engine::Settings::save();
         LsDebug::Debug(TAG, "Cross Promo flight downloaded");
+        // Inside the editor the newest table becomes the copy the next build ships with.
+        if (engine::Application::identity().platform == engine::Platform::Editor) {
+            FileHelper::SaveFile(Paths::FlightBinaryDirectory(), FILE_NAME, result, false);
+            LsDebug::LogFormat(TAG, "Default cross promo flight updated @ {0}", Paths::Combine(Paths::FlightBinaryDirectory(), FILE_NAME));
+        }
         EventCenter::PostEvent(OnCrossPromoDownloadedEvent(true, ""));
     } catch (const std::exception& e) {
         LsDebug::LogErrorFormat(TAG, "OnFetchCrossPromoFinished: result = {0}, error = {1}", result, e.what());

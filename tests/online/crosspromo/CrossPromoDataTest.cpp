@@ -152,3 +152,33 @@ TEST_F(CrossPromoMediaTest, AFileAlreadyCachedIsNotFetchedAgain) {
 
 }  // namespace
 }  // namespace Larkspan
+
+namespace Larkspan {
+namespace {
+
+TEST(CrossPromoFlightTableInEditor, ADownloadedTableBecomesTheBuiltInCopyOnlyInsideTheEditor) {
+    for (engine::Platform platform : {engine::Platform::Editor, engine::Platform::Android}) {
+        SCOPED_TRACE(engine::platformName(platform));
+        const std::string project = engine::testing::makeTempFolder("ls-editor");
+        engine::Files::createDirectories(project + "/resources");
+        engine::testing::TestAppOptions options;
+        options.identity.platform = platform;
+        options.resourcesFolder = project + "/resources";
+        engine::testing::TestApp app(options);
+        testing::UseEnvironment({{"isDebugBuild", engine::Value(true)}});
+        engine::LogCapture log;
+        const std::string reply = Reply(Row("appName=com.a;"), "h9");
+        CrossPromoFlightTable::Instance().OnFlightDownloaded(true, reply, "");
+        const bool inEditor = platform == engine::Platform::Editor;
+        EXPECT_EQ(FileHelper::IsFileExist(Paths::FlightBinaryDirectory(), "crossPromoFlight.txt"), inEditor);
+        if (inEditor) {
+            EXPECT_EQ(FileHelper::LoadFile(Paths::FlightBinaryDirectory(), "crossPromoFlight.txt", false).value_or(""), reply);
+            EXPECT_TRUE(log.contains("Default cross promo flight updated @ " + Paths::FlightBinaryDirectory() +
+                                     "/crossPromoFlight.txt"));
+        }
+        engine::Files::deleteDirectory(project);
+    }
+}
+
+}  // namespace
+}  // namespace Larkspan
