@@ -291,5 +291,37 @@ TEST(LeaderboardCellTest, RanksShowTheirSpritesOrADash) {
     EXPECT_EQ(LeaderboardCell::InvalidChars.size(), 30u);
 }
 
+TEST(LeaderboardCellTest, TheCommunityLookColoursThePodiumAndDashesAnUnrankedRow) {
+    engine::testing::UiFixture ui;
+    Larkspan::testing::UseEnvironment();
+    LeaderboardCell* cell = MakeCell(ui.panel("Row", {540, 960}, {960, 140}));
+    cell->IsCommunityEventCell = true;
+    cell->stacksText = engine::Handle<engine::Text>(TextIn(&cell->sceneObject(), "Stacks"));
+    cell->communityEventRankBGs = {NamedSprite("event gold"), NamedSprite("event silver"), NamedSprite("event bronze")};
+    cell->communityEventSelfRankBGs = {NamedSprite("mine gold"), NamedSprite("mine silver"), NamedSprite("mine bronze")};
+    cell->communityEventRankTextColors = {engine::Color32(255, 0, 0, 255), engine::Color32(0, 255, 0, 255),
+                                          engine::Color32(0, 0, 255, 255)};
+    const engine::Color podiumScore(251 / 255.0f, 1, 112 / 255.0f, 1);
+
+    cell->updateItemData(std::any(LeaderboardData("p-other", 2, 0, 70, "Zed")));
+    EXPECT_EQ(cell->bg->sprite()->name, "event silver");
+    EXPECT_EQ(cell->playerRank->color(), engine::Color(0, 1, 0, 1));
+    EXPECT_EQ(cell->playerScore->color(), podiumScore);
+    EXPECT_EQ(cell->stacksText->color(), podiumScore);
+    EXPECT_EQ(cell->rankIcon->sprite()->name, "silver");
+
+    cell->updateItemData(std::any(LeaderboardData("p-other", 0, 0, 70, "Zed")));
+    EXPECT_EQ(cell->playerRank->text(), "-");
+    EXPECT_EQ(cell->playerScore->text(), "-") << "no rank, no score shown";
+    EXPECT_FALSE(cell->rankIcon->sceneObject().activeSelf());
+    EXPECT_EQ(cell->bg->sprite()->name, "other");
+
+    cell->isSelfBottomBox = true;
+    cell->updateItemData(std::any(LeaderboardData(LeaderboardHelper::OwnPublicPlayerId(), 1, 0, 90, "Me")));
+    EXPECT_EQ(cell->bg->sprite()->name, "mine gold");
+    EXPECT_EQ(cell->playerRank->color(), engine::Color(1, 1, 1, 1));
+    EXPECT_EQ(cell->playerName->color(), engine::Color(76 / 255.0f, 49 / 255.0f, 158 / 255.0f, 1));
+}
+
 }  // namespace
 }  // namespace Larkspan
