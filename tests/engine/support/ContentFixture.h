@@ -13,6 +13,7 @@
 #include "engine/io/Files.h"
 #include "engine/testing/TestApp.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StepUntil.h"
 
 namespace engine::testing {
 
@@ -63,16 +64,10 @@ struct ContentFixture : ::testing::Test {
     }
 
     // Steps frames until the operation is done; transfers run against the loopback on worker
-    // threads, so the bound is on the wall clock.
+    // threads (see test_support::stepUntil).
     template <class R>
-    bool wait(const AssetHandle<R>& handle, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (handle.keepWaiting()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app.step();
-            std::this_thread::yield();
-        }
-        return true;
+    bool wait(const AssetHandle<R>& handle) {
+        return test_support::stepUntil(app, [&] { return !handle.keepWaiting(); });
     }
 
     std::string cachePath(const std::string& name = {}) const {

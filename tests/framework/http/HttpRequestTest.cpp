@@ -142,7 +142,7 @@ TEST_F(HttpRequestTest, SlowServerPastTheTimeOutFailsWithTheClientsText) {
     FormFields fields{{"appName", "app"}};
     std::optional<Outcome> outcome;
     HttpRequest::Request(server.url("/slow"), fields, platform, recordInto(outcome), 1, false);
-    ASSERT_TRUE(pumpUntil(app, [&] { return outcome.has_value(); }, 8));
+    ASSERT_TRUE(pumpUntil(app, [&] { return outcome.has_value(); }));
     EXPECT_FALSE(outcome->isSuccess);
     EXPECT_EQ(outcome->error, std::string("0:") + engine::WebErrors::Timeout);
 }

@@ -5,6 +5,7 @@
 // MD5 in lower-case hex) and answers in the server's envelope.
 
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StepUntil.h"
 
 #include "framework/core/GlobalContext.h"
 #include "framework/save/AES.h"
@@ -14,12 +15,10 @@
 #include "engine/testing/TestApp.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -144,16 +143,9 @@ inline void pointEndpointsAt(const SigningServer& server) {
     for (const char* name : names) consts[name] = AES::Encrypt(server.url(std::string("/") + name));
 }
 
-// Steps frames until the condition holds or `seconds` of wall time have passed (the transfer
-// itself runs on the client's worker thread in real time). Returns the condition's last answer.
-inline bool pumpUntil(engine::testing::TestApp& app, const std::function<bool()>& condition, double seconds = 10) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        app.step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+// Frames until the condition holds, bounded by a frame count (see test_support::stepUntil).
+inline bool pumpUntil(engine::testing::TestApp& app, const std::function<bool()>& condition) {
+    return test_support::stepUntil(app, condition);
 }
 
 }  // namespace Larkspan::testing

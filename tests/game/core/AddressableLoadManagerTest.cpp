@@ -6,6 +6,7 @@
 #include "framework/core/GlobalContext.h"
 #include "tests/engine/support/ContentFixture.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
+#include "tests/support/StepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +40,8 @@ struct AddressableLoadManagerTest : engine::testing::ContentFixture {
     std::function<void(Text)> Into(std::vector<std::string>& got, const std::string& who) {
         return [&got, who](Text asset) { got.push_back(who + ":" + (asset ? asset->text : std::string("none"))); };
     }
-    // Transfers run against the loopback on worker threads, so the bound is on the wall clock.
-    bool Until(const std::function<bool()>& condition, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app.step();
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    // Frames of game time while the loopback's threads do the transfers (see test_support::stepUntil).
+    bool Until(const std::function<bool()>& condition) { return test_support::stepUntil(app, condition); }
 };
 
 TEST_F(AddressableLoadManagerTest, TwoLoadsShareOneLoadAndNeedTwoReleases) {

@@ -12,6 +12,7 @@
 #include "tests/engine/support/ContentFixture.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/game/support/GameTestApp.h"
+#include "tests/support/StepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +40,8 @@ struct LiveEventAssetLoaderTest : engine::testing::ContentFixture {
         loader = &LiveEventAssetLoader::Instance();
         loader->SetEventSource([this] { return events; });
     }
-    // Downloads run on the loopback's threads: the bound is on the wall clock, not on frames,
-    // which a busy machine runs through before a transfer ends.
-    bool Until(const std::function<bool()>& condition, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app.step();
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    // Frames of game time while the loopback's threads do the transfers (see test_support::stepUntil).
+    bool Until(const std::function<bool()>& condition) { return test_support::stepUntil(app, condition); }
 };
 
 TEST_F(LiveEventAssetLoaderTest, DownloadsTheListedEventsAndFollowsTableChanges) {

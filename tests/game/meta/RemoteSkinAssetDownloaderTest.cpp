@@ -12,6 +12,7 @@
 #include "tests/engine/support/ContentFixture.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/game/support/GameTestApp.h"
+#include "tests/support/StepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -73,16 +74,8 @@ struct RemoteSkins : engine::testing::ContentFixture {
         skins->Init([this] { ++finished; });
     }
     RemoteSkinAssetDownloader& Downloader() { return *skins->remoteSkinAssetDownloader; }
-    // Frames of game time, with room for the loopback's threads.
-    bool Until(const std::function<bool()>& condition, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app.step();
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    // Frames of game time while the loopback's threads do the transfers (see test_support::stepUntil).
+    bool Until(const std::function<bool()>& condition) { return test_support::stepUntil(app, condition); }
     // Steps stay under the loop's longest frame (1/3 s), which would otherwise cut them short.
     void GameSeconds(double seconds) {
         for (double t = 0; t < seconds; t += 0.25) app.step(0.25);
@@ -215,12 +208,12 @@ TEST_F(RemoteSkins, RowsSharingARecordAndAReplacedTableStillFinishTheirRuns) {
     for (const char* id : {"101", "201"}) Larkspan::SaveDataHelper::Instance().SetBool(std::string("SkinUnlockState") + id, true);
     // Two rows name the same record: the run counts its rows, not its records.
     Boot({Customization("101", RemoteRow("Comet")), Customization("201", RemoteRow("Comet"))});
-    ASSERT_TRUE(Until([&] { return finished == 1; }, 5));
+    ASSERT_TRUE(Until([&] { return finished == 1; }));
     EXPECT_TRUE(skins->IsSkinExist(101));
     EXPECT_EQ(Downloader().needSkinDatas.size(), 2u);
     // A flight update replaces the table: the new run selects from the new rows only.
     game_testing::ApplyDownloadedFlight(2, {Customization("101", RemoteRow("Comet"))});
-    ASSERT_TRUE(Until([&] { return finished == 2; }, 5));
+    ASSERT_TRUE(Until([&] { return finished == 2; }));
     EXPECT_EQ(Downloader().needSkinDatas.size(), 1u);
     EXPECT_TRUE(Idle());
 }

@@ -5,6 +5,7 @@
 #include "game/template/SceneLoader.h"
 #include "tests/framework/http/SigningServer.h"
 #include "tests/game/support/StartupFixture.h"
+#include "tests/support/StepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,10 @@ struct StartupEndToEndTest : game_testing::StartupFixture {
         server.reply("/API_GET_SERVER_SIDE_TIMESTAMP", Larkspan::testing::replyOf(200, "timestamp=1700000000;;;"));
     }
 
-    // Frames of a given length, for as long as the transfers on the client's worker threads take;
-    // the bound is on the wall clock.
-    bool Pump(const std::function<bool()>& condition, double frameSeconds, double wallSeconds = 10) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app.step(frameSeconds);
-            std::this_thread::yield();
-        }
-        return true;
+    // Frames of a given length, for as long as the transfers on the client's worker threads take
+    // (see test_support::stepUntil).
+    bool Pump(const std::function<bool()>& condition, double frameSeconds) {
+        return test_support::stepUntil(app, condition, 2'000'000, frameSeconds);
     }
     std::vector<std::string> Paths() const {
         std::vector<std::string> paths;

@@ -13,6 +13,7 @@
 #include "mantle/Static/DeviceSpy.h"
 #include "tests/mantle/Support.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StepUntil.h"
 
 namespace Larkspan::Mantle {
 namespace {
@@ -42,19 +43,12 @@ protected:
         ConsoleRuntimeFixture::TearDown();
     }
 
-    // Steps frames until the promise has been delivered (the transfer runs on a local server,
-    // so the wall-clock bound is generous).
+    // Steps frames until the promise has been delivered (the transfer runs on a local server, see
+    // test_support::stepUntil), and two more.
     bool Settle(const std::shared_ptr<Promise<std::string>>& p) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            app->step();
-            if (p->IsCompleted() && !GeoIP::IsFetching()) {
-                app->runFrames(2);
-                return true;
-            }
-            std::this_thread::yield();
-        }
-        return false;
+        if (!test_support::stepUntil(*app, [&] { return p->IsCompleted() && !GeoIP::IsFetching(); })) return false;
+        app->runFrames(2);
+        return true;
     }
     void Watch(const std::shared_ptr<Promise<std::string>>& p) {
         p->AddSucceeded([this](const std::string&) { ran.push_back("ok"); });

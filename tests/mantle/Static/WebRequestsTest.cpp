@@ -8,6 +8,7 @@
 
 #include "engine/testing/TestApp.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StepUntil.h"
 
 namespace Larkspan::Mantle {
 namespace {
@@ -18,16 +19,10 @@ class WebRequestsTest : public ::testing::Test {
 protected:
     void TearDown() override { engine::WebRequest::shutdown(); }
 
-    // Steps frames until the promise settles; the transfer itself runs against a local server,
-    // so the bound is generous.
+    // Steps frames until the promise settles; the transfer runs against a local server (see
+    // test_support::stepUntil).
     bool Settle(const std::shared_ptr<StringPromise>& p) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            app.step();
-            if (p->IsCompleted()) return true;
-            std::this_thread::yield();
-        }
-        return false;
+        return test_support::stepUntil(app, [&] { return p->IsCompleted(); });
     }
 
     engine::testing::TestApp app;

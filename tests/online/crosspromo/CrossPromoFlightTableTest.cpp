@@ -7,6 +7,7 @@
 #include "framework/save/SaveKeys.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,9 @@ TEST(CrossPromoFlightTable, StartUpRequestsTheTableWithItsFixedFieldsAndStoredHa
                 if (r.field("appName") == "platform.vaDarov") return r;
             return std::nullopt;
         };
-        // The exchange runs on the web client's thread: pump frames, bounded.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((!crossPromoRequest() || CrossPromoFlightTable::Instance().DownloadedText().empty()) &&
-               std::chrono::steady_clock::now() < deadline) {
-            app.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        // The exchange runs on the web client's thread (see test_support::stepUntil).
+        ASSERT_TRUE(test_support::stepUntil(
+            app, [&] { return crossPromoRequest() && !CrossPromoFlightTable::Instance().DownloadedText().empty(); }));
         auto request = crossPromoRequest();
         ASSERT_TRUE(request);
         EXPECT_EQ(request->field("udid"), "headless-device");

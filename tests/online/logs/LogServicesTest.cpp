@@ -12,6 +12,7 @@
 #include "framework/save/SaveKeys.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +41,8 @@ protected:
                                                                        {"API_SUBMIT_ERROR_LOG", stored("/error")}})}});
         engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
     }
-    // The loopback exchange runs on the web client's worker thread: frames are stepped (with a
-    // short pause for that thread) until the completion has been delivered, bounded.
-    bool Pump(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    // The loopback exchange runs on the web client's worker thread (see test_support::stepUntil).
+    bool Pump(const std::function<bool()>& done) { return test_support::stepUntil(app, done); }
     // The next launch on the same data folder, up to the global context's first frame.
     void Relaunch() {
         app.restart();

@@ -14,6 +14,7 @@
 #include "framework/save/SaveKeys.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -103,17 +104,8 @@ protected:
         app.boot();
         app.step();  // the global context's first frame starts the services
     }
-    // The loopback exchange runs on the web client's worker thread: frames are stepped (with a
-    // short pause for that thread) until the completion has been delivered, bounded.
-    bool Pump(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            app.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
+    // The loopback exchange runs on the web client's worker thread (see test_support::stepUntil).
+    bool Pump(const std::function<bool()>& done) { return test_support::stepUntil(app, done); }
     static bool Stored(int id) { return FileHelper::IsFileExist(Paths::DocumentsDirectory(), LsLogsHelper::FileNameFor(id)); }
     static std::string StoredLine(int id) {
         auto content = FileHelper::LoadFile(Paths::DocumentsDirectory(), LsLogsHelper::FileNameFor(id), true);
