@@ -124,11 +124,14 @@ struct LiveEventTemplates : LiveEventAssetLoaderTest {
     // The template the loader hands out for the type, frames run until it does.
     engine::SceneObject* Template(LiveEventAssetType type, int* calls = nullptr) {
         engine::SceneObject* delivered = nullptr;
-        loader->GetCurrentEventPrefab(type, [&delivered, calls](engine::SceneObject* t) {
+        bool answered = false;
+        loader->GetCurrentEventPrefab(type, [&delivered, &answered, calls](engine::SceneObject* t) {
             delivered = t;
+            answered = true;
             if (calls) ++*calls;
         });
-        Until([&] { return delivered != nullptr; }, 2);
+        // A failed load answers too, with none.
+        Until([&] { return answered; });
         return delivered;
     }
     static int References(const std::string& key) {
@@ -169,7 +172,7 @@ TEST_F(LiveEventTemplates, TheCageViewIsLoadedOnceAndAFailedLoadStillAnswers) {
     std::vector<engine::SceneObject*> answers;
     auto ask = [&] { loader->GetLiveEventSkinUnlockViewPrefab([&](engine::SceneObject* t) { answers.push_back(t); }); };
     ask();
-    ASSERT_TRUE(Until([&] { return !answers.empty(); }, 2));
+    ASSERT_TRUE(Until([&] { return !answers.empty(); }));
     ASSERT_NE(answers[0], nullptr);
     ask();
     ASSERT_EQ(answers.size(), 2u) << "a cached view answers at once, once";
