@@ -146,6 +146,13 @@ void LiveEventManager::ClaimReward(int taskNum) {
     const int skinId = CurrentLiveEvent()->reward[At(taskNum)];
     skins->SkinReady(skinId);
     skins->UnlockSkin(skinId);
+    // A skin the catalogue could not grant (no row for it) is not marked paid: a later claim,
+    // once the tables know it, still pays it.
+    if (!skins->CheckUnlockState(skinId)) {
+        engine::Log::warning("LiveEventManager: the reward skin " + std::to_string(skinId) + " of task " + std::to_string(taskNum) +
+                             " could not be granted");
+        return;
+    }
     PlayerPrefsProperties::SetLiveEventTaskRewardClaimed(taskNum, eventId, true);
     Localytics::Log_LiveEvent_RewardClaimed(taskNum);
 }

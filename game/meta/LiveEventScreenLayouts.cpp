@@ -13,8 +13,8 @@
 #include "game/meta/LiveEventEndPanels.h"
 #include "game/meta/LiveEventPanel.h"
 #include "game/meta/LiveEventPopup.h"
-#include "game/meta/MetaWidgets.h"
 #include "game/screens/ButtonBinding.h"
+#include "game/screens/ScreenWidgets.h"
 
 #include <string>
 
@@ -24,43 +24,38 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
 
-const Color kDim{0.0f, 0.0f, 0.05f, 0.65f};
-const Color kCard{0.10f, 0.08f, 0.22f, 0.97f};
-const Color kWhite{1, 1, 1, 1};
-const Color kGrey{0.5f, 0.5f, 0.5f, 1};
-const Color kGold{1.0f, 0.80f, 0.22f, 1};
-const Color kGreen{0.18f, 0.78f, 0.42f, 1};
+using ScreenWidgets::kCard;
+using ScreenWidgets::kCardDim;
+using ScreenWidgets::kGold;
+using ScreenWidgets::kGreen;
+using ScreenWidgets::kRed;
+using ScreenWidgets::kWhite;
+using ScreenWidgets::kButtonHeight;
+using ScreenWidgets::Centred;
+using ScreenWidgets::Stretch;
+// The event's own colours: violet for what costs a video, grey for what is still locked.
 const Color kViolet{0.55f, 0.35f, 0.95f, 1};
-const Color kRed{0.95f, 0.32f, 0.30f, 1};
+const Color kLocked{0.5f, 0.5f, 0.5f, 1};
 
-constexpr int kTitle = 84;
-constexpr int kBody = 54;
-constexpr int kSmall = 40;
-constexpr float kButtonHeight = 160;
+constexpr int kTitle = ScreenWidgets::kCardTitle;
+constexpr int kBody = ScreenWidgets::kCardBody;
+constexpr int kSmall = ScreenWidgets::kCardSmall;
 
-// The template's root spread over the screen it is shown on.
-SceneObject* Stretch(SceneObject* object) {
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0, 0});
-    rect->setAnchorMax({1, 1});
-    rect->setSizeDelta({0, 0});
-    return object;
-}
-
-using MetaWidgets::Centred;
-
+// A colour or a rounded shape of the object's size that lets taps through.
 engine::Image* Paint(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::RoundedRectangle) {
-    return MetaWidgets::ImageOn(object, color, shape);
+    engine::Image* image = ScreenWidgets::ImageOn(object, color, shape, shape == engine::Sprite::Shape::RoundedRectangle ? 40.0f : 0.0f);
+    image->setRaycastTarget(false);
+    return image;
 }
 
 engine::Text* Words(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, int fontSize, Color color = kWhite) {
-    return MetaWidgets::Label(name, parent, position, size, fontSize, color);
+    return ScreenWidgets::WrappedLabel(name, parent, position, size, "", fontSize, color);
 }
 
 // A button whose click calls `method` on the screen's own components; `label` gets its caption.
 engine::Button* Press(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& caption, Color color,
                       SceneObject& screen, const std::string& method, engine::Text** label = nullptr) {
-    engine::Button* button = MetaWidgets::MakeButton(name, parent, position, size, caption.empty() ? " " : caption, color, &screen, method);
+    engine::Button* button = ScreenWidgets::MakeButton(name, parent, position, size, caption.empty() ? " " : caption, color, &screen, method);
     if (label) *label = button->sceneObject().getComponentInChildren<engine::Text>(true);
     return button;
 }
@@ -68,7 +63,7 @@ engine::Button* Press(const std::string& name, SceneObject* parent, Vector2 posi
 engine::Slider* Bar(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size) {
     SceneObject* object = Centred(name, parent, position, size);
     Paint(object, {0, 0, 0, 0.4f});
-    SceneObject* fill = MetaWidgets::Stretched("Fill", object);
+    SceneObject* fill = ScreenWidgets::Stretched("Fill", object);
     Paint(fill, kGold);
     auto* slider = object->addComponent<engine::Slider>();
     slider->setFillRect(fill->getComponent<engine::RectTransform>());
@@ -79,7 +74,7 @@ engine::Slider* Bar(const std::string& name, SceneObject* parent, Vector2 positi
 SceneObject* Card(SceneObject& root, Vector2 size) {
     Stretch(&root);
     // The dim takes every tap meant for the menu behind it.
-    Paint(&root, kDim, engine::Sprite::Shape::Rectangle)->setRaycastTarget(true);
+    Paint(&root, kCardDim, engine::Sprite::Shape::Rectangle)->setRaycastTarget(true);
     SceneObject* card = Centred("Card", &root, {0, 0}, size);
     Paint(card, kCard)->setRaycastTarget(true);
     return card;
@@ -92,7 +87,7 @@ std::shared_ptr<const engine::Sprite> Backdrop(const char* name, Color color) {
 // The skin's place in a slot or a banner, and its lock.
 void SkinWithLock(SceneObject* parent, Vector2 position, float size, engine::Image** skin, engine::Image** lock) {
     SceneObject* place = Centred("Skin", parent, position, {size, size});
-    *skin = Paint(place, kGrey, engine::Sprite::Shape::Ellipse);
+    *skin = Paint(place, kLocked, engine::Sprite::Shape::Ellipse);
     SceneObject* padlock = Centred("Lock", place, {size * 0.3f, -size * 0.3f}, {size * 0.4f, size * 0.4f});
     *lock = Paint(padlock, kGold);
 }
@@ -190,7 +185,7 @@ void BuildGameOver(SceneObject& root) {
     panel->currentTaskImage = Paint(Centred("Task", card, {0, 250}, {420, 420}), kWhite, engine::Sprite::Shape::Ellipse);
     for (int t = 0; t < 3; ++t) {
         panel->winSprites.push_back(Backdrop("TaskWon", kGold));
-        panel->loseSprites.push_back(Backdrop("TaskOpen", kGrey));
+        panel->loseSprites.push_back(Backdrop("TaskOpen", kLocked));
     }
     panel->collectKeyText = Words("CollectKeys", card, {0, -40}, {900, 90}, kBody);
     panel->liveEventProgressSlider = Bar("Progress", card, {0, -150}, {800, 60});
@@ -212,8 +207,8 @@ void BuildClaimReward(SceneObject& root) {
     Words("Title", card, {0, 540}, {900, 120}, kTitle, kGold)->setText("New skin!");
     panel->exitButton = Press("Close", card, {400, 560}, {120, 120}, "X", kRed, root, "OnCloseButtonClicked");
     panel->equipButton = Press("Equip", card, {0, -380}, {700, kButtonHeight}, "EQUIP", kGreen, root, "OnUseButtonClicked");
-    panel->noThanksButton = Press("NoThanks", card, {0, -560}, {700, 120}, "No thanks", kGrey, root, "OnNoThanksButtonClicked");
-    SceneObject* mask = MetaWidgets::Stretched("Mask", &root);
+    panel->noThanksButton = Press("NoThanks", card, {0, -560}, {700, 120}, "No thanks", kLocked, root, "OnNoThanksButtonClicked");
+    SceneObject* mask = ScreenWidgets::Stretched("Mask", &root);
     Paint(mask, {0, 0, 0, 1}, engine::Sprite::Shape::Rectangle)->setRaycastTarget(false);
     mask->addComponent<engine::CanvasGroup>()->setBlocksRaycasts(false);
     panel->mask = mask;

@@ -9,6 +9,7 @@
 #include "game/core/AddressableLoadManager.h"
 #include "game/meta/LiveEventScreenLayouts.h"
 #include "game/meta/LiveEventTable.h"
+#include "game/tower/GameController.h"
 #include "tests/engine/support/ContentFixture.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/game/support/GameTestApp.h"
@@ -106,6 +107,28 @@ TEST_F(LiveEventAssetLoaderTest, AnEventNameThatLooksLikeAPathIsRefused) {
     ASSERT_TRUE(Until([&] { return loader->IsEventDownloaded("Spring"); }));
     EXPECT_TRUE(log.contains("the asset key '../Spring' looks like a path and is refused"));
     EXPECT_FALSE(loader->IsDownloading()) << "the refused name is not waited for";
+}
+
+// A remote running event whose bundle comes in while the menu shows: the scene is loaded again
+// so that its screens appear; during a game it is not.
+TEST_F(LiveEventAssetLoaderTest, TheRunningEventsBundleReloadsTheMenuButNotAGame) {
+    game_testing::UseBuiltInFlight(
+        {{LiveEventTable::TABLE, "pk_id=0;EventName=Spring;Enable=1;IsRemote=True;StartDate=2026-03-01 00:00;"
+                                 "EndDate=2026-03-09 00:00;Requirement=5;Reward=101;RequirementType=GAMES;GameType=COLLECTKEYS;"}});
+    game_testing::SyncServerClock(*engine::DateTime::fromParts(2026, 3, 3, 0, 0, 0, 0, engine::DateTimeKind::Utc));
+    auto* game = engine::SceneObject::create("GameController")->addComponent<GameController>();
+    struct Case {
+        bool playing;
+        bool reloads;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}}) {
+        game->isGameStarted = c.playing;
+        engine::LogCapture log;
+        events = {"Spring"};
+        loader->PreDownloadEventAssets();
+        ASSERT_TRUE(Until([&] { return loader->IsEventDownloaded("Spring"); }));
+        EXPECT_EQ(log.contains("ReloadScene"), c.reloads) << c.playing;
+    }
 }
 
 // Two local events, one after the other, and the clock inside the first.

@@ -116,6 +116,17 @@ TEST_F(LiveEventManagerTest, ClaimingPaysADoneTasksSkinOnce) {
     EXPECT_EQ(Logged("LiveEvent_RewardClaimed"), 1);
 }
 
+TEST_F(LiveEventManagerTest, ASkinTheCatalogueCannotGrantStaysUnpaid) {
+    // Skin 105 has no row in the skin table.
+    events[0]["Reward"] = "105-102-103";
+    Begin(Utc(2026, 3, 3, 12));
+    PlayerPrefsProperties::SetLiveEventCollectedCount(0, Id(), 10);
+    Events().ClaimReward(0);
+    EXPECT_FALSE(skins->CheckUnlockState(105));
+    EXPECT_FALSE(PlayerPrefsProperties::IsLiveEventTaskRewardClaimed(0, Id())) << "a later claim may still pay it";
+    EXPECT_EQ(Logged("LiveEvent_RewardClaimed"), 0);
+}
+
 TEST_F(LiveEventManagerTest, TheDayBeforeAnEventEveryValueLeftUnderItsIndexIsCleared) {
     events.push_back(game_testing::KeyEventCells("Summer"));
     events[1]["StartDate"] = "2026-03-04 00:00";
