@@ -55,6 +55,8 @@ bool EquipOwnedSkin(int skinId) {
 
 // -- End panel -------------------------------------------------------------------------------------
 
+const std::string& LiveEventGameOverPanel::RvFallbackSource() const { return LiveEventScreenParts::RvSource(); }
+
 void LiveEventGameOverPanel::onEnable() { Larkspan::EventCenter::PostEvent<OnPopupShowEvent>(); }
 void LiveEventGameOverPanel::onDisable() { Larkspan::EventCenter::PostEvent<OnPopupCloseEvent>(); }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/screens/RvButtonUI.h"
 #include "game/tower/LevelMode.h"
 
 #include <functional>
@@ -18,10 +19,10 @@
 
 // The end panel of an event game, in place of the win and game-over screens: the task's
 // progress, a revive after a loss, a paid play-again, and the way back to the menu.
-class LiveEventGameOverPanel : public engine::Component {
+class LiveEventGameOverPanel : public engine::Component, public IRvFallbackSourceProvider {
 public:
     static constexpr float FADE_SECONDS = 0.5f;
-    const char* RvFallbackSource() const { return "live_event"; }
+    const std::string& RvFallbackSource() const override;
 
     void Init(LevelMode levelMode, bool isWin);
     void Revive();

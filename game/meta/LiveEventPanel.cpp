@@ -116,6 +116,8 @@ void LiveEventTaskSlot::OnUseBtnClick() {
 
 // -- Panel -----------------------------------------------------------------------------------------
 
+const std::string& LiveEventPanel::RvFallbackSource() const { return LiveEventScreenParts::RvSource(); }
+
 LiveEventPanel* LiveEventPanel::Instance() { return s_Panel.get(); }
 
 void LiveEventPanel::onCreate() { s_Panel = engine::Handle<LiveEventPanel>(this); }

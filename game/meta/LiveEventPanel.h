@@ -7,6 +7,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/screens/RvButtonUI.h"
 
 #include <memory>
 #include <string>
@@ -39,10 +40,10 @@ private:
 
 // The event's main screen: its dates, a slot a task, the current task's progress and a play
 // button, free or behind a video.
-class LiveEventPanel : public engine::Component {
+class LiveEventPanel : public engine::Component, public IRvFallbackSourceProvider {
 public:
     static constexpr float INTERACTABLE_DELAY = 0.5f;
-    const char* RvFallbackSource() const { return "live_event"; }
+    const std::string& RvFallbackSource() const override;
     static LiveEventPanel* Instance();
 
     void SetupUI();

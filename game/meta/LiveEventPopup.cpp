@@ -118,6 +118,8 @@ engine::Handle<LiveEventBanner> s_Banner;
 engine::ResetOnTestReset s_BannerReset{"LiveEventBanner", [] { s_Banner = {}; }};
 }  // namespace
 
+const std::string& LiveEventBanner::RvFallbackSource() const { return LiveEventScreenParts::RvSource(); }
+
 LiveEventBanner* LiveEventBanner::Instance() { return s_Banner.get(); }
 
 void LiveEventBanner::SetInteractable(bool interactable) {

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/screens/RvButtonUI.h"
 
 #include <memory>
 #include <vector>
@@ -41,9 +42,9 @@ private:
 
 // The running event's strip on the menu: its reward skins with locks, a play button (free or
 // behind a video) and the way to the event panel.
-class LiveEventBanner : public engine::Component {
+class LiveEventBanner : public engine::Component, public IRvFallbackSourceProvider {
 public:
-    const char* RvFallbackSource() const { return "live_event"; }
+    const std::string& RvFallbackSource() const override;
     static LiveEventBanner* Instance();
 
     void SetupUI();

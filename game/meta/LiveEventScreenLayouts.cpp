@@ -14,6 +14,7 @@
 #include "game/meta/LiveEventPanel.h"
 #include "game/meta/LiveEventPopup.h"
 #include "game/screens/ButtonBinding.h"
+#include "game/screens/RvButtonUI.h"
 #include "game/screens/ScreenWidgets.h"
 
 #include <string>
@@ -57,6 +58,14 @@ engine::Button* Press(const std::string& name, SceneObject* parent, Vector2 posi
                       SceneObject& screen, const std::string& method, engine::Text** label = nullptr) {
     engine::Button* button = ScreenWidgets::MakeButton(name, parent, position, size, caption.empty() ? " " : caption, color, &screen, method);
     if (label) *label = button->sceneObject().getComponentInChildren<engine::Text>(true);
+    return button;
+}
+
+// A play button behind a rewarded video: usable only while a video (or its fallback) can show.
+engine::Button* VideoPress(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, const std::string& caption,
+                           SceneObject& screen, const std::string& method) {
+    engine::Button* button = Press(name, parent, position, size, caption, kViolet, screen, method);
+    button->sceneObject().addComponent<RvButtonUI>()->targetButton = button;
     return button;
 }
 
@@ -126,7 +135,7 @@ void BuildPanel(SceneObject& root) {
     panel->playBtn = Press("Play", free, {0, 0}, {700, kButtonHeight}, "PLAY", kGreen, root, "OnPlayButtonClick");
     SceneObject* paid = Centred("VideoGame", card, {0, -480}, {700, kButtonHeight});
     panel->nofreeGameDisplay = paid;
-    panel->rvPlayBtn = Press("PlayWithVideo", paid, {0, 0}, {700, kButtonHeight}, "\u25B6 PLAY", kViolet, root, "OnRvPlayButtonClick");
+    panel->rvPlayBtn = VideoPress("PlayWithVideo", paid, {0, 0}, {700, kButtonHeight}, "\u25B6 PLAY", root, "OnRvPlayButtonClick");
     engine::Text* okay = nullptr;
     panel->okayBtn = Press("Okay", card, {0, -480}, {700, kButtonHeight}, "", kGreen, root, "OnOkayButtonClick", &okay);
     panel->okayBtnText = okay;
@@ -170,7 +179,7 @@ void BuildBanner(SceneObject& root) {
         banner->lockImages.push_back(lock);
     }
     banner->playButton = Press("Play", strip, {250, 0}, {300, 140}, "PLAY", kGreen, root, "OnPlayButtonClick");
-    banner->playButtonwithRV = Press("PlayWithVideo", strip, {250, 0}, {300, 140}, "\u25B6 PLAY", kViolet, root, "OnPlayButtonClick");
+    banner->playButtonwithRV = VideoPress("PlayWithVideo", strip, {250, 0}, {300, 140}, "\u25B6 PLAY", root, "OnPlayButtonClick");
     banner->infoButton = Press("Info", strip, {450, 90}, {90, 90}, "i", kViolet, root, "OnInfoButtonClick");
 }
 
@@ -191,8 +200,8 @@ void BuildGameOver(SceneObject& root) {
     panel->liveEventProgressSlider = Bar("Progress", card, {0, -150}, {800, 60});
     panel->liveEventProgressText = Words("ProgressText", card, {0, -230}, {800, 80}, kBody);
     Press("Continue", card, {0, -330}, {700, kButtonHeight}, "CONTINUE", kGreen, root, "OnLiveEventWinScreenContinueButtonClick");
-    panel->liveEventReviveBtn = &Press("Revive", card, {0, -500}, {700, kButtonHeight}, "\u25B6 REVIVE", kViolet, root, "Revive")->sceneObject();
-    Press("PlayAgain", card, {0, -640}, {700, 110}, "\u25B6 PLAY AGAIN", kViolet, root, "OnReplayButtonClick");
+    panel->liveEventReviveBtn = &VideoPress("Revive", card, {0, -500}, {700, kButtonHeight}, "\u25B6 REVIVE", root, "Revive")->sceneObject();
+    VideoPress("PlayAgain", card, {0, -640}, {700, 110}, "\u25B6 PLAY AGAIN", root, "OnReplayButtonClick");
     // Editor leftovers of the panel: never shown by it.
     panel->liveEventCongratBtn = Centred("Congratulations", card, {0, -330}, {700, kButtonHeight});
     panel->liveEventNoThanksBtn = Centred("NoThanks", card, {0, -640}, {700, 110});

@@ -28,6 +28,12 @@ inline std::string DateRange(const LiveEvent& event) {
     return "[" + event.startDate.toString().substr(0, 5) + " - " + event.endDate.toString().substr(0, 5) + "]";
 }
 
+// The source under which the event's video buttons may fall back to an interstitial.
+inline const std::string& RvSource() {
+    static const std::string source = "live_event";
+    return source;
+}
+
 inline std::string Text(const std::string& key) { return Larkspan::LocalizationHelper::GetText(key); }
 
 // What the player did with an event screen.

@@ -137,6 +137,17 @@ TEST_F(LiveEventScreensTest, ThePanelsPlayAreaIsFreeOnlyWithAFreeEntry) {
     EXPECT_FALSE(Shown(&panel.sceneObject()));
 }
 
+TEST_F(LiveEventScreensTest, ThePanelsVideoButtonIsUsableOnlyWhileAVideoIsReady) {
+    WithAds();
+    Start();
+    LiveEventPanel& panel = Panel();
+    Seconds(1.5);
+    EXPECT_FALSE(panel.rvPlayBtn->interactable());
+    ads->rewardedReady = true;
+    Seconds(1.5);
+    EXPECT_TRUE(panel.rvPlayBtn->interactable());
+}
+
 // -- Popups and banner -----------------------------------------------------------------------------
 
 struct LiveEventPopupTest : LiveEventScreensTest {
