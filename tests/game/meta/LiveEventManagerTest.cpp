@@ -172,6 +172,14 @@ TEST_F(LiveEventManagerTest, AnEventOfNoGameTypeIsCurrentButNeverOpen) {
     EXPECT_FALSE(Events().CheckTaskDone(0));
 }
 
+TEST_F(LiveEventManagerTest, OnALowEndDeviceNothingOfLiveEventsRuns) {
+    AdsManager::SetLEDDecision(true);
+    PlayerPrefsProperties::SetLiveEventCollectedCount(0, 0, 10);
+    Begin(Utc(2026, 3, 3, 12));
+    EXPECT_EQ(LiveEventManager::instance(), nullptr);
+    EXPECT_FALSE(PlayerPrefsProperties::IsLiveEventTaskDone(0, 0));
+}
+
 TEST_F(LiveEventManagerTest, ThePanelReopensAfterAnEventGameUnlessOneStartsAtOnce) {
     Begin(Utc(2026, 3, 3, 12));
     struct Case {
