@@ -2,9 +2,11 @@
 
 // Index of this file
 // [SECTION] Building blocks: panels, gems, tap areas and marks
+// [SECTION] Booster shop and the HUD's booster icons
 // [SECTION] Menu and HUD (top and bottom edges, the tower stays clear)
 // [SECTION] Losing screen
 // [SECTION] Reward multiplier and win screen
+// [SECTION] Skin-unlocker win screen and the unlock popup
 // [SECTION] Overlays: warning, toast, share card, popups, transition
 // [SECTION] The hub
 
@@ -19,8 +21,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/meta/BoosterShop.h"
+#include "game/meta/LevelProgressSkinUnlocker.h"
 #include "game/meta/MissionPanel.h"
 #include "game/meta/MissionPanelScreen.h"
+#include "game/meta/SkinStore.h"
 #include "game/meta/SkinStoreNew.h"
 #include "game/meta/SkinStoreScreens.h"
 #include "game/screens/AniamtionManager.h"
@@ -42,6 +47,7 @@
 #include "game/screens/SharePanel.h"
 #include "game/screens/ToastMessagePanel.h"
 #include "game/screens/TransitionControl.h"
+#include "game/screens/UnlockPopup.h"
 #include "game/screens/UIController.h"
 #include "game/screens/WarningPanel.h"
 #include "game/screens/WinScreenBestTime.h"
@@ -102,10 +108,94 @@ SceneObject* VideoMark(SceneObject* parent, Vector2 position) {
 
 engine::CanvasGroup* GroupOn(SceneObject* object) { return object->addComponent<engine::CanvasGroup>(); }
 
+// The red dot of a button with something waiting behind it, near its top right corner.
+SceneObject* RedDot(SceneObject* button, Vector2 position) {
+    SceneObject* dot = Centred("RedDot", button, position, {46, 46});
+    ImageOn(dot, kRed, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
+    dot->setActive(false);
+    return dot;
+}
+
 Larkspan::AndroidBackButton* BackKeyOn(SceneObject* object) {
     auto* back = object->addComponent<Larkspan::AndroidBackButton>();
     back->isAutoCallButtonClickEvent = false;
     return back;
+}
+
+// [SECTION] Booster shop and the HUD's booster icons ------------------------------------------
+
+// Each booster's colour and mark, in BoosterType order.
+struct BoosterLook {
+    const char* name;
+    const char* mark;
+    const char* explanation;
+    Color color;
+};
+const BoosterLook kBoosters[] = {
+    {"SpeedUp", "\u00BB", "Speed up: the tower turns and the ball falls faster.", {0.25f, 0.75f, 1.0f, 1}},
+    {"LongerTurbo", "\u2736", "Longer turbo: every combo lasts longer.", {1.0f, 0.55f, 0.20f, 1}},
+    {"Invicible", "\u2726", "Invincible: the game starts in combo mode for a few seconds.", {0.95f, 0.35f, 0.85f, 1}},
+};
+
+// Above the tap-to-play prompt: three boosters, each a round icon (tap to choose it) over its
+// stock, with its buy button and price below, and an info button at the right end.
+BoosterShop* BuildBoosterShop(SceneObject* menuRoot) {
+    SceneObject* root = Rect("BoosterShop", menuRoot, kBottom, {0, 620}, {1040, 330});
+    auto* shop = root->addComponent<BoosterShop>();
+    for (std::size_t i = 0; i < 3; ++i) {
+        const BoosterLook& look = kBoosters[i];
+        const std::string index = std::to_string(i);
+        SceneObject* cell = Centred(look.name, root, {-340.0f + 300.0f * static_cast<float>(i), 0}, {280, 330});
+        // The mark of a chosen booster: a gold ring behind the icon.
+        SceneObject* chosen = Centred("Selected", cell, {0, 60}, {200, 200});
+        ImageOn(chosen, kGold, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
+        shop->activedImgs[i] = chosen;
+        engine::Button* icon = MakeButton("Icon", cell, {0, 60}, {170, 170}, "", look.color, root, "OnBoosterIconClick", index);
+        TextOn(Stretched("Mark", &icon->sceneObject()), look.mark, 90, kWhite, true);
+        shop->boosterNumTexts[i] = Label("Stock", cell, {70, -10}, {120, 60}, "x0", kSmall, kWhite, true);
+        engine::Button* buy = MakeButton("Buy", cell, {0, -115}, {240, 100}, "", kGreen, root, "OnBuyBoosterClick", index);
+        Gem("GemIcon", &buy->sceneObject(), {-70, 0}, 36);
+        shop->priceTexts[i] = TextOn(Centred("Price", &buy->sceneObject(), {25, 0}, {150, 100}), "0", kSmall, kWhite, true);
+        shop->purchaseButtons[i] = buy;
+    }
+    MakeButton("Info", root, {480, 120}, {90, 90}, "?", kBlue, root, "OnInfoBtnClick");
+
+    // What the boosters do; its own button closes it.
+    SceneObject* info = Stretched("InfoPanel", menuRoot);
+    ImageOn(info, kDim);
+    SceneObject* box = &Panel("Box", info, {0, 0}, {940, 900})->sceneObject();
+    Label("Title", box, {0, 330}, {860, 110}, "BOOSTERS", 80, kWhite, true);
+    for (std::size_t i = 0; i < 3; ++i) {
+        engine::Text* line = Label(kBoosters[i].name, box, {0, 170 - 160.0f * static_cast<float>(i)}, {840, 150},
+                                   kBoosters[i].explanation, kSmall, kMuted);
+        line->setHorizontalOverflow(engine::Text::HorizontalOverflow::Wrap);
+    }
+    engine::Button* close = MakeButton("Close", box, {0, -330}, {480, kButtonHeight}, "OK", kGreen, nullptr, "");
+    close->onClick().connect([panel = engine::Handle<SceneObject>(info)] {
+        if (SceneObject* p = panel.get()) p->setActive(false);
+    });
+    info->setActive(false);
+    shop->InfoPanel = info;
+    return shop;
+}
+
+// The HUD's booster icons, top right under the gems; each shows while its booster runs.
+BoosterIconController* BuildBoosterIcons(SceneObject* menuRoot) {
+    SceneObject* root = Rect("BoosterIcons", menuRoot, kTopRight, {-40, -360}, {330, 100});
+    root->getComponent<engine::RectTransform>()->setPivot({1, 0.5f});
+    root->setActive(false);
+    auto* icons = root->addComponent<BoosterIconController>();
+    engine::Handle<SceneObject>* slots[] = {&icons->SpeedUp, &icons->turbo, &icons->invincible};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SceneObject* icon = Centred(kBoosters[i].name, root, {-220.0f + 110.0f * static_cast<float>(i), 0}, {90, 90});
+        ImageOn(icon, kWhite, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
+        icon->getComponent<engine::Image>()->setColor(kBoosters[i].color);
+        TextOn(Stretched("Mark", icon), kBoosters[i].mark, 50, kWhite, true);
+        *slots[i] = icon;
+    }
+    icons->flashOutColor = kRed;
+    root->setActive(true);
+    return icons;
 }
 
 // [SECTION] Menu and HUD (top and bottom edges, the tower stays clear) ---------------------
@@ -154,12 +244,23 @@ GameMenu* BuildMenu(SceneObject* hubObject, UIController& hub) {
     share->getComponent<engine::RectTransform>()->setAnchorMin({0, 0.5f});
     share->getComponent<engine::RectTransform>()->setAnchorMax({0, 0.5f});
     share->getComponent<engine::RectTransform>()->setAnchoredPosition({85, 0});
+    auto* missions = MakeButton("Missions", list, {0, 0}, {170, 140}, "\u2605", kGold, menuRoot, "OnAchievementBtnClick");
+    missions->getComponent<engine::RectTransform>()->setAnchorMin({0, 0.5f});
+    missions->getComponent<engine::RectTransform>()->setAnchorMax({0, 0.5f});
+    missions->getComponent<engine::RectTransform>()->setAnchoredPosition({275, 0});
+    list->getComponent<engine::RectTransform>()->setSizeDelta({380, 140});
+    // A reward waits: on the missions button, and on the list button while the list is closed.
+    menu->achievementRedDot = RedDot(&missions->sceneObject(), {65, 50});
+    menu->menuRedDot = RedDot(&listButton->sceneObject(), {50, 50});
 
-    // The worn skin, bottom right, with the tap-to-play prompt along the bottom edge.
+    // The worn skin, bottom right, is the way into the skin store; the tap-to-play prompt runs
+    // along the bottom edge.
     SceneObject* skin = Rect("Skin", buttons, kBottomRight, {-150, 170}, {180, 180});
     auto* skinImage = ImageOn(skin, kWhite, engine::Sprite::Shape::Ellipse);
-    skinImage->setRaycastTarget(false);
     menu->skinImage = skinImage;
+    auto* skinButton = skin->addComponent<engine::Button>();
+    skinButton->setTargetGraphic(skinImage);
+    ButtonBinding::Bind(*skinButton, *menuRoot, "OnSkinButtonClick");
 
     // Under the menu's buttons, so that it goes with them when the game starts.
     SceneObject* tapToPlay = Rect("TapToPlay", buttons, kBottom, {0, 330}, {1000, 140});
@@ -209,6 +310,11 @@ GameMenu* BuildMenu(SceneObject* hubObject, UIController& hub) {
     SceneObject* amount = Centred("Amount", gems, {40, 0}, {200, 90});
     counter->currencyAmountText = TextOn(amount, "0", kBody, kGold, true, engine::TextAnchor::MiddleLeft);
     menu->diamond = gems;
+
+    // The menu's booster-shop switch is on: the shop shows once enough levels are completed.
+    menu->enableBoosterShop = true;
+    menu->boosterShop = BuildBoosterShop(menuRoot);
+    menu->boosterIconController = BuildBoosterIcons(menuRoot);
 
     menu->firstLaunchHideMenuUIs = {list};
     return menu;
@@ -401,6 +507,112 @@ WinScreen_bestTime* BuildWinScreen(SceneObject* hubObject) {
     return screen;
 }
 
+// [SECTION] Skin-unlocker win screen and the unlock popup ------------------------------------
+
+// The skin-progress bar: the next skin's icon filling up with its percentage, the video that
+// speeds it up, and in its place, once every level-count skin is owned, a discounted gem skin.
+LevelProgressSkinUnlocker* BuildSkinProgress(SceneObject* parent, WinScreen_skinUnlocker* screen) {
+    SceneObject* root = Centred("SkinUnlocker", parent, {0, 120}, {900, 620});
+    root->setActive(false);
+    auto* bar = root->addComponent<LevelProgressSkinUnlocker>();
+    bar->canvasGroup = GroupOn(root);
+    bar->skinNameText = Label("SkinName", root, {0, 260}, {860, 100}, "", kBody, kWhite, true);
+    SceneObject* iconFrame = Centred("SkinIcon", root, {0, 60}, {280, 280});
+    auto* shadow = ImageOn(Stretched("Shadow", iconFrame), {0, 0, 0, 0.45f}, engine::Sprite::Shape::Ellipse);
+    shadow->setRaycastTarget(false);
+    bar->skinShadow = shadow;
+    auto* icon = ImageOn(Stretched("Icon", iconFrame), kWhite, engine::Sprite::Shape::Ellipse);
+    icon->setType(engine::Image::Type::Filled);
+    icon->setFillMethod(engine::Image::FillMethod::Vertical);
+    icon->setRaycastTarget(false);
+    bar->skinIcon = icon;
+    bar->progressText = Label("Progress", root, {0, -130}, {400, 100}, "0%", kTitle, kGold, true);
+
+    auto* speedUp = MakeButton("SpeedUp", root, {0, -250}, {520, 130}, "", kGreen, nullptr, "");
+    bar->rvIcons.push_back(VideoMark(&speedUp->sceneObject(), {-200, 0}));
+    bar->speedUpAmountText = TextOn(Stretched("Amount", &speedUp->sceneObject()), "+0%", kBody, kWhite, true);
+    bar->speedUpButton = speedUp;
+
+    auto* offer = MakeButton("SkinOffer", root, {0, -220}, {640, 200}, "", kBlue, nullptr, "");
+    SceneObject* offerObject = &offer->sceneObject();
+    bar->rvIcons.push_back(VideoMark(offerObject, {-270, 50}));
+    bar->discountAmountText = Label("Discount", offerObject, {0, 55}, {600, 70}, "", kSmall, kGold, true);
+    bar->originPriceText = Label("OriginPrice", offerObject, {-150, -40}, {280, 80}, "", kSmall, kMuted);
+    Gem("GemIcon", offerObject, {60, -40}, 44);
+    bar->salePriceText = Label("SalePrice", offerObject, {180, -40}, {200, 80}, "", kBody, kWhite, true);
+    bar->skinOfferButton = offer;
+    bar->winScreen = screen;
+    return bar;
+}
+
+WinScreen_skinUnlocker* BuildSkinUnlockerWinScreen(SceneObject* hubObject) {
+    SceneObject* root = Stretched("WinScreen_skinUnlocker", hubObject);
+    root->setActive(false);
+    auto* screen = root->addComponent<WinScreen_skinUnlocker>();
+    screen->canvasGroup = GroupOn(root);
+    TapArea("TapToContinue", root, root, "CloseWinScreen");
+
+    SceneObject* banner = Centred("LevelBanner", root, {0, 640}, {1000, 160});
+    engine::Text* levelShadow = nullptr;
+    screen->levelText = ShadowedLabel("Level", banner, {0, 0}, {1000, 160}, "", kTitle, kGold, &levelShadow);
+    screen->levelTextShadow = levelShadow;
+    screen->levelProgressBanner = banner;
+
+    SceneObject* challenge = Centred("ChallengeBanner", root, {0, 600}, {900, 300});
+    Label("Caption", challenge, {0, 90}, {900, 90}, "DAILY CHALLENGE", kBody, kWhite, true);
+    engine::Text* progressShadow = nullptr;
+    screen->dailyChallengeProgressText = ShadowedLabel("Progress", challenge, {0, -40}, {900, 170}, "0%", kFigure, kGold, &progressShadow);
+    screen->dailyChallengeProgressShadowText = progressShadow;
+    screen->dailyChallengeGemAmountText = Label("ChallengeGems", challenge, {0, -150}, {400, 100}, "0", kBody, kGold, true);
+    screen->dailyChallengeProgressBanner = challenge;
+
+    // The balance, counting up as gems come in.
+    SceneObject* balance = Centred("Balance", root, {0, 470}, {500, 110});
+    Gem("GemIcon", balance, {-130, 0}, 60);
+    screen->gemAmountText = TextOn(Centred("Amount", balance, {50, 0}, {300, 110}), "0", 90, kGold, true);
+
+    screen->skinUnlocker = BuildSkinProgress(root, screen);
+
+    RewardMultiplier* bar = BuildMultiplier(root, {0, -450}, root);
+    bar->winScreen_skinUnlocker = screen;
+    screen->rewardMultiplier = bar;
+    auto* doubleButton = MakeButton("DoubleButton", root, {0, -300}, {520, kButtonHeight}, "x2", kGreen, root,
+                                    "OnClickRewardMultiplier", "2");
+    screen->rvIcons = VideoMark(&doubleButton->sceneObject(), {-190, 0});
+    doubleButton->sceneObject().setActive(false);
+    screen->doubleBtn = doubleButton;
+    // Without a video: collect the level's gems and go on.
+    auto* getGems = MakeButton("GetGems", root, {0, -450}, {560, kButtonHeight}, "", kGreen, root, "CloseWinScreen");
+    Gem("GemIcon", &getGems->sceneObject(), {-120, 0}, 50);
+    screen->GetGemText = TextOn(Centred("Amount", &getGems->sceneObject(), {40, 0}, {300, kButtonHeight}), "0", kBody, kWhite, true);
+    getGems->sceneObject().setActive(false);
+    screen->GetGemButton = &getGems->sceneObject();
+
+    SceneObject* touch = Centred("NormalTouchText", root, {0, -640}, {900, 90});
+    TextOn(touch, "TAP TO CONTINUE", kBody, kWhite, true);
+    screen->normalTouchText = touch;
+    SceneObject* rewardTouch = Centred("RewardTouchText", root, {0, -640}, {900, 90});
+    TextOn(rewardTouch, "TAP TO COLLECT", kBody, kWhite, true);
+    screen->rewardTouchText = rewardTouch;
+    return screen;
+}
+
+// The popup of a skin just unlocked, over the stores and the win screens: its name and the
+// button that wears it.
+UnlockPopup* BuildUnlockPopup(SceneObject* hubObject) {
+    SceneObject* root = Stretched("UnlockPopup", hubObject);
+    auto* popup = root->addComponent<UnlockPopup>();
+    SceneObject* shown = Stretched("Popup", root);
+    ImageOn(shown, kDim);
+    SceneObject* box = &Panel("Box", shown, {0, 0}, {900, 760})->sceneObject();
+    Label("Title", box, {0, 260}, {840, 110}, "NEW SKIN!", 80, kGold, true);
+    popup->unlockPopupNameText = Label("SkinName", box, {0, 60}, {840, 120}, "", kTitle, kWhite, true);
+    MakeButton("Use", box, {0, -230}, {520, kButtonHeight}, "WEAR IT", kGreen, root, "OnClickUseButton");
+    shown->setActive(false);
+    popup->unlockPopup = shown;
+    return popup;
+}
+
 // [SECTION] Overlays: warning, toast, share card, popups, transition -----------------------
 
 WarningPanel* BuildWarningPanel(SceneObject* hubObject) {
@@ -567,7 +779,7 @@ ComboGaugeParts GameScreens::BuildComboGauge(SceneObject* canvasObject) {
     return {gauge, fill, warning};
 }
 
-UIController* GameScreens::Build(SceneObject* canvasObject) {
+UIController* GameScreens::Build(SceneObject* canvasObject, ScreensGeneration generation) {
     canvasObject->getComponent<engine::CanvasScaler>()->setReferenceResolution({1080, 1920});
     DynamicMatchScaler* matcher = canvasObject->getComponent<DynamicMatchScaler>();
     if (!matcher) matcher = canvasObject->addComponent<DynamicMatchScaler>();
@@ -595,8 +807,19 @@ UIController* GameScreens::Build(SceneObject* canvasObject) {
     hub->warningPanel = BuildWarningPanel(hubObject);
     hub->sharePanel = BuildShareCard(hubObject);
     hub->toastMessagePanel = BuildToast(hubObject);
-    hub->skinStorePanel = &SkinStoreScreens::BuildSkinStoreNew(hubObject)->sceneObject();
     hub->AchievementPanel = &MissionPanelScreen::Build(hubObject)->sceneObject();
+    SkinStoreBase* store = nullptr;
+    if (generation == ScreensGeneration::Second) {
+        hub->winScreen_skinUnlocker = BuildSkinUnlockerWinScreen(hubObject);
+        store = SkinStoreScreens::BuildSkinStoreNew(hubObject);
+    } else {
+        store = SkinStoreScreens::BuildSkinStore(hubObject);
+    }
+    hub->skinStorePanel = &store->sceneObject();
+    // Over the store and the win screens, which both announce an unlocked skin with it.
+    UnlockPopup* unlockPopup = BuildUnlockPopup(hubObject);
+    store->unlockPopup = unlockPopup;
+    if (WinScreen_skinUnlocker* screen = hub->winScreen_skinUnlocker.get()) screen->skinUnlocker->unlockPopup = unlockPopup;
 
     const Templates templates = BuildTemplates();
     hub->hintPanelTemplate = templates.hint;

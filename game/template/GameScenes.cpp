@@ -145,7 +145,7 @@ void GameScenes::BuildGameScene(const std::string& sceneName) {
     audio->setActive(false);
     audio->addComponent<AudioController>()->audioSettings = AudioSettings::Shared();
     audio->setActive(true);
-    TowerScene::Build();
+    TowerScene::Build(sceneName == engine::enumText(Scenes::Game_newUI) ? ScreensGeneration::Second : ScreensGeneration::First);
 }
 
 void GameScenes::Register() {

@@ -62,7 +62,7 @@ void TowerScene::EnsureRunObjects() {
     if (!PlayerModelController::Instance) PlayerModelController::Create();
 }
 
-void TowerScene::Build() {
+void TowerScene::Build(ScreensGeneration screens) {
     EnsureRunObjects();
     TowerContent& content = TowerContent::Instance();
     // The clips the scene's audio controller plays, shared by the game's components.
@@ -160,7 +160,7 @@ void TowerScene::Build() {
     comboObject->setActive(true);
 
     // The screens: the hub with the menu and HUD, the end screens and the overlays.
-    GameScreens::Build(hudCanvas);
+    GameScreens::Build(hudCanvas, screens);
 
     // The one full-screen press zone, under the HUD's widgets.
     engine::SceneObject* zoneCanvas = CanvasObject("PressZoneCanvas", 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/screens/GameScreens.h"
+
 // The tower game's part of the game scene, built in code: the game controller and its tower,
 // the ball, the combo gauge, the camera rig and skin camera, the background, the press zone,
 // the effects, the hub and the meta-game's managers the game talks to. The level database must
@@ -9,7 +11,7 @@ public:
     TowerScene() = delete;
 
     // Builds into the scene being loaded.
-    static void Build();
+    static void Build(ScreensGeneration screens = ScreensGeneration::First);
     // The objects that live for the run (the skin model, the flying-pieces animator), made once.
     static void EnsureRunObjects();
 };

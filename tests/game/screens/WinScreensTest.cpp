@@ -269,11 +269,8 @@ TEST_F(WinScreenSkinUnlockerTest, TheHubOpensItBeforeTheBestTimeScreen) {
 TEST_F(WinScreenSkinUnlockerTest, ANormalWinNamesTheLevelJustWonAndMovesTheSkinBarOn) {
     BootPlain();
     // One skin a level count unlocks, so the bar has something to move towards.
-    Switches({}, {{ProgressionManager::CUSTOMIZATION_TABLE, "pk_id=0;RequirementType=Default;RequirementValue=0;Enable=1;"},
-                  {ProgressionManager::CUSTOMIZATION_TABLE, "pk_id=1;RequirementType=LevelCount;RequirementValue=3;Enable=1;"}});
-    ProgressionManager* skins = engine::SceneObject::create("Skins")->addComponent<ProgressionManager>();
-    skins->Init();
-    game_testing::UseBuiltInSkins(*skins, {game_testing::Skin(0, "Skin0"), game_testing::Skin(1, "Skin1")});
+    game_testing::StartSkins({{ProgressionManager::CUSTOMIZATION_TABLE, "pk_id=0;RequirementType=Default;RequirementValue=0;Enable=1;"},
+                              {ProgressionManager::CUSTOMIZATION_TABLE, "pk_id=1;RequirementType=LevelCount;RequirementValue=3;Enable=1;"}});
     Build();
     Translate();
     PlayerPrefsProperties::SetUserCurrLevel(8);

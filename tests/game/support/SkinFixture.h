@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/core/SceneObject.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/meta/ProgressionSetting.h"
+#include "tests/game/support/GameTestApp.h"
 
 #include <memory>
 #include <string>
@@ -26,6 +28,22 @@ inline std::shared_ptr<Progression> Skin(int id, const std::string& nameKey, con
 inline void UseBuiltInSkins(ProgressionManager& skins, std::vector<std::shared_ptr<Progression>> list) {
     skins.progressionScriptables = std::move(list);
     skins.InitData(nullptr);
+}
+
+// A skin manager of the scene over the flight's rows (which the next lookups read), with a
+// built-in record "Skin<id>" for every "Customization" row.
+inline ProgressionManager* StartSkins(const std::vector<FlightRow>& rows) {
+    UseBuiltInFlight(rows);
+    auto* skins = engine::SceneObject::create("Skins")->addComponent<ProgressionManager>();
+    skins->Init();
+    std::vector<std::shared_ptr<Progression>> list;
+    for (const FlightRow& row : rows)
+        if (row.first == ProgressionManager::CUSTOMIZATION_TABLE) {
+            const std::string id = row.second.substr(6, row.second.find(';') - 6);
+            list.push_back(Skin(std::stoi(id), "Skin" + id));
+        }
+    UseBuiltInSkins(*skins, std::move(list));
+    return skins;
 }
 
 }  // namespace game_testing
