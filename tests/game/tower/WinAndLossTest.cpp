@@ -64,18 +64,31 @@ TEST_F(WinAndLossTest, WinningANormalLevelDoesItsBookkeepingInOrder) {
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
-TEST_F(WinAndLossTest, WinningTheCurrencyLevelKeepsTheLevelNumber) {
-    for (int i = 0; i < 8; ++i) Level(6, false);
-    database->currencyLevels.push_back(MakeLevel(Repeat(4, "222222000000")));
-    PlayerPrefsProperties::SetUserCurrLevel(6);
-    Boot();
-    ASSERT_EQ(Game().currentLevelMode, LevelMode::Currency);
-    HoldUntilTheEnd();
-    EXPECT_EQ(Showing(), Shown::Win);
-    EXPECT_EQ(WinMode(), LevelMode::Currency);
-    EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), 6);
-    // With the level-complete reward off (the default) the wallet is left alone.
+struct CurrencyWinTest : WinAndLossTest {
+    // The currency level before level 6, won with its four gems picked up, under a flight of
+    // these rows.
+    void WinCurrencyLevel(const std::vector<game_testing::FlightRow>& rows) {
+        game_testing::UseBuiltInFlight(rows);
+        for (int i = 0; i < 8; ++i) Level(6, false);
+        database->currencyLevels.push_back(MakeLevel(Repeat(4, "222222000000")));
+        PlayerPrefsProperties::SetUserCurrLevel(6);
+        Boot();
+        ASSERT_EQ(Game().currentLevelMode, LevelMode::Currency);
+        HoldUntilTheEnd();
+        EXPECT_EQ(Showing(), Shown::Win);
+        EXPECT_EQ(WinMode(), LevelMode::Currency);
+        EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), 6);
+    }
+};
+
+TEST_F(CurrencyWinTest, WithoutTheLevelRewardSwitchTheWalletIsLeftAlone) {
+    WinCurrencyLevel({});
     EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), 0);
+}
+
+TEST_F(CurrencyWinTest, WithTheLevelRewardSwitchTheGemsPickedUpAndTheLevelsRewardArePaid) {
+    WinCurrencyLevel({{"RevertConfig", "pk_name=enableLevelCompleteReward;value=True;"}});
+    EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), 4 + 50);
 }
 
 TEST_F(WinAndLossTest, ALossOffersTheReviveFromTenPointsWithAVideoReadyOnce) {
