@@ -83,6 +83,8 @@ void SkinStore::onStart() {
 void SkinStore::onDisable() { Orchard::AudioController::TmpOpenSoundEffect(); }
 
 void SkinStore::onDestroy() {
+    // Gone with its scene: a caller must not reach a store that no longer exists.
+    if (instance == this) instance = nullptr;
     Orchard::AudioController::TmpOpenSoundEffect();
     if (m_Listening) {
         EventCenter::UnregisterEvent<OnSkinChangeEvent>(this, &SkinStore::RefreshStore);

@@ -21,7 +21,7 @@ public:
 // first frame to its end, also while closed, and shows the equipped skin at every opening.
 class SkinStore : public SkinStoreBase {
 public:
-    // The store made last; never cleared.
+    // The store opened last; none once it is destroyed with its scene.
     static SkinStore* instance;
 
     void ReInitialize();

@@ -93,7 +93,11 @@ void SkinStore_new::onDisable() {
     EventCenter::UnregisterEvent<OnProgressionSettingsUpdatedEvent>(this, &SkinStore_new::ReInitialize);
 }
 
-void SkinStore_new::onDestroy() { Orchard::AudioController::TmpOpenSoundEffect(); }
+void SkinStore_new::onDestroy() {
+    // Gone with its scene: a caller must not reach a store that no longer exists.
+    if (instance == this) instance = nullptr;
+    Orchard::AudioController::TmpOpenSoundEffect();
+}
 
 void SkinStore_new::RefreshStoreEvent(CurrencyAmountChangeEvent&) { RefreshStore(); }
 

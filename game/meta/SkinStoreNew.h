@@ -27,6 +27,7 @@ public:
 // the saved selection between openings.
 class SkinStore_new : public SkinStoreBase {
 public:
+    // The store opened last; none once it is destroyed with its scene.
     static SkinStore_new* instance;
 
     void ReInitialize();

@@ -295,6 +295,14 @@ TEST_F(FirstStore, CloseHidesTheStoreAndReopeningSelectsTheWornSkin) {
     EXPECT_EQ(skins->CurrentSelectedSkinIndex(), 0);
 }
 
+TEST_F(FirstStore, AStoreGoneWithItsSceneIsNoLongerTheInstance) {
+    Open({Row(0, "Default")});
+    ASSERT_EQ(SkinStore::instance, store);
+    engine::Object::destroy(&store->sceneObject());
+    t->app.runFrames(1);
+    EXPECT_EQ(SkinStore::instance, nullptr);
+}
+
 TEST_F(FirstStore, ACatalogueRebuildRebuildsTheGridAlsoWhileClosed) {
     Open({Row(0, "Default"), Row(1, "Default")});
     store->OnExitButtonClick();
@@ -409,6 +417,14 @@ TEST_F(SecondStore, WhileClosedItFollowsNoChange) {
     store->sceneObject().setActive(true);
     GameCurrencyManager::SetCurrencyAmount(778);
     EXPECT_EQ(store->currentCurrencyText->text(), "778");
+}
+
+TEST_F(SecondStore, AStoreGoneWithItsSceneIsNoLongerTheInstance) {
+    Open({Row(0, "Default")});
+    ASSERT_EQ(SkinStore_new::instance, store);
+    engine::Object::destroy(&store->sceneObject());
+    t->app.runFrames(1);
+    EXPECT_EQ(SkinStore_new::instance, nullptr);
 }
 
 TEST_F(SecondStore, ARebuildKeepsOtherContentAndDropsTheOldRows) {
