@@ -9,8 +9,12 @@
 #include "framework/util/ApplicationInfo.h"
 #include "game/core/PlayerPrefsProperties.h"
 #include "game/meta/DailyChallengeManager.h"
+#include "game/meta/DailyMissionManager.h"
 #include "game/meta/GameCurrencyManager.h"
+#include "game/meta/MissionPanel.h"
 #include "game/meta/ProgressionManager.h"
+#include "game/meta/SkinStore.h"
+#include "game/meta/SkinStoreNew.h"
 #include "game/screens/UIController.h"
 #include "game/template/SceneLoader.h"
 #include "game/template/ShareController.h"
@@ -38,6 +42,7 @@ const bool s_Methods = [] {
     engine::ComponentTypes::method<D>("OnClickRefresh", &D::OnClickRefresh);
     engine::ComponentTypes::method<D>("OnClickShowRateMe", &D::OnClickShowRateMe);
     engine::ComponentTypes::method<D>("OnClickTestDiamondLevel", &D::OnClickTestDiamondLevel);
+    engine::ComponentTypes::method<D>("OnRefreshDailyQuestClick", &D::OnRefreshDailyQuestClick);
     engine::ComponentTypes::method<D>("OnClickSetLevel", &D::OnClickSetLevel);
     engine::ComponentTypes::method<D>("OnClickSetCurrency", &D::OnClickSetCurrency);
     engine::ComponentTypes::method<D>("OnClickReadySkin", &D::OnClickReadySkin);
@@ -119,6 +124,7 @@ void DebugController::OnClickReadySkin() {
         if (ProgressionManager* skins = ProgressionManager::Instance()) {
             skins->SkinReady(*id);
             skins->UnlockSkin(*id);
+            RefreshSkinStore();
         }
     Hide();
 }
@@ -127,8 +133,22 @@ void DebugController::OnClickReadyAllSkin() {
     if (ProgressionManager* skins = ProgressionManager::Instance()) {
         skins->AllSkinReady();
         skins->AllSkinUnlock();
+        RefreshSkinStore();
     }
     Hide();
+}
+
+void DebugController::RefreshSkinStore() {
+    if (SkinStore_new* store = SkinStore_new::instance)
+        store->UpdateSkinStoreElements();
+    else if (SkinStore* first = SkinStore::instance)
+        first->UpdateSkinStoreElements();
+}
+
+void DebugController::OnRefreshDailyQuestClick() {
+    DailyMissionManager::RefreshMissions();
+    // The next opening builds the rows of the new set.
+    if (MissionPanel* panel = MissionPanel::instance()) panel->isInited = false;
 }
 
 void DebugController::OnClickClearSave() {

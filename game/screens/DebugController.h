@@ -34,6 +34,7 @@ public:
     void OnClickForceError();
     void OnClickTestAdNetworks();
     void OnClickTestCameraAngle();
+    void OnRefreshDailyQuestClick();
     void OnSetAllAchievementUnclaimedClick();
     void OnDowngradeVersion();
     void OnResetDailyChallengeClick();
@@ -53,4 +54,6 @@ protected:
 
 private:
     void Hide();
+    // The skin store the scene holds shows the new skin states: the second one first.
+    static void RefreshSkinStore();
 };

@@ -332,7 +332,7 @@ SceneObject* PeripheralScreens::BuildDebugPanelTemplate() {
         {"Force error", "OnClickForceError"},     {"No ad toast", "OnClickTestAdNetworks"},
         {"Camera angle", "OnClickTestCameraAngle"}, {"Unclaim all", "OnSetAllAchievementUnclaimedClick"},
         {"Old save", "OnDowngradeVersion"},       {"Reset challenge", "OnResetDailyChallengeClick"},
-        {"Invincible", "OnSetPlayerInvincibleClick"},
+        {"Invincible", "OnSetPlayerInvincibleClick"}, {"Refresh missions", "OnRefreshDailyQuestClick"},
     };
     for (const Action& action : actions) DebugButton(grid, root, action.caption, action.method);
 

@@ -8,8 +8,15 @@
 #include "framework/util/ApplicationInfo.h"
 #include "game/core/PlayerPrefsProperties.h"
 #include "game/meta/DailyChallengeManager.h"
+#include "game/meta/DailyMissionManager.h"
+#include "game/meta/DailyQuestConfig.h"
 #include "game/meta/GameCurrencyManager.h"
+#include "game/meta/MissionPanel.h"
+#include "game/meta/MissionPanelScreen.h"
 #include "game/meta/ProgressionManager.h"
+#include "game/meta/SkinStore.h"
+#include "game/meta/SkinStoreNew.h"
+#include "game/meta/SkinStoreScreens.h"
 #include "game/screens/PeripheralScreens.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/LevelSelectPanel.h"
@@ -127,6 +134,71 @@ TEST(DebugControllerTest, ReadySkinUnlocksACatalogueSkinAndClosesThePanelEitherW
         EXPECT_FALSE(skins->CheckUnlockState(99));
         EXPECT_FALSE(t.panel->sceneObject().activeSelf());
     }
+}
+
+// The skin store of either generation open while the tester unlocks: its cells show the new
+// states at once.
+TEST(DebugControllerTest, UnlockingSkinsRefreshesTheOpenStoreOfEitherGeneration) {
+    struct Case {
+        bool second;
+        const char* action;
+    };
+    for (const Case& c : {Case{false, "Ready skin"}, Case{true, "Ready skin"}, Case{true, "Ready all skins"}}) {
+        SCOPED_TRACE(std::string(c.second ? "second " : "first ") + c.action);
+        DebugApp t;
+        ProgressionManager* skins = game_testing::StartSkins({{ProgressionManager::CUSTOMIZATION_TABLE, "pk_id=0;RequirementType=Default;Enable=1;"},
+                                                              {ProgressionManager::CUSTOMIZATION_TABLE, "pk_id=3;RequirementType=AdsCount;RequirementValue=5;Enable=1;"}});
+        SkinStoreBase* store = c.second ? static_cast<SkinStoreBase*>(SkinStoreScreens::BuildSkinStoreNew(t.canvasObject))
+                                        : SkinStoreScreens::BuildSkinStore(t.canvasObject);
+        store->sceneObject().setActive(true);
+        t.Frames(2);
+        auto lockShown = [&] {
+            for (const auto& cell : store->skinElements) {
+                if (cell->getComponent<SkinStoreCell>()->Id != 3) continue;
+                if (auto* first = cell->getComponent<SkinStoreElement>()) return first->padLockIcon->activeSelf();
+                return cell->getComponent<SkinStoreElement_new>()->lockedObj->activeSelf();
+            }
+            ADD_FAILURE() << "skin 3 has no cell";
+            return false;
+        };
+        ASSERT_TRUE(lockShown());
+        t.Type(t.panel->skinInputField, "3");
+        Click(*t.panel, c.action);
+        EXPECT_TRUE(skins->CheckUnlockState(3));
+        EXPECT_FALSE(lockShown()) << "the store was redrawn";
+    }
+}
+
+TEST(DebugControllerTest, RefreshingTheMissionsDrawsANewSetAndTheNextOpeningRebuildsTheRows) {
+    DebugApp t;
+    const auto quest = [](int key, int type, int difficulty) {
+        return game_testing::FlightRow{DailyQuestConfig::TABLE, "pk_id=" + std::to_string(key) + ";quest_type=" + std::to_string(type) +
+                                                                    ";quest_requirement=3;reward_amount=10;difficulty=" +
+                                                                    std::to_string(difficulty) + ";"};
+    };
+    game_testing::UseBuiltInFlight({quest(0, 0, 0), quest(1, 1, 1), quest(2, 2, 2), quest(3, 5, 0)});
+    Larkspan::GlobalContext::CreateGlobalContext();
+    // Today's set, all claimed.
+    PlayerPrefsProperties::SetDailyMissionKeys({0, 1, 2, 3});
+    PlayerPrefsProperties::SetDailyMissionProgress({3, 3, 3, 3});
+    PlayerPrefsProperties::SetDailyMissionState(std::vector<MissionState>(4, MissionState::Claimed));
+    PlayerPrefsProperties::SetDailyMissionRefreshTime(engine::DateTime::now().date());
+    engine::SceneObject::create("DailyMissionManager")->addComponent<DailyMissionManager>();
+    MissionPanel* panel = MissionPanelScreen::Build(t.canvasObject);
+    panel->sceneObject().setActive(true);
+    ASSERT_TRUE(panel->isInited);
+    ASSERT_EQ(panel->dailyQuestElements.size(), 4u);
+    EXPECT_EQ(panel->dailyQuestElements[0]->progressText->text(), "3/3");
+    panel->sceneObject().setActive(false);
+
+    Click(*t.panel, "Refresh missions");
+    EXPECT_EQ(PlayerPrefsProperties::DailyMissionKeys(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(PlayerPrefsProperties::DailyMissionProgress(), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(PlayerPrefsProperties::DailyMissionState(), std::vector<MissionState>(4, MissionState::NotCompleted));
+    EXPECT_FALSE(panel->isInited);
+    panel->sceneObject().setActive(true);
+    ASSERT_EQ(panel->dailyQuestElements.size(), 4u) << "rebuilt, not added to";
+    EXPECT_EQ(panel->dailyQuestElements[0]->progressText->text(), "0/3");
 }
 
 TEST(DebugControllerTest, ReadyAllSkinsUnlocksEveryCatalogueSkin) {
