@@ -319,6 +319,8 @@ std::string SkinContent::LocalizationText(const std::vector<Skin>& skins, const 
     return text;
 }
 
+void SkinContent::RegisterModelBuilder() { engine::TemplateRegistry::add(MODEL_BUILDER, BuildModel); }
+
 void SkinContent::BuildModel(engine::SceneObject& root) {
     const Skin* skin = nullptr;
     for (const Skin& s : Shipped())

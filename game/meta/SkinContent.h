@@ -68,4 +68,6 @@ public:
     // The "SkinModel" builder: the shipped skin whose key is the root's name. Its animator rides
     // the ball ("Down") and, with "Preview" on, idles on the preview stage with its jumps.
     static void BuildModel(engine::SceneObject& root);
+    // Names BuildModel as the template builder MODEL_BUILDER, which the catalogue's skins use.
+    static void RegisterModelBuilder();
 };

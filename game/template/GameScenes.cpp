@@ -13,6 +13,7 @@
 #include "game/meta/DailyMissionManager.h"
 #include "game/meta/ModelPreviewController.h"
 #include "game/meta/ProgressionManager.h"
+#include "game/meta/SkinContent.h"
 #include "game/screens/CloudSaveSelectFilePopup.h"
 #include "game/template/AudioController.h"
 #include "game/template/BootScenes.h"
@@ -149,6 +150,9 @@ void GameScenes::BuildGameScene(const std::string& sceneName) {
 }
 
 void GameScenes::Register() {
+    // The game is a static library: a registration object in a file the app names nowhere else
+    // is left out by the linker, and every bought skin would fail to load.
+    SkinContent::RegisterModelBuilder();
     engine::SceneRegistry::add(BOOTSTRAP, BuildBootstrap);
     engine::SceneRegistry::add(engine::enumText(Scenes::Init), BuildInit);
     for (Scenes game : {Scenes::Game, Scenes::Game_newUI}) {

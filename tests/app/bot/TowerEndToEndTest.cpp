@@ -1,10 +1,13 @@
 #include "app/bot/TowerRun.h"
 
 #include "ads/manager/AdsManager.h"
+#include "app/bot/SkinShopper.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/TestApp.h"
 #include "framework/save/SaveDataHelper.h"
 #include "game/core/PlayerPrefsProperties.h"
+#include "game/meta/GameCurrencyManager.h"
+#include "game/meta/ProgressionManager.h"
 #include "game/template/GameScenes.h"
 #include "game/template/GameServices.h"
 #include "game/tower/GameController.h"
@@ -46,19 +49,32 @@ struct TowerEndToEndTest : ::testing::Test {
     }
 };
 
-TEST_F(TowerEndToEndTest, TheBotWinsTheFirstTenLevelsAndTheSaveKeepsThem) {
+TEST_F(TowerEndToEndTest, TheBotWinsTheFirstTenLevelsSpendsItsGemsOnASkinAndTheSaveKeepsThem) {
     ASSERT_TRUE(run.WaitForGame());
     std::vector<bot::LevelResult> normal;
+    std::vector<bot::SkinPurchase> bought;
+    int balance = GameCurrencyManager::CurrencyAmount();
     for (int played = 0; played < 14 && normal.size() < 10; ++played) {
-        if (played > 0) { ASSERT_TRUE(run.NextLevel()); }
+        if (played > 0) {
+            ASSERT_TRUE(run.NextLevel());
+            // Between levels, as ./play does.
+            if (auto purchase = bot::BuyAffordableSkin()) bought.push_back(*purchase);
+            balance = GameCurrencyManager::CurrencyAmount();
+        }
         auto result = run.PlayLevel();
         ASSERT_TRUE(result) << "level " << normal.size() + 1 << " did not end";
         EXPECT_TRUE(result->won) << bot::TowerRun::Describe(*result);
         if (result->mode == LevelMode::Normal) {
             EXPECT_EQ(result->level, static_cast<int>(normal.size()) + 1);
+            EXPECT_EQ(GameCurrencyManager::CurrencyAmount() - balance, 50) << "a won level pays its reward";
             normal.push_back(*result);
         }
     }
+    // Five levels and the currency level before level 6 pay for the cheapest gem skin.
+    ASSERT_FALSE(bought.empty());
+    EXPECT_EQ(bought.front().price, 300);
+    EXPECT_EQ(ProgressionManager::Instance()->CurrentUsedSkinIndex(), bought.back().skin);
+    EXPECT_TRUE(ProgressionManager::Instance()->CheckUnlockState(bought.front().skin));
     ASSERT_EQ(normal.size(), 10u);
     EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), 11);
     const int score = Larkspan::SaveDataHelper::Instance().GetInt("playerScore", 0);

@@ -190,6 +190,11 @@ TEST_F(SkinModels, EveryModelIsMadeInCodeAndIdlesOnThePreviewStage) {
         ASSERT_NE(info, nullptr);
         ASSERT_TRUE(info->ModelTransform);
         EXPECT_NE(info->ModelTransform->getComponent<engine::MeshRenderer>(), nullptr);
+        // The body is the ball the player (and the play bot) watches, whatever its shape.
+        auto* body = info->ModelTransform->getComponent<engine::MeshFilter>();
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(body->mesh(), nullptr);
+        EXPECT_EQ(body->mesh()->name(), "Ball");
         auto* animator = model->getComponent<engine::Animator>();
         ASSERT_NE(animator, nullptr);
         const bool humanoid = skin.shape == SkinContent::Shape::Critter;
