@@ -138,8 +138,14 @@ void TowerBot::Update(engine::ScriptedInput& input) {
     const float margin = std::atan2(radius, std::max(distance, 1e-3f)) / kDeg + m_Settings.reaction;
     m_LastSeen = ringY > -1e8f ? Look(ringY, toBall, margin) : Seen::Nothing;
     // A press the game did not take (the play field is not listening yet, say) leaves the ball
-    // where it was: lift the finger and try again, as a player would.
-    m_StillFrames = m_Pressed && std::fabs(ballY - m_LastBallY) < 1e-5f ? m_StillFrames + 1 : 0;
+    // where it was, hopping on its ring at most: lift the finger and try again, as a player would.
+    if (!m_Pressed || ballY < m_PressTop - kFallen) {
+        m_PressTop = ballY;
+        m_StillFrames = 0;
+    } else {
+        m_PressTop = std::max(m_PressTop, ballY);
+        ++m_StillFrames;
+    }
     m_LastBallY = ballY;
     m_BallKnown = true;
     // Losing on purpose, the finger stays down over the dark segment.

@@ -79,11 +79,16 @@ private:
     // How far below and above the ball's last height the eye looks for rings (a few rings down).
     static constexpr float kLookDown = 1.5f;
     static constexpr float kLookUp = 0.5f;
+    // A drop the idle hop of a worn skin never makes: a ball that falls less while pressed has
+    // not been let go.
+    static constexpr float kFallen = 0.3f;
 
     Settings m_Settings;
     engine::Vector2 m_Axis;
     float m_LastBallY = 0;
     bool m_BallKnown = false;
+    // The highest the ball has been since the press, or since it last fell kFallen under that.
+    float m_PressTop = 0;
     int m_StillFrames = 0;
     // The ball, the pillar and the ring segments: the meshes the eye looks for.
     std::array<engine::MeshQuery, 3> m_Queries;

@@ -3,6 +3,8 @@
 #include "engine/input/ScriptedInput.h"
 #include "tests/game/tower/support/TowerFixture.h"
 
+#include <cmath>
+
 using namespace tower_testing;
 
 struct TowerBotTest : TowerFixture {
@@ -36,5 +38,23 @@ TEST_F(TowerBotTest, SeesUnderTheBallWhatTheBallsProbeFinds) {
         if (obstacle) { EXPECT_EQ(bot.lastSeen(), bot::TowerBot::Seen::Danger) << step; }
     }
     EXPECT_GT(checked, 40);
+    App().input().clear();
+}
+
+// A worn skin hops on its ring while the game waits: a press the play field did not take still
+// leaves the ball where it was, and the bot lifts the finger and presses again.
+TEST_F(TowerBotTest, APressNotTakenIsTriedAgainThoughTheSkinHops) {
+    database->levels.push_back(MakeLevel(Repeat(20)));
+    Boot();
+    Dress();
+    engine::SceneObject* model = PlayerModelController::Instance->model.get();
+    ASSERT_NE(model, nullptr);
+    for (int frame = 0; frame < 240 && !Game().IsGameStarted(); ++frame) {
+        model->transform().setLocalPosition({0, 0.05f + 0.05f * std::sin(static_cast<float>(frame) * 0.2f), 0});
+        bot.Update(App().input());
+        App().step();
+    }
+    EXPECT_TRUE(Game().IsGameStarted());
+    EXPECT_GT(bot.presses(), 1) << "the first press came before the play field listened";
     App().input().clear();
 }
