@@ -427,6 +427,17 @@ RewardMultiplier* BuildMultiplier(SceneObject* parent, Vector2 position, SceneOb
     return bar;
 }
 
+// The two labels at the bottom of a win screen that say a tap goes on, one of them shown.
+template <class Screen>
+void AddTouchTexts(Screen& screen, SceneObject* parent, float y) {
+    SceneObject* touch = Centred("NormalTouchText", parent, {0, y}, {900, 90});
+    TextOn(touch, "TAP TO CONTINUE", kBody, kWhite, true);
+    screen.normalTouchText = touch;
+    SceneObject* rewardTouch = Centred("RewardTouchText", parent, {0, y}, {900, 90});
+    TextOn(rewardTouch, "TAP TO COLLECT", kBody, kWhite, true);
+    screen.rewardTouchText = rewardTouch;
+}
+
 WinScreen_bestTime* BuildWinScreen(SceneObject* hubObject) {
     SceneObject* root = Stretched("WinScreen_bestTime", hubObject);
     auto* screen = root->addComponent<WinScreen_bestTime>();
@@ -496,12 +507,7 @@ WinScreen_bestTime* BuildWinScreen(SceneObject* hubObject) {
     // Below the bar's way out, clear of it.
     auto* share = MakeButton("ShareButton", content, {0, -770}, {420, 130}, "SHARE", kBlue, root, "OnShareButtonClick");
     screen->shareButton = &share->sceneObject();
-    SceneObject* touch = Centred("NormalTouchText", content, {0, -560}, {900, 90});
-    TextOn(touch, "TAP TO CONTINUE", kBody, kWhite, true);
-    screen->normalTouchText = touch;
-    SceneObject* rewardTouch = Centred("RewardTouchText", content, {0, -560}, {900, 90});
-    TextOn(rewardTouch, "TAP TO COLLECT", kBody, kWhite, true);
-    screen->rewardTouchText = rewardTouch;
+    AddTouchTexts(*screen, content, -560);
 
     root->setActive(false);
     return screen;
@@ -588,12 +594,7 @@ WinScreen_skinUnlocker* BuildSkinUnlockerWinScreen(SceneObject* hubObject) {
     getGems->sceneObject().setActive(false);
     screen->GetGemButton = &getGems->sceneObject();
 
-    SceneObject* touch = Centred("NormalTouchText", root, {0, -640}, {900, 90});
-    TextOn(touch, "TAP TO CONTINUE", kBody, kWhite, true);
-    screen->normalTouchText = touch;
-    SceneObject* rewardTouch = Centred("RewardTouchText", root, {0, -640}, {900, 90});
-    TextOn(rewardTouch, "TAP TO COLLECT", kBody, kWhite, true);
-    screen->rewardTouchText = rewardTouch;
+    AddTouchTexts(*screen, root, -640);
     return screen;
 }
 

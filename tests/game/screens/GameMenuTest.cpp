@@ -12,16 +12,7 @@ using screens_testing::ScreensFixture;
 
 namespace {
 
-struct GameMenuTest : ScreensFixture {
-    // The first touch on the play field, as the player starts a game.
-    void StartGame() {
-        WaitForZone();
-        Press();
-        Frames(2);
-        Release();
-        Frames(1);
-    }
-};
+struct GameMenuTest : ScreensFixture {};
 
 TEST_F(GameMenuTest, TheMenuShowsTheLevelAndHidesTheHudUntilTheFirstTouch) {
     Translate();

@@ -157,13 +157,6 @@ struct BoosterPlacementTest : GameScreensTest {
         const char* names[] = {"SpeedUp", "LongerTurbo", "Invicible"};
         return ButtonOf(shop.sceneObject().findChild(std::string(names[booster]) + "/" + name));
     }
-    void StartGame() {
-        WaitForZone();
-        Press();
-        Frames(2);
-        Release();
-        Frames(1);
-    }
 };
 
 TEST_F(BoosterPlacementTest, TheShopShowsFromTheTableLevelOn) {

@@ -43,6 +43,14 @@ struct ScreensFixture : tower_testing::TowerFixture {
             "ChallengeNotReady,<ChallengeNotReady>\nDiamondHint,<DiamondHint>\nQuitAlertMessage,<QuitAlertMessage>\n");
     }
     void Seconds(double seconds) { Frames(static_cast<int>(seconds / engine::testing::TestApp::kFrame + 0.5)); }
+    // The first touch on the play field, as the player starts a game.
+    void StartGame() {
+        WaitForZone();
+        Press();
+        Frames(2);
+        Release();
+        Frames(1);
+    }
 
     UIController& Hub() { return *UIController::instance(); }
     GameMenu& Menu() { return *Hub().gameMenu; }
