@@ -137,15 +137,16 @@ const BoosterLook kBoosters[] = {
     {"Invicible", "\u2726", "Invincible: the game starts in combo mode for a few seconds.", {0.95f, 0.35f, 0.85f, 1}},
 };
 
-// Above the tap-to-play prompt: three boosters, each a round icon (tap to choose it) over its
-// stock, with its buy button and price below, and an info button at the right end.
+// Above the tap-to-play prompt and left of the promotion tile: three boosters, each a round icon
+// (tap to choose it) over its stock, with its buy button and price below, and an info button at
+// the top left.
 BoosterShop* BuildBoosterShop(SceneObject* menuRoot) {
-    SceneObject* root = Rect("BoosterShop", menuRoot, kBottom, {0, 620}, {1040, 330});
+    SceneObject* root = Rect("BoosterShop", menuRoot, kBottom, {-150, 620}, {700, 330});
     auto* shop = root->addComponent<BoosterShop>();
     for (std::size_t i = 0; i < 3; ++i) {
         const BoosterLook& look = kBoosters[i];
         const std::string index = std::to_string(i);
-        SceneObject* cell = Centred(look.name, root, {-340.0f + 300.0f * static_cast<float>(i), 0}, {280, 330});
+        SceneObject* cell = Centred(look.name, root, {-230.0f + 230.0f * static_cast<float>(i), 0}, {220, 330});
         // The mark of a chosen booster: a gold ring behind the icon.
         SceneObject* chosen = Centred("Selected", cell, {0, 60}, {200, 200});
         ImageOn(chosen, kGold, engine::Sprite::Shape::Ellipse)->setRaycastTarget(false);
@@ -153,12 +154,12 @@ BoosterShop* BuildBoosterShop(SceneObject* menuRoot) {
         engine::Button* icon = MakeButton("Icon", cell, {0, 60}, {170, 170}, "", look.color, root, "OnBoosterIconClick", index);
         TextOn(Stretched("Mark", &icon->sceneObject()), look.mark, 90, kWhite, true);
         shop->boosterNumTexts[i] = Label("Stock", cell, {70, -10}, {120, 60}, "x0", kSmall, kWhite, true);
-        engine::Button* buy = MakeButton("Buy", cell, {0, -115}, {240, 100}, "", kGreen, root, "OnBuyBoosterClick", index);
+        engine::Button* buy = MakeButton("Buy", cell, {0, -115}, {210, 100}, "", kGreen, root, "OnBuyBoosterClick", index);
         Gem("GemIcon", &buy->sceneObject(), {-70, 0}, 36);
         shop->priceTexts[i] = TextOn(Centred("Price", &buy->sceneObject(), {25, 0}, {150, 100}), "0", kSmall, kWhite, true);
         shop->purchaseButtons[i] = buy;
     }
-    MakeButton("Info", root, {480, 120}, {90, 90}, "?", kBlue, root, "OnInfoBtnClick");
+    MakeButton("Info", root, {-310, 205}, {80, 80}, "?", kBlue, root, "OnInfoBtnClick");
 
     // What the boosters do; its own button closes it.
     SceneObject* info = Stretched("InfoPanel", menuRoot);
@@ -244,7 +245,7 @@ GameMenu* BuildMenu(SceneObject* hubObject, UIController& hub) {
     share->getComponent<engine::RectTransform>()->setAnchorMin({0, 0.5f});
     share->getComponent<engine::RectTransform>()->setAnchorMax({0, 0.5f});
     share->getComponent<engine::RectTransform>()->setAnchoredPosition({85, 0});
-    auto* missions = MakeButton("Missions", list, {0, 0}, {170, 140}, "\u2605", kGold, menuRoot, "OnAchievementBtnClick");
+    auto* missions = MakeButton("Missions", list, {0, 0}, {170, 140}, "\u2713", kGold, menuRoot, "OnAchievementBtnClick");
     missions->getComponent<engine::RectTransform>()->setAnchorMin({0, 0.5f});
     missions->getComponent<engine::RectTransform>()->setAnchorMax({0, 0.5f});
     missions->getComponent<engine::RectTransform>()->setAnchoredPosition({275, 0});

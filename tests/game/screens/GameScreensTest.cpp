@@ -197,3 +197,29 @@ TEST_F(BoosterPlacementTest, BoughtAndChosenInTheMenuTheInvincibilityRunsOnTheHu
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoosterPlacementTest, TheMenusButtonsTheShopAndThePromotionTileLieApart) {
+    PlayerPrefsProperties::SetLevelCompleteCount(6);
+    Boot(ScreensGeneration::First);
+    ASSERT_TRUE(Shown(&Shop().sceneObject()));
+    ASSERT_TRUE(Menu().crosspromo);
+    Menu().crosspromo->sceneObject().setActive(true);
+    Frames(1);
+    const auto inMenu = [this](const engine::SceneObject* object) {
+        for (; object; object = object->parent())
+            if (object == &Menu().sceneObject()) return true;
+        return false;
+    };
+    std::vector<std::pair<std::string, engine::Rect>> buttons;
+    for (engine::Button* button : engine::SceneObject::findObjectsOfType<engine::Button>())
+        if (button->sceneObject().activeInHierarchy() && button->targetGraphic() && inMenu(&button->sceneObject()))
+            buttons.emplace_back(button->sceneObject().name(), button->targetGraphic()->screenRect());
+    ASSERT_GE(buttons.size(), 10u);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        for (std::size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(buttons[i].second.overlaps(buttons[j].second)) << buttons[i].first << " and " << buttons[j].first;
+}
+
+}  // namespace
