@@ -8,6 +8,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "game/screens/AppUpdatePopup.h"
 #include "game/screens/GameMenu.h"
 #include "game/screens/ScreenWidgets.h"
 #include "game/screens/UIController.h"
@@ -179,6 +180,29 @@ Larkspan::CrosspromoVideoPanel* OnlineScreens::BuildCrossPromoTile(SceneObject* 
     button->setTargetGraphic(frame);
     button->onClick().connect(panel, &Larkspan::CrosspromoVideoPanel::OnCrossPromotionButtonClick);
     return panel;
+}
+
+AppUpdatePopup* OnlineScreens::BuildAppUpdatePopupTemplate(SceneObject* parent, bool required) {
+    SceneObject* root = Stretched(required ? "ForceUpdatePopup" : "OptionalUpdatePopup", parent);
+    root->setActive(false);
+    ImageOn(root, kDim);
+    auto* popup = root->addComponent<AppUpdatePopup>();
+    popup->canvasGroup = root->addComponent<engine::CanvasGroup>();
+    SceneObject* card = Centred("Card", root, {0, 0}, {900, 760});
+    ImageOn(card, kPanel, engine::Sprite::Shape::RoundedRectangle, 48);
+    Label("Title", card, {0, 260}, {800, 110}, "New Version", kTitle, kWhite, true);
+    WrappedLabel("Message", card, {0, 50}, {780, 260},
+                 required ? "This version is no longer supported. Update now to keep playing!"
+                          : "Update now to get access to new features!",
+                 kBody, kMuted);
+    if (required) {
+        MakeButton("Update", card, {0, -240}, {500, kButtonHeight}, "UPDATE NOW", kGreen, root, "OnClickAccept");
+        return popup;
+    }
+    MakeButton("Update", card, {-200, -240}, {340, kButtonHeight}, "UPDATE", kGreen, root, "OnClickAccept");
+    MakeButton("Later", card, {200, -240}, {340, kButtonHeight}, "LATER", kGrey, root, "OnClickCancel");
+    MakeButton("Close", card, {390, 320}, {120, 120}, "X", kGrey, root, "OnClickClose");
+    return popup;
 }
 
 void OnlineScreens::Attach(UIController& hub, SceneObject* hubObject) {

@@ -7,14 +7,18 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/LsFeatures.h"
 #include "game/meta/DailyMissionManager.h"
 #include "game/meta/ModelPreviewController.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/meta/SkinContent.h"
+#include "game/screens/AppUpdatePopup.h"
 #include "game/screens/CloudSaveSelectFilePopup.h"
+#include "game/screens/OnlineScreens.h"
 #include "game/template/AudioController.h"
 #include "game/template/BootScenes.h"
 #include "game/template/SceneLoader.h"
@@ -71,6 +75,22 @@ std::shared_ptr<engine::AnimatorController> TransitionController() {
     return controller;
 }
 
+// The maker's start-up features run once per run, from here. Their update offers go under the
+// canvas "UI" the popup looks for; it outlives scene loads, as the features do, so that an offer
+// that comes in while the game scene loads stays up over it.
+void BuildFeatures() {
+    engine::SceneObject* ui = CanvasObject("UI", nullptr, 900);
+    ui->addComponent<engine::CanvasScaler>();
+    engine::Object::dontDestroyOnLoad(ui);
+    engine::SceneObject* object = engine::SceneObject::create("LsFeatures");
+    object->setActive(false);
+    engine::Object::dontDestroyOnLoad(object);
+    auto* features = object->addComponent<LsFeatures>();
+    features->optionalUpdatePrefab = OnlineScreens::BuildAppUpdatePopupTemplate(object, false);
+    features->forceUpdatePrefab = OnlineScreens::BuildAppUpdatePopupTemplate(object, true);
+    object->setActive(true);
+}
+
 void BuildBootstrap() { engine::SceneObject::create("LoadInitScene")->addComponent<LoadInitScene>(); }
 
 void BuildInit() {
@@ -89,6 +109,7 @@ void BuildInit() {
     ModelPreviewController::Create();
     engine::SceneObject::create("AdsManager")->addComponent<AdsManager>();
     engine::SceneObject::create("ApplicationUserDetect")->addComponent<ApplicationUserDetect>();
+    BuildFeatures();
 
     // The boot screen.
     engine::SceneObject* screen = engine::SceneObject::create("InitSceneUI");
