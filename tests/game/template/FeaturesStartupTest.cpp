@@ -2,10 +2,12 @@
 #include "engine/http/WebRequest.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Application.h"
+#include "engine/settings/Settings.h"
 #include "engine/ui/Button.h"
 #include "framework/core/GlobalContext.h"
 #include "game/screens/AppUpdatePopup.h"
 #include "game/template/SceneLoader.h"
+#include "online/appupdate/AppUpdateHelper.h"
 #include "tests/framework/http/SigningServer.h"
 #include "tests/game/support/StartupFixture.h"
 
@@ -29,6 +31,7 @@ std::vector<AppUpdatePopup*> ShownPopups() {
 // The app as it starts on a device whose build the maker's server no longer supports.
 struct FeaturesStartupTest : game_testing::StartupFixture {
     Larkspan::testing::SigningServer server{"k1k2k3"};
+    int isOptional = 0;
 
     void Configure() override {
         Larkspan::testing::useTestEnvironment();
@@ -37,8 +40,9 @@ struct FeaturesStartupTest : game_testing::StartupFixture {
         Larkspan::GlobalContext::Environment().android.storeUrl = "market%3A%2F%2Fdetails%3Fid%3Dtower";
         engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
         server.reply("/API_GET_APP_UPDATES",
-                     replyOf(200, "dataType=applications;;;dataValue=key=tower;latestBuild=9.0.0;isOptional=0;"
-                                  "showUpdate=1;lowestSupportedSystemVersion=21;optionalReminderInterval=2"));
+                     replyOf(200, "dataType=applications;;;dataValue=key=tower;latestBuild=9.0.0;isOptional=" +
+                                      std::to_string(isOptional) +
+                                      ";showUpdate=1;lowestSupportedSystemVersion=21;optionalReminderInterval=2"));
         server.reply("/API_REDEEM_CREDITS", replyOf(200, R"({"status":"ok","result":[]})"));
     }
     bool Pump(const std::function<bool()>& condition) { return Larkspan::testing::pumpUntil(app, condition); }
@@ -84,6 +88,22 @@ TEST_F(FeaturesStartupTest, TheStartUpChecksOnceARunAndARequiredUpdateStaysUpOve
     app.runFrames(30, 0.1);
     EXPECT_EQ(Count("/API_GET_APP_UPDATES"), 1u);
     EXPECT_TRUE(ShownPopups().empty());
+}
+
+TEST_F(FeaturesStartupTest, AnOptionalOfferCanBePutOffAndGoes) {
+    isOptional = 1;
+    Configure();
+    Boot();
+    ASSERT_TRUE(Pump([] { return ShownPopups().size() == 1; }));
+    engine::SceneObject* later = ShownPopups().front()->sceneObject().findChild("Card/Later");
+    ASSERT_NE(later, nullptr) << "the optional offer";
+    ASSERT_NE(ShownPopups().front()->sceneObject().findChild("Card/Close"), nullptr);
+    ASSERT_TRUE(Pump([] { return engine::SceneManager::activeScene().name() == "Game"; }));
+    later->getComponent<engine::Button>()->click();
+    app.runFrames(30, 0.1);
+    EXPECT_TRUE(ShownPopups().empty());
+    EXPECT_TRUE(engine::Application::openedUrls().empty());
+    EXPECT_EQ(engine::Settings::getInt(Larkspan::AppUpdateHelper::COUNTER_KEY, -1), 2) << "the next two checks stay silent";
 }
 
 // The plain offline start-up the other game tests run: no endpoint is configured, so the check
