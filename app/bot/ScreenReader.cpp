@@ -118,6 +118,8 @@ std::string ScreenReader::NameScreen() {
     if (Shows("LEVEL COMPLETE") || Shows("DAILY CHALLENGE")) return "win";
     if (Shows("TIME") || Shows("Level reward")) return "lite win";
     if (Shows("HOLD TO SMASH")) return "menu";
+    // The skin-unlocker win screen names no level complete; its prompts are its own.
+    if (Shows("TAP TO CONTINUE") || Shows("TAP TO COLLECT")) return "win";
     // The HUD's level progress: the level's number beside the next one's, or a currency
     // level's "0%" and "100%".
     m_Numbers.clear();
