@@ -87,17 +87,22 @@ const engine::MeshDraw* TowerBot::See(std::optional<float> aroundY) {
     if (aroundY)
         m_Queries[2].region = engine::Bounds::fromMinMax({-kFar, *aroundY - kLookDown, -kFar}, {kFar, *aroundY + kLookUp, kFar});
     engine::RenderModel::collectMeshes(m_Draws, m_Queries);
-    const engine::MeshDraw* ball = nullptr;
     m_Axis = {0, 0};
     m_Segments.clear();
+    m_Balls.clear();
     for (const engine::MeshDraw& draw : m_Draws) {
         if (IsNamed(draw.mesh, "Ball"))
-            ball = &draw;
+            m_Balls.push_back(&draw);
         else if (IsNamed(draw.mesh, "RingSegment"))
             m_Segments.push_back({&draw, draw.position.y});
         else if (IsNamed(draw.mesh, "Pillar"))
             m_Axis = {draw.position.x, draw.position.z};
     }
+    // A skin's preview stage shows a ball too, on a layer of its own: the ball that plays is the
+    // one drawn on the rings' layer.
+    const engine::MeshDraw* ball = nullptr;
+    for (const engine::MeshDraw* seen : m_Balls)
+        if (!ball || (!m_Segments.empty() && seen->layer == m_Segments.front().draw->layer)) ball = seen;
     return ball;
 }
 

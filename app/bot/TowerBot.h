@@ -94,6 +94,7 @@ private:
     std::array<engine::MeshQuery, 3> m_Queries;
     std::vector<engine::MeshDraw> m_Draws;
     std::vector<Segment> m_Segments;
+    std::vector<const engine::MeshDraw*> m_Balls;
     // A few vertices of each segment mesh that bound its arc, by mesh.
     mutable std::unordered_map<const engine::Mesh*, std::vector<engine::Vector3>> m_Outlines;
     bool m_Pressed = false;

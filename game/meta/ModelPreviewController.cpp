@@ -16,6 +16,11 @@ engine::Handle<ModelPreviewController>& instanceSlot() {
     return instance;
 }
 
+void SetLayer(engine::SceneObject& object, int layer) {
+    object.setLayer(layer);
+    for (engine::SceneObject* child : object.children()) SetLayer(*child, layer);
+}
+
 }  // namespace
 
 ModelPreviewController* ModelPreviewController::instance() {
@@ -27,6 +32,7 @@ ModelPreviewController* ModelPreviewController::instance() {
 ModelPreviewController* ModelPreviewController::Create() {
     engine::SceneObject* object = engine::SceneObject::create("ModelPreview");
     engine::SceneObject* stage = engine::SceneObject::create("PreviewParent", object);
+    stage->setLayer(STAGE_LAYER);
     auto* controller = object->addComponent<ModelPreviewController>();
     controller->previewParent = stage;
     return controller;
@@ -93,6 +99,7 @@ void ModelPreviewController::OnModelLoaded(int id, const std::string& key, int l
         return;
     }
     engine::SceneObject* model = engine::SceneObject::instantiate(*asset, previewParent.get());
+    SetLayer(*model, previewParent->layer());
     model->transform().setPosition(previewParent->transform().position());
     model->transform().setRotation(previewParent->transform().rotation());
     model->setActive(true);

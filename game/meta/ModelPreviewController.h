@@ -16,10 +16,13 @@ public:
     static constexpr bool kCopyable = false;
     // Other models stand this much higher on the stage.
     static constexpr float NON_HUMANOID_RAISE = 0.3f;
+    // The layer of the stage and of every model it shows, apart from the game's own objects: the
+    // skin worn on the ball and the same skin on the stage are told apart by it.
+    static constexpr int STAGE_LAYER = 9;
 
     // The registered controller, else the first one in the loaded scenes; null without one.
     static ModelPreviewController* instance();
-    // A stage object with its controller and stage transform ("PreviewParent").
+    // A stage object with its controller and stage transform ("PreviewParent", on STAGE_LAYER).
     static ModelPreviewController* Create();
 
     // Shows the skin (an unknown id shows the first built-in skin); the model already shown or

@@ -1,6 +1,10 @@
 #include "app/bot/TowerBot.h"
 
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/meta/ModelPreviewController.h"
 #include "tests/game/tower/support/TowerFixture.h"
 
 #include <cmath>
@@ -17,28 +21,50 @@ struct TowerBotTest : TowerFixture {
         PlayerModelController::Instance->ChangeModel(&skin);
         App().step();
     }
+    // Turns the head ring round under the ball: what the bot calls safe the ball's own probe
+    // finds safe, and what the probe finds deadly the bot calls danger.
+    void SeesWhatTheProbeFinds() {
+        Platform* head = Tower().CurrentPlatform();
+        int agree = 0, checked = 0;
+        for (int step = 0; step < 360; step += 3) {
+            Tower().platformsContainer->transform().setLocalEulerAngles({0, static_cast<float>(step), 0});
+            engine::Physics::syncTransforms();
+            bot.Update(App().input());
+            const bool obstacle = Ball().CheckPlatformGround(head) == Platform::OBSTACLE_TAG;
+            if (bot.lastSeen() == bot::TowerBot::Seen::Safe) {
+                ++checked;
+                EXPECT_FALSE(obstacle) << "the bot called a deadly segment safe at " << step;
+                agree += !obstacle;
+            }
+            if (obstacle) { EXPECT_EQ(bot.lastSeen(), bot::TowerBot::Seen::Danger) << step; }
+        }
+        EXPECT_GT(checked, 40);
+        App().input().clear();
+    }
 };
 
 TEST_F(TowerBotTest, SeesUnderTheBallWhatTheBallsProbeFinds) {
     database->levels.push_back(MakeLevel({"000000000000", "110000110000"}));
     Boot();
     Dress();
-    Platform* head = Tower().CurrentPlatform();
-    int agree = 0, checked = 0;
-    for (int step = 0; step < 360; step += 3) {
-        Tower().platformsContainer->transform().setLocalEulerAngles({0, static_cast<float>(step), 0});
-        engine::Physics::syncTransforms();
-        bot.Update(App().input());
-        const bool obstacle = Ball().CheckPlatformGround(head) == Platform::OBSTACLE_TAG;
-        if (bot.lastSeen() == bot::TowerBot::Seen::Safe) {
-            ++checked;
-            EXPECT_FALSE(obstacle) << "the bot called a deadly segment safe at " << step;
-            agree += !obstacle;
-        }
-        if (obstacle) { EXPECT_EQ(bot.lastSeen(), bot::TowerBot::Seen::Danger) << step; }
-    }
-    EXPECT_GT(checked, 40);
-    App().input().clear();
+    SeesWhatTheProbeFinds();
+}
+
+// The skin preview's stage stands in the same scene with a ball of its own, drawn after the
+// played one and beside it over other segments; the bot goes by the ball drawn with the rings.
+TEST_F(TowerBotTest, ABallOnTheSkinPreviewStageDoesNotMisleadIt) {
+    database->levels.push_back(MakeLevel({"000000000000", "110000110000"}));
+    Boot();
+    Dress();
+    engine::SceneObject* stage = engine::SceneObject::create("Stage");
+    stage->setLayer(ModelPreviewController::STAGE_LAYER);
+    // A quarter turn round the tower from the played ball.
+    const engine::Vector3 axis = Tower().platformsContainer->transform().position();
+    const engine::Vector3 ball = PlayerModelController::Instance->transform().position() - axis;
+    stage->transform().setPosition(axis + engine::Vector3{ball.z, ball.y, -ball.x});
+    stage->addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(0.15f, 16, 12, "Ball"));
+    stage->addComponent<engine::MeshRenderer>()->setSharedMaterial(engine::Material::create("Preview"));
+    SeesWhatTheProbeFinds();
 }
 
 // A worn skin hops on its ring while the game waits: a press the play field did not take still

@@ -134,6 +134,19 @@ TEST_F(ModelPreview, TheModelsAnimatorIsSwitchedToPreview) {
     EXPECT_TRUE(animator->getBool("Preview"));
 }
 
+// The game's ball may wear the skin on the stage: the stage's layer tells the two apart.
+TEST_F(ModelPreview, AShownModelAndEveryPartOfItStandOnTheStagesLayer) {
+    ASSERT_EQ(preview->previewParent->layer(), ModelPreviewController::STAGE_LAYER);
+    preview->ChangeModel(0);
+    ASSERT_TRUE(Shown());
+    std::vector<const engine::SceneObject*> parts{preview->previewModel.get()};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i]->layer(), ModelPreviewController::STAGE_LAYER) << parts[i]->name();
+        for (const engine::SceneObject* child : parts[i]->children()) parts.push_back(child);
+    }
+    EXPECT_EQ(parts.size(), 2u) << "the model and its body";
+}
+
 TEST_F(ModelPreview, AModelWithoutAnimatorStandsWithOneErrorPerLoad) {
     engine::LogCapture log;
     preview->ChangeModel(1);
