@@ -174,6 +174,21 @@ struct SkinModels : engine::testing::ContentFixture {
         catalogue(entries);
         initialize();
     }
+    // The skin's model, made from its template and awake; none (with the failure) when it does not load.
+    engine::SceneObject* Model(const Skin& skin) {
+        auto& handle = loads.emplace_back(engine::Assets::loadTemplate(skin.nameKey));
+        if (!wait(handle) || !handle.succeeded()) {
+            ADD_FAILURE() << skin.nameKey << " does not load: " << handle.error();
+            return nullptr;
+        }
+        engine::SceneObject* model = engine::SceneObject::instantiate(*handle.result());
+        model->setActive(true);
+        return model;
+    }
+    void TearDown() override {
+        for (auto& handle : loads) handle.release();
+    }
+    std::vector<engine::AssetHandle<engine::Handle<engine::SceneObject>>> loads;
 };
 
 TEST_F(SkinModels, EveryModelIsMadeInCodeAndIdlesOnThePreviewStage) {
@@ -181,11 +196,8 @@ TEST_F(SkinModels, EveryModelIsMadeInCodeAndIdlesOnThePreviewStage) {
     for (const Skin& skin : SkinContent::Shipped()) {
         if (skin.id == 0) continue;
         SCOPED_TRACE(skin.nameKey);
-        auto handle = engine::Assets::loadTemplate(skin.nameKey);
-        ASSERT_TRUE(wait(handle));
-        ASSERT_TRUE(handle.succeeded()) << handle.error();
-        engine::SceneObject* model = engine::SceneObject::instantiate(*handle.result());
-        model->setActive(true);
+        engine::SceneObject* model = Model(skin);
+        ASSERT_NE(model, nullptr);
         auto* info = model->getComponent<SkinModelInfo>();
         ASSERT_NE(info, nullptr);
         ASSERT_TRUE(info->ModelTransform);
@@ -219,7 +231,6 @@ TEST_F(SkinModels, EveryModelIsMadeInCodeAndIdlesOnThePreviewStage) {
         EXPECT_LT(lowest, 0.001f);
         shapes.insert(skin.shape);
         engine::Object::destroy(model);
-        handle.release();
     }
     EXPECT_GE(shapes.size(), 3u) << "the shipped skins look different";
 }
@@ -230,11 +241,8 @@ TEST_F(SkinModels, OnTheBallEachBounceEndsInATouchDownAndNothingElseTouchesDown)
     for (const Skin& skin : SkinContent::Shipped()) {
         if (skin.id == 0) continue;
         SCOPED_TRACE(skin.nameKey);
-        auto handle = engine::Assets::loadTemplate(skin.nameKey);
-        ASSERT_TRUE(wait(handle));
-        ASSERT_TRUE(handle.succeeded()) << handle.error();
-        engine::SceneObject* model = engine::SceneObject::instantiate(*handle.result());
-        model->setActive(true);
+        engine::SceneObject* model = Model(skin);
+        ASSERT_NE(model, nullptr);
         ASSERT_NE(model->getComponent<SkinAnimationEventSender>(), nullptr);
         engine::Transform& body = model->getComponent<SkinModelInfo>()->ModelTransform->transform();
         auto* animator = model->getComponent<engine::Animator>();
@@ -262,7 +270,6 @@ TEST_F(SkinModels, OnTheBallEachBounceEndsInATouchDownAndNothingElseTouchesDown)
         EXPECT_TRUE(touchDowns.empty()) << "pressed and on the preview stage";
         Larkspan::EventCenter::UnregisterEvent<OnModelHitGround>(Larkspan::EventCallback(this, &tag, {}));
         engine::Object::destroy(model);
-        handle.release();
     }
 }
 
