@@ -10,6 +10,7 @@
 #include "game/meta/DailyQuestConfig.h"
 #include "game/meta/GameCurrencyManager.h"
 #include "tests/game/support/GameTestApp.h"
+#include "tests/game/support/LiveEventFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 namespace {
 
 using game_testing::FlightRow;
+using game_testing::Utc;
 using Type = DailyMissionType;
 
 // One "DailyQuestConfig" row.
@@ -207,6 +209,74 @@ TEST_F(DailyMissionManagerTest, AnIndexOutsideTheListChangesNothing) {
     DailyMissionManager::UpdateProgressValue(3, 9);
     DailyMissionManager::UpdateProgressValue(-1, 9);
     EXPECT_EQ(PlayerPrefsProperties::DailyMissionProgress(), (std::vector<int>{0}));
+}
+
+// The game scene of a run with the live event "Spring" (1 to 7 March) and the mission table.
+struct LiveEventMissionTest : game_testing::LiveEventFixture {
+    void Begin(const engine::DateTime& now) {
+        for (FlightRow& row : FullTable(false)) rows.push_back(std::move(row));
+        rows.push_back(Quest(12, Type::PlayDailyChallenge, 1, 50, Difficulty::Easy));
+        // A mission of two games: the first leaves it open.
+        rows.push_back(Quest(13, Type::PlayLiveEvent, 2, 60, Difficulty::Easy));
+        game_testing::LiveEventFixture::Begin(now);
+        engine::SceneObject::create("DailyMissionManager")->addComponent<DailyMissionManager>();
+    }
+    const DailyMissionData* Row(int key) { return DailyQuestConfig::Instance().GetDataByKey(key); }
+    // The special type of a fresh draw.
+    Type DrawSpecial(std::uint32_t seed) {
+        engine::Random::seed(seed);
+        DailyMissionManager::RefreshMissions();
+        const std::vector<int> keys = PlayerPrefsProperties::DailyMissionKeys();
+        EXPECT_EQ(keys.size(), 4u);
+        const DailyMissionData* row = keys.size() == 4 ? Row(keys[3]) : nullptr;
+        return row ? row->questType : Type::CompleteLevels;
+    }
+    std::set<Type> SpecialsOf40Days() {
+        std::set<Type> seen;
+        for (std::uint32_t seed = 1; seed <= 40; ++seed) seen.insert(DrawSpecial(seed));
+        return seen;
+    }
+};
+
+TEST_F(LiveEventMissionTest, ARunningEventIsPlayedForItsSpecialMissionAndPaysOnTheClaim) {
+    Begin(Utc(2026, 3, 3, 12));
+    ASSERT_NE(Events().CurrentLiveEvent(), nullptr);
+    EXPECT_EQ(SpecialsOf40Days(), (std::set<Type>{Type::PlayDailyChallenge, Type::PlayLiveEvent}));
+
+    std::uint32_t seed = 1;
+    while (DrawSpecial(seed) != Type::PlayLiveEvent) ASSERT_LT(++seed, 100u);
+    ASSERT_EQ(Row(PlayerPrefsProperties::DailyMissionKeys()[3])->requirement, 2);
+
+    PlayerPrefsProperties::SetNextLiveEventFreeGameTime(Id(), Utc(2026, 3, 1));
+    Events().StartLiveEvent({});
+    EXPECT_EQ(PlayerPrefsProperties::DailyMissionProgress()[3], 1);
+    EXPECT_EQ(PlayerPrefsProperties::DailyMissionState()[3], MissionState::NotCompleted);
+    EXPECT_FALSE(DailyMissionManager::haveUnclaimedQuest());
+    Events().StartLiveEvent({});
+    EXPECT_EQ(PlayerPrefsProperties::DailyMissionProgress()[3], 2);
+    EXPECT_EQ(PlayerPrefsProperties::DailyMissionState()[3], MissionState::Completed);
+    EXPECT_TRUE(DailyMissionManager::haveUnclaimedQuest());
+
+    const int before = GameCurrencyManager::CurrencyAmount();
+    DailyMissionManager::ClaimReward();
+    EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), before + 60);
+    EXPECT_EQ(PlayerPrefsProperties::DailyMissionState()[3], MissionState::Claimed);
+    Events().StartLiveEvent({});
+    EXPECT_EQ(PlayerPrefsProperties::DailyMissionProgress()[3], 2) << "a claimed mission counts no more";
+}
+
+TEST_F(LiveEventMissionTest, AnEventThatHasEndedDrawsNoEventMission) {
+    Begin(Utc(2026, 3, 9, 12));
+    ASSERT_EQ(Events().CurrentLiveEvent(), nullptr);
+    EXPECT_EQ(SpecialsOf40Days(), std::set<Type>{Type::PlayDailyChallenge});
+}
+
+TEST_F(LiveEventMissionTest, AnEventWithEveryTaskDoneDrawsNoEventMission) {
+    Begin(Utc(2026, 3, 3, 12));
+    for (int task = 0; task < 3; ++task) Done(task);
+    Events().OnServerTime(false);
+    ASSERT_TRUE(Events().allTasksCompleted);
+    EXPECT_EQ(SpecialsOf40Days(), std::set<Type>{Type::PlayDailyChallenge});
 }
 
 }  // namespace
