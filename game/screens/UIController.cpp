@@ -158,6 +158,8 @@ void UIController::ShowWinPanel(LevelMode levelMode, const std::string& timer, c
         return;
     }
     if (WinScreen_skinUnlocker* screen = winScreen_skinUnlocker.get()) {
+        // The best-time screen may still hold the lite card of this win; it gives way to the full screen.
+        SetShown(winScreen_bestTime.get(), false);
         screen->sceneObject().setActive(true);
         screen->Init(levelMode, timer, progress);
     } else if (WinScreen_bestTime* best = winScreen_bestTime.get()) {

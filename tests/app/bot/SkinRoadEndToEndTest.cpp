@@ -52,9 +52,7 @@ struct SkinRoadEndToEndTest : ::testing::Test {
         // The shipped built-in localization table, as the shipped configuration names it.
         Larkspan::testing::UseEnvironment(
             {{"isDebugBuild", engine::Value(true)}, {"localizationCsvFile", engine::Value("Localization")}});
-        // Without the lite card: on these screens it stays up over the skin-unlocker win screen.
-        std::vector<game_testing::FlightRow> rows{{"EnableFeatures", "pk_name=EnableNewUi;value=1;"},
-                                                  {"EnableFeatures", "pk_name=EnableLiteWinGameEndScreen;value=False;"}};
+        std::vector<game_testing::FlightRow> rows{{"EnableFeatures", "pk_name=EnableNewUi;value=1;"}};
         for (const std::string& row : SkinContent::CustomizationRows(SkinContent::Shipped())) rows.push_back({"Customization", row});
         game_testing::UseBuiltInFlight(rows);
         ads = test_support::ScriptedAdsClient::Install();

@@ -223,3 +223,31 @@ TEST_F(BoosterPlacementTest, TheMenusButtonsTheShopAndThePromotionTileLieApart) 
 }
 
 }  // namespace
+
+// After a won level the lite card shows first; the full win screen then takes its place, on the
+// new screens the skin-unlocker one, and the two never show together.
+TEST_F(GameScreensTest, AfterAWinTheLiteCardGivesWayToTheFullWinScreen) {
+    struct Case {
+        ScreensGeneration generation;
+        bool skinUnlocker;
+    };
+    for (const Case& c : {Case{ScreensGeneration::First, false}, Case{ScreensGeneration::Second, true}}) {
+        SCOPED_TRACE(c.skinUnlocker ? "Game_newUI" : "Game");
+        Boot(c.generation);
+        ASSERT_EQ(Hub().winScreen_skinUnlocker != nullptr, c.skinUnlocker);
+        ASSERT_TRUE(Hub().TryShowLiteWinPanel(LevelMode::Normal, 3.5f));
+        EXPECT_TRUE(Shown(&Win().sceneObject()));
+        EXPECT_EQ(Win().currentView, WinScreen_bestTime::WinScreenView::Lite);
+        if (c.skinUnlocker) EXPECT_FALSE(Shown(Hub().winScreen_skinUnlocker));
+
+        Hub().ShowWinPanel(LevelMode::Normal, "", "");
+        Frames(1);
+        if (c.skinUnlocker) {
+            EXPECT_TRUE(Shown(Hub().winScreen_skinUnlocker));
+            EXPECT_FALSE(Shown(&Win().sceneObject())) << "the lite card stays over the skin-unlocker screen";
+        } else {
+            EXPECT_TRUE(Shown(&Win().sceneObject()));
+            EXPECT_EQ(Win().currentView, WinScreen_bestTime::WinScreenView::Final);
+        }
+    }
+}
