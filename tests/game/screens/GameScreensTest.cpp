@@ -238,7 +238,9 @@ TEST_F(GameScreensTest, AfterAWinTheLiteCardGivesWayToTheFullWinScreen) {
         ASSERT_TRUE(Hub().TryShowLiteWinPanel(LevelMode::Normal, 3.5f));
         EXPECT_TRUE(Shown(&Win().sceneObject()));
         EXPECT_EQ(Win().currentView, WinScreen_bestTime::WinScreenView::Lite);
-        if (c.skinUnlocker) EXPECT_FALSE(Shown(Hub().winScreen_skinUnlocker));
+        if (c.skinUnlocker) {
+            EXPECT_FALSE(Shown(Hub().winScreen_skinUnlocker));
+        }
 
         Hub().ShowWinPanel(LevelMode::Normal, "", "");
         Frames(1);
