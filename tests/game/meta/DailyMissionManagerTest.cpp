@@ -10,6 +10,7 @@
 #include "game/meta/DailyQuestConfig.h"
 #include "game/meta/GameCurrencyManager.h"
 #include "tests/game/support/GameTestApp.h"
+#include "tests/game/support/QuestRows.h"
 #include "tests/game/support/LiveEventFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,7 @@ using game_testing::FlightRow;
 using game_testing::Utc;
 using Type = DailyMissionType;
 
-// One "DailyQuestConfig" row.
-FlightRow Quest(int key, Type type, int requirement, int reward, Difficulty difficulty) {
-    return {DailyQuestConfig::TABLE, "pk_id=" + std::to_string(key) + ";quest_type=" + std::to_string(static_cast<int>(type)) +
-                                         ";quest_requirement=" + std::to_string(requirement) +
-                                         ";reward_amount=" + std::to_string(reward) +
-                                         ";difficulty=" + std::to_string(static_cast<int>(difficulty)) + ";"};
-}
+using game_testing::Quest;
 
 // Every base type at every difficulty (keys 0..11, type-major), then the special rows.
 std::vector<FlightRow> FullTable(bool withSpecial = true) {

@@ -2,6 +2,7 @@
 
 #include "framework/core/GlobalContext.h"
 #include "tests/game/support/GameTestApp.h"
+#include "tests/game/support/QuestRows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ namespace {
 using game_testing::FlightRow;
 using Type = DailyMissionType;
 
-FlightRow Quest(int key, Type type, int requirement, int reward, Difficulty difficulty) {
-    return {DailyQuestConfig::TABLE, "pk_id=" + std::to_string(key) + ";quest_type=" + std::to_string(static_cast<int>(type)) +
-                                         ";quest_requirement=" + std::to_string(requirement) +
-                                         ";reward_amount=" + std::to_string(reward) +
-                                         ";difficulty=" + std::to_string(static_cast<int>(difficulty)) + ";"};
-}
+using game_testing::Quest;
 
 struct DailyQuestConfigTest : ::testing::Test {
     game_testing::GameTestApp t;

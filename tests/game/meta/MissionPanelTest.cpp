@@ -9,6 +9,7 @@
 #include "game/meta/DailyQuestConfig.h"
 #include "game/meta/GameCurrencyManager.h"
 #include "tests/game/screens/support/ScreensTestApp.h"
+#include "tests/game/support/QuestRows.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@ namespace {
 using game_testing::FlightRow;
 using Type = DailyMissionType;
 
-FlightRow Quest(int key, Type type, int requirement, int reward, int difficulty) {
-    return {DailyQuestConfig::TABLE, "pk_id=" + std::to_string(key) + ";quest_type=" + std::to_string(static_cast<int>(type)) +
-                                         ";quest_requirement=" + std::to_string(requirement) +
-                                         ";reward_amount=" + std::to_string(reward) + ";difficulty=" + std::to_string(difficulty) + ";"};
-}
+using game_testing::Quest;
 
 struct MissionPanelTest : ::testing::Test {
     game_testing::ScreensTestApp t;
@@ -32,8 +29,10 @@ struct MissionPanelTest : ::testing::Test {
 
     // Four missions: levels (5), rings (100), revives (0) and the challenge.
     void SetUp() override {
-        game_testing::UseBuiltInFlight({Quest(0, Type::CompleteLevels, 5, 30, 0), Quest(1, Type::DestroyStacks, 100, 40, 1),
-                                        Quest(2, Type::ReviveTimes, 0, 20, 2), Quest(3, Type::PlayDailyChallenge, 1, 50, 0)});
+        game_testing::UseBuiltInFlight({Quest(0, Type::CompleteLevels, 5, 30, Difficulty::Easy),
+                                        Quest(1, Type::DestroyStacks, 100, 40, Difficulty::Medium),
+                                        Quest(2, Type::ReviveTimes, 0, 20, Difficulty::Hard),
+                                        Quest(3, Type::PlayDailyChallenge, 1, 50, Difficulty::Easy)});
         Larkspan::GlobalContext::CreateGlobalContext();
         GameCurrencyManager::Initialize();
         Larkspan::LocalizationHelper::UpdateCsv("Key,English\nMISSION_CompleteLevels,Win {0} levels\n");
@@ -107,7 +106,7 @@ TEST_F(MissionPanelTest, AStoredSetOfThreeIsRedrawnAtTheFirstOpening) {
 
 TEST_F(MissionPanelTest, ASetThatStaysShortShowsOnlyItsRows) {
     // Only the challenge row is left in the table: the redraw cannot fill four slots.
-    game_testing::ApplyDownloadedFlight(2, {Quest(0, Type::PlayDailyChallenge, 1, 50, 0)});
+    game_testing::ApplyDownloadedFlight(2, {Quest(0, Type::PlayDailyChallenge, 1, 50, Difficulty::Easy)});
     StoreSet({0}, {0}, {MissionState::NotCompleted});
     Open();
     EXPECT_EQ(panel->dailyQuestElements.size(), 1u);
