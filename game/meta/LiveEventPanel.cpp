@@ -3,6 +3,7 @@
 #include "ads/manager/AdsManager.h"
 #include "engine/core/ProcessRegistry.h"
 #include "framework/core/EventCenter.h"
+#include "framework/core/GlobalContext.h"
 #include "plugins/localization/LocalizationHelper.h"
 #include "framework/util/SceneObjectApi.h"
 #include "game/core/GameEvents.h"
@@ -140,6 +141,7 @@ void LiveEventPanel::onDisable() { Larkspan::EventCenter::PostEvent<OnPopupClose
 
 void LiveEventPanel::onStart() {
     SetupUI();
+    SetShown(debugPanel, Larkspan::GlobalContext::Environment().IsDebugBuild());
     if (engine::CanvasGroup* group = canvasGroup.get()) group->setInteractable(false);
     engine::Handle<engine::CanvasGroup> group = canvasGroup;
     Larkspan::SceneObjectApi::DelayCallback(Larkspan::HostHandle(this), INTERACTABLE_DELAY, [group] {
@@ -256,4 +258,31 @@ void LiveEventPanel::OnCloseButtonClick() {
     Log(State(), "Close Button");
     Hide();
     if (UIController* hub = UIController::instance()) hub->OnCloseLiveEventPanel();
+}
+
+// -- Debug -----------------------------------------------------------------------------------------
+
+void LiveEventPanel::AddCollectedCount() {
+    if (LiveEventManager* events = LiveEventManager::instance()) events->AddCollectedCount(events->currentTaskNum);
+}
+
+void LiveEventPanel::CheckTaskDone() {
+    LiveEventManager* events = LiveEventManager::instance();
+    const LiveEvent* event = Current();
+    if (!events || !event) return;
+    for (int task = 0; task < event->TaskCount(); ++task) events->CheckTaskDone(task);
+}
+
+void LiveEventPanel::ClaimReward() {
+    LiveEventManager* events = LiveEventManager::instance();
+    const LiveEvent* event = Current();
+    if (!events || !event) return;
+    for (int task = 0; task < event->TaskCount(); ++task) events->ClaimReward(task);
+}
+
+void LiveEventPanel::NextTask() {
+    LiveEventManager* events = LiveEventManager::instance();
+    const LiveEvent* event = Current();
+    if (!events || !event) return;
+    events->currentTaskNum = events->currentTaskNum + 1 < event->TaskCount() ? events->currentTaskNum + 1 : 0;
 }

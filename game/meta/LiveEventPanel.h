@@ -55,6 +55,12 @@ public:
     void OnCloseButtonClick();
     void ShowDescription();
     void ShowProgress();
+    // Debug: one key for the current task; the task test of every task; every done task's
+    // reward; the next task (the first again after the last).
+    void AddCollectedCount();
+    void CheckTaskDone();
+    void ClaimReward();
+    void NextTask();
 
     engine::Handle<engine::Text> timeLeftText;
     engine::Handle<engine::CanvasGroup> canvasGroup;
@@ -68,6 +74,8 @@ public:
     engine::Handle<engine::Slider> progressSlider;
     engine::Handle<engine::Text> progressText;
     engine::Handle<engine::Text> descriptionText;
+    // The debug buttons; shown only in a debug build, since they pay every reward.
+    engine::Handle<engine::SceneObject> debugPanel;
     std::shared_ptr<const engine::Sprite> namespaceSprite;
     bool hasFreeGame = false;
     bool hasTaskRVWatched = false;

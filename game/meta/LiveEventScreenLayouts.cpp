@@ -140,6 +140,12 @@ void BuildPanel(SceneObject& root) {
     panel->okayBtn = Press("Okay", card, {0, -480}, {700, kButtonHeight}, "", kGreen, root, "OnOkayButtonClick", &okay);
     panel->okayBtnText = okay;
     Press("Close", card, {400, 660}, {120, 120}, "X", kRed, root, "OnCloseButtonClick");
+    SceneObject* debug = Centred("Debug", card, {0, -650}, {940, 90});
+    panel->debugPanel = debug;
+    const char* debugButtons[][2] = {{"AddCollectedCount", "+1 KEY"}, {"CheckTaskDone", "CHECK"}, {"ClaimReward", "CLAIM"}, {"NextTask", "NEXT"}};
+    for (int i = 0; i < 4; ++i)
+        Press(debugButtons[i][0], debug, {-352.5f + 235.0f * static_cast<float>(i), 0}, {220, 90}, debugButtons[i][1], kLocked, root,
+              debugButtons[i][0]);
     panel->namespaceSprite = Backdrop("NamePlate", kViolet);
 }
 
@@ -251,6 +257,10 @@ const bool s_Methods = [] {
     ComponentTypes::method<LiveEventPanel>("OnRvPlayButtonClick", &LiveEventPanel::OnRvPlayButtonClick);
     ComponentTypes::method<LiveEventPanel>("OnOkayButtonClick", &LiveEventPanel::OnOkayButtonClick);
     ComponentTypes::method<LiveEventPanel>("OnCloseButtonClick", &LiveEventPanel::OnCloseButtonClick);
+    ComponentTypes::method<LiveEventPanel>("AddCollectedCount", &LiveEventPanel::AddCollectedCount);
+    ComponentTypes::method<LiveEventPanel>("CheckTaskDone", &LiveEventPanel::CheckTaskDone);
+    ComponentTypes::method<LiveEventPanel>("ClaimReward", &LiveEventPanel::ClaimReward);
+    ComponentTypes::method<LiveEventPanel>("NextTask", &LiveEventPanel::NextTask);
     ComponentTypes::method<LiveEventTaskSlot>("OnUseBtnClick", &LiveEventTaskSlot::OnUseBtnClick);
     ComponentTypes::method<LiveEventPopup>("OnBtnClicked", &LiveEventPopup::OnBtnClicked);
     ComponentTypes::method<LiveEventPopup>("OnCloseBtnClicked", &LiveEventPopup::OnCloseBtnClicked);

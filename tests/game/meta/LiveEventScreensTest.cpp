@@ -5,6 +5,7 @@
 #include "game/meta/LiveEventPopup.h"
 #include "game/screens/ToastMessagePanel.h"
 #include "game/template/SceneLoader.h"
+#include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/game/support/LiveEventFixture.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,51 @@ TEST_F(LiveEventScreensTest, ThePanelsVideoButtonIsUsableOnlyWhileAVideoIsReady)
     ads->rewardedReady = true;
     Seconds(1.5);
     EXPECT_TRUE(panel.rvPlayBtn->interactable());
+}
+
+// The panel's debug buttons act on the manager as the player's keys and claims would.
+TEST_F(LiveEventScreensTest, ThePanelsDebugButtonsCountCheckClaimAndStepTheTasks) {
+    Start();
+    LiveEventPanel& panel = Panel();
+    Seconds(LiveEventPanel::INTERACTABLE_DELAY + 0.1);
+    ASSERT_TRUE(Shown(panel.debugPanel)) << "a debug build";
+    auto press = [&](const char* name) {
+        engine::SceneObject* object = panel.debugPanel->findChild(name);
+        ASSERT_NE(object, nullptr) << name;
+        object->getComponent<engine::Button>()->click();
+    };
+    press("AddCollectedCount");
+    press("AddCollectedCount");
+    EXPECT_EQ(Keys(0), 2);
+    EXPECT_EQ(Events().keysCollectedThisLevel, 2);
+
+    press("ClaimReward");
+    EXPECT_FALSE(skins->CheckUnlockState(101)) << "not done yet, so nothing is paid";
+    PlayerPrefsProperties::SetLiveEventCollectedCount(0, Id(), 10);
+    press("CheckTaskDone");
+    EXPECT_TRUE(PlayerPrefsProperties::IsLiveEventTaskDone(0, Id()));
+    EXPECT_FALSE(PlayerPrefsProperties::IsLiveEventTaskDone(1, Id()));
+    EXPECT_FALSE(skins->CheckUnlockState(101)) << "checking pays nothing";
+    press("ClaimReward");
+    EXPECT_TRUE(skins->CheckUnlockState(101));
+    EXPECT_FALSE(skins->CheckUnlockState(102));
+
+    std::vector<int> steps;
+    for (int i = 0; i < 4; ++i) {
+        press("NextTask");
+        steps.push_back(Events().currentTaskNum);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 0, 1})) << "back to the first after the last";
+    press("AddCollectedCount");
+    EXPECT_EQ(Keys(1), 1) << "keys go to the task stepped to";
+}
+
+TEST_F(LiveEventScreensTest, AReleaseBuildHidesThePanelsDebugButtons) {
+    Larkspan::testing::UseEnvironment({{"isDebugBuild", engine::Value(false)}});
+    Start();
+    LiveEventPanel& panel = Panel();
+    ASSERT_TRUE(panel.debugPanel);
+    EXPECT_FALSE(Shown(panel.debugPanel));
 }
 
 // -- Popups and banner -----------------------------------------------------------------------------
