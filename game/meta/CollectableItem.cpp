@@ -16,6 +16,7 @@ void CollectableItem::onStart() {
 
 void CollectableItem::OnTriggerEnter(engine::Collider* other) {
     if (!needColliderToCollect || !other || !other->compareTag(COLLECTABLE_TAG)) return;
+    m_Touching.emplace_back(other);
     OnEventItemCollected touching(true);
     Larkspan::EventCenter::PostEvent(touching);
 }
@@ -23,6 +24,8 @@ void CollectableItem::OnTriggerEnter(engine::Collider* other) {
 void CollectableItem::OnTriggerExit(engine::Collider* other) {
     // A key taken away (gone) ends its touch as well.
     if (!needColliderToCollect || (other && !other->compareTag(COLLECTABLE_TAG))) return;
+    std::erase_if(m_Touching, [other](const engine::Handle<engine::Collider>& key) { return !key || key.get() == other; });
+    if (!m_Touching.empty()) return;
     OnEventItemCollected apart(false);
     Larkspan::EventCenter::PostEvent(apart);
 }

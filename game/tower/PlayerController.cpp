@@ -80,9 +80,17 @@ void PlayerController::onStart() {
         if (!LiveEventManager::shouldAutoStartLiveEventGame) model->SetModelActive(true);
     }
     if (CameraFollow::Instance) CameraFollow::Instance->SetTarget(&BallTransform());
+    // The key trigger has to ride with what falls, which is the skin model's object once found.
+    if (engine::SceneObject* collector = eventItemCollector.get()) {
+        collector->setParent(&BallTransform().sceneObject(), false);
+        collector->transform().setLocalPosition({0, 0, 0});
+    }
 }
 
 void PlayerController::onDestroy() {
+    // Under the skin model's object it would outlive the scene.
+    if (engine::SceneObject* collector = eventItemCollector.get(); collector && collector->parent() != &sceneObject())
+        engine::Object::destroy(collector);
     if (m_Listening) {
         Larkspan::EventCenter::UnregisterEvent<::OnLiveEventInitialize>(this, &PlayerController::OnLiveEventInitialize);
         Larkspan::EventCenter::UnregisterEvent<::OnEventItemCollected>(this, &PlayerController::OnEventItemCollected);

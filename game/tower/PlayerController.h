@@ -87,6 +87,8 @@ public:
     engine::Transform& BallTransform() const;
 
     engine::Handle<engine::SceneObject> playerTransform;
+    // The trigger that touches keys (CollectableItem); carried under the moved transform.
+    engine::Handle<engine::SceneObject> eventItemCollector;
     std::shared_ptr<ProjectData> projectData;
     std::shared_ptr<Orchard::AudioSettings> audioSettings;
     float playerOffset = 0;

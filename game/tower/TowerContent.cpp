@@ -231,6 +231,12 @@ engine::SceneObject* TowerContent::BuildKey(const std::string& key) {
         piece->addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::box(part.size, part.name));
         piece->addComponent<engine::MeshRenderer>()->setSharedMaterial(eventKeyMaterial);
     }
+    // What the ball's trigger touches where keys are collected by touch; above the segment, so
+    // the ball's probe of the ring under it never meets it.
+    root->setTag(Platform::COLLECTABLE_TAG);
+    auto* touch = root->addComponent<engine::BoxCollider>();
+    touch->setSize({0.3f, 0.25f, 0.3f});
+    touch->setTrigger(true);
     return root;
 }
 

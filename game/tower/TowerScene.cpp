@@ -9,6 +9,7 @@
 #include "engine/ui/PointerZone.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "game/meta/CollectableItem.h"
 #include "game/meta/DailyChallengeManager.h"
 #include "game/meta/LiveEventManager.h"
 #include "game/screens/GameScreens.h"
@@ -146,6 +147,13 @@ void TowerScene::Build(ScreensGeneration screens) {
     ball->projectData = content.projectData;
     ball->audioSettings = audio;
     ball->playerOffset = TowerContent::PLAYER_OFFSET;
+    // What touches the keys when an event collects them by touch.
+    engine::SceneObject* collector = engine::SceneObject::create("EventItemCollector", ballObject);
+    auto* touch = collector->addComponent<engine::SphereCollider>();
+    touch->setRadius(TowerContent::BALL_RADIUS);
+    touch->setTrigger(true);
+    collector->addComponent<CollectableItem>();
+    ball->eventItemCollector = collector;
     ballObject->setActive(true);
 
     // The HUD's canvas: the combo gauge and the hub.
