@@ -34,13 +34,38 @@ bool GameRunning() {
 
 }  // namespace
 
+// -- Shared actions --------------------------------------------------------------------------------
+
+bool LiveEventPopupActions::PopupsOff() { return AdsManager::IsLED() || !LiveEventManager::EnableLiveEventPopup(); }
+
+const char* LiveEventPopupActions::Source(bool preEvent) { return preEvent ? "PreEvent" : "OnGoing"; }
+
+void LiveEventPopupActions::PressMain(bool preEvent) {
+    if (!preEvent) {
+        if (UIController* hub = UIController::instance()) hub->ShowLiveEventPanel();
+        Log(Source(false), "Go Button");
+        return;
+    }
+    if (LiveEventManager* events = LiveEventManager::instance(); events && events->upcomingLiveEvent)
+        PlayerPrefsProperties::SetLiveEventPreReg(events->upcomingLiveEvent->eventId, true);
+    RemindMe(true);
+    Log(Source(true), "Remind Me Button");
+}
+
+void LiveEventPopupActions::Closing(bool preEvent) {
+    if (!preEvent) return;
+    if (LiveEventManager* events = LiveEventManager::instance();
+        events && events->upcomingLiveEvent && !PlayerPrefsProperties::IsLiveEventPreReg(events->upcomingLiveEvent->eventId))
+        RemindMe(false);
+}
+
 // -- Popup -----------------------------------------------------------------------------------------
 
 void LiveEventPopup::onEnable() { Larkspan::EventCenter::PostEvent<OnPopupShowEvent>(); }
 void LiveEventPopup::onDisable() { Larkspan::EventCenter::PostEvent<OnPopupCloseEvent>(); }
 
 void LiveEventPopup::SetupUI() {
-    if (AdsManager::IsLED() || !LiveEventManager::EnableLiveEventPopup()) return DestroyPopup();
+    if (LiveEventPopupActions::PopupsOff()) return DestroyPopup();
     LiveEventManager* events = LiveEventManager::instance();
     const LiveEvent* current = events ? events->CurrentLiveEvent() : nullptr;
     const LiveEvent* dated = popupType == PopupType::PreEvent ? (events && events->upcomingLiveEvent ? &*events->upcomingLiveEvent : nullptr)
@@ -54,7 +79,7 @@ void LiveEventPopup::SetupUI() {
             description = "LiveEvent_Description_PreEvent";
             button = "RemindMe";
             sprite = preEventSprite;
-            Log("PreEvent", "show");
+            Log(LiveEventPopupActions::Source(true), "show");
             break;
         case PopupType::OngoingEvent:
             if (events && events->allTasksCompleted) {
@@ -62,7 +87,7 @@ void LiveEventPopup::SetupUI() {
                 return;
             }
             description = "CollectKeysWithFriends";
-            Log("OnGoing", "show");
+            Log(LiveEventPopupActions::Source(false), "show");
             break;
         case PopupType::FreeGame:
             description = "LiveEvent_Description_FreeGame";
@@ -74,28 +99,16 @@ void LiveEventPopup::SetupUI() {
 }
 
 void LiveEventPopup::OnBtnClicked() {
-    UIController* hub = UIController::instance();
-    switch (popupType) {
-        case PopupType::FreeGame:
-            if (hub) hub->ShowLiveEventPanel();
-            break;
-        case PopupType::OngoingEvent:
-            if (hub) hub->ShowLiveEventPanel();
-            Log("OnGoing", "Go Button");
-            break;
-        case PopupType::PreEvent:
-            if (LiveEventManager* events = LiveEventManager::instance(); events && events->upcomingLiveEvent)
-                PlayerPrefsProperties::SetLiveEventPreReg(events->upcomingLiveEvent->eventId, true);
-            RemindMe(true);
-            Log("PreEvent", "Remind Me Button");
-            break;
+    if (popupType == PopupType::FreeGame) {
+        if (UIController* hub = UIController::instance()) hub->ShowLiveEventPanel();
+    } else {
+        LiveEventPopupActions::PressMain(popupType == PopupType::PreEvent);
     }
     DestroyPopup();
 }
 
 void LiveEventPopup::OnCloseBtnClicked() {
-    if (popupType == PopupType::PreEvent) Log("PreEvent", "Close Button");
-    if (popupType == PopupType::OngoingEvent) Log("OnGoing", "Close Button");
+    if (popupType != PopupType::FreeGame) Log(LiveEventPopupActions::Source(popupType == PopupType::PreEvent), "Close Button");
     DestroyPopup();
 }
 
@@ -104,10 +117,7 @@ void LiveEventPopup::DestroyPopup() {
     if (m_Closing) return;
     m_Closing = true;
     if (engine::CanvasGroup* group = canvasGroup.get()) group->setInteractable(false);
-    if (popupType == PopupType::PreEvent)
-        if (LiveEventManager* events = LiveEventManager::instance();
-            events && events->upcomingLiveEvent && !PlayerPrefsProperties::IsLiveEventPreReg(events->upcomingLiveEvent->eventId))
-            RemindMe(false);
+    LiveEventPopupActions::Closing(popupType == PopupType::PreEvent);
     engine::Object::destroy(&sceneObject());
 }
 

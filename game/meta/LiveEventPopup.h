@@ -11,6 +11,20 @@
 #include <memory>
 #include <vector>
 
+// What every event popup does, whatever its layout: when it may open, the pre-event popup's
+// remind-me and the ongoing one's way to the event panel, their logs, and what a closing
+// pre-event popup leaves.
+namespace LiveEventPopupActions {
+// Popups are switched off or the device is low-end: a popup closes before it shows.
+bool PopupsOff();
+// The log source of a pre-event or an ongoing popup.
+const char* Source(bool preEvent);
+// The main button: remind me of the coming event, or open the event panel.
+void PressMain(bool preEvent);
+// A pre-event popup closing without the player's remind-me sets the property to "False".
+void Closing(bool preEvent);
+}  // namespace LiveEventPopupActions
+
 // An event's announcement on the menu: before it starts (remind me), while it runs (to the
 // event panel), or a free game.
 class LiveEventPopup : public engine::Component {

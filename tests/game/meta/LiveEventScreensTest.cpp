@@ -1,5 +1,6 @@
 #include "analytics/halcyon/HalcyonHelper.h"
 #include "game/core/GameEvents.h"
+#include "game/meta/LiveEventBase.h"
 #include "game/meta/LiveEventEndPanels.h"
 #include "game/meta/LiveEventPanel.h"
 #include "game/meta/LiveEventPopup.h"
@@ -279,6 +280,97 @@ TEST_F(LiveEventPopupTest, TheBannerLocksTheSkinsNotYetWon) {
     EXPECT_FALSE(Game().IsGameStarted());
     EXPECT_TRUE(Shown(Hub().toastMessagePanel));
     EXPECT_TRUE(banner->canvasGroup->interactable());
+}
+
+// The dormant popup base and its fruit variant, driven directly: nothing in the game opens them.
+struct FruitFrenzyTest : LiveEventPopupTest {
+    FruitFrenzyEvent* Make(LiveEventBase::EventState state) {
+        engine::SceneObject* root = engine::SceneObject::create("FruitFrenzy");
+        auto* popup = root->addComponent<FruitFrenzyEvent>();
+        popup->canvasGroup = root->addComponent<engine::CanvasGroup>();
+        popup->preEventObj = engine::SceneObject::create("PreEvent", root);
+        popup->ongoingEventObj = engine::SceneObject::create("OngoingEvent", root);
+        popup->dateText = engine::SceneObject::create("Date", popup->preEventObj.get())->addComponent<engine::Text>();
+        popup->confirmBtnText = engine::SceneObject::create("Confirm", root)->addComponent<engine::Text>();
+        popup->setEventState(state);
+        return popup;
+    }
+    void StartWithComingEvent() {
+        events.push_back(game_testing::KeyEventCells("Summer"));
+        events[1]["StartDate"] = "2026-03-04 00:00";
+        events[1]["EndDate"] = "2026-03-09 00:00";
+        Start(Utc(2026, 3, 3, 12));
+        Larkspan::LocalizationHelper::UpdateCsv("Key,English\nLiveEvent_PreEvent_Date,Starts in {0} day\nUpdatePopup_Title_Accept,Accept\n");
+    }
+    static bool Gone(engine::Handle<FruitFrenzyEvent> popup) { return !popup; }
+};
+
+TEST_F(FruitFrenzyTest, APreEventPopupShowsItsDayAndRemindsOnConfirm) {
+    StartWithComingEvent();
+    engine::Handle<FruitFrenzyEvent> popup(Make(LiveEventBase::EventState::PreEvent));
+    popup->SetupUI();
+    EXPECT_TRUE(Shown(popup->preEventObj));
+    EXPECT_FALSE(Shown(popup->ongoingEventObj));
+    EXPECT_EQ(TextOf(popup->dateText), "Starts in 1 day");
+    EXPECT_EQ(TextOf(popup->confirmBtnText), "Accept");
+    EXPECT_EQ(Logged("Live_Event_PopUp", "source", "PreEvent"), 2) << "the run's own pre-event popup, then this one";
+    popup->OnConfirmBtnClicked();
+    EXPECT_TRUE(PlayerPrefsProperties::IsLiveEventPreReg(1));
+    EXPECT_EQ(RemindMeDimension(), "True");
+    EXPECT_EQ(Logged("Live_Event_PopUp", "type", "Remind Me Button"), 1);
+    EXPECT_FALSE(popup->canvasGroup->interactable());
+    Frames(1);
+    EXPECT_TRUE(Gone(popup));
+}
+
+TEST_F(FruitFrenzyTest, APreEventPopupClosedWithoutConfirmLeavesTheReminderOffAndClosesOnce) {
+    StartWithComingEvent();
+    engine::Handle<FruitFrenzyEvent> popup(Make(LiveEventBase::EventState::PreEvent));
+    popup->SetupUI();
+    const int closes = Logged("Live_Event_PopUp", "type", "Close Button");
+    popup->OnCloseBtnClicked();
+    popup->OnCloseBtnClicked();
+    EXPECT_EQ(Logged("Live_Event_PopUp", "type", "Close Button"), closes + 1);
+    EXPECT_EQ(RemindMeDimension(), "False");
+    EXPECT_FALSE(PlayerPrefsProperties::IsLiveEventPreReg(1));
+    Frames(1);
+    EXPECT_TRUE(Gone(popup));
+}
+
+TEST_F(FruitFrenzyTest, AnOngoingPopupLeadsToTheEventPanel) {
+    Start();
+    engine::Handle<FruitFrenzyEvent> popup(Make(LiveEventBase::EventState::OngoingEvent));
+    const int shown = Logged("Live_Event_PopUp", "source", "OnGoing");
+    popup->SetupUI();
+    EXPECT_TRUE(Shown(popup->ongoingEventObj));
+    EXPECT_FALSE(Shown(popup->preEventObj));
+    EXPECT_EQ(Logged("Live_Event_PopUp", "source", "OnGoing"), shown + 1);
+    popup->OnConfirmBtnClicked();
+    EXPECT_EQ(Logged("Live_Event_PopUp", "type", "Go Button"), 1);
+    EXPECT_TRUE(RunUntil([&] { return bool(Hub().liveEventPanel); }, 60));
+    EXPECT_EQ(RemindMeDimension(), "<unset>") << "an ongoing popup leaves the reminder alone";
+}
+
+TEST_F(FruitFrenzyTest, AnOngoingPopupWithEveryTaskDoneHidesWithoutALog) {
+    for (int t = 0; t < 3; ++t) PlayerPrefsProperties::SetLiveEventTaskDone(t, 0, true);
+    Start();
+    const int logs = Logged("Live_Event_PopUp");
+    engine::Handle<FruitFrenzyEvent> done(Make(LiveEventBase::EventState::OngoingEvent));
+    done->SetupUI();
+    EXPECT_FALSE(Shown(&done->sceneObject()));
+    EXPECT_EQ(Logged("Live_Event_PopUp"), logs);
+}
+
+TEST_F(FruitFrenzyTest, WithPopupsSwitchedOffThePopupGoesWithoutShowing) {
+    rows.clear();
+    Switch("enableLiveEventPopup", false);
+    Start();
+    const int logs = Logged("Live_Event_PopUp");
+    engine::Handle<FruitFrenzyEvent> off(Make(LiveEventBase::EventState::OngoingEvent));
+    off->SetupUI();
+    Frames(1);
+    EXPECT_TRUE(Gone(off));
+    EXPECT_EQ(Logged("Live_Event_PopUp"), logs);
 }
 
 // -- End panels and the cage --------------------------------------------------------------------------
