@@ -19,8 +19,12 @@
 #include "framework/flight/FlightHelper.h"
 #include "framework/save/SaveDataHelper.h"
 #include "framework/util/ParseApi.h"
+#include "framework/util/SceneObjectApi.h"
+#include "mantle/Static/DeviceSpy.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 
 using Larkspan::SaveDataHelper;
 
@@ -33,6 +37,7 @@ struct Statics {
     double rewardedFillTime = 0, rewardedWaitTime = 0;
     double interstitialFillTime = 0, interstitialWaitTime = 0;
     bool registered = false;
+    Localytics* instance = nullptr;
 };
 
 Statics& statics() {
@@ -42,11 +47,16 @@ Statics& statics() {
 }
 
 // The game's save model keeps these facts; analytics reads them by their keys.
-int SavedInt(const char* key, int defaultValue) { return SaveDataHelper::Instance().GetInt(key, defaultValue); }
+int SavedInt(const std::string& key, int defaultValue) { return SaveDataHelper::Instance().GetInt(key, defaultValue); }
 
 std::string Text(int value) { return std::to_string(value); }
 std::string Text(bool value) { return engine::formatBool(value); }
 std::string Text(double value) { return engine::formatGeneral(value); }
+std::string Text(float value) { return engine::formatGeneral(value); }
+
+using Larkspan::IGameAnalyticsFacts;
+
+IGameAnalyticsFacts* Game() { return Larkspan::Installed<IGameAnalyticsFacts>::Get(); }
 
 int WholeSeconds(engine::TimeSpan span) { return static_cast<int>(std::trunc(span.totalSeconds())); }
 
@@ -64,10 +74,65 @@ void AddAdStates(Localytics::Attributes& a) {
 }
 
 void AddGameFacts(Localytics::Attributes& a) {
-    if (auto* game = Larkspan::Installed<Larkspan::IGameAnalyticsFacts>::Get()) {
+    if (IGameAnalyticsFacts* game = Game()) {
         a["level_id"] = Text(game->CurrentLevelId());
         a["game_mode"] = game->GameMode();
     }
+}
+
+// Every value the end-of-game events report; each event takes the keys it names.
+Localytics::Attributes GameEndValues(bool isWin) {
+    auto& s = statics();
+    engine::DateTime now = engine::DateTime::now();
+    engine::DateTime firstLaunch = SaveDataHelper::Instance().GetDateTime("First_Launch_Time", now);
+    Localytics::Attributes a;
+    AddGameFacts(a);
+    a["time_sec"] = Text(WholeSeconds(now - s.gameStartDateTime));
+    a["victory"] = Text(isWin);
+    a["level_progress"] = Text(SavedInt("lastLevelProgress", 0));
+    a["level_piece_index"] = Text(SavedInt("lastPlatformIndex", 0));
+    a["max_pieces"] = Text(SavedInt("lastTotalPlatforms", 0));
+    AddAdStates(a);
+    a["day_of_playing"] = Text(static_cast<int>(std::floor((now - firstLaunch).totalDays())) + 1);
+    a["loading_time"] = Text(s.loadingTime);
+    Localytics* sampler = Localytics::Instance();
+    a["fps"] = Text(sampler ? sampler->AverageFPS() : 0.0f);
+    a["ram"] = Text(Larkspan::Mantle::DeviceSpy::CurrentRAM());
+    a["score"] = Text(SavedInt("playerScore", 0));
+    if (IGameAnalyticsFacts* game = Game()) {
+        const IGameAnalyticsFacts::GameCounters counters = game->RunningGame();
+        a["tap_count"] = Text(counters.tapCount);
+        a["boost_count"] = Text(counters.boostCount);
+        a["revive"] = Text(counters.revived);
+        a["boost_item_count"] = Text(counters.boostItemCount);
+        a["diamond_gained"] = Text(counters.diamondGained);
+    }
+    return a;
+}
+
+Localytics::Attributes Pick(const Localytics::Attributes& from, std::initializer_list<const char*> keys) {
+    Localytics::Attributes picked;
+    for (const char* key : keys)
+        if (auto it = from.find(key); it != from.end()) picked.insert(*it);
+    return picked;
+}
+
+std::string TaskKey(const char* prefix, int taskNum, int eventId) {
+    return std::string(prefix) + "_" + Text(taskNum) + "_" + Text(eventId);
+}
+
+// The current live event's step, only when its task is one of the event's tasks.
+std::optional<IGameAnalyticsFacts::LiveEventStep> CurrentStep() {
+    IGameAnalyticsFacts* game = Game();
+    std::optional<IGameAnalyticsFacts::LiveEventStep> step = game ? game->CurrentLiveEventStep() : std::nullopt;
+    if (!step || step->taskNum < 0 || step->taskNum >= static_cast<int>(step->taskTargets.size())) return std::nullopt;
+    return step;
+}
+
+void AddStep(Localytics::Attributes& a, const IGameAnalyticsFacts::LiveEventStep& step) {
+    a["current_step"] = Text(step.taskNum);
+    a["details"] = Text(step.eventId) + "_" + step.eventName + "_Step" + Text(step.taskNum) + "_" +
+                   Text(step.taskTargets[static_cast<std::size_t>(step.taskNum)]) + "Keys";
 }
 
 void OnInteractPopup(OnInteractPopupEvent& e) {
@@ -81,6 +146,49 @@ void OnInteractPopup(OnInteractPopupEvent& e) {
 }
 
 }  // namespace
+
+Localytics* Localytics::Instance() { return statics().instance; }
+
+void Localytics::onCreate() {
+    statics().instance = this;
+    engine::Object::dontDestroyOnLoad(&sceneObject());
+}
+
+void Localytics::onStart() { Larkspan::SceneObjectApi::LsStartCoroutine(Larkspan::HostHandle(this), SampleFrameRate()); }
+
+void Localytics::onDestroy() {
+    if (statics().instance == this) statics().instance = nullptr;
+}
+
+float Localytics::AverageFPS() const {
+    if (fpsList.empty()) return 0;
+    float sum = 0;
+    for (float sample : fpsList) sum += sample;
+    return sum / static_cast<float>(fpsList.size());
+}
+
+engine::Routine Localytics::SampleFrameRate() {
+    // The rate is that of the last whole second, as the device's frame-rate meter publishes it:
+    // 0 until the first second has passed.
+    float currentFps = 0;
+    double windowStart = engine::Time::time();
+    int64_t windowFrames = engine::Time::frameCount();
+    int rounds = 0;
+    while (true) {
+        const float read = currentFps;
+        co_await engine::waitSeconds(1.0);
+        const double now = engine::Time::time();
+        const int64_t frames = engine::Time::frameCount();
+        currentFps = now > windowStart ? static_cast<float>(static_cast<double>(frames - windowFrames) / (now - windowStart)) : 0.0f;
+        windowStart = now;
+        windowFrames = frames;
+        if (rounds++ > 4) {
+            rounds = 0;
+            if (fpsList.size() >= MAX_FPS_SAMPLES) fpsList.pop_front();
+            fpsList.push_back(read);
+        }
+    }
+}
 
 engine::DateTime& Localytics::gameStartDateTime() { return statics().gameStartDateTime; }
 engine::DateTime& Localytics::pressGameStartDateTime() { return statics().pressGameStartDateTime; }
@@ -133,7 +241,7 @@ void Localytics::Log_GameStart() {
     Attributes a;
     AddGameFacts(a);
     a["loading_time"] = Text(s.loadingTime);
-    a["skin_id"] = Text(SavedInt("CurrentSelectedSkinId", 0));
+    if (IGameAnalyticsFacts* game = Game()) a["skin_id"] = Text(game->CurrentUsedSkinIndex());
     AddAdStates(a);
     TagEvent("Game_Start", a);
     Larkspan::FirebaseHelper::Instance().LogEvent("Game_Start");
@@ -142,25 +250,51 @@ void Localytics::Log_GameStart() {
 void Localytics::Log_GameComplete(bool isWin) {
     if (engine::Settings::getInt("loggamestart", 0) != 1) return;
     engine::Settings::setInt("loggamestart", 0);
-    auto& s = statics();
-    engine::DateTime now = engine::DateTime::now();
-    engine::DateTime firstLaunch = SaveDataHelper::Instance().GetDateTime("First_Launch_Time", now);
-    Attributes a;
-    AddGameFacts(a);
-    a["time_sec"] = Text(WholeSeconds(now - s.gameStartDateTime));
-    a["victory"] = Text(isWin);
-    a["level_progress"] = Text(SavedInt("lastLevelProgress", 0));
-    a["level_piece_index"] = Text(SavedInt("lastPlatformIndex", 0));
-    a["max_pieces"] = Text(SavedInt("lastTotalPlatforms", 0));
-    AddAdStates(a);
-    a["day_of_playing"] = Text(static_cast<int>(std::floor((now - firstLaunch).totalDays())) + 1);
-    a["loading_time"] = Text(s.loadingTime);
-    a["score"] = Text(SavedInt("playerScore", 0));
-    TagEvent("Game_Complete", a);
+    if (IGameAnalyticsFacts* game = Game(); game && game->GameMode() == "live_event") Log_Live_Ops_Game_Complete(isWin);
+    TagEvent("Game_Complete", Pick(GameEndValues(isWin), {"level_id", "game_mode", "time_sec", "victory", "level_progress",
+                                                          "level_piece_index", "max_pieces", "ad_ready", "ad_load_error", "rv_ready",
+                                                          "rv_load_error", "day_of_playing", "loading_time", "fps", "ram", "score",
+                                                          "tap_count", "boost_count", "revive", "boost_item_count", "diamond_gained"}));
     Larkspan::FirebaseHelper::Instance().LogEvent("Game_Complete");
 }
 
-void Localytics::Log_Live_Ops_Step(const std::string& stepState) { TagEvent("Live_Ops_Step", {{"state", stepState}}); }
+void Localytics::Log_Live_Ops_Game_Complete(bool isWin) {
+    const std::optional<IGameAnalyticsFacts::LiveEventStep> step = CurrentStep();
+    if (!step) return;
+    Attributes all = GameEndValues(isWin);
+    all["game_mode"] = "live_event";
+    AddStep(all, *step);
+    all["keys_collected"] = Text(step->keysCollected);
+    all["keys_spawned"] = Text(step->keysSpawned);
+    all["total_keys_collected_this_step"] = Text(SavedInt(TaskKey("LiveEventCollectedCountForTask", step->taskNum, step->eventId), 0));
+    TagEvent("Live_Ops_Game_Complete",
+             Pick(all, {"level_id", "game_mode", "time_sec", "victory", "level_progress", "level_piece_index", "max_pieces", "ad_ready",
+                        "rv_ready", "day_of_playing", "loading_time", "fps", "tap_count", "boost_count", "revive", "boost_item_count",
+                        "diamond_gained", "current_step", "details", "keys_collected", "keys_spawned", "total_keys_collected_this_step"}));
+    Larkspan::FirebaseHelper::Instance().LogEventWithParameters(
+        "Live_Ops_Game_Complete",
+        Pick(all, {"level_id", "game_mode", "time_sec", "victory", "level_progress", "level_piece_index", "max_pieces", "ad_ready",
+                   "rv_ready", "day_of_playing", "fps", "revive", "current_step", "details", "keys_collected", "keys_spawned",
+                   "total_keys_collected_this_step"}));
+}
+
+void Localytics::Log_Live_Ops_Step(const std::string& stepState) {
+    const std::optional<IGameAnalyticsFacts::LiveEventStep> step = CurrentStep();
+    if (!step) return;
+    Attributes a;
+    AddStep(a, *step);
+    a["state"] = stepState;
+    int eventGames = 0;
+    for (int task = 0; task < static_cast<int>(step->taskTargets.size()); ++task)
+        eventGames += SavedInt(TaskKey("LiveEventTaskGameCount", task, step->eventId), 0);
+    a["total_event_games"] = Text(eventGames);
+    a["total_step_games"] = Text(SavedInt(TaskKey("LiveEventTaskGameCount", step->taskNum, step->eventId), 0));
+    // The SDK's copy carries the basic attributes too.
+    AddBasicAttributes(a);
+    TagEvent("Live_Ops_Step", a);
+    Larkspan::FirebaseHelper::Instance().LogEventWithParameters("Live_Ops_Step", a);
+}
+
 void Localytics::Log_LiveEvent_TaskDone(int taskNum) { TagEvent("LiveEvent_TaskDone", {{"tasknum", Text(taskNum)}}); }
 void Localytics::Log_LiveEvent_RewardClaimed(int taskNum) {
     TagEvent("LiveEvent_RewardClaimed", {{"tasknum", Text(taskNum)}});

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/core/Component.h"
+#include "engine/routine/Routine.h"
 #include "engine/time/DateTime.h"
 #include "engine/value/EnumNames.h"
 
+#include <deque>
 #include <map>
 #include <string>
 
@@ -10,14 +13,23 @@ struct OnAdsEventV2;
 
 // The game's front door for analytics: each Log_ operation builds its text attributes, adds the
 // player's basic attributes and hands the event to the analytics client's forwarder; a few also
-// go to the analytics SDK by name.
-class Localytics {
+// go to the analytics SDK by name. As a component on a kept object it also samples the frame
+// rate for the end-of-game events.
+class Localytics : public engine::Component {
 public:
+    static constexpr bool kCopyable = false;
+    // At most this many frame-rate samples, one every six seconds.
+    static constexpr std::size_t MAX_FPS_SAMPLES = 10;
     // Spelled so; the names are the dimension names ("Game_Count" becomes "game_count").
     enum class customDimesion { Flight_Number = 0, Game_Count = 1, LiveEvent_RemindMe = 2 };
     using Attributes = std::map<std::string, std::string>;
 
-    Localytics() = delete;
+    // The component that samples the frame rate; none until one is created.
+    static Localytics* Instance();
+    // The mean of the samples; 0 without any (and without a component).
+    float AverageFPS() const;
+    // The last samples, oldest first.
+    std::deque<float> fpsList;
 
     // Before the first scene: the dimensions every log carries.
     static void InitCustomDimensions();
@@ -33,6 +45,9 @@ public:
     static void Log_GameStart();
     // Once per logged start: a second call after one start logs nothing.
     static void Log_GameComplete(bool isWin);
+    // The live-event game's end, from Log_GameComplete in live-event mode.
+    static void Log_Live_Ops_Game_Complete(bool isWin);
+    // Nothing is logged without a current live event or with a task outside the event.
     static void Log_Live_Ops_Step(const std::string& stepState);
     static void Log_LiveEvent_TaskDone(int taskNum);
     static void Log_LiveEvent_RewardClaimed(int taskNum);
@@ -58,6 +73,14 @@ public:
     // When the last game started, and when the player pressed to start it (set by the game).
     static engine::DateTime& gameStartDateTime();
     static engine::DateTime& pressGameStartDateTime();
+
+protected:
+    void onCreate() override;
+    void onStart() override;
+    void onDestroy() override;
+
+private:
+    engine::Routine SampleFrameRate();
 };
 
 LS_ENUM_NAMES(Localytics::customDimesion, {Localytics::customDimesion::Flight_Number, "Flight_Number"},

@@ -9,11 +9,14 @@
 #include "framework/core/Installed.h"
 #include "game/core/AddressableLoadManager.h"
 #include "game/core/GameEvents.h"
+#include "game/meta/GameCurrencyManager.h"
+#include "game/meta/LiveEventManager.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/screens/UIController.h"
 #include "game/template/AudioController.h"
 #include "game/tower/GameController.h"
+#include "game/tower/PlayerController.h"
 #include "online/crosspromo/ICrossPromoServices.h"
 #include "online/leaderboard/LeaderboardCell.h"
 #include "online/profile/EditProfileManager.h"
@@ -50,6 +53,36 @@ public:
             case LevelMode::LiveEvent: return "live_event";
         }
         return "normal";
+    }
+    // 0 before the skins are loaded.
+    int CurrentUsedSkinIndex() override {
+        ProgressionManager* progression = ProgressionManager::Instance();
+        return progression ? progression->CurrentUsedSkinIndex() : 0;
+    }
+    GameCounters RunningGame() override {
+        GameCounters counters;
+        if (PlayerController* ball = PlayerController::instance) {
+            counters.tapCount = ball->TapCount();
+            counters.boostCount = ball->BoostCount();
+            counters.boostItemCount = ball->BoostItemCount();
+        }
+        counters.revived = GameController::instance && GameController::instance->revived;
+        counters.diamondGained = GameCurrencyManager::CurrencyGainInGame();
+        return counters;
+    }
+    std::optional<LiveEventStep> CurrentLiveEventStep() override {
+        LiveEventManager* events = LiveEventManager::instance();
+        const LiveEvent* event = events ? events->CurrentLiveEvent() : nullptr;
+        if (!event) return std::nullopt;
+        LiveEventStep step;
+        step.eventId = event->eventId;
+        step.eventName = event->eventName;
+        step.taskNum = events->currentTaskNum;
+        // A task without requirement numbers reads as a target of 0.
+        for (const std::vector<int>& requirement : event->requirement) step.taskTargets.push_back(requirement.empty() ? 0 : requirement.front());
+        step.keysCollected = events->keysCollectedThisLevel;
+        step.keysSpawned = events->keysGenearatedThisLevel;
+        return step;
     }
 };
 

@@ -12,6 +12,7 @@
 #include "analytics/localytics/Localytics.h"
 #include "analytics/logs/LsLogs.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/http/WebRequest.h"
 #include "engine/input/Input.h"
@@ -170,6 +171,8 @@ void SceneLoader::InitializeManagers() {
     Larkspan::LocalizationHelper::LoadRemoteLocalizationAsset();
     if (ProgressionManager* skins = ProgressionManager::Instance()) skins->Init();
     Localytics::RegisterEvents();
+    // The facade's frame-rate sampler, kept for the rest of the run.
+    if (!Localytics::Instance()) engine::SceneObject::create("Localytics")->addComponent<Localytics>();
     GameCurrencyManager::Initialize();
 }
 

@@ -399,6 +399,7 @@ TEST_F(LiveEventEndTest, AWonGameThatCompletesTheTaskShowsFreedom) {
     EXPECT_EQ(TextOf(panel->liveEventProgressText), "10/10");
     EXPECT_FALSE(Shown(panel->liveEventReviveBtn));
     EXPECT_EQ(Logged("Live_Ops_Step", "state", "StepEnd"), 1);
+    EXPECT_EQ(Logged("Live_Ops_Step", "details", "0_Spring_Step0_10Keys"), 1) << "the game's event, task and target";
     EXPECT_EQ(Logged("Live_Event_PopUp", "source", "Earned_Skin_Reward_0"), 1);
 }
 
