@@ -41,6 +41,11 @@ bool AppOpenAdsManager::IsAdAvailable() const {
            (isFirstTimeNotShown || engine::DateTime::utcNow() >= nextShowingTime);
 }
 
+std::string AppOpenAdsManager::GetAdFillState() const {
+    if (AdsManager::IsLED()) return "not met";
+    return IsAdAvailable() ? "ready" : "no fill";
+}
+
 void AppOpenAdsManager::CheckIfShowFirstAd() {
     // The save model counts sessions under this key; the first start of the app shows none.
     if (IsFirstTime && Larkspan::SaveDataHelper::Instance().GetInt("Session_Count", 0) > 1) {

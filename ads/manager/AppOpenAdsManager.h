@@ -22,6 +22,8 @@ public:
 
     void Initialize() override;
     bool IsAdAvailable() const;
+    // For analytics: "not met" on a low-end device, else "ready" or "no fill".
+    std::string GetAdFillState() const;
     // The launch check; runs once per run, later calls only clear the first-time flag again.
     void CheckIfShowFirstAd();
     void ShowAppOpenAd(const std::string& source);

@@ -3,6 +3,7 @@
 #include "ads/library/Ads.h"
 #include "ads/manager/AdsEvents.h"
 #include "ads/manager/AdsManager.h"
+#include "ads/manager/AppOpenAdsManager.h"
 #include "analytics/halcyon/HalcyonHelper.h"
 #include "analytics/localytics/AnalyticsEvents.h"
 #include "analytics/localytics/IGameAnalyticsFacts.h"
@@ -107,6 +108,7 @@ Localytics::Attributes GameEndValues(bool isWin) {
         a["boost_item_count"] = Text(counters.boostItemCount);
         a["diamond_gained"] = Text(counters.diamondGained);
     }
+    a["aoa_fill"] = AppOpenAdsManager::Instance().GetAdFillState();
     return a;
 }
 
@@ -243,6 +245,7 @@ void Localytics::Log_GameStart() {
     a["loading_time"] = Text(s.loadingTime);
     if (IGameAnalyticsFacts* game = Game()) a["skin_id"] = Text(game->CurrentUsedSkinIndex());
     AddAdStates(a);
+    a["aoa_fill"] = AppOpenAdsManager::Instance().GetAdFillState();
     TagEvent("Game_Start", a);
     Larkspan::FirebaseHelper::Instance().LogEvent("Game_Start");
 }
@@ -254,7 +257,8 @@ void Localytics::Log_GameComplete(bool isWin) {
     TagEvent("Game_Complete", Pick(GameEndValues(isWin), {"level_id", "game_mode", "time_sec", "victory", "level_progress",
                                                           "level_piece_index", "max_pieces", "ad_ready", "ad_load_error", "rv_ready",
                                                           "rv_load_error", "day_of_playing", "loading_time", "fps", "ram", "score",
-                                                          "tap_count", "boost_count", "revive", "boost_item_count", "diamond_gained"}));
+                                                          "tap_count", "boost_count", "revive", "boost_item_count", "diamond_gained",
+                                                          "aoa_fill"}));
     Larkspan::FirebaseHelper::Instance().LogEvent("Game_Complete");
 }
 

@@ -292,6 +292,23 @@ TEST_F(AdsManagerTest, LaunchAdFromTheSecondStartOn) {
     }
 }
 
+TEST_F(AdsManagerTest, TheAppOpenFillStateForAnalytics) {
+    struct Case {
+        bool lowEnd;
+        bool ready;
+        const char* state;
+    };
+    for (const Case& c : {Case{false, true, "ready"}, Case{false, false, "no fill"}, Case{true, true, "not met"}}) {
+        SCOPED_TRACE(c.state);
+        AdsManager::SetLEDDecision(c.lowEnd);
+        ads->appOpenReady = c.ready;
+        AppOpenAdsManager& appOpen = AppOpenAdsManager::Instance();
+        appOpen.isFirstTimeNotShown = true;
+        EXPECT_EQ(appOpen.GetAdFillState(), c.state);
+    }
+    AdsManager::SetLEDDecision(std::nullopt);
+}
+
 // Once armed, leaving the app and coming back shows the return-to-app ad after the cool-down,
 // but not when the trip was a full-screen ad or the game's support chat.
 TEST_F(AdsManagerTest, TheReturnToAppAdWaitsOutTheCoolDownAndSkipsTheWayBackFromAnAdOrTheChat) {

@@ -155,11 +155,13 @@ TEST_F(LocalyticsTest, GameCompleteReportsTheRunningGamesCountersAndTheDevice) {
     Localytics::Log_GameComplete(false);
     ASSERT_EQ(Names(), (std::vector<std::string>{"Game_Start", "Game_Complete"})) << "a bonus level logs no live-ops game";
     EXPECT_EQ(Logs()[0].attributes.at("skin_id"), "7");
+    EXPECT_EQ(Logs()[0].attributes.at("aoa_fill"), "no fill");
+    EXPECT_EQ(Logs()[1].attributes.at("aoa_fill"), "no fill");
     const auto& end = Logs()[1].attributes;
     EXPECT_EQ(KeysOf(end), WithBasic({"level_id", "game_mode", "time_sec", "victory", "level_progress", "level_piece_index",
                                       "max_pieces", "ad_ready", "ad_load_error", "rv_ready", "rv_load_error", "day_of_playing",
                                       "loading_time", "fps", "ram", "score", "tap_count", "boost_count", "revive",
-                                      "boost_item_count", "diamond_gained"}));
+                                      "boost_item_count", "diamond_gained", "aoa_fill"}));
     EXPECT_EQ(end.at("tap_count"), "41");
     EXPECT_EQ(end.at("boost_count"), "3");
     EXPECT_EQ(end.at("boost_item_count"), "2");
