@@ -1,5 +1,7 @@
 #include "engine/render/Mesh.h"
 
+#include "engine/render/MeshRenderer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -58,6 +60,11 @@ Vector3 onCircle(float r, float deg, float y) { return {r * std::cos(deg * kDeg)
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::create(std::string name) { return std::shared_ptr<Mesh>(new Mesh(std::move(name))); }
+
+void Mesh::setName(std::string name) {
+    m_Name = std::move(name);
+    detail::noteMeshShowChange();
+}
 
 void Mesh::setVertices(std::vector<Vector3> vertices) {
     m_Vertices = std::move(vertices);

@@ -43,7 +43,8 @@ public:
     static std::shared_ptr<Mesh> quad(Vector2 size = Vector2::one(), std::string name = "Quad");
 
     const std::string& name() const { return m_Name; }
-    void setName(std::string name) { m_Name = std::move(name); }
+    // A new name changes which queries of the render model take the mesh.
+    void setName(std::string name);
 
     const std::vector<Vector3>& vertices() const { return m_Vertices; }
     const std::vector<Vector3>& normals() const { return m_Normals; }

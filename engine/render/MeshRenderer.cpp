@@ -6,6 +6,14 @@
 
 namespace engine {
 
+namespace {
+uint64_t g_MeshShowChanges = 0;
+}  // namespace
+
+uint64_t meshShowChanges() { return g_MeshShowChanges; }
+
+void detail::noteMeshShowChange() { ++g_MeshShowChanges; }
+
 void Renderer::getPropertyBlock(MaterialPropertyBlock& block) const {
     if (m_HasBlock)
         block = m_Block;

@@ -11,11 +11,28 @@
 
 namespace engine {
 
+// Rises whenever which renderers show which mesh may have changed: a mesh renderer enabled,
+// disabled or gone, a renderer's material set, a filter made, gone or given another mesh, a mesh
+// renamed. A reader that keeps renderers from one frame to the next finds them again when it
+// moves (RenderModel::collectMeshes with MeshCandidates).
+uint64_t meshShowChanges();
+namespace detail {
+void noteMeshShowChange();
+}
+
 // The mesh an object shows (and a mesh collider may take).
 class MeshFilter : public Component {
 public:
+    MeshFilter() { detail::noteMeshShowChange(); }
+    MeshFilter(const MeshFilter& other) : Component(other), m_Mesh(other.m_Mesh) { detail::noteMeshShowChange(); }
+    MeshFilter& operator=(const MeshFilter&) = delete;
+    ~MeshFilter() override { detail::noteMeshShowChange(); }
+
     const std::shared_ptr<Mesh>& mesh() const { return m_Mesh; }
-    void setMesh(std::shared_ptr<Mesh> mesh) { m_Mesh = std::move(mesh); }
+    void setMesh(std::shared_ptr<Mesh> mesh) {
+        m_Mesh = std::move(mesh);
+        detail::noteMeshShowChange();
+    }
 
 private:
     std::shared_ptr<Mesh> m_Mesh;
@@ -26,7 +43,10 @@ private:
 class Renderer : public Component {
 public:
     const std::shared_ptr<Material>& sharedMaterial() const { return m_Material; }
-    void setSharedMaterial(std::shared_ptr<Material> material) { m_Material = std::move(material); }
+    void setSharedMaterial(std::shared_ptr<Material> material) {
+        m_Material = std::move(material);
+        detail::noteMeshShowChange();
+    }
 
     // Copies this renderer's block into `block` (an empty one when it has none).
     void getPropertyBlock(MaterialPropertyBlock& block) const;
@@ -58,6 +78,8 @@ public:
     // A copy finds its own object's filter.
     MeshRenderer(const MeshRenderer& other) : Renderer(other) {}
     MeshRenderer& operator=(const MeshRenderer&) = delete;
+    // Freed without a last onDisable when the whole world is cleared.
+    ~MeshRenderer() override { detail::noteMeshShowChange(); }
 
     // The object's filter (the first one), or null.
     const MeshFilter* filter() const;
@@ -66,6 +88,10 @@ public:
     bool visible() const override;
     // The mesh's box carried into world space (empty without a mesh).
     Bounds bounds() const;
+
+protected:
+    void onEnable() override { detail::noteMeshShowChange(); }
+    void onDisable() override { detail::noteMeshShowChange(); }
 
 private:
     // Found once and kept while it lives: the render model asks every renderer every frame.

@@ -1,6 +1,7 @@
 #include "engine/render/RenderModel.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -87,20 +88,80 @@ void RenderModel::collect(RenderFrame& frame) {
     }
 }
 
+namespace {
+
+// Whether one of the queries takes the renderer as it stands now; its draw goes to `meshes`.
+void take(const MeshRenderer& r, std::span<const MeshQuery> queries, std::vector<MeshDraw>& meshes) {
+    const Mesh* mesh = shownMesh(r);
+    if (!mesh) return;
+    for (const MeshQuery& query : queries) {
+        if (mesh->name() != query.mesh) continue;
+        if (query.region && !query.region->contains(positionOf(r.transform()))) continue;
+        meshes.push_back(drawOf(r, mesh));
+        return;
+    }
+}
+
+bool sameMeshes(const std::vector<std::string>& kept, std::span<const MeshQuery> queries) {
+    return kept.size() == queries.size() &&
+           std::equal(kept.begin(), kept.end(), queries.begin(), [](const std::string& m, const MeshQuery& q) { return m == q.mesh; });
+}
+
+}  // namespace
+
 void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const MeshQuery> queries) {
     meshes.clear();
-    World::get().forEachEnabled<MeshRenderer>([&](MeshRenderer& r) {
-        const Mesh* mesh = shownMesh(r);
-        if (!mesh) return;
-        for (const MeshQuery& query : queries) {
-            if (mesh->name() != query.mesh) continue;
-            if (query.region && !query.region->contains(positionOf(r.transform()))) continue;
-            meshes.push_back(drawOf(r, mesh));
-            return;
-        }
-    });
+    World::get().forEachEnabled<MeshRenderer>([&](MeshRenderer& r) { take(r, queries, meshes); });
     std::sort(meshes.begin(), meshes.end(),
               [](const MeshDraw& a, const MeshDraw& b) { return byCreation(a.renderer, b.renderer); });
+    sortDraws(meshes);
+}
+
+void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const MeshQuery> queries,
+                                MeshCandidates& candidates) {
+    // A bit per query: more than that many go the long way.
+    if (queries.size() > 64) {
+        collectMeshes(meshes, queries);
+        return;
+    }
+    if (!candidates.m_Kept || candidates.m_Changes != meshShowChanges() || !sameMeshes(candidates.m_Meshes, queries)) {
+        // Every renderer that shows a named mesh now, wherever it stands.
+        auto& kept = candidates.m_Renderers;
+        kept.clear();
+        World::get().forEachEnabled<MeshRenderer>([&](MeshRenderer& r) {
+            const Mesh* mesh = shownMesh(r);
+            if (!mesh) return;
+            uint64_t named = 0;
+            for (std::size_t i = 0; i < queries.size(); ++i)
+                if (queries[i].mesh == mesh->name()) named |= uint64_t{1} << i;
+            if (named) kept.push_back({&r, &r.transform(), mesh, named});
+        });
+        std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return byCreation(a.renderer, b.renderer); });
+        candidates.m_Meshes.clear();
+        for (const MeshQuery& query : queries) candidates.m_Meshes.push_back(query.mesh);
+        candidates.m_Changes = meshShowChanges();
+        candidates.m_Kept = true;
+    }
+    // Until meshShowChanges() moves, each kept renderer stays enabled on an active object and
+    // shows the mesh it showed: only where it stands is asked again.
+    meshes.clear();
+    // The segments of one ring come one after another and share their parent's placement.
+    const Transform* parent = nullptr;
+    const Matrix4x4* parentMatrix = nullptr;
+    for (const MeshCandidates::Kept& k : candidates.m_Renderers) {
+        const Transform& t = *k.transform;
+        if (t.parent() != parent) {
+            parent = t.parent();
+            parentMatrix = parent ? &parent->localToWorldMatrix() : nullptr;
+        }
+        const Vector3 position = parentMatrix ? parentMatrix->multiplyPoint3x4(t.localPosition()) : t.localPosition();
+        for (uint64_t named = k.queries; named; named &= named - 1) {
+            const MeshQuery& query = queries[static_cast<std::size_t>(std::countr_zero(named))];
+            if (query.region && !query.region->contains(position)) continue;
+            meshes.push_back(drawOf(*k.renderer, k.mesh));
+            break;
+        }
+    }
     sortDraws(meshes);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@ namespace engine {
 
 class Material;
 class Mesh;
+class Transform;
 class MeshRenderer;
 class ParticleSystem;
 
@@ -89,6 +91,28 @@ struct MeshQuery {
     std::optional<Bounds> region;
 };
 
+// The renderers a reader's queries may take, kept from one call to the next: a reader that looks
+// every frame walks those few instead of every renderer, and they are found again whenever
+// meshShowChanges() has moved (or the queries name other meshes).
+class MeshCandidates {
+public:
+    // Renderers kept at the last call (each still checked at every call).
+    std::size_t size() const { return m_Renderers.size(); }
+
+private:
+    friend class RenderModel;
+    struct Kept {
+        const MeshRenderer* renderer;
+        const Transform* transform;
+        const Mesh* mesh;
+        uint64_t queries;  // bit i: the i-th query names the mesh
+    };
+    std::vector<Kept> m_Renderers;  // in creation order
+    std::vector<std::string> m_Meshes;
+    uint64_t m_Changes = 0;
+    bool m_Kept = false;
+};
+
 class RenderModel {
 public:
     // Fills the frame from the scene as it is now; the vectors keep their room between calls.
@@ -96,6 +120,9 @@ public:
     // The meshes any of the queries asks for, as collect gives them and in its order; `meshes`
     // keeps its room between calls.
     static void collectMeshes(std::vector<MeshDraw>& meshes, std::span<const MeshQuery> queries);
+    // The same, from the renderers `candidates` keeps between calls.
+    static void collectMeshes(std::vector<MeshDraw>& meshes, std::span<const MeshQuery> queries,
+                              MeshCandidates& candidates);
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -182,6 +184,74 @@ TEST_F(MeshQueryTest, ARegionTestsWhereTheTurnedTowerPutsEachSegment) {
     const std::vector<MeshQuery> side = {{segment->name(), Bounds::fromMinMax({1, 9.5f, -9}, {2, 10.5f, 9})}};
     RenderModel::collectMeshes(draws, side);
     EXPECT_TRUE(draws.empty()) << "where the segments stand before the turn holds none of them";
+}
+
+
+// A reader that keeps its renderers between calls sees what a fresh walk sees after whatever the
+// scene went through in between, and never a renderer that has gone.
+TEST_F(MeshQueryTest, KeptRenderersAnswerAsAFreshWalkAfterEveryChange) {
+    const std::vector<MeshQuery> queries = {{ball->name(), {}}, {segment->name(), Bounds::fromMinMax({-9, 9.5f, -9}, {9, 10.5f, 9})}};
+    auto firstSegment = [&] { return tower->transform().child(0)->child(0)->sceneObject().getComponent<MeshRenderer>(); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"a segment moves out of the region", [&] { firstSegment()->transform().setLocalPosition({1.5f, 3, 0}); }},
+        {"a segment disabled", [&] { firstSegment()->setEnabled(false); }},
+        {"a ring deactivated", [&] { tower->transform().child(0)->sceneObject().setActive(false); }},
+        {"a ring active again", [&] { tower->transform().child(0)->sceneObject().setActive(true); }},
+        {"a segment destroyed at once", [&] { Object::destroyImmediate(&firstSegment()->sceneObject()); }},
+        {"a segment destroyed at the frame's end", [&] {
+             Object::destroy(&firstSegment()->sceneObject());
+             app.step();
+         }},
+        {"a segment's mesh swapped for the ball", [&] { firstSegment()->sceneObject().getComponent<MeshFilter>()->setMesh(ball); }},
+        {"a segment's material taken away", [&] { firstSegment()->setSharedMaterial(nullptr); }},
+        {"the ball's mesh renamed", [&] { ball->setName("Marble"); }},
+        {"the ball's mesh named back", [&] { ball->setName("Sphere"); }},
+        {"the hidden segment enabled", [&] {
+             SceneObject::find("HiddenSeg")->getComponent<MeshRenderer>()->setEnabled(true);
+         }},
+        {"a renderer whose filter comes later", [&] {
+             SceneObject* late = SceneObject::create("Late");
+             late->transform().setPosition({0, 10, 2});
+             late->addComponent<MeshRenderer>()->setSharedMaterial(ring);
+             late->addComponent<MeshFilter>()->setMesh(segment);
+         }},
+        {"a ring copied", [&] { SceneObject::instantiate(tower->transform().child(1)->sceneObject(), tower)->transform().setLocalPosition({0, 0, 0}); }},
+        {"the tower rebuilt in the freed room", [&] {
+             Object::destroyImmediate(tower);
+             tower = SceneObject::create("Tower");
+             tower->transform().setPosition({0, 10, 0});
+             for (int i = 0; i < 3; ++i) make("Seg", segment, {0, 0, 0.3f * static_cast<float>(i)}, tower);
+         }},
+    };
+    MeshCandidates kept;
+    std::vector<MeshDraw> cached, fresh;
+    for (const Case& c : cases) {
+        c.change();
+        RenderModel::collectMeshes(cached, queries, kept);
+        RenderModel::collectMeshes(fresh, queries);
+        EXPECT_EQ(renderers(cached), renderers(fresh)) << c.what;
+        ASSERT_EQ(cached.size(), fresh.size()) << c.what;
+        for (std::size_t i = 0; i < cached.size(); ++i) {
+            EXPECT_EQ(cached[i].mesh, fresh[i].mesh) << c.what;
+            EXPECT_EQ(cached[i].position, fresh[i].position) << c.what;
+        }
+    }
+    EXPECT_FALSE(fresh.empty());
+}
+
+TEST_F(MeshQueryTest, KeptRenderersAreFoundAgainForOtherMeshes) {
+    MeshCandidates kept;
+    std::vector<MeshDraw> draws;
+    RenderModel::collectMeshes(draws, std::vector<MeshQuery>{{ball->name(), {}}}, kept);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(kept.size(), 1u);
+    RenderModel::collectMeshes(draws, std::vector<MeshQuery>{{segment->name(), {}}}, kept);
+    EXPECT_EQ(draws.size(), 6u) << "the same candidates asked for another mesh";
 }
 
 }  // namespace
