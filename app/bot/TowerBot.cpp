@@ -86,7 +86,10 @@ const engine::MeshDraw* TowerBot::See(std::optional<float> aroundY) {
     m_Queries[2].region.reset();
     if (aroundY)
         m_Queries[2].region = engine::Bounds::fromMinMax({-kFar, *aroundY - kLookDown, -kFar}, {kFar, *aroundY + kLookUp, kFar});
-    engine::RenderModel::collectMeshes(m_Draws, m_Queries);
+    if (m_Settings.keepRenderers)
+        engine::RenderModel::collectMeshes(m_Draws, m_Queries, m_Candidates);
+    else
+        engine::RenderModel::collectMeshes(m_Draws, m_Queries);
     m_Axis = {0, 0};
     m_Segments.clear();
     m_Balls.clear();

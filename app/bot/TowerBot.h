@@ -36,6 +36,9 @@ public:
         float darkness = 0.4f;
         // The ball's height above the top of the ring it rests on.
         float restHeight = 0.375f;
+        // The renderers it looks at kept from frame to frame (found again when the scene's
+        // renderers change); off, it walks every renderer every frame.
+        bool keepRenderers = true;
     };
 
     // For a test of the losing road: until the game is lost, the finger stays down over a dark
@@ -92,6 +95,7 @@ private:
     int m_StillFrames = 0;
     // The ball, the pillar and the ring segments: the meshes the eye looks for.
     std::array<engine::MeshQuery, 3> m_Queries;
+    engine::MeshCandidates m_Candidates;
     std::vector<engine::MeshDraw> m_Draws;
     std::vector<Segment> m_Segments;
     std::vector<const engine::MeshDraw*> m_Balls;

@@ -7,6 +7,7 @@
 #include "game/meta/ModelPreviewController.h"
 #include "tests/game/tower/support/TowerFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tower_testing;
@@ -82,5 +83,40 @@ TEST_F(TowerBotTest, APressNotTakenIsTriedAgainThoughTheSkinHops) {
     }
     EXPECT_TRUE(Game().IsGameStarted());
     EXPECT_GT(bot.presses(), 1) << "the first press came before the play field listened";
+    App().input().clear();
+}
+
+// The bot keeps the renderers it looks at from frame to frame; one that walks every renderer
+// every frame, looking at the same frames, decides the same on every one of them, through the
+// rings the ball breaks and through the next game's scene.
+TEST_F(TowerBotTest, DecidesAsABotThatWalksEveryRendererEveryFrame) {
+    database->levels.push_back(MakeLevel({"000000000000", "110000110000", "000011000011", "110000110000", "000000000000",
+                                          "001100001100", "110000110000", "000000000000"}));
+    Boot();
+    Dress();
+    bot::TowerBot::Settings walking;
+    walking.keepRenderers = false;
+    bot::TowerBot shadow(walking);
+    engine::ScriptedInput shadowFinger(nullptr);
+    int compared = 0, presses = 0;
+    for (int game = 0; game < 2; ++game) {
+        if (game > 0) Reload();
+        int broken = 0;
+        for (int frame = 0; frame < 3000 && PlayerController::instance && Ball().isEnabled; ++frame) {
+            bot.Update(App().input());
+            shadow.Update(shadowFinger);
+            ASSERT_EQ(bot.pressed(), shadow.pressed()) << "game " << game << ", frame " << frame;
+            ASSERT_EQ(bot.lastSeen(), shadow.lastSeen()) << "game " << game << ", frame " << frame;
+            ++compared;
+            App().step();
+            broken = std::max(broken, Game().levelScore);
+        }
+        EXPECT_GT(broken, 3) << "the bot broke rings in game " << game;
+        presses = bot.presses();
+        bot.Reset(App().input());
+        shadow.Reset(shadowFinger);
+    }
+    EXPECT_GT(presses, 4);
+    EXPECT_GT(compared, 200);
     App().input().clear();
 }
