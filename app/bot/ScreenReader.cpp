@@ -72,9 +72,8 @@ std::string ScreenReader::LabelOf(const engine::SceneObject& button) const {
 
 void ScreenReader::Read() {
     m_Texts.clear();
-    m_Buttons.clear();
+    m_ButtonsRead = false;
     Gather(m_AllTexts);
-    Gather(m_AllButtons);
     Gather(m_Groups);
     for (const engine::Text* text : m_AllTexts) {
         const engine::SceneObject& object = text->sceneObject();
@@ -83,6 +82,14 @@ void ScreenReader::Read() {
         if (shown.empty()) continue;
         if (auto point = Centre(object)) m_Texts.push_back({std::move(shown), *point});
     }
+    m_ScreenName = NameScreen();
+}
+
+// Each button's hit test runs the pointer's raycast over every canvas: paid only when asked.
+void ScreenReader::ReadButtons() const {
+    m_Buttons.clear();
+    m_ButtonsRead = true;
+    Gather(m_AllButtons);
     for (const engine::Button* button : m_AllButtons) {
         const engine::SceneObject& object = button->sceneObject();
         if (!button->isInteractable() || GroupAlpha(object) < kVisibleAlpha) continue;
@@ -90,16 +97,21 @@ void ScreenReader::Read() {
         if (!point || !IsBelow(engine::EventSystem::objectAt(*point), object)) continue;
         m_Buttons.push_back({LabelOf(object), *point});
     }
-    m_ScreenName = NameScreen();
+}
+
+const std::vector<ScreenReader::Seen>& ScreenReader::Buttons() const {
+    if (!m_ButtonsRead) ReadButtons();
+    return m_Buttons;
 }
 
 bool ScreenReader::Shows(const std::string& text) const { return Text(text).has_value(); }
 
 std::optional<engine::Vector2> ScreenReader::Button(const std::string& label) const {
     // A mark drawn beside the label (a video's play sign) comes after it.
-    auto it = std::find_if(m_Buttons.begin(), m_Buttons.end(),
+    const std::vector<Seen>& buttons = Buttons();
+    auto it = std::find_if(buttons.begin(), buttons.end(),
                            [&](const Seen& b) { return b.text == label || b.text.rfind(label + " ", 0) == 0; });
-    if (it == m_Buttons.end()) return std::nullopt;
+    if (it == buttons.end()) return std::nullopt;
     return it->point;
 }
 

@@ -25,11 +25,12 @@ public:
         engine::Vector2 point;  // the centre on the screen, in pixels
     };
 
-    // Reads the frame's canvases.
+    // Reads the frame's canvases. The buttons are read at the first ask after it: ask in the same
+    // frame (a player in play looks at the screen's texts alone).
     void Read();
 
     const std::vector<Seen>& Texts() const { return m_Texts; }
-    const std::vector<Seen>& Buttons() const { return m_Buttons; }
+    const std::vector<Seen>& Buttons() const;
     bool Shows(const std::string& text) const;
     // The centre of a pressable button whose label is the text (marks after it aside).
     std::optional<engine::Vector2> Button(const std::string& label) const;
@@ -45,12 +46,15 @@ private:
     float GroupAlpha(const engine::SceneObject& object) const;
     std::string LabelOf(const engine::SceneObject& button) const;
 
+    void ReadButtons() const;
+
     std::vector<Seen> m_Texts;
-    std::vector<Seen> m_Buttons;
+    mutable std::vector<Seen> m_Buttons;
+    mutable bool m_ButtonsRead = false;
     std::string m_ScreenName;
     // What each read walks, kept between reads.
     std::vector<engine::Text*> m_AllTexts;
-    std::vector<engine::Button*> m_AllButtons;
+    mutable std::vector<engine::Button*> m_AllButtons;
     std::vector<engine::CanvasGroup*> m_Groups;
     std::vector<long> m_Numbers;
 };
