@@ -76,6 +76,19 @@ public:
     bool hasChanged() const { return changedAt() > m_ClearedAt; }
     void setHasChanged(bool changed) { m_ClearedAt = changed ? 0 : s_Changes; }
 
+    // One system keeping copies of this transform's own values (the physics world, for the
+    // colliders on it) may listen: `listener(cookie)` runs at every change of the local values, the
+    // parent or the sibling order, not when a parent moves. Nullptr stops it.
+    using ChangeListener = void (*)(void* cookie);
+    void setChangeListener(ChangeListener listener, void* cookie) {
+        m_Listener = listener;
+        m_ListenerCookie = listener ? cookie : nullptr;
+    }
+    ChangeListener changeListener() const { return m_Listener; }
+    void* changeListenerCookie() const { return m_ListenerCookie; }
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
     SceneObject& sceneObject() const { return *m_Owner; }
     Transform* parent() const;
     void setParent(Transform* parent, bool worldPositionStays = true);
@@ -88,7 +101,10 @@ private:
     explicit Transform(SceneObject* owner) : m_Owner(owner) { touch(); }
     // Changes are numbered across all transforms; a transform's world values are current when
     // none above it or in it is newer than what they were worked out from.
-    void touch() { m_ChangedAt = ++s_Changes; }
+    void touch() {
+        m_ChangedAt = ++s_Changes;
+        if (m_Listener) m_Listener(m_ListenerCookie);
+    }
     uint64_t changedAt() const;
     inline static uint64_t s_Changes = 0;
 
@@ -98,6 +114,8 @@ private:
     Vector3 m_LocalScale = Vector3::one();
     uint64_t m_ChangedAt = 0;
     uint64_t m_ClearedAt = 0;
+    ChangeListener m_Listener = nullptr;
+    void* m_ListenerCookie = nullptr;
     mutable uint64_t m_WorldAt = 0;
     mutable Matrix4x4 m_World;
 };

@@ -1,11 +1,13 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Matrix4x4.h"
@@ -43,11 +45,12 @@ Vector3 absolute(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Bodies and shapes
 
+struct Frame;
+
 struct ColliderBody {
     Collider* owner = nullptr;
     // The owner's transform, which lives as long as its object.
-    const Transform* transform = nullptr;
-    btCollisionObject object;
+    Transform* transform = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     // A triangle mesh: the unscaled tree under a scaled wrapper (the wrapper is `shape`).
     std::unique_ptr<btTriangleMesh> triangles;
@@ -57,15 +60,60 @@ struct ColliderBody {
     bool shapeDirty = true;
     // A mesh collider without triangles or vertices: it takes part but touches nothing.
     bool empty = false;
-    // Where it is: its centre in the world, its turn and scale (as of the last pass).
-    Vector3 position;
-    Quaternion rotation;
+    // Its broadphase group, fixed when it joined.
+    bool trigger = false;
     Vector3 scale{NAN, NAN, NAN};
     Vector3 center;  // local offset of spheres and boxes
-    // Where the broadphase last boxed it, and how far its shape reaches from its centre.
-    Vector3 boxedPosition;
-    Quaternion boxedRotation;
+    // How far its shape reaches from its centre, whichever way it is turned.
     float reach = 0;
+
+    // Where it is, as of the last pass: its transform's own values then, and its centre in the
+    // parent's space; the world placement follows from its frame's.
+    Frame* frame = nullptr;
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Vector3 localScale;
+    Vector3 inParent;
+    // Placed since its frame was (it joined or was reshaped between passes): its own world
+    // placement until the next pass.
+    bool loose = false;
+    Vector3 loosePosition;
+    Quaternion looseRotation;
+    btDbvtNode* leaf = nullptr;
+    // The colliders on one transform share its change listener: the first is the listener's
+    // cookie and links the others.
+    ColliderBody* nextOnTransform = nullptr;
+    // Listed to be looked at in the next pass (its transform changed, or it is loose).
+    bool queued = false;
+};
+
+// The colliders of one parent. Their boxes are kept in the parent's space, so a turning tower
+// moves one box per ring instead of one per segment; world placements are worked out only for
+// the bodies a query or a trigger tests.
+struct Frame {
+    const Transform* parent = nullptr;
+    std::vector<ColliderBody*> members;
+    btDbvt tree;
+    btDbvtNode* leaf = nullptr;  // in the world's tree, while it has members
+    // The parent's placement as of the last pass: its matrix, the product of the turns and of the
+    // scales from it up.
+    Matrix4x4 world;
+    Quaternion rotation;
+    Vector3 scale = Vector3::one();
+    // Worked out when a query first needs it.
+    Matrix4x4 inverse;
+    bool inverseFresh = true;
+    // AᵀA of the matrix's 3x3 part A as of when `smallest`, its smallest eigenvalue, was worked
+    // out. Turns above the parent leave it as it is.
+    double gram[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double smallest = 1;
+    // How much longer a world distance is in the parent's space, at most; members' boxes were
+    // drawn for `drawnStretch`.
+    float stretch = 1;
+    float drawnStretch = 0;
+    // A zero (or nearly zero) scale on the way: nothing maps back into the parent's space, members
+    // are tested one by one.
+    bool flat = false;
 };
 
 namespace {
@@ -139,13 +187,15 @@ void buildShape(ColliderBody& body, Vector3 scale) {
             break;
         }
     }
-    body.object.setCollisionShape(body.shape.get());
     body.shapeDirty = false;
     btTransform identity;
     identity.setIdentity();
     btVector3 lo, hi;
     body.shape->getAabb(identity, lo, hi);
-    body.reach = std::max(lo.length(), hi.length());
+    // The farthest corner of the box, which need not be lo or hi when the shape is off-centre.
+    const btVector3 corner(std::max(std::fabs(lo.x()), std::fabs(hi.x())), std::max(std::fabs(lo.y()), std::fabs(hi.y())),
+                           std::max(std::fabs(lo.z()), std::fabs(hi.z())));
+    body.reach = corner.length();
 }
 
 }  // namespace
@@ -155,59 +205,141 @@ void buildShape(ColliderBody& body, Vector3 scale) {
 
 namespace {
 
-// How far a collider may move before its broadphase box is redrawn: boxes are drawn this much
-// larger, so a turning tower redraws its boxes every few steps instead of every step.
+// How far a box may be outgrown before it is redrawn: boxes are drawn this much larger, so a
+// moving frame redraws its box every few steps instead of every step.
 constexpr float kSlack = 0.4f;
+// The stretch is worked out again only once AᵀA drifted by a hundredth of its smallest
+// eigenvalue, so the true stretch may be up to 1 / sqrt(0.99) of the one kept; members' boxes are
+// drawn for a little more than that.
+constexpr double kGramDrift = 0.01;
+constexpr float kStretchDrift = 1.00504f;
+constexpr float kStretchRoom = 1.01f;
 
-float dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-float squared(float v) { return v * v; }
+float maxAbs(Vector3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
-// Position, turn and scale of a local point as the transform getters give them (a product of
-// the local turns, a product of the local scales, the point through every parent's placement).
-struct Pose {
-    Vector3 point;
-    Quaternion rotation;
-    Vector3 scale;
-};
+// Room for rounding between a point in the world and the same point in a frame's space.
+float roundingRoom(float size) { return 1e-4f * (1 + size); }
 
-// The world placement of the parent last asked for, which the colliders of one ring share: its
-// cached matrix, the product of the turns above and of the scales above.
+// A parent's placement as the transform getters give it: its cached matrix, the product of the
+// turns from it up and of the scales from it up. No parent: the world's own.
 struct ParentPose {
-    const Transform* parent = nullptr;
     Matrix4x4 world;
     Quaternion rotation;
     Vector3 scale = Vector3::one();
 };
 
-Pose poseOf(const Transform& t, Vector3 local, ParentPose* cache) {
-    ParentPose fresh;
-    ParentPose& p = cache ? *cache : fresh;
-    const Transform* parent = t.parent();
-    if (!parent) {
-        p = ParentPose{};
-    } else if (p.parent != parent || !cache) {
-        p.parent = parent;
-        p.world = parent->localToWorldMatrix();
-        p.rotation = parent->localRotation();
-        p.scale = parent->localScale();
-        for (const Transform* n = parent->parent(); n; n = n->parent()) {
-            p.rotation = n->localRotation() * p.rotation;
-            p.scale = Vector3::scale(n->localScale(), p.scale);
-        }
+ParentPose parentPose(const Transform* parent) {
+    ParentPose p;
+    if (!parent) return p;
+    p.world = parent->localToWorldMatrix();
+    p.rotation = parent->localRotation();
+    p.scale = parent->localScale();
+    for (const Transform* n = parent->parent(); n; n = n->parent()) {
+        p.rotation = n->localRotation() * p.rotation;
+        p.scale = Vector3::scale(n->localScale(), p.scale);
     }
-    const Vector3 inParent = t.localPosition() + t.localRotation() * Vector3::scale(t.localScale(), local);
-    return Pose{p.world.multiplyPoint3x4(inParent), p.rotation * t.localRotation(),
-                absolute(Vector3::scale(p.scale, t.localScale()))};
+    return p;
 }
 
-// Kept as a pose: the collision library's form is made only for the few bodies a query or a
-// trigger tests (and when its box is redrawn).
-void place(ColliderBody& body, const Pose& pose) {
-    body.position = pose.point;
-    body.rotation = pose.rotation;
+bool samePose(const Frame& f, const ParentPose& p) {
+    return f.world == p.world && f.rotation == p.rotation && f.scale == p.scale;
 }
 
-btTransform placement(const ColliderBody& body) { return btTransform(bt(body.rotation), bt(body.position)); }
+Vector3 worldScale(Vector3 parentScale, const Transform& t) { return absolute(Vector3::scale(parentScale, t.localScale())); }
+
+Vector3 worldPosition(const ColliderBody& body) {
+    return body.loose ? body.loosePosition : body.frame->world.multiplyPoint3x4(body.inParent);
+}
+Quaternion worldRotation(const ColliderBody& body) {
+    return body.loose ? body.looseRotation : body.frame->rotation * body.localRotation;
+}
+// The collision library's form is made only for the few bodies a query or a trigger tests.
+btTransform placement(const ColliderBody& body) { return btTransform(bt(worldRotation(body)), bt(worldPosition(body))); }
+
+const Matrix4x4& inverseOf(Frame& f) {
+    if (!f.inverseFresh) {
+        f.inverse = f.world.inverse();
+        f.inverseFresh = true;
+    }
+    return f.inverse;
+}
+
+// Takes its transform's values now, placed by `p` (the parent's placement now).
+void settle(ColliderBody& body, const ParentPose& p) {
+    const Transform& t = *body.transform;
+    body.localPosition = t.localPosition();
+    body.localRotation = t.localRotation();
+    body.localScale = t.localScale();
+    body.inParent = body.localPosition + body.localRotation * Vector3::scale(body.localScale, body.center);
+    body.loose = !samePose(*body.frame, p);
+    if (body.loose) {
+        body.loosePosition = p.world.multiplyPoint3x4(body.inParent);
+        body.looseRotation = p.rotation * body.localRotation;
+    }
+}
+
+// The smallest eigenvalue of a symmetric 3x3 matrix, in closed form, and the largest.
+void eigenRange(const double c[3][3], double& smallest, double& largest) {
+    const double off = c[0][1] * c[0][1] + c[0][2] * c[0][2] + c[1][2] * c[1][2];
+    if (off == 0) {
+        smallest = std::min({c[0][0], c[1][1], c[2][2]});
+        largest = std::max({c[0][0], c[1][1], c[2][2]});
+        return;
+    }
+    const double q = (c[0][0] + c[1][1] + c[2][2]) / 3;
+    const double p = std::sqrt(((c[0][0] - q) * (c[0][0] - q) + (c[1][1] - q) * (c[1][1] - q) +
+                                (c[2][2] - q) * (c[2][2] - q) + 2 * off) / 6);
+    double b[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) b[i][j] = (c[i][j] - (i == j ? q : 0)) / p;
+    const double det = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) - b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                       b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+    const double phi = std::acos(std::clamp(det / 2, -1.0, 1.0)) / 3;
+    largest = q + 2 * p * std::cos(phi);
+    smallest = q + 2 * p * std::cos(phi + 2.0943951023931957);
+}
+
+// Takes the parent's placement; false when it is the one kept.
+bool adopt(Frame& f, const ParentPose& p) {
+    if (samePose(f, p)) return false;
+    f.world = p.world;
+    f.rotation = p.rotation;
+    f.scale = p.scale;
+    f.inverseFresh = false;
+    double gram[3][3];
+    double drift = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double g = 0;
+            for (int k = 0; k < 3; ++k) g += double(f.world.at(k, i)) * double(f.world.at(k, j));
+            gram[i][j] = g;
+            drift += (g - f.gram[i][j]) * (g - f.gram[i][j]);
+        }
+    // A change of AᵀA by d moves its eigenvalues by at most d: within the drift the boxes drawn
+    // for the stretch kept still hold.
+    if (drift > kGramDrift * kGramDrift * f.smallest * f.smallest || f.flat) {
+        std::copy(&gram[0][0], &gram[0][0] + 9, &f.gram[0][0]);
+        double largest = 0;
+        eigenRange(gram, f.smallest, largest);
+        f.flat = !(f.smallest > largest * 1e-4) || !std::isfinite(largest);
+        f.stretch = f.flat ? 1 : static_cast<float>(1 / std::sqrt(f.smallest));
+    }
+    return true;
+}
+
+// The box around a box taken through an affine matrix, with room for rounding.
+btDbvtVolume mapBox(const Matrix4x4& m, const btVector3& lo, const btVector3& hi) {
+    const Vector3 c = fromBt((lo + hi) * 0.5f), e = fromBt((hi - lo) * 0.5f);
+    const Vector3 mc = m.multiplyPoint3x4(c);
+    Vector3 me;
+    for (int r = 0; r < 3; ++r)
+        (&me.x)[r] = std::fabs(m.at(r, 0)) * e.x + std::fabs(m.at(r, 1)) * e.y + std::fabs(m.at(r, 2)) * e.z;
+    const float room = roundingRoom(maxAbs(mc) + maxAbs(me));
+    me = me + Vector3{room, room, room};
+    return btDbvtVolume::FromMM(bt(mc - me), bt(mc + me));
+}
+
+btDbvtVolume sphereBox(Vector3 c, float r) { return btDbvtVolume::FromCR(bt(c), r + roundingRoom(maxAbs(c) + r)); }
 
 }  // namespace
 
@@ -221,10 +353,20 @@ struct Contact {
 };
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    // The frames' boxes in the world; each frame keeps its members' boxes in its own space.
+    btDbvt tree;
+    // The frames by parent, empty ones too (pooled objects leave and come back under the same
+    // parents), sorted; frames let go wait in `spare`. None is made again once a level's rings
+    // all had their turn.
+    std::vector<std::pair<const Transform*, Frame*>> frames;
+    std::vector<std::unique_ptr<Frame>> store;
+    std::vector<Frame*> spare;
+    // Bodies to look at in the next pass (the first on each changed transform), and the pass's
+    // scratch lists.
+    std::vector<ColliderBody*> queued;
+    std::vector<ColliderBody*> looking;
+    std::vector<ColliderBody*> touched;
+    std::vector<ColliderBody*> reparented;
     std::vector<ColliderBody*> live;
     std::vector<ColliderBody*> triggers;
     uint64_t nextSequence = 1;
@@ -238,16 +380,199 @@ struct PhysicsWorld::Impl {
     std::vector<Contact> enters;
 
     Impl() {
-        world.setForceUpdateAllAabbs(false);
-        // The broadphase only answers box queries; it never pairs objects by itself.
-        broadphase.m_deferedcollide = true;
-        hits.reserve(64);
+        for (auto* list : {&queued, &looking, &touched, &reparented, &hits}) list->reserve(64);
+        frames.reserve(256);
+        store.reserve(256);
+        spare.reserve(256);
         touching.reserve(32);
         next.reserve(32);
         exits.reserve(32);
         enters.reserve(32);
     }
+
+    static void changed(void* cookie);
+
+    void enqueue(ColliderBody& body) {
+        if (body.queued) return;
+        body.queued = true;
+        queued.push_back(&body);
+    }
+
+    Frame& frameFor(const Transform* parent) {
+        auto at = std::lower_bound(frames.begin(), frames.end(), parent,
+                                   [](const auto& entry, const Transform* key) { return std::less<>()(entry.first, key); });
+        if (at != frames.end() && at->first == parent) return *at->second;
+        if (spare.empty()) {
+            store.push_back(std::make_unique<Frame>());
+            store.back()->members.reserve(16);
+            spare.push_back(store.back().get());
+        }
+        Frame* f = spare.back();
+        spare.pop_back();
+        f->parent = parent;
+        frames.insert(at, {parent, f});
+        return *f;
+    }
+
+    void drawLeaf(Frame& f, ColliderBody& body) {
+        const Vector3 c = body.loose ? inverseOf(f).multiplyPoint3x4(body.loosePosition) : body.inParent;
+        btDbvtVolume v = sphereBox(c, body.reach * f.drawnStretch);
+        const float room = kSlack * f.drawnStretch;
+        if (body.leaf) {
+            f.tree.update(body.leaf, v, room);
+        } else {
+            v.Expand(btVector3(room, room, room));
+            body.leaf = f.tree.insert(v, &body);
+        }
+    }
+
+    // Members' boxes are redrawn when the frame's stretch outgrew them or shrank well below.
+    void restretch(Frame& f) {
+        if (f.stretch * kStretchDrift <= f.drawnStretch && f.stretch * kStretchRoom >= f.drawnStretch * 0.5f) return;
+        f.drawnStretch = f.stretch * kStretchRoom;
+        for (ColliderBody* body : f.members) drawLeaf(f, *body);
+    }
+
+    void drawFrame(Frame& f) {
+        if (f.members.empty()) return;
+        btDbvtVolume v;
+        if (f.flat) {
+            v = sphereBox(worldPosition(*f.members[0]), f.members[0]->reach);
+            for (ColliderBody* body : f.members) Merge(v, sphereBox(worldPosition(*body), body->reach), v);
+        } else {
+            v = mapBox(f.world, f.tree.m_root->volume.Mins(), f.tree.m_root->volume.Maxs());
+        }
+        if (f.leaf) {
+            tree.update(f.leaf, v, kSlack);
+        } else {
+            v.Expand(btVector3(kSlack, kSlack, kSlack));
+            f.leaf = tree.insert(v, &f);
+        }
+    }
+
+    // Into the frame of its parent now, placed where it is now.
+    void join(ColliderBody& body, const ParentPose& p) {
+        Transform& t = *body.transform;
+        Frame& f = frameFor(t.parent());
+        if (f.members.empty()) adopt(f, p);
+        body.frame = &f;
+        settle(body, p);
+        f.members.push_back(&body);
+        restretch(f);
+        drawLeaf(f, body);
+        drawFrame(f);
+        if (t.changeListener() == &changed) {
+            auto* first = static_cast<ColliderBody*>(t.changeListenerCookie());
+            body.nextOnTransform = first->nextOnTransform;
+            first->nextOnTransform = &body;
+        } else {
+            body.nextOnTransform = nullptr;
+            t.setChangeListener(&changed, &body);
+        }
+        // Loose until the next pass places it with its frame. Only the first body on a
+        // transform is ever queued: it stands for all of them.
+        if (body.loose) enqueue(*static_cast<ColliderBody*>(t.changeListenerCookie()));
+    }
+
+    void leave(ColliderBody& body) {
+        Frame& f = *body.frame;
+        f.tree.remove(body.leaf);
+        body.leaf = nullptr;
+        body.frame = nullptr;
+        auto at = std::find(f.members.begin(), f.members.end(), &body);
+        *at = f.members.back();
+        f.members.pop_back();
+        if (f.members.empty() && f.leaf) {
+            tree.remove(f.leaf);
+            f.leaf = nullptr;
+        }
+        // Off its transform's list; the next one on it takes the listener, and the queue place.
+        Transform& t = *body.transform;
+        auto* first = static_cast<ColliderBody*>(t.changeListenerCookie());
+        if (first == &body) {
+            t.setChangeListener(body.nextOnTransform ? &changed : nullptr, body.nextOnTransform);
+        } else {
+            ColliderBody* before = first;
+            while (before->nextOnTransform != &body) before = before->nextOnTransform;
+            before->nextOnTransform = body.nextOnTransform;
+        }
+        ColliderBody* heir = first == &body ? body.nextOnTransform : first;
+        body.nextOnTransform = nullptr;
+        if (body.queued) {
+            body.queued = false;
+            std::erase(queued, &body);
+            if (heir) enqueue(*heir);
+        }
+    }
+
+    // Brings a frame to where its parent is now, and its members with it.
+    void sync(Frame& f) {
+        const ParentPose p = parentPose(f.parent);
+        const Vector3 formerScale = f.scale;
+        if (!adopt(f, p)) return;
+        restretch(f);
+        if (!(formerScale == f.scale))
+            for (ColliderBody* body : f.members) touched.push_back(body);
+        drawFrame(f);
+    }
+
+    // Brings a body whose transform changed to its values now, in its frame as of this pass.
+    void resettle(ColliderBody& body) {
+        Frame& f = *body.frame;
+        const Transform& t = *body.transform;
+        const Vector3 scale = worldScale(f.scale, t);
+        if (body.shapeDirty || !(scale == body.scale)) {
+            body.scale = scale;
+            buildShape(body, scale);
+        }
+        settle(body, ParentPose{f.world, f.rotation, f.scale});
+        drawLeaf(f, body);
+        drawFrame(f);
+    }
+
+    void syncAll() {
+        // The bodies whose transforms changed since the last pass: those under another parent now
+        // leave their frames first, so that no frame is left to read a parent that may be gone.
+        looking.swap(queued);
+        for (ColliderBody* first : looking) {
+            first->queued = false;
+            for (ColliderBody *body = first, *next; body; body = next) {
+                next = body->nextOnTransform;
+                if (body->transform->parent() == body->frame->parent) {
+                    touched.push_back(body);
+                } else {
+                    leave(*body);
+                    reparented.push_back(body);
+                }
+            }
+        }
+        looking.clear();
+        for (auto& [parent, f] : frames)
+            if (!f->members.empty()) sync(*f);
+        for (ColliderBody* body : touched)
+            if (body->frame) resettle(*body);
+        touched.clear();
+        for (ColliderBody* body : reparented) join(*body, parentPose(body->transform->parent()));
+        reparented.clear();
+        dropEmptyFrames();
+    }
+
+    // Frames left empty by a scene that went are let go once they are many.
+    void dropEmptyFrames() {
+        size_t empty = 0;
+        for (const auto& entry : frames) empty += entry.second->members.empty();
+        if (empty <= 64 || empty * 2 <= frames.size()) return;
+        std::erase_if(frames, [&](const auto& entry) {
+            if (!entry.second->members.empty()) return false;
+            spare.push_back(entry.second);
+            return true;
+        });
+    }
 };
+
+void PhysicsWorld::Impl::changed(void* cookie) {
+    PhysicsWorld::get().m_Impl->enqueue(*static_cast<ColliderBody*>(cookie));
+}
 
 PhysicsWorld& PhysicsWorld::get() {
     // Never destroyed, like the object world: colliders dying at process exit still find it.
@@ -274,32 +599,29 @@ void PhysicsWorld::add(Collider& collider) {
         body = new ColliderBody();
         body->owner = &collider;
         body->transform = &collider.transform();
-        body->object.setUserPointer(body);
         collider.m_Body = body;
     }
     if (body->inWorld) return;
-    const Pose pose = poseOf(collider.transform(), Vector3::zero(), nullptr);
+    const ParentPose p = parentPose(collider.transform().parent());
+    const Vector3 scale = worldScale(p.scale, collider.transform());
     // A collider enabled again keeps the shape it had unless its settings or its scale changed
     // meanwhile: pooled objects go off and on all the time, and a hull takes allocations to build.
-    if (body->shapeDirty || !body->shape || !(pose.scale == body->scale)) {
-        body->scale = pose.scale;
+    if (body->shapeDirty || !body->shape || !(scale == body->scale)) {
+        body->scale = scale;
         buildShape(*body, body->scale);
     }
-    place(*body, poseOf(collider.transform(), body->center, nullptr));
-    body->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    const bool trigger = collider.isTrigger();
-    m_Impl->world.addCollisionObject(&body->object, trigger ? kTrigger : kSolid, kSolid | kTrigger);
-    box(*body);
+    body->trigger = collider.isTrigger();
+    m_Impl->join(*body, p);
     body->inWorld = true;
     body->sequence = m_Impl->nextSequence++;
     m_Impl->live.push_back(body);
-    if (trigger) m_Impl->triggers.push_back(body);
+    if (body->trigger) m_Impl->triggers.push_back(body);
 }
 
 void PhysicsWorld::remove(Collider& collider) {
     ColliderBody* body = collider.m_Body;
     if (!body || !body->inWorld) return;
-    m_Impl->world.removeCollisionObject(&body->object);
+    m_Impl->leave(*body);
     body->inWorld = false;
     for (auto* list : {&m_Impl->live, &m_Impl->triggers}) list->erase(std::remove(list->begin(), list->end(), body), list->end());
 }
@@ -318,8 +640,9 @@ void PhysicsWorld::rebuildShape(Collider& collider) {
         return;
     }
     buildShape(*body, body->scale);
-    place(*body, poseOf(collider.transform(), body->center, nullptr));
-    box(*body);
+    // Placed where it is now, as when it joined.
+    m_Impl->leave(*body);
+    m_Impl->join(*body, parentPose(collider.transform().parent()));
 }
 
 void PhysicsWorld::triggerChanged(Collider& collider) {
@@ -338,38 +661,7 @@ Bounds PhysicsWorld::bounds(const Collider& collider) const {
     return Bounds::fromMinMax(fromBt(lo), fromBt(hi));
 }
 
-void PhysicsWorld::box(ColliderBody& body) {
-    body.object.setWorldTransform(placement(body));
-    btVector3 lo, hi;
-    body.shape->getAabb(body.object.getWorldTransform(), lo, hi);
-    const btVector3 room(kSlack, kSlack, kSlack);
-    m_Impl->broadphase.setAabb(body.object.getBroadphaseHandle(), lo - room, hi + room, &m_Impl->dispatcher);
-    body.boxedPosition = body.position;
-    body.boxedRotation = body.rotation;
-}
-
-void PhysicsWorld::syncTransforms() {
-    ParentPose parent;
-    for (ColliderBody* body : m_Impl->live) {
-        const Pose pose = poseOf(*body->transform, body->center, &parent);
-        const bool rescaled = !(pose.scale == body->scale);
-        if (!rescaled && !body->shapeDirty && pose.point == body->position && pose.rotation == body->rotation)
-            continue;
-        if (rescaled || body->shapeDirty) {
-            body->scale = pose.scale;
-            buildShape(*body, pose.scale);
-            place(*body, pose);
-            box(*body);
-            continue;
-        }
-        place(*body, pose);
-        // The box has room to spare: it is redrawn only once the shape may have left it. A turn by
-        // an angle a moves a point at distance r from the centre by 2 r sin(a / 2), and sin(a / 2)
-        // is the length of the vector part of the turn between the two rotations.
-        const float halfSine = std::sqrt(std::max(0.0f, 1 - squared(dot(pose.rotation, body->boxedRotation))));
-        if ((pose.point - body->boxedPosition).magnitude() + 2 * body->reach * halfSine > kSlack) box(*body);
-    }
-}
+void PhysicsWorld::syncTransforms() { m_Impl->syncAll(); }
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Touch tests
@@ -436,18 +728,32 @@ bool sphereNearShape(const btVector3& center, float radius, const btCollisionSha
     return (nearest - local).length2() <= radius * radius + 1e-6f;
 }
 
-// The bodies whose boxes meet a box, filtered by group.
-struct BoxGather : btBroadphaseAabbCallback {
+// The bodies whose boxes may meet a world box, filtered by group: the frames whose boxes meet it,
+// then their members whose boxes meet it taken into the frame's space.
+struct BoxGather : btDbvt::ICollide {
     std::vector<ColliderBody*>* out;
+    btDbvtVolume box;
     int mask;
     const ColliderBody* skip = nullptr;
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (!(proxy->m_collisionFilterGroup & mask)) return true;
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        auto* body = static_cast<ColliderBody*>(o->getUserPointer());
-        if (body && body != skip && !body->empty) out->push_back(body);
-        return true;
+
+    void take(ColliderBody* body) {
+        if (body != skip && !body->empty && ((body->trigger ? kTrigger : kSolid) & mask)) out->push_back(body);
     }
+    void Process(const btDbvtNode* node) override {
+        Frame& f = *static_cast<Frame*>(node->data);
+        if (f.flat) {
+            for (ColliderBody* body : f.members)
+                if (Intersect(box, sphereBox(worldPosition(*body), body->reach))) take(body);
+            return;
+        }
+        struct Members : btDbvt::ICollide {
+            BoxGather* gather;
+            void Process(const btDbvtNode* leaf) override { gather->take(static_cast<ColliderBody*>(leaf->data)); }
+        } members;
+        members.gather = this;
+        f.tree.collideTV(f.tree.m_root, mapBox(inverseOf(f), box.Mins(), box.Maxs()), members);
+    }
+    void run(const btDbvt& frames) { frames.collideTV(frames.m_root, box, *this); }
 };
 
 uint64_t pairKey(const ColliderBody& a, const ColliderBody& b) {
@@ -464,7 +770,7 @@ void PhysicsWorld::runPass() {
     Impl& m = *m_Impl;
     syncTransforms();
     // Boxes redrawn in place leave the tree lopsided over time; a little rebalancing each pass.
-    m.broadphase.m_sets[0].optimizeIncremental(1 + m.broadphase.m_sets[0].m_leaves / 50);
+    m.tree.optimizeIncremental(1 + m.tree.m_leaves / 50);
 
     // Pairs are found from the triggers' side: a few box queries instead of the broadphase
     // pairing every moving segment with its neighbours.
@@ -477,9 +783,10 @@ void PhysicsWorld::runPass() {
         m.hits.clear();
         BoxGather gather;
         gather.out = &m.hits;
+        gather.box = btDbvtVolume::FromMM(lo, hi);
         gather.mask = kSolid | kTrigger;
         gather.skip = trigger;
-        m.broadphase.aabbTest(lo, hi, gather);
+        gather.run(m.tree);
         for (ColliderBody* other : m.hits) {
             // Two triggers meet from both sides; the earlier one keeps the pair.
             if (other->owner->isTrigger() && other->sequence < trigger->sequence) continue;
@@ -542,8 +849,9 @@ int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<C
     m.hits.clear();
     BoxGather gather;
     gather.out = &m.hits;
+    gather.box = btDbvtVolume::FromMM(bt(center) - reach, bt(center) + reach);
     gather.mask = triggers == TriggerQuery::Collide ? (kSolid | kTrigger) : kSolid;
-    m.broadphase.aabbTest(bt(center) - reach, bt(center) + reach, gather);
+    gather.run(m.tree);
     std::sort(m.hits.begin(), m.hits.end(), [](const ColliderBody* a, const ColliderBody* b) { return a->sequence < b->sequence; });
     size_t n = 0;
     for (ColliderBody* body : m.hits) {

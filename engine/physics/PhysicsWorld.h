@@ -35,7 +35,6 @@ public:
 
 private:
     PhysicsWorld();
-    void box(ColliderBody& body);
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,164 @@ struct Listener {
         });
     }
 };
+
+// A tower of rings turning under the queries: each ring's segments are boxes in the ring's space.
+class TurningTowerTest : public PhysicsTest {
+protected:
+    SceneObject* tower = nullptr;
+    std::vector<SceneObject*> rings;
+    std::vector<SceneObject*> segments;  // ring r, segment i at r * kSegments + i
+
+    static constexpr int kSegments = 8;
+    static constexpr float kRadius = 2;
+
+    void build(int ringCount, Vector3 ringScale = Vector3::one()) {
+        tower = SceneObject::create("Tower");
+        for (int r = 0; r < ringCount; ++r) {
+            SceneObject* ring = SceneObject::create("Ring" + std::to_string(r), tower);
+            ring->transform().setLocalPosition({0, 1.0f * r, 0});
+            ring->transform().setLocalEulerAngles({0, 10.0f * r, 0});
+            ring->transform().setLocalScale(ringScale);
+            rings.push_back(ring);
+            for (int i = 0; i < kSegments; ++i) {
+                SceneObject* seg = SceneObject::create("R" + std::to_string(r) + "S" + std::to_string(i), ring);
+                const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kSegments;
+                seg->transform().setLocalPosition({kRadius * std::cos(a), 0, kRadius * std::sin(a)});
+                seg->transform().setLocalEulerAngles({0, -360.0f * static_cast<float>(i) / kSegments, 0});
+                seg->addComponent<BoxCollider>()->setSize({0.6f, 0.3f, 1.2f});
+                segments.push_back(seg);
+            }
+        }
+    }
+    // Where a segment is now, by its transform.
+    static Vector3 at(SceneObject* o) { return o->transform().position(); }
+};
+
+TEST_F(TurningTowerTest, QueriesFindEachSegmentWhereItsTurnedRingCarriedIt) {
+    build(3, {1, 1.5f, 1});
+    segments[5]->setLayer(8);
+    std::vector<Vector3> before(segments.size());
+    for (int step = 0; step < 200; ++step) {
+        for (size_t k = 0; k < segments.size(); ++k) before[k] = at(segments[k]);
+        // Small turns that add up to more than a full turn, now and then a segment's width.
+        const bool wide = step % 7 == 0;
+        tower->transform().rotate({0, wide ? 45.0f : 2.5f, 0});
+        if (wide) {
+            EXPECT_EQ(overlap(before[3], 0.05f), (Names{"R0S3"})) << "not moved before the pass, step " << step;
+            EXPECT_NE(overlap(at(segments[3]), 0.05f), (Names{"R0S3"})) << "step " << step;
+        }
+        pass();
+        for (size_t k = 0; k < segments.size(); k += 3) {
+            const std::string name = segments[k]->name();
+            EXPECT_EQ(overlap(at(segments[k]), 0.05f), (Names{name})) << "step " << step;
+        }
+        EXPECT_EQ(overlap(at(segments[5]), 0.05f, 16, TriggerQuery::Collide, LayerMask::of(8)), (Names{"R0S5"}));
+        EXPECT_EQ(overlap(at(segments[4]), 0.05f, 16, TriggerQuery::Collide, LayerMask::of(8)), Names{});
+    }
+    EXPECT_EQ(overlap({0, 0, 0}, 0.5f), Names{}) << "the hollow middle";
+}
+
+TEST_F(TurningTowerTest, SegmentsMovedOrScaledInTheirTurningRingFollowAtThePass) {
+    build(2);
+    SceneObject* seg = segments[2];
+    const Vector3 start = at(seg);
+    tower->transform().rotate({0, 30, 0});
+    seg->transform().setLocalPosition(seg->transform().localPosition() + Vector3{0, 0.5f, 0});
+    EXPECT_EQ(overlap(start, 0.05f), (Names{"R0S2"})) << "not moved before the pass";
+    EXPECT_EQ(overlap(at(seg), 0.05f), Names{}) << "above the ring";
+    pass();
+    EXPECT_EQ(overlap(at(seg), 0.05f), (Names{"R0S2"}));
+    EXPECT_EQ(overlap(start + Vector3{0, 0.5f, 0}, 0.05f), Names{});
+    // Only turned by the tower: the segment's own values stay.
+    tower->transform().rotate({0, 30, 0});
+    pass();
+    EXPECT_EQ(overlap(at(seg), 0.05f), (Names{"R0S2"}));
+    // Grown three times along its length: its far end reaches 1.8 from its centre.
+    seg->transform().setLocalScale({1, 1, 3});
+    tower->transform().rotate({0, 30, 0});
+    pass();
+    const Vector3 along = seg->transform().transformDirection({0, 0, 1});
+    EXPECT_EQ(overlap(at(seg) + along * 1.75f, 0.02f), (Names{"R0S2"}));
+    EXPECT_EQ(overlap(at(seg) + along * 1.9f, 0.02f), Names{});
+    // The whole tower scaled: every segment grows and moves out with it.
+    tower->transform().setLocalScale({2, 2, 2});
+    pass();
+    for (size_t k : {0u, 9u, 14u}) EXPECT_EQ(overlap(at(segments[k]), 0.05f), (Names{segments[k]->name()}));
+    EXPECT_EQ(overlap(at(segments[9]) + Vector3{0, 0.28f, 0}, 0.01f), (Names{"R1S1"})) << "half height 0.15 doubled";
+}
+
+TEST_F(TurningTowerTest, TriggersEnterAndExitAsTheRingCarriesSegmentsThroughThem) {
+    build(1);
+    // A trigger standing still where segment 0 starts, and one riding on the ring over segment 2
+    // with a post standing over it.
+    SceneObject* still = sphere("Still", at(segments[0]), 0.2f, true);
+    SceneObject* rider = sphere("Rider", {0, 0, 0}, 0.2f, true);
+    rider->setParent(rings[0]);
+    rider->transform().setLocalPosition(segments[2]->transform().localPosition());
+    box("Post", rider->transform().position() + Vector3{0, 0.3f, 0}, {0.2f, 0.4f, 0.2f});
+    Listener onStill, onRider;
+    onStill.listen(still->getComponent<Collider>());
+    onRider.listen(rider->getComponent<Collider>());
+    pass();
+    EXPECT_EQ(onStill.events, (Names{"enter R0S0"}));
+    EXPECT_EQ(onRider.events, (Names{"enter R0S2", "enter Post"}));
+    // An eighth of a turn in small steps: segment 0 leaves the still trigger, segment 1 arrives.
+    for (int step = 0; step < 9; ++step) {
+        tower->transform().rotate({0, 5, 0});
+        pass();
+    }
+    EXPECT_EQ(onStill.events, (Names{"enter R0S0", "exit R0S0", "enter R0S1"}));
+    EXPECT_EQ(onRider.events, (Names{"enter R0S2", "enter Post", "exit Post"})) << "it keeps its segment";
+}
+
+TEST_F(TurningTowerTest, AColliderEnabledBetweenPassesIsWhereItsObjectIsThenAndItsSiblingsStay) {
+    build(1);
+    auto* late = segments[4]->getComponent<Collider>();
+    late->setEnabled(false);
+    const Vector3 before = at(segments[3]);
+    tower->transform().rotate({0, 20, 0});
+    late->setEnabled(true);
+    EXPECT_EQ(overlap(at(segments[4]), 0.05f), (Names{"R0S4"})) << "placed as it joins";
+    EXPECT_EQ(overlap(before, 0.05f), (Names{"R0S3"})) << "its siblings wait for the pass";
+    pass();
+    EXPECT_EQ(overlap(at(segments[3]), 0.05f), (Names{"R0S3"}));
+    tower->transform().rotate({0, 20, 0});
+    pass();
+    EXPECT_EQ(overlap(at(segments[4]), 0.05f), (Names{"R0S4"})) << "and moves with its ring after";
+}
+
+TEST_F(TurningTowerTest, CollidersMovedToAnotherParentFollowItEvenWhenTheFormerOneIsGone) {
+    build(2);
+    SceneObject* seg = segments[1];
+    auto* second = seg->addComponent<SphereCollider>();
+    second->setRadius(0.1f);
+    second->setCenter({0, 0.5f, 0});
+    seg->setParent(rings[1]);
+    Object::destroyImmediate(rings[0]);
+    tower->transform().rotate({0, 45, 0});
+    pass();
+    EXPECT_EQ(Physics::colliderCount(), kSegments + 1 + 1);
+    EXPECT_EQ(overlap(at(seg), 0.05f), (Names{"R0S1"}));
+    EXPECT_EQ(overlap(seg->transform().transformPoint({0, 0.5f, 0}), 0.05f), (Names{"R0S1"})) << "both of its colliders";
+    // The box off: the sphere on the same object keeps following.
+    seg->getComponent<BoxCollider>()->setEnabled(false);
+    tower->transform().rotate({0, 45, 0});
+    pass();
+    EXPECT_EQ(overlap(seg->transform().transformPoint({0, 0.5f, 0}), 0.05f), (Names{"R0S1"}));
+    EXPECT_EQ(overlap(at(seg), 0.05f), Names{});
+}
+
+TEST_F(TurningTowerTest, ARingFlattenedToNothingAndBackKeepsItsSegments) {
+    build(1);
+    rings[0]->transform().setLocalScale({0, 1, 1});
+    tower->transform().rotate({0, 30, 0});
+    pass();
+    const Vector3 flat = at(segments[2]);
+    EXPECT_EQ(overlap(flat, 0.05f).size(), 1u) << "a zero-width segment still touches";
+    rings[0]->transform().setLocalScale({1, 1, 1});
+    pass();
+    for (size_t k = 0; k < segments.size(); ++k) EXPECT_EQ(overlap(at(segments[k]), 0.05f), (Names{segments[k]->name()}));
+}
 
 TEST_F(PhysicsTest, TriggersReportEnterAndExitToBothSidesAsThingsMove) {
     SceneObject* wall = box("Wall", {0, 0, 0});
