@@ -8,6 +8,7 @@
 #include "app/bot/TowerRun.h"
 #include "bench/CountingNew.h"
 #include "engine/loop/Time.h"
+#include "engine/testing/FaultyFileSystem.h"
 #include "engine/testing/TestApp.h"
 #include "game/template/GameScenes.h"
 #include "game/template/GameServices.h"
@@ -50,10 +51,13 @@ std::string ShippedResources() {
 void BotPlaysTwentyLevels(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0, loopSeconds = 0, cpuSeconds = 0;
     long long fallAllocations = 0, fallSteps = 0, steadyAllocations = 0, steadySteps = 0, levels = 0, won = 0;
+    long long fileWrites = 0;
     for (auto _ : state) {
         engine::testing::TestAppOptions options;
         options.resourcesFolder = ShippedResources();
         engine::testing::TestApp app(options);
+        // Fails nothing: counts the files the run writes (each one a durable replace, two fsyncs).
+        auto files = engine::testing::FaultyFileSystem::install();
         Larkspan::testing::UseEnvironment();
         Orchard::InstallGameServices();
         Orchard::GameScenes::Register();
@@ -93,7 +97,9 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
         const double gameStart = engine::Time::time();
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = CpuSeconds();
+        const int writesStart = files->calls(engine::testing::FileOp::Write);
         auto results = run.Play(20);
+        fileWrites += files->calls(engine::testing::FileOp::Write) - writesStart;
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         cpuSeconds += CpuSeconds() - cpuStart;
         gameSeconds += engine::Time::time() - gameStart;
@@ -111,6 +117,7 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
     state.counters["allocs_per_fixed_step_steady"] =
         steadySteps ? static_cast<double>(steadyAllocations) / static_cast<double>(steadySteps) : 0.0;
     state.counters["fixed_steps_falling"] = static_cast<double>(fallSteps);
+    state.counters["file_writes_per_level"] = levels ? static_cast<double>(fileWrites) / static_cast<double>(levels) : 0.0;
     state.counters["levels"] = static_cast<double>(levels);
     state.counters["won"] = static_cast<double>(won);
 }
