@@ -9,6 +9,7 @@
 #include "game/meta/LiveEventManager.h"
 #include "game/meta/LiveEventScreenLayouts.h"
 #include "game/meta/ProgressionManager.h"
+#include "game/template/GameScenes.h"
 #include "tests/game/screens/support/ScreensFixture.h"
 #include "tests/game/support/LiveEventRows.h"
 #include "tests/game/support/SkinFixture.h"
@@ -59,21 +60,42 @@ struct LiveEventFixture : screens_testing::ScreensFixture {
     LiveEventFixture() : ScreensFixture(EventContent()) {}
     // The flight and the clock, the skins, then the scene of plain and event levels.
     void Begin(const engine::DateTime& now, int eventLevels = 3) {
+        Prepare(now, eventLevels);
+        if (!Larkspan::GlobalContext::Instance()) Larkspan::GlobalContext::CreateGlobalContext();
+        skins = engine::SceneObject::create("Skins")->addComponent<ProgressionManager>();
+        skins->Init();
+        UseBuiltInSkins(*skins, SkinList());
+        BootPlain();
+    }
+    // The same, started as the app starts: the bootstrap and start-up scenes, whose scene loader
+    // brings the game's own game scene, as it brings every later one. Ends in the menu.
+    void BeginFromStartUp(const engine::DateTime& now, int eventLevels = 3) {
+        Prepare(now, eventLevels);
+        AddLevels(3, tower_testing::Repeat(6));
+        TowerContent::Instance().UseLevelDatabase(database);
+        Orchard::GameScenes::Register();
+        game.app.boot(Orchard::GameScenes::BOOTSTRAP);
+        ASSERT_TRUE(RunUntil([] { return ProgressionManager::Instance() != nullptr; }, 60));
+        // Before the start-up loads the skin list, which keeps a list already there.
+        skins = ProgressionManager::Instance();
+        UseBuiltInSkins(*skins, SkinList());
+        ASSERT_TRUE(RunUntil([] { return GameController::instance && GameController::instance->ArePlatformsReady(); }, 1200));
+        ASSERT_EQ(engine::SceneManager::activeScene().name(), "Game");
+    }
+    void Prepare(const engine::DateTime& now, int eventLevels) {
         // The event's set-up needs the internet (nothing here leaves the machine).
         engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
         UseBuiltInFlight(FlightRows());
         SyncServerClock(now);
-        if (!Larkspan::GlobalContext::Instance()) Larkspan::GlobalContext::CreateGlobalContext();
-        skins = engine::SceneObject::create("Skins")->addComponent<ProgressionManager>();
-        skins->Init();
-        std::vector<std::shared_ptr<Progression>> list{Skin(0, "Ball")};
-        // Shipped models for 101 to 103; 104's is missing.
-        const char* models[] = {"Skin_Norter", "Skin_Pipzo", "Skin_Fensa", "Skin_Missing"};
-        for (int id = 101; id <= 104; ++id) list.push_back(Skin(id, models[id - 101]));
-        UseBuiltInSkins(*skins, std::move(list));
         for (int i = 0; i < eventLevels; ++i) database->eventLevels.push_back(tower_testing::MakeLevel(tower_testing::Repeat(30)));
         Save().SetInt("User_Level", 3);
-        BootPlain();
+    }
+    // The plain ball and the event skins: shipped models for 101 to 103; 104's is missing.
+    static std::vector<std::shared_ptr<Progression>> SkinList() {
+        std::vector<std::shared_ptr<Progression>> list{Skin(0, TowerContent::DEFAULT_SKIN)};
+        const char* models[] = {"Skin_Norter", "Skin_Pipzo", "Skin_Fensa", "Skin_Missing"};
+        for (int id = 101; id <= 104; ++id) list.push_back(Skin(id, models[id - 101]));
+        return list;
     }
     // Event texts read as their keys; "CollectXKeys" as "Collect {0} keys".
     void TranslateEvents() {
