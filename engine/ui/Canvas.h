@@ -12,8 +12,9 @@ namespace engine {
 class RectTransform;
 struct RectGeometry;
 
-// How a root canvas is drawn: over everything the cameras show, or by its camera at a distance
-// in front of it, so that what the camera shows nearer stands in front (a backdrop).
+// How a root canvas is drawn: over everything the cameras of depth 0 and below show (a camera of
+// a higher depth draws over it), or by its camera at a distance in front of it, so that what the
+// camera shows nearer stands in front (a backdrop).
 enum class CanvasRenderMode { Overlay, Camera };
 
 // A screen-space surface for widgets. The root canvas covers the screen: its rectangle is the

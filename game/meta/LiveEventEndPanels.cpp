@@ -11,6 +11,7 @@
 #include "game/core/PlayerPrefsProperties.h"
 #include "game/meta/LiveEventManager.h"
 #include "game/meta/LiveEventScreenParts.h"
+#include "game/meta/ModelPreviewController.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/ScreenParts.h"
 #include "game/screens/UIController.h"
@@ -223,6 +224,8 @@ void LiveEventSkinUnlockViewController::GenerateModel(int id, std::function<void
         }
         engine::SceneObject* parent = view->previewParent ? view->previewParent.get() : &view->sceneObject();
         engine::SceneObject* model = engine::SceneObject::instantiate(*prefab, parent);
+        // Seen by the view's camera alone.
+        ModelPreviewController::SetLayer(*model, parent->layer());
         view->previewModel = model;
         if (auto* animator = model->getComponent<engine::Animator>()) animator->setBool("Preview", true);
         if (callback) callback();

@@ -65,6 +65,12 @@ class LiveEventSkinUnlockViewController : public engine::Component {
 public:
     // The cage's unlock is given this long to reach its last state before the reveal goes on.
     static constexpr float CAGE_TIME_LIMIT = 5.0f;
+    // The view's own layer and camera: the won skin is revealed over the claim panel, which
+    // shows while the skin camera stands behind the screens, and over the game's cameras.
+    static constexpr int VIEW_LAYER = 10;
+    static constexpr float CAMERA_DEPTH = 2;
+    // How far in front of its camera the model stands.
+    static constexpr float STAGE_DISTANCE = 3.0f;
 
     static LiveEventSkinUnlockViewController* instance();
 

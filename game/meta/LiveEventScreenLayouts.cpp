@@ -9,10 +9,12 @@
 #include "engine/assets/TemplateRegistry.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/meta/LiveEventEndPanels.h"
 #include "game/meta/LiveEventPanel.h"
 #include "game/meta/LiveEventPopup.h"
+#include "game/meta/ModelPreviewController.h"
 #include "game/screens/ButtonBinding.h"
 #include "game/screens/RvButtonUI.h"
 #include "game/screens/ScreenWidgets.h"
@@ -240,15 +242,24 @@ std::shared_ptr<engine::AnimatorController> CageController() {
     return controller;
 }
 
+// The stage before the view's own camera, which draws the view's layer alone and over the screens.
 void BuildSkinUnlockView(SceneObject& root) {
     auto* view = root.addComponent<LiveEventSkinUnlockViewController>();
+    SceneObject* eye = SceneObject::create("CageCamera", &root);
+    auto* camera = eye->addComponent<engine::Camera>();
+    camera->setClearFlags(engine::CameraClearFlags::Depth);
+    camera->setCullingMask(engine::LayerMask::of(LiveEventSkinUnlockViewController::VIEW_LAYER));
+    camera->setDepth(LiveEventSkinUnlockViewController::CAMERA_DEPTH);
+    camera->setFieldOfView(30);
     SceneObject* stage = SceneObject::create("PreviewParent", &root);
-    stage->transform().setLocalPosition({0, 0, 4});
+    // A little above the middle: the claim panel leaves that room between its title and buttons.
+    stage->transform().setLocalPosition({0, 0.08f, LiveEventSkinUnlockViewController::STAGE_DISTANCE});
     view->previewParent = stage;
     SceneObject* cage = SceneObject::create("Cage", &root);
     auto* animator = cage->addComponent<engine::Animator>();
     animator->setController(CageController());
     view->cageAnimator = animator;
+    ModelPreviewController::SetLayer(root, LiveEventSkinUnlockViewController::VIEW_LAYER);
 }
 
 const bool s_Methods = [] {

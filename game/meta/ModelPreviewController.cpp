@@ -16,12 +16,12 @@ engine::Handle<ModelPreviewController>& instanceSlot() {
     return instance;
 }
 
-void SetLayer(engine::SceneObject& object, int layer) {
+}  // namespace
+
+void ModelPreviewController::SetLayer(engine::SceneObject& object, int layer) {
     object.setLayer(layer);
     for (engine::SceneObject* child : object.children()) SetLayer(*child, layer);
 }
-
-}  // namespace
 
 ModelPreviewController* ModelPreviewController::instance() {
     engine::Handle<ModelPreviewController>& slot = instanceSlot();

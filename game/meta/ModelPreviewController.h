@@ -24,6 +24,8 @@ public:
     static ModelPreviewController* instance();
     // A stage object with its controller and stage transform ("PreviewParent", on STAGE_LAYER).
     static ModelPreviewController* Create();
+    // Puts an object and everything below it on one layer (a model shown by a camera of its own).
+    static void SetLayer(engine::SceneObject& object, int layer);
 
     // Shows the skin (an unknown id shows the first built-in skin); the model already shown or
     // being loaded stays.

@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/meta/CollectableItem.h"
 #include "game/meta/DailyChallengeManager.h"
+#include "game/meta/LiveEventEndPanels.h"
 #include "game/meta/LiveEventManager.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/ScreenWidgets.h"
@@ -98,7 +99,9 @@ void TowerScene::Build(ScreensGeneration screens) {
     // It shows the skin model's own layer alone: drawing the whole scene again from its place
     // would lay the tower seen from inside over the game.
     skinCamera->setCullingMask(engine::LayerMask::of(SKIN_MODEL_LAYER));
-    camera->setCullingMask(~engine::LayerMask::of(SKIN_MODEL_LAYER));
+    // The main camera shows every other layer but the live-event cage's, which has a camera of its own.
+    camera->setCullingMask(~(engine::LayerMask::of(SKIN_MODEL_LAYER) |
+                             engine::LayerMask::of(LiveEventSkinUnlockViewController::VIEW_LAYER)));
     skinCameraObject->addComponent<SkinModelCamera>()->skinCamera = skinCamera;
     skinCameraObject->setActive(true);
 

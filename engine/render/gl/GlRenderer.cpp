@@ -26,10 +26,17 @@ void GlRenderer::drawFrame(int width, int height) {
     glClearColor(0, 0, 0, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (const CameraView& camera : m_Frame.cameras)
+    // The overlay stands at depth 0 among the cameras: one of a higher depth draws over it.
+    bool overlayDrawn = false;
+    for (const CameraView& camera : m_Frame.cameras) {
+        if (camera.depth > 0 && !overlayDrawn) {
+            m_Canvas->drawOverlayCanvases();
+            overlayDrawn = true;
+        }
         m_Scene->drawCamera(m_Frame, camera, width, height,
                             [&](const GlView& view) { m_Canvas->drawCameraCanvases(camera.camera, view); });
-    m_Canvas->drawOverlayCanvases();
+    }
+    if (!overlayDrawn) m_Canvas->drawOverlayCanvases();
     m_Gui.draw();
     m_Scene->sweep();
     m_Textures->sweep();

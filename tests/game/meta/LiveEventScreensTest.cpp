@@ -6,6 +6,9 @@
 #include "game/meta/LiveEventPopup.h"
 #include "game/screens/ToastMessagePanel.h"
 #include "game/template/SceneLoader.h"
+#include "engine/device/Device.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderModel.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/game/support/LiveEventFixture.h"
 
@@ -485,6 +488,51 @@ TEST_F(LiveEventClaimTest, OneDoneTaskIsPaidAndRevealedAtEachSceneStart) {
     ASSERT_NE(Claim(), nullptr);
     EXPECT_EQ(Claim()->autoClaimRewardTaskNum, 1);
     EXPECT_TRUE(skins->CheckUnlockState(102));
+}
+
+// The won skin stands before the cage view's own camera, on its layer: that camera alone draws it,
+// after the others (over the screens), whether the skin camera stands in front or behind.
+TEST_F(LiveEventClaimTest, TheRevealedSkinIsDrawnByTheCagesOwnCameraAloneRightInFrontOfIt) {
+    PlayerPrefsProperties::SetLiveEventCollectedCount(0, 0, 10);
+    Done(0);
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Revealed(); }, 600));
+    const engine::Camera* eye = Cage()->sceneObject().getComponentInChildren<engine::Camera>();
+    ASSERT_NE(eye, nullptr);
+    engine::RenderFrame frame;
+    engine::RenderModel::collect(frame);
+    const engine::CameraView* cage = nullptr;
+    std::vector<const engine::CameraView*> others;
+    for (const engine::CameraView& view : frame.cameras) {
+        if (view.camera == eye)
+            cage = &view;
+        else
+            others.push_back(&view);
+    }
+    ASSERT_TRUE(cage);
+    ASSERT_EQ(others.size(), 2u) << "the main camera and the skin camera";
+    const engine::ScreenInfo screen = engine::Device::screen();
+    const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
+    int draws = 0;
+    for (const engine::MeshDraw& draw : frame.meshes) {
+        bool shown = false;
+        for (const engine::SceneObject* o = &draw.renderer->sceneObject(); o; o = o->parent()) shown |= o == Cage()->previewModel.get();
+        if (!shown) continue;
+        ++draws;
+        EXPECT_TRUE(cage->cullingMask.contains(draw.layer));
+        for (const engine::CameraView* other : others) EXPECT_FALSE(other->cullingMask.contains(draw.layer));
+        const engine::Vector3 at = eye->worldToViewportPoint(draw.position, aspect);
+        EXPECT_NEAR(at.x, 0.5f, 0.1f);
+        EXPECT_NEAR(at.y, 0.5f, 0.15f);
+        EXPECT_GT(at.z, cage->nearClip);
+    }
+    EXPECT_GT(draws, 0) << "the model is drawn";
+    EXPECT_GT(cage->depth, 0) << "over the screens";
+    for (const engine::CameraView* other : others) EXPECT_GT(cage->depth, other->depth);
+    // Hidden with its view.
+    Claim()->OnNoThanksButtonClicked();
+    engine::RenderModel::collect(frame);
+    for (const engine::CameraView& view : frame.cameras) EXPECT_NE(view.camera, eye);
 }
 
 TEST_F(LiveEventClaimTest, TheRevealEndsWhenTheModelFailsOrTheCageNeverOpens) {

@@ -175,6 +175,32 @@ TEST_F(GlSceneRendererTest, ACameraCanvasStandsBehindWhatTheCameraShowsNearer) {
     EXPECT_TRUE(near(at(*drawn(), middle), Color::blue(), 0)) << "an overlay covers everything";
 }
 
+// The overlay stands at depth 0 among the cameras: a camera drawn later than it, of a higher
+// depth, shows its meshes over it; one of depth 0 or below stays under it.
+TEST_F(GlSceneRendererTest, ACameraOfAHigherDepthThanZeroDrawsOverTheOverlay) {
+    camera(Color::black(), 0, "Main")->setCullingMask(~LayerMask::of(8));
+    Camera* front = camera(Color::black(), 1, "Front");
+    front->setClearFlags(CameraClearFlags::Depth);
+    front->setCullingMask(LayerMask::of(8));
+    auto red = Material::create("Red");
+    red->setColor(Color::red());
+    box({0, 0, 6}, red)->sceneObject().setLayer(8);
+    SceneObject* overlay = canvas();
+    panel(overlay, {540, 960}, {1080, 1920})->addComponent<RawImage>()->setColor(Color::blue());
+    const Vector2 middle = pixelOf(*front, {0, 0, 5.5f});
+    for (const float depth : {1.0f, 0.0f, -1.0f}) {
+        SCOPED_TRACE(depth);
+        front->setDepth(depth);
+        const Color32 seen = at(*drawn(), middle);
+        if (depth > 0) {
+            EXPECT_GT(seen.r, 120);
+            EXPECT_LT(seen.b, 60);
+        } else {
+            EXPECT_TRUE(near(seen, Color::blue(), 0));
+        }
+    }
+}
+
 TEST(GlView, DepthGrowsWithDistanceInsideTheClipRange) {
     CameraView camera;
     camera.nearClip = 1;
