@@ -12,11 +12,15 @@
 
 #include "ads/manager/AdsManager.h"
 #include "app/bot/TowerRun.h"
+#include "engine/assets/TemplateRegistry.h"
 #include "engine/capture/Png.h"
 #include "engine/capture/ScreenCapture.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderModel.h"
 #include "engine/testing/TestApp.h"
+#include "game/meta/LiveEventEndPanels.h"
+#include "game/meta/LiveEventScreenLayouts.h"
+#include "game/screens/UIController.h"
 #include "game/template/GameScenes.h"
 #include "game/template/GameServices.h"
 #include "game/tower/GameController.h"
@@ -106,6 +110,14 @@ protected:
         return colours;
     }
 
+    // A live-event screen's template, built as the content catalogue builds it.
+    static engine::SceneObject* EventTemplate(const char* name) {
+        LiveEventScreenLayouts::Register();
+        engine::SceneObject* root = engine::SceneObject::createTemplate(name);
+        (*engine::TemplateRegistry::find(name))(*root);
+        return root;
+    }
+
     // The height of the ball the window shows, if it shows one.
     static std::optional<float> BallHeight() {
         engine::RenderFrame frame;
@@ -185,6 +197,46 @@ TEST_F(BotInWindowTest, TheBotPlaysLevelOneAndTheWindowShowsTheTowerBackgroundAn
         }
     EXPECT_GT(white, 150) << "the score's digits";
     EXPECT_LT(white, area / 4) << "digits, not a white box";
+}
+
+// The cage reveal as the player sees it: the won skin's model stands in the middle of the claim
+// panel, over its card, not behind it.
+TEST_F(BotInWindowTest, TheLiveEventCageRevealStandsOverTheClaimPanel) {
+    ASSERT_TRUE(run->WaitForGame());
+    app->runFrames(150);
+    engine::SceneObject* panel = engine::SceneObject::instantiate(*EventTemplate(LiveEventScreenLayouts::CLAIM_REWARD), &UIController::instance()->sceneObject());
+    panel->getComponent<LiveEventAutoClaimRewardPanel>()->FadeAnim(true);
+    engine::SceneObject* view = engine::SceneObject::instantiate(*EventTemplate(LiveEventScreenLayouts::SKIN_UNLOCK_VIEW));
+    auto* cage = view->getComponent<LiveEventSkinUnlockViewController>();
+    cage->Init();
+    bool open = false;
+    cage->PlayUnlockAnimation(1, [&] { open = true; });
+    for (int i = 0; i < 400 && !open; ++i) app->step();
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(cage->previewModel);
+    auto shown = Shot();
+    ASSERT_TRUE(shown);
+    Keep(*shown);
+    view->setActive(false);
+    app->step();
+    auto without = Shot();
+    ASSERT_TRUE(without);
+    // The share of a part of the frame the view changed; rows count from the bottom.
+    auto changed = [&](int left, int right, int bottom, int top) {
+        int n = 0, area = 0;
+        for (int y = bottom; y < top; ++y)
+            for (int x = left; x < right; ++x, ++area) {
+                const engine::Color32 a = shown->getPixel32(x, y), b = without->getPixel32(x, y);
+                n += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
+            }
+        return static_cast<float>(n) / static_cast<float>(area);
+    };
+    // The model fills the card's middle; the title above it and the buttons below stay the panel's.
+    // It bounces a little about its place, a bit above the middle of the window.
+    EXPECT_GT(changed(kWidth / 2 - 40, kWidth / 2 + 40, kHeight / 2 + 20, kHeight / 2 + 80), 0.9f) << "the model";
+    // The tower turning behind the card shows through it a little.
+    EXPECT_LT(changed(150, kWidth - 150, kHeight - 260, kHeight - 160), 0.25f) << "the title";
+    EXPECT_LT(changed(150, kWidth - 150, 150, 240), 0.01f) << "the buttons";
 }
 
 }  // namespace

@@ -23,18 +23,23 @@ struct CollectableItemTest : ::testing::Test {
         o->addComponent<engine::BoxCollider>()->setSize({1, 1, 1});
         return o;
     }
-    // The ball's trigger with the component, and what it posted as it moved onto each box and off.
-    std::vector<bool> Touch(bool switchOn) {
-        game_testing::UseBuiltInFlight(
-            {{"EnableFeatures", std::string("pk_id=enabletEventItemCollider;value=") + (switchOn ? "True" : "False") + ";"}});
-        Box("Key", "Collectable", {0, 0, 0});
-        Box("Ring", "Normal", {0, 5, 0});
+    // The ball's trigger with the component, away from everything.
+    static engine::SceneObject* Ball() {
         engine::SceneObject* ball = engine::SceneObject::create("Ball");
         ball->transform().setPosition({0, 10, 0});
         auto* sphere = ball->addComponent<engine::SphereCollider>();
         sphere->setRadius(0.25f);
         sphere->setTrigger(true);
         ball->addComponent<CollectableItem>();
+        return ball;
+    }
+    // What the ball posted as it moved onto each box and off.
+    std::vector<bool> Touch(bool switchOn) {
+        game_testing::UseBuiltInFlight(
+            {{"EnableFeatures", std::string("pk_id=enabletEventItemCollider;value=") + (switchOn ? "True" : "False") + ";"}});
+        Box("Key", "Collectable", {0, 0, 0});
+        Box("Ring", "Normal", {0, 5, 0});
+        engine::SceneObject* ball = Ball();
         game_testing::PostRecorder<OnEventItemCollected> posts;
         Pass();
         for (float y : {5.0f, 10.0f, 0.0f, 10.0f}) {
@@ -59,12 +64,7 @@ TEST_F(CollectableItemTest, TheTouchEndsWhenTheLastOfTwoKeysIsLeft) {
     game_testing::UseBuiltInFlight({{"EnableFeatures", "pk_id=enabletEventItemCollider;value=True;"}});
     Box("Key", "Collectable", {0, 0, 0});
     Box("NextKey", "Collectable", {0, 0.5f, 0});
-    engine::SceneObject* ball = engine::SceneObject::create("Ball");
-    ball->transform().setPosition({0, 10, 0});
-    auto* sphere = ball->addComponent<engine::SphereCollider>();
-    sphere->setRadius(0.25f);
-    sphere->setTrigger(true);
-    ball->addComponent<CollectableItem>();
+    engine::SceneObject* ball = Ball();
     game_testing::PostRecorder<OnEventItemCollected> posts;
     Pass();
     std::vector<std::vector<bool>> seen;
