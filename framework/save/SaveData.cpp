@@ -20,6 +20,17 @@ constexpr std::string_view STAMP_KEY = SaveKeys::SAVE_DATA_LAST_UPDATE_TIME;
 
 // Offsets come from 1..9998, or -9998..-1 when a positive one could push the value past its
 // type's maximum. Readers use only the difference, so the range is ours to keep.
+// "__" + the key in one buffer reused by every lookup, so that a read or an update of an entry
+// copies no key (a frame may read or set a thousand of them); from its second character on it
+// is "_" + the key. Valid until the next call.
+std::string_view PrefixedKeys(std::string_view key) {
+    static thread_local std::string prefixed;
+    prefixed.assign("__");
+    prefixed += key;
+    return prefixed;
+}
+std::string_view ValueKeyOf(std::string_view prefixed) { return prefixed.substr(1); }
+
 std::int64_t PositiveOffset() { return engine::Random::range(1, 9999); }
 std::int64_t NegativeOffset() { return engine::Random::range(-9998, 0); }
 
@@ -134,7 +145,7 @@ std::optional<SaveData> SaveData::Extract(std::string_view key) {
 
 bool SaveData::HasKey(std::string_view key) const {
     const ValueMap* map = m_Raw.ifMap();
-    return map && map->contains(ValueKey(key));
+    return map && map->contains(ValueKeyOf(PrefixedKeys(key)));
 }
 
 bool SaveData::WarnMissing() { return GlobalContext::Environment().saveKeyNotFoundWarning; }
@@ -146,8 +157,9 @@ void SaveData::WarnMissingKey(const char* what, std::string_view key) const {
 bool SaveData::ReadMasked(std::string_view key, const char* kindWord, bool numbersOnly64, const Value*& value,
                           const Value*& offset) const {
     const ValueMap* map = m_Raw.ifMap();
-    value = map ? map->find(ValueKey(key)) : nullptr;
-    offset = map ? map->find(OffsetKey(key)) : nullptr;
+    const std::string_view offsetKey = PrefixedKeys(key);
+    value = map ? map->find(ValueKeyOf(offsetKey)) : nullptr;
+    offset = map ? map->find(offsetKey) : nullptr;
     if (!value || !offset) {
         WarnMissingKey((std::string("Get ") + kindWord + " data failed! key=").c_str(), key);
         return false;
@@ -197,7 +209,7 @@ double SaveData::GetDouble(std::string_view key, double defaultValue) const {
 
 std::optional<std::string> SaveData::GetOptionalString(std::string_view key) const {
     const ValueMap* map = m_Raw.ifMap();
-    const Value* v = map ? map->find(ValueKey(key)) : nullptr;
+    const Value* v = map ? map->find(ValueKeyOf(PrefixedKeys(key))) : nullptr;
     if (!v || v->isNone()) return std::nullopt;
     if (const std::string* text = v->ifText()) return *text;
     return ParseApi::TextForm(*v);
@@ -205,7 +217,7 @@ std::optional<std::string> SaveData::GetOptionalString(std::string_view key) con
 
 std::string SaveData::GetString(std::string_view key, const std::string& defaultValue) const {
     const ValueMap* map = m_Raw.ifMap();
-    const Value* v = map ? map->find(ValueKey(key)) : nullptr;
+    const Value* v = map ? map->find(ValueKeyOf(PrefixedKeys(key))) : nullptr;
     if (!v) {
         WarnMissingKey("Get string data failed! key=", key);
         return defaultValue;
@@ -239,13 +251,9 @@ ValueMap* SaveData::Writable(std::string_view key) {
 void SaveData::SetMasked(std::string_view key, Value value, Value offset) {
     ValueMap* map = Writable(key);
     if (!map) return;
-    // A frame may set a thousand keys: the prefixed keys are built in one reused buffer and only
-    // copied when an entry is new.
-    static thread_local std::string prefixed;
-    prefixed.assign("__");
-    prefixed += key;
-    std::string_view offsetKey(prefixed);
-    std::string_view valueKey = offsetKey.substr(1);
+    // The keys are copied only when an entry is new.
+    const std::string_view offsetKey = PrefixedKeys(key);
+    const std::string_view valueKey = ValueKeyOf(offsetKey);
     if (Value* v = map->find(valueKey)) {
         *v = std::move(value);
     } else {
@@ -291,11 +299,11 @@ void SaveData::SetDouble(std::string_view key, double value) {
 void SaveData::SetString(std::string_view key, std::string_view value) {
     ValueMap* map = Writable(key);
     if (!map) return;
-    std::string valueKey = ValueKey(key);
+    const std::string_view valueKey = ValueKeyOf(PrefixedKeys(key));
     if (Value* v = map->find(valueKey)) {
         *v = Value(value);
     } else {
-        map->set(std::move(valueKey), Value(value));
+        map->set(std::string(valueKey), Value(value));
     }
     UpdateTimestamp();
 }
