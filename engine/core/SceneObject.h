@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -171,6 +172,8 @@ public:
     const std::vector<SceneObject*>& children() const { return m_Children; }
     int childCount() const { return static_cast<int>(m_Children.size()); }
     SceneObject* child(int index) const;
+    // Room for that many children, so that parenting them later allocates nothing.
+    void reserveChildren(int count) { m_Children.reserve(static_cast<size_t>(std::max(count, 0))); }
     // This object's place among its parent's children (0 first; later siblings draw over earlier
     // ones); 0 for an object without a parent.
     int siblingIndex() const;

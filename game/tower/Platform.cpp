@@ -35,8 +35,12 @@ void Platform::InitializeComponent() {
         defaultPositions[i] = part->transform().localPosition();
         defaultRotations[i] = part->transform().localRotation();
     }
+    // A gem or key model goes under an anchor mid-fall: the room for it is made now.
     for (auto& anchor : collectableParts)
-        if (anchor) anchor->setActive(false);
+        if (anchor) {
+            anchor->setActive(false);
+            anchor->reserveChildren(1);
+        }
     borrowedModels.reserve(collectableParts.size());
     materialPropertyBlock = {};
     // Each segment takes a colour block once and lets it go: a cleared renderer keeps the room,

@@ -5,6 +5,7 @@
 #include "game/meta/LiveEventManager.h"
 #include "game/core/GameEvents.h"
 #include "tests/game/support/LiveEventRows.h"
+#include "tests/support/AllocationCount.h"
 
 #include <set>
 
@@ -196,6 +197,30 @@ TEST_F(SpecialRingsTest, ACurrencyLevelsGemPoolHoldsTheGemsOfTheRingsStandingAnd
         App().step(0.05);
     }
     EXPECT_EQ(pool->PooledObjects().size(), built);
+}
+
+TEST_F(SpecialRingsTest, AGemGoesUnderANeverUsedRingCopysAnchorWithoutAnAllocation) {
+    if (!engine::testing::AllocationCount::kAvailable) GTEST_SKIP() << "counts allocations through the address sanitizer's hooks";
+    for (int i = 0; i < 8; ++i) database->levels.push_back(MakeLevel(Repeat(3)));
+    database->currencyLevels.push_back(MakeLevel(std::vector<std::string>(40, "000000000000")));
+    PlayerPrefsProperties::SetUserCurrLevel(6);
+    Boot();
+    ASSERT_TRUE(GameController::IsCurrencyLevel());
+    // A ring copy the level has not taken out of its pool yet, as the fall takes it.
+    Platform* spare = nullptr;
+    for (const auto& copy : Tower().platformPool->PooledObjects())
+        if (!copy->activeSelf()) spare = copy->getComponent<Platform>();
+    ASSERT_NE(spare, nullptr);
+    spare->sceneObject().setActive(true);
+    std::vector<std::uint8_t> bytes(12, Platform::NORMAL);
+    bytes[0] = bytes[6] = Platform::DIAMOND;
+    {
+        engine::testing::AllocationCount count;
+        spare->Init(5, bytes, spare->_platformColor, 0.5f, Game().DefaultPlatformMaterial(), Game().obstaclePlatformMaterial,
+                    Game().diamondPlatformMaterial);
+        EXPECT_EQ(count.allocations(), 0);
+    }
+    for (int part : {0, 6}) EXPECT_EQ(spare->collectableParts[static_cast<std::size_t>(part)]->childCount(), 1) << part;
 }
 
 TEST_F(SpecialRingsTest, TheThreeColourScheduleNeverRepeatsAColourAcrossRuns) {
