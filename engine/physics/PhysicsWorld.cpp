@@ -6,6 +6,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -64,8 +65,9 @@ struct ColliderBody {
     bool trigger = false;
     Vector3 scale{NAN, NAN, NAN};
     Vector3 center;  // local offset of spheres and boxes
-    // How far its shape reaches from its centre, whichever way it is turned.
-    float reach = 0;
+    // The box around its shape in the shape's own frame: centre and half sizes.
+    Vector3 shapeCentre;
+    Vector3 shapeExtents;
 
     // Where it is, as of the last pass: its transform's own values then, and its centre in the
     // parent's space; the world placement follows from its frame's.
@@ -103,14 +105,15 @@ struct Frame {
     // Worked out when a query first needs it.
     Matrix4x4 inverse;
     bool inverseFresh = true;
-    // AᵀA of the matrix's 3x3 part A as of when `smallest`, its smallest eigenvalue, was worked
-    // out. Turns above the parent leave it as it is.
-    double gram[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    double smallest = 1;
-    // How much longer a world distance is in the parent's space, at most; members' boxes were
-    // drawn for `drawnStretch`.
-    float stretch = 1;
-    float drawnStretch = 0;
+    // K = R(rotation)ᵀ A for the matrix's 3x3 part A: the scales (and skew) under the parent's
+    // turn, which turns leave as they are. Members' boxes were drawn with `unturn`, the inverse of
+    // `kept`, and hold while K stays within a thousandth of it; `spread` is what they are grown by
+    // for that, per unit of a shape's size.
+    float kept[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float unturn[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float keptSize = 0;
+    float spread = 0;
+    bool redraw = true;
     // A zero (or nearly zero) scale on the way: nothing maps back into the parent's space, members
     // are tested one by one.
     bool flat = false;
@@ -192,10 +195,8 @@ void buildShape(ColliderBody& body, Vector3 scale) {
     identity.setIdentity();
     btVector3 lo, hi;
     body.shape->getAabb(identity, lo, hi);
-    // The farthest corner of the box, which need not be lo or hi when the shape is off-centre.
-    const btVector3 corner(std::max(std::fabs(lo.x()), std::fabs(hi.x())), std::max(std::fabs(lo.y()), std::fabs(hi.y())),
-                           std::max(std::fabs(lo.z()), std::fabs(hi.z())));
-    body.reach = corner.length();
+    body.shapeCentre = fromBt((lo + hi) * 0.5f);
+    body.shapeExtents = fromBt((hi - lo) * 0.5f);
 }
 
 }  // namespace
@@ -208,12 +209,10 @@ namespace {
 // How far a box may be outgrown before it is redrawn: boxes are drawn this much larger, so a
 // moving frame redraws its box every few steps instead of every step.
 constexpr float kSlack = 0.4f;
-// The stretch is worked out again only once AᵀA drifted by a hundredth of its smallest
-// eigenvalue, so the true stretch may be up to 1 / sqrt(0.99) of the one kept; members' boxes are
-// drawn for a little more than that.
-constexpr double kGramDrift = 0.01;
-constexpr float kStretchDrift = 1.00504f;
-constexpr float kStretchRoom = 1.01f;
+// How far a member's box may be outgrown in its frame before it is redrawn.
+constexpr float kLeafSlack = 0.05f;
+// How far K may drift from the one members' boxes were drawn with, relative to its size.
+constexpr float kTurnFreeDrift = 1e-3f;
 
 float maxAbs(Vector3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
@@ -278,25 +277,40 @@ void settle(ColliderBody& body, const ParentPose& p) {
     }
 }
 
-// The smallest eigenvalue of a symmetric 3x3 matrix, in closed form, and the largest.
-void eigenRange(const double c[3][3], double& smallest, double& largest) {
-    const double off = c[0][1] * c[0][1] + c[0][2] * c[0][2] + c[1][2] * c[1][2];
-    if (off == 0) {
-        smallest = std::min({c[0][0], c[1][1], c[2][2]});
-        largest = std::max({c[0][0], c[1][1], c[2][2]});
-        return;
-    }
-    const double q = (c[0][0] + c[1][1] + c[2][2]) / 3;
-    const double p = std::sqrt(((c[0][0] - q) * (c[0][0] - q) + (c[1][1] - q) * (c[1][1] - q) +
-                                (c[2][2] - q) * (c[2][2] - q) + 2 * off) / 6);
-    double b[3][3];
+// 3x3 matrices, row by row.
+using Matrix3 = std::array<float, 9>;
+
+Matrix3 linearPart(const Matrix4x4& m) {
+    return {m.at(0, 0), m.at(0, 1), m.at(0, 2), m.at(1, 0), m.at(1, 1), m.at(1, 2), m.at(2, 0), m.at(2, 1), m.at(2, 2)};
+}
+
+Matrix3 product(const float* a, const float* b) {
+    Matrix3 r{};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) b[i][j] = (c[i][j] - (i == j ? q : 0)) / p;
-    const double det = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) - b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
-                       b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
-    const double phi = std::acos(std::clamp(det / 2, -1.0, 1.0)) / 3;
-    largest = q + 2 * p * std::cos(phi);
-    smallest = q + 2 * p * std::cos(phi + 2.0943951023931957);
+        for (int j = 0; j < 3; ++j) r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+    return r;
+}
+
+Matrix3 transposed(const Matrix3& m) { return {m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8]}; }
+
+float size(const float* m) {
+    float s = 0;
+    for (int i = 0; i < 9; ++i) s += m[i] * m[i];
+    return std::sqrt(s);
+}
+
+// False when it is (nearly) singular.
+bool invert(const float* m, float* out) {
+    const float c0 = m[4] * m[8] - m[5] * m[7], c1 = m[5] * m[6] - m[3] * m[8], c2 = m[3] * m[7] - m[4] * m[6];
+    const float det = m[0] * c0 + m[1] * c1 + m[2] * c2;
+    const float scale = size(m);
+    if (!std::isfinite(det) || !(std::fabs(det) > 1e-9f * scale * scale * scale)) return false;
+    const float k = 1 / det;
+    const float r[9] = {c0 * k, (m[2] * m[7] - m[1] * m[8]) * k, (m[1] * m[5] - m[2] * m[4]) * k,
+                        c1 * k, (m[0] * m[8] - m[2] * m[6]) * k, (m[2] * m[3] - m[0] * m[5]) * k,
+                        c2 * k, (m[1] * m[6] - m[0] * m[7]) * k, (m[0] * m[4] - m[1] * m[3]) * k};
+    std::copy(r, r + 9, out);
+    return true;
 }
 
 // Takes the parent's placement; false when it is the one kept.
@@ -306,23 +320,16 @@ bool adopt(Frame& f, const ParentPose& p) {
     f.rotation = p.rotation;
     f.scale = p.scale;
     f.inverseFresh = false;
-    double gram[3][3];
-    double drift = 0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            double g = 0;
-            for (int k = 0; k < 3; ++k) g += double(f.world.at(k, i)) * double(f.world.at(k, j));
-            gram[i][j] = g;
-            drift += (g - f.gram[i][j]) * (g - f.gram[i][j]);
-        }
-    // A change of AᵀA by d moves its eigenvalues by at most d: within the drift the boxes drawn
-    // for the stretch kept still hold.
-    if (drift > kGramDrift * kGramDrift * f.smallest * f.smallest || f.flat) {
-        std::copy(&gram[0][0], &gram[0][0] + 9, &f.gram[0][0]);
-        double largest = 0;
-        eigenRange(gram, f.smallest, largest);
-        f.flat = !(f.smallest > largest * 1e-4) || !std::isfinite(largest);
-        f.stretch = f.flat ? 1 : static_cast<float>(1 / std::sqrt(f.smallest));
+    const Matrix3 k = product(transposed(linearPart(Matrix4x4::rotate(p.rotation))).data(), linearPart(f.world).data());
+    float drift = 0;
+    for (int i = 0; i < 9; ++i) drift += (k[i] - f.kept[i]) * (k[i] - f.kept[i]);
+    if (f.flat || f.redraw || std::sqrt(drift) > kTurnFreeDrift * f.keptSize) {
+        std::copy(k.begin(), k.end(), f.kept);
+        f.keptSize = size(f.kept);
+        f.flat = !invert(f.kept, f.unturn);
+        // M - M0 = M0 (K0 - K) M: within the drift a box grows by at most this per unit of size.
+        f.spread = f.flat ? 0 : 2 * kTurnFreeDrift * f.keptSize * size(f.unturn) * size(f.unturn);
+        f.redraw = true;
     }
     return true;
 }
@@ -339,7 +346,25 @@ btDbvtVolume mapBox(const Matrix4x4& m, const btVector3& lo, const btVector3& hi
     return btDbvtVolume::FromMM(bt(mc - me), bt(mc + me));
 }
 
-btDbvtVolume sphereBox(Vector3 c, float r) { return btDbvtVolume::FromCR(bt(c), r + roundingRoom(maxAbs(c) + r)); }
+// A shape's box (centre and half sizes in its own frame) through a 3x3 matrix, placed at `at`,
+// grown by `grow` per unit of its size and with room for rounding.
+btDbvtVolume shapeBox(Vector3 at, const Matrix3& m, Vector3 centre, Vector3 extents, float grow) {
+    const Vector3 c = at + Vector3{m[0] * centre.x + m[1] * centre.y + m[2] * centre.z,
+                                   m[3] * centre.x + m[4] * centre.y + m[5] * centre.z,
+                                   m[6] * centre.x + m[7] * centre.y + m[8] * centre.z};
+    Vector3 e;
+    for (int r = 0; r < 3; ++r)
+        (&e.x)[r] = std::fabs(m[r * 3]) * extents.x + std::fabs(m[r * 3 + 1]) * extents.y + std::fabs(m[r * 3 + 2]) * extents.z;
+    const float room = grow * (extents.magnitude() + centre.magnitude()) + roundingRoom(maxAbs(c) + maxAbs(e));
+    e = e + Vector3{room, room, room};
+    return btDbvtVolume::FromMM(bt(c - e), bt(c + e));
+}
+
+// Its box in the world where it is now.
+btDbvtVolume worldBox(const ColliderBody& body) {
+    return shapeBox(worldPosition(body), linearPart(Matrix4x4::rotate(worldRotation(body))), body.shapeCentre,
+                    body.shapeExtents, 0);
+}
 
 }  // namespace
 
@@ -414,22 +439,32 @@ struct PhysicsWorld::Impl {
         return *f;
     }
 
+    // Its box in the frame's space: where its shape's box is taken by its own turn in the frame
+    // (a loose one: by the inverse of the frame's matrix).
     void drawLeaf(Frame& f, ColliderBody& body) {
-        const Vector3 c = body.loose ? inverseOf(f).multiplyPoint3x4(body.loosePosition) : body.inParent;
-        btDbvtVolume v = sphereBox(c, body.reach * f.drawnStretch);
-        const float room = kSlack * f.drawnStretch;
-        if (body.leaf) {
-            f.tree.update(body.leaf, v, room);
+        btDbvtVolume v;
+        if (f.flat) {
+            v = btDbvtVolume::FromCR(bt(body.inParent), 0);
+        } else if (body.loose) {
+            const Matrix4x4& inverse = inverseOf(f);
+            const Matrix3 m = product(linearPart(inverse).data(), linearPart(Matrix4x4::rotate(body.looseRotation)).data());
+            v = shapeBox(inverse.multiplyPoint3x4(body.loosePosition), m, body.shapeCentre, body.shapeExtents, 0);
         } else {
-            v.Expand(btVector3(room, room, room));
+            const Matrix3 m = product(f.unturn, linearPart(Matrix4x4::rotate(body.localRotation)).data());
+            v = shapeBox(body.inParent, m, body.shapeCentre, body.shapeExtents, f.spread);
+        }
+        if (body.leaf) {
+            f.tree.update(body.leaf, v, kLeafSlack);
+        } else {
+            v.Expand(btVector3(kLeafSlack, kLeafSlack, kLeafSlack));
             body.leaf = f.tree.insert(v, &body);
         }
     }
 
-    // Members' boxes are redrawn when the frame's stretch outgrew them or shrank well below.
-    void restretch(Frame& f) {
-        if (f.stretch * kStretchDrift <= f.drawnStretch && f.stretch * kStretchRoom >= f.drawnStretch * 0.5f) return;
-        f.drawnStretch = f.stretch * kStretchRoom;
+    // Members' boxes are redrawn when the frame's scales or skew changed.
+    void redraw(Frame& f) {
+        if (!f.redraw) return;
+        f.redraw = false;
         for (ColliderBody* body : f.members) drawLeaf(f, *body);
     }
 
@@ -437,8 +472,8 @@ struct PhysicsWorld::Impl {
         if (f.members.empty()) return;
         btDbvtVolume v;
         if (f.flat) {
-            v = sphereBox(worldPosition(*f.members[0]), f.members[0]->reach);
-            for (ColliderBody* body : f.members) Merge(v, sphereBox(worldPosition(*body), body->reach), v);
+            v = worldBox(*f.members[0]);
+            for (ColliderBody* body : f.members) Merge(v, worldBox(*body), v);
         } else {
             v = mapBox(f.world, f.tree.m_root->volume.Mins(), f.tree.m_root->volume.Maxs());
         }
@@ -458,7 +493,7 @@ struct PhysicsWorld::Impl {
         body.frame = &f;
         settle(body, p);
         f.members.push_back(&body);
-        restretch(f);
+        redraw(f);
         drawLeaf(f, body);
         drawFrame(f);
         if (t.changeListener() == &changed) {
@@ -510,7 +545,7 @@ struct PhysicsWorld::Impl {
         const ParentPose p = parentPose(f.parent);
         const Vector3 formerScale = f.scale;
         if (!adopt(f, p)) return;
-        restretch(f);
+        redraw(f);
         if (!(formerScale == f.scale))
             for (ColliderBody* body : f.members) touched.push_back(body);
         drawFrame(f);
@@ -743,7 +778,7 @@ struct BoxGather : btDbvt::ICollide {
         Frame& f = *static_cast<Frame*>(node->data);
         if (f.flat) {
             for (ColliderBody* body : f.members)
-                if (Intersect(box, sphereBox(worldPosition(*body), body->reach))) take(body);
+                if (Intersect(box, worldBox(*body))) take(body);
             return;
         }
         struct Members : btDbvt::ICollide {

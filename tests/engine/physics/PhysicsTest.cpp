@@ -353,6 +353,45 @@ TEST_F(TurningTowerTest, CollidersMovedToAnotherParentFollowItEvenWhenTheFormerO
     EXPECT_EQ(overlap(at(seg), 0.05f), Names{});
 }
 
+TEST_F(TurningTowerTest, OffCentreWedgesTurningUnderAStretchedTowerStayWhereTheirRingsCarryThem) {
+    // Each wedge's mesh lies away from its object's origin (the ring's axis), and the tower is
+    // stretched along x while the rings turn under it, which skews the rings' space.
+    tower = SceneObject::create("Tower");
+    tower->transform().setLocalScale({3, 1, 1});
+    std::vector<SceneObject*> wedges;
+    for (int r = 0; r < 2; ++r) {
+        SceneObject* ring = SceneObject::create("Ring" + std::to_string(r), tower);
+        ring->transform().setLocalPosition({0, 1.0f * r, 0});
+        rings.push_back(ring);
+        for (int i = 0; i < 4; ++i) {
+            SceneObject* wedge = SceneObject::create("R" + std::to_string(r) + "W" + std::to_string(i), ring);
+            wedge->addComponent<MeshFilter>()->setMesh(Mesh::ringSegment(
+                {.innerRadius = 1, .outerRadius = 2, .height = 0.4f, .startDegrees = 90.0f * i, .sweepDegrees = 60, .steps = 4}));
+            wedge->addComponent<MeshCollider>();
+            wedges.push_back(wedge);
+        }
+    }
+    // A point of a wedge's span (degrees into it, at a radius), a little in from its top, where a
+    // collider's shape goes: its object's turn and world scale about its object's position (skew
+    // left out).
+    auto inside = [](SceneObject* wedge, int i, float degrees, float radius) {
+        const float a = (90.0f * i + degrees) * std::numbers::pi_v<float> / 180;
+        const Transform& t = wedge->transform();
+        return t.position() + t.rotation() * Vector3::scale(t.lossyScale(), {radius * std::cos(a), 0.2f, -radius * std::sin(a)});
+    };
+    for (int step = 0; step < 60; ++step) {
+        rings[0]->transform().rotate({0, 7, 0});
+        rings[1]->transform().rotate({0, -11, 0});
+        pass();
+        for (int k = 0; k < 8; k += 3)
+            for (auto [degrees, radius] : {std::pair{30.0f, 1.5f}, {2.0f, 1.95f}, {58.0f, 1.95f}}) {
+                const Vector3 p = inside(wedges[static_cast<size_t>(k)], k % 4, degrees, radius);
+                EXPECT_EQ(overlap(p, 0.01f), (Names{wedges[static_cast<size_t>(k)]->name()})) << "step " << step;
+            }
+    }
+    EXPECT_EQ(overlap({0, 0.2f, 0}, 0.3f), Names{}) << "the hollow middle";
+}
+
 TEST_F(TurningTowerTest, ARingFlattenedToNothingAndBackKeepsItsSegments) {
     build(1);
     rings[0]->transform().setLocalScale({0, 1, 1});
