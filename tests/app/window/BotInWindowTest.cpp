@@ -232,8 +232,21 @@ TEST_F(BotInWindowTest, TheLiveEventCageRevealStandsOverTheClaimPanel) {
         return static_cast<float>(n) / static_cast<float>(area);
     };
     // The model fills the card's middle; the title above it and the buttons below stay the panel's.
-    // It bounces a little about its place, a bit above the middle of the window.
-    EXPECT_GT(changed(kWidth / 2 - 40, kWidth / 2 + 40, kHeight / 2 + 20, kHeight / 2 + 80), 0.9f) << "the model";
+    // It bounces about its place, a bit above the middle of the window, and where it is in its
+    // bounce follows the game's clock since start-up (longer when the machine is loaded), so its
+    // rows are found first: those across the card's middle that the view changed nearly wholly.
+    int lowest = -1, highest = -1;
+    for (int y = 240; y < kHeight - 160; ++y)
+        if (changed(kWidth / 2 - 40, kWidth / 2 + 40, y, y + 1) > 0.9f) {
+            if (lowest < 0) lowest = y;
+            highest = y;
+        }
+    ASSERT_GE(lowest, 0) << "the model is not over the card";
+    EXPECT_GT(highest - lowest, 120) << "the model";
+    const int middle = (lowest + highest) / 2;
+    EXPECT_GT(middle, kHeight / 2) << "the model stands above the window's middle";
+    EXPECT_LT(middle, kHeight - 260) << "the model stands below the title";
+    EXPECT_GT(changed(kWidth / 2 - 40, kWidth / 2 + 40, middle - 30, middle + 30), 0.9f) << "the model";
     // The tower turning behind the card shows through it a little.
     EXPECT_LT(changed(150, kWidth - 150, kHeight - 260, kHeight - 160), 0.25f) << "the title";
     EXPECT_LT(changed(150, kWidth - 150, 150, 240), 0.01f) << "the buttons";
