@@ -22,6 +22,7 @@
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/game/support/GameTestApp.h"
 #include "tests/support/ScriptedAdsClient.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,7 @@ namespace {
 
 engine::testing::TestAppOptions Options() {
     engine::testing::TestAppOptions options;
-    options.resourcesFolder =
-        (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources").lexically_normal().string();
+    options.resourcesFolder = test_support::shippedResources().string();
     return options;
 }
 

@@ -14,6 +14,7 @@
 #include "game/tower/PlayerController.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/support/ScriptedAdsClient.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 namespace {
 
 std::string ShippedResources() {
-    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources").lexically_normal().string();
+    return test_support::shippedResources().string();
 }
 
 engine::testing::TestAppOptions Options() {

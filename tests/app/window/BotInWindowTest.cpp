@@ -27,13 +27,14 @@
 #include "game/tower/LevelDatabase.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/support/ScriptedAdsClient.h"
+#include "tests/support/ShippedResources.h"
 #include "tests/support/WindowBackend.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace {
 
 std::string ShippedResources() {
-    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources").lexically_normal().string();
+    return test_support::shippedResources().string();
 }
 
 // Whether a pixel is the colour lit by some share of light: a multiple of it within a few steps.

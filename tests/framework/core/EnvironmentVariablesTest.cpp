@@ -8,6 +8,7 @@
 #include "framework/save/AES.h"
 #include "engine/log/Log.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace Larkspan {
 namespace {
 
 std::string ShippedResourceFolder() {
-    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources").lexically_normal().string();
+    return test_support::shippedResources().string();
 }
 
 TEST(EnvironmentVariables, MissingMembersKeepTheCodeDefaults) {

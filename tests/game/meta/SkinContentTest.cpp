@@ -15,6 +15,7 @@
 #include "game/meta/StateMachineBehaviour/ItemIdleBehaviour.h"
 #include "game/tower/SkinAnimationEventSender.h"
 #include "tests/engine/support/ContentFixture.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ namespace {
 using Skin = SkinContent::Skin;
 
 std::string Shipped(const std::string& file) {
-    std::ifstream in((std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources" / file).lexically_normal(),
+    std::ifstream in(test_support::shippedResources() / file,
                      std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

@@ -1,6 +1,7 @@
 #include "game/tower/LevelGenerator.h"
 
 #include "engine/json/Json.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@
 namespace {
 
 std::string ShippedDatabasePath() {
-    return (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources" / "content" / "levels" /
-            "LevelDatabase.json")
-        .lexically_normal()
-        .string();
+    return (test_support::shippedResources() / "content" / "levels" / "LevelDatabase.json").string();
 }
 
 std::vector<std::uint8_t> Ring(const std::string& digits) {

@@ -22,6 +22,7 @@
 #include "game/tower/TowerScene.h"
 #include "tests/game/support/GameTestApp.h"
 #include "tests/support/ScriptedAdsClient.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,7 @@ inline ProgressionSetting SkinRecord(int id, std::string model, std::string trai
 // writes: one ring type of twelve segments ("Ring12") and one plain colour preset.
 inline engine::testing::TestAppOptions ShippedContent() {
     engine::testing::TestAppOptions options;
-    options.resourcesFolder =
-        (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / ".." / "resources").lexically_normal().string();
+    options.resourcesFolder = test_support::shippedResources().string();
     return options;
 }
 
