@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Matrix4x4.h"
@@ -48,26 +50,36 @@ Vector3 absolute(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(
 
 struct Frame;
 
+// A collision shape as built for a collider at one scale. Hulls and triangle trees are shared by
+// the colliders of one mesh (as it was then) at one scale: a level's ring copies build each of
+// their segments' hulls once instead of once a copy. Never changed once built.
+struct Shape {
+    std::unique_ptr<btCollisionShape> collision;
+    // A triangle mesh: the unscaled tree under a scaled wrapper (the wrapper is `collision`).
+    std::unique_ptr<btTriangleMesh> triangles;
+    std::unique_ptr<btBvhTriangleMeshShape> tree;
+    // A mesh collider without triangles or vertices: it takes part but touches nothing.
+    bool empty = false;
+    // The box around it in its own frame: centre and half sizes.
+    Vector3 centre;
+    Vector3 extents;
+    // What a shared one was built from.
+    std::weak_ptr<const Mesh> mesh;
+    uint64_t meshVersion = 0;
+};
+
 struct ColliderBody {
     Collider* owner = nullptr;
     // The owner's transform, which lives as long as its object.
     Transform* transform = nullptr;
-    std::unique_ptr<btCollisionShape> shape;
-    // A triangle mesh: the unscaled tree under a scaled wrapper (the wrapper is `shape`).
-    std::unique_ptr<btTriangleMesh> triangles;
-    std::unique_ptr<btBvhTriangleMeshShape> tree;
+    std::shared_ptr<const Shape> shape;
     uint64_t sequence = 0;
     bool inWorld = false;
     bool shapeDirty = true;
-    // A mesh collider without triangles or vertices: it takes part but touches nothing.
-    bool empty = false;
     // Its broadphase group, fixed when it joined.
     bool trigger = false;
     Vector3 scale{NAN, NAN, NAN};
     Vector3 center;  // local offset of spheres and boxes
-    // The box around its shape in the shape's own frame: centre and half sizes.
-    Vector3 shapeCentre;
-    Vector3 shapeExtents;
 
     // Where it is, as of the last pass: its transform's own values then, and its centre in the
     // parent's space; the world placement follows from its frame's.
@@ -130,73 +142,130 @@ std::unique_ptr<btCollisionShape> makeBox(Vector3 halfExtents) {
     return box;
 }
 
-void buildShape(ColliderBody& body, Vector3 scale) {
-    const Collider& c = *body.owner;
-    body.tree.reset();
-    body.triangles.reset();
-    body.center = Vector3::zero();
-    body.empty = false;
-    switch (c.kind()) {
-        case Collider::Kind::Sphere: {
-            const auto& s = static_cast<const SphereCollider&>(c);
-            const float k = std::max({scale.x, scale.y, scale.z});
-            body.shape = std::make_unique<btSphereShape>(s.radius() * k);
-            body.center = s.center();
-            break;
-        }
-        case Collider::Kind::Box: {
-            const auto& b = static_cast<const BoxCollider&>(c);
-            body.shape = makeBox(Vector3::scale(b.size() * 0.5f, scale));
-            body.center = b.center();
-            break;
-        }
-        case Collider::Kind::Mesh: {
-            const auto& m = static_cast<const MeshCollider&>(c);
-            const Mesh* mesh = m.mesh().get();
-            if (!mesh || mesh->vertexCount() == 0) {
-                body.shape = std::make_unique<btSphereShape>(0);
-                body.empty = true;
-                break;
-            }
-            if (m.convex()) {
-                auto hull = std::make_unique<btConvexHullShape>();
-                std::vector<Vector3> points = mesh->vertices();
-                std::sort(points.begin(), points.end(), [](Vector3 a, Vector3 b) {
-                    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
-                });
-                points.erase(std::unique(points.begin(), points.end()), points.end());
-                for (Vector3 p : points) hull->addPoint(bt(p), false);
-                hull->recalcLocalAabb();
-                // The hull itself is the surface: a margin would grow it past the mesh.
-                hull->setMargin(0);
-                hull->setLocalScaling(bt(scale));
-                body.shape = std::move(hull);
-            } else {
-                body.triangles = std::make_unique<btTriangleMesh>();
-                const auto& v = mesh->vertices();
-                const auto& t = mesh->triangles();
-                for (size_t i = 0; i + 2 < t.size(); i += 3)
-                    body.triangles->addTriangle(bt(v[static_cast<size_t>(t[i])]), bt(v[static_cast<size_t>(t[i + 1])]),
-                                                bt(v[static_cast<size_t>(t[i + 2])]), false);
-                if (body.triangles->getNumTriangles() == 0) {
-                    body.triangles.reset();
-                    body.shape = std::make_unique<btSphereShape>(0);
-                    body.empty = true;
-                    break;
-                }
-                body.tree = std::make_unique<btBvhTriangleMeshShape>(body.triangles.get(), true);
-                body.shape = std::make_unique<btScaledBvhTriangleMeshShape>(body.tree.get(), bt(scale));
-            }
-            break;
-        }
+// The shapes shared by mesh, scale and convexity. An entry stays while its mesh lives (ring
+// templates keep theirs for the whole run), so a level built again finds its hulls; a mesh
+// changed since gets a new one, and those who hold the old keep it.
+class ShapeCache {
+public:
+    std::shared_ptr<const Shape> find(const MeshCollider& c, Vector3 scale) const {
+        auto at = m_Shapes.find(keyOf(c, scale));
+        if (at == m_Shapes.end() || at->second->mesh.expired() || at->second->meshVersion != c.mesh()->version())
+            return nullptr;
+        return at->second;
     }
-    body.shapeDirty = false;
+    void keep(const MeshCollider& c, Vector3 scale, std::shared_ptr<const Shape> shape) {
+        m_Shapes[keyOf(c, scale)] = std::move(shape);
+        if (m_Shapes.size() < m_SweepAt) return;
+        // Another mesh may come to live where a freed one was: entries of freed meshes go.
+        std::erase_if(m_Shapes, [](const auto& entry) { return entry.second->mesh.expired(); });
+        m_SweepAt = std::max<size_t>(64, m_Shapes.size() * 2);
+    }
+
+private:
+    struct Key {
+        const Mesh* mesh;
+        // The scale's bits: equal scales share, whatever their values.
+        uint32_t x, y, z;
+        bool convex;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            size_t h = std::hash<const void*>()(k.mesh);
+            for (uint32_t v : {k.x, k.y, k.z, uint32_t(k.convex)}) h = (h ^ v) * 0x100000001b3ull;
+            return h;
+        }
+    };
+    static Key keyOf(const MeshCollider& c, Vector3 scale) {
+        return {c.mesh().get(), std::bit_cast<uint32_t>(scale.x), std::bit_cast<uint32_t>(scale.y),
+                std::bit_cast<uint32_t>(scale.z), c.convex()};
+    }
+    std::unordered_map<Key, std::shared_ptr<const Shape>, Hash> m_Shapes;
+    size_t m_SweepAt = 64;
+};
+
+std::shared_ptr<Shape> buildMeshShape(const MeshCollider& m, Vector3 scale) {
+    auto shape = std::make_shared<Shape>();
+    const Mesh* mesh = m.mesh().get();
+    if (!mesh || mesh->vertexCount() == 0) {
+        shape->collision = std::make_unique<btSphereShape>(0);
+        shape->empty = true;
+        return shape;
+    }
+    shape->mesh = m.mesh();
+    shape->meshVersion = mesh->version();
+    if (m.convex()) {
+        auto hull = std::make_unique<btConvexHullShape>();
+        std::vector<Vector3> points = mesh->vertices();
+        std::sort(points.begin(), points.end(), [](Vector3 a, Vector3 b) {
+            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+        });
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        for (Vector3 p : points) hull->addPoint(bt(p), false);
+        hull->recalcLocalAabb();
+        // The hull itself is the surface: a margin would grow it past the mesh.
+        hull->setMargin(0);
+        hull->setLocalScaling(bt(scale));
+        shape->collision = std::move(hull);
+        return shape;
+    }
+    shape->triangles = std::make_unique<btTriangleMesh>();
+    const auto& v = mesh->vertices();
+    const auto& t = mesh->triangles();
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        shape->triangles->addTriangle(bt(v[static_cast<size_t>(t[i])]), bt(v[static_cast<size_t>(t[i + 1])]),
+                                      bt(v[static_cast<size_t>(t[i + 2])]), false);
+    if (shape->triangles->getNumTriangles() == 0) {
+        shape->triangles.reset();
+        shape->collision = std::make_unique<btSphereShape>(0);
+        shape->empty = true;
+        return shape;
+    }
+    shape->tree = std::make_unique<btBvhTriangleMeshShape>(shape->triangles.get(), true);
+    shape->collision = std::make_unique<btScaledBvhTriangleMeshShape>(shape->tree.get(), bt(scale));
+    return shape;
+}
+
+void measure(Shape& shape) {
     btTransform identity;
     identity.setIdentity();
     btVector3 lo, hi;
-    body.shape->getAabb(identity, lo, hi);
-    body.shapeCentre = fromBt((lo + hi) * 0.5f);
-    body.shapeExtents = fromBt((hi - lo) * 0.5f);
+    shape.collision->getAabb(identity, lo, hi);
+    shape.centre = fromBt((lo + hi) * 0.5f);
+    shape.extents = fromBt((hi - lo) * 0.5f);
+}
+
+void buildShape(ColliderBody& body, Vector3 scale, ShapeCache& cache) {
+    const Collider& c = *body.owner;
+    body.center = Vector3::zero();
+    body.shapeDirty = false;
+    if (c.kind() == Collider::Kind::Mesh) {
+        const auto& m = static_cast<const MeshCollider&>(c);
+        if (m.mesh() && m.mesh()->vertexCount() > 0) {
+            if (auto shared = cache.find(m, scale)) {
+                body.shape = std::move(shared);
+                return;
+            }
+        }
+        auto shape = buildMeshShape(m, scale);
+        measure(*shape);
+        if (!shape->mesh.expired()) cache.keep(m, scale, shape);
+        body.shape = std::move(shape);
+        return;
+    }
+    auto shape = std::make_shared<Shape>();
+    if (c.kind() == Collider::Kind::Sphere) {
+        const auto& s = static_cast<const SphereCollider&>(c);
+        const float k = std::max({scale.x, scale.y, scale.z});
+        shape->collision = std::make_unique<btSphereShape>(s.radius() * k);
+        body.center = s.center();
+    } else {
+        const auto& b = static_cast<const BoxCollider&>(c);
+        shape->collision = makeBox(Vector3::scale(b.size() * 0.5f, scale));
+        body.center = b.center();
+    }
+    measure(*shape);
+    body.shape = std::move(shape);
 }
 
 }  // namespace
@@ -362,8 +431,8 @@ btDbvtVolume shapeBox(Vector3 at, const Matrix3& m, Vector3 centre, Vector3 exte
 
 // Its box in the world where it is now.
 btDbvtVolume worldBox(const ColliderBody& body) {
-    return shapeBox(worldPosition(body), linearPart(Matrix4x4::rotate(worldRotation(body))), body.shapeCentre,
-                    body.shapeExtents, 0);
+    return shapeBox(worldPosition(body), linearPart(Matrix4x4::rotate(worldRotation(body))), body.shape->centre,
+                    body.shape->extents, 0);
 }
 
 }  // namespace
@@ -392,7 +461,8 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderBody*> looking;
     std::vector<ColliderBody*> touched;
     std::vector<ColliderBody*> reparented;
-    std::vector<ColliderBody*> live;
+    int live = 0;
+    ShapeCache shapes;
     std::vector<ColliderBody*> triggers;
     uint64_t nextSequence = 1;
 
@@ -448,10 +518,10 @@ struct PhysicsWorld::Impl {
         } else if (body.loose) {
             const Matrix4x4& inverse = inverseOf(f);
             const Matrix3 m = product(linearPart(inverse).data(), linearPart(Matrix4x4::rotate(body.looseRotation)).data());
-            v = shapeBox(inverse.multiplyPoint3x4(body.loosePosition), m, body.shapeCentre, body.shapeExtents, 0);
+            v = shapeBox(inverse.multiplyPoint3x4(body.loosePosition), m, body.shape->centre, body.shape->extents, 0);
         } else {
             const Matrix3 m = product(f.unturn, linearPart(Matrix4x4::rotate(body.localRotation)).data());
-            v = shapeBox(body.inParent, m, body.shapeCentre, body.shapeExtents, f.spread);
+            v = shapeBox(body.inParent, m, body.shape->centre, body.shape->extents, f.spread);
         }
         if (body.leaf) {
             f.tree.update(body.leaf, v, kLeafSlack);
@@ -558,7 +628,7 @@ struct PhysicsWorld::Impl {
         const Vector3 scale = worldScale(f.scale, t);
         if (body.shapeDirty || !(scale == body.scale)) {
             body.scale = scale;
-            buildShape(body, scale);
+            buildShape(body, scale, shapes);
         }
         settle(body, ParentPose{f.world, f.rotation, f.scale});
         drawLeaf(f, body);
@@ -626,7 +696,7 @@ void PhysicsWorld::reset() {
     m_Impl->enters.clear();
 }
 
-int PhysicsWorld::count() const { return static_cast<int>(m_Impl->live.size()); }
+int PhysicsWorld::count() const { return m_Impl->live; }
 
 void PhysicsWorld::add(Collider& collider) {
     ColliderBody* body = collider.m_Body;
@@ -643,13 +713,13 @@ void PhysicsWorld::add(Collider& collider) {
     // meanwhile: pooled objects go off and on all the time, and a hull takes allocations to build.
     if (body->shapeDirty || !body->shape || !(scale == body->scale)) {
         body->scale = scale;
-        buildShape(*body, body->scale);
+        buildShape(*body, body->scale, m_Impl->shapes);
     }
     body->trigger = collider.isTrigger();
     m_Impl->join(*body, p);
     body->inWorld = true;
     body->sequence = m_Impl->nextSequence++;
-    m_Impl->live.push_back(body);
+    ++m_Impl->live;
     if (body->trigger) m_Impl->triggers.push_back(body);
 }
 
@@ -658,7 +728,8 @@ void PhysicsWorld::remove(Collider& collider) {
     if (!body || !body->inWorld) return;
     m_Impl->leave(*body);
     body->inWorld = false;
-    for (auto* list : {&m_Impl->live, &m_Impl->triggers}) list->erase(std::remove(list->begin(), list->end(), body), list->end());
+    --m_Impl->live;
+    if (body->trigger) std::erase(m_Impl->triggers, body);
 }
 
 void PhysicsWorld::release(Collider& collider) {
@@ -674,7 +745,7 @@ void PhysicsWorld::rebuildShape(Collider& collider) {
         body->shapeDirty = true;
         return;
     }
-    buildShape(*body, body->scale);
+    buildShape(*body, body->scale, m_Impl->shapes);
     // Placed where it is now, as when it joined.
     m_Impl->leave(*body);
     m_Impl->join(*body, parentPose(collider.transform().parent()));
@@ -692,7 +763,7 @@ Bounds PhysicsWorld::bounds(const Collider& collider) const {
     const ColliderBody* body = collider.m_Body;
     if (!body || !body->inWorld) return {};
     btVector3 lo, hi;
-    body->shape->getAabb(placement(*body), lo, hi);
+    body->shape->collision->getAabb(placement(*body), lo, hi);
     return Bounds::fromMinMax(fromBt(lo), fromBt(hi));
 }
 
@@ -772,7 +843,7 @@ struct BoxGather : btDbvt::ICollide {
     const ColliderBody* skip = nullptr;
 
     void take(ColliderBody* body) {
-        if (body != skip && !body->empty && ((body->trigger ? kTrigger : kSolid) & mask)) out->push_back(body);
+        if (body != skip && !body->shape->empty && ((body->trigger ? kTrigger : kSolid) & mask)) out->push_back(body);
     }
     void Process(const btDbvtNode* node) override {
         Frame& f = *static_cast<Frame*>(node->data);
@@ -811,10 +882,10 @@ void PhysicsWorld::runPass() {
     // pairing every moving segment with its neighbours.
     m.next.clear();
     for (ColliderBody* trigger : m.triggers) {
-        if (trigger->empty) continue;
+        if (trigger->shape->empty) continue;
         const btTransform at = placement(*trigger);
         btVector3 lo, hi;
-        trigger->shape->getAabb(at, lo, hi);
+        trigger->shape->collision->getAabb(at, lo, hi);
         m.hits.clear();
         BoxGather gather;
         gather.out = &m.hits;
@@ -825,7 +896,7 @@ void PhysicsWorld::runPass() {
         for (ColliderBody* other : m.hits) {
             // Two triggers meet from both sides; the earlier one keeps the pair.
             if (other->owner->isTrigger() && other->sequence < trigger->sequence) continue;
-            if (!touch(trigger->shape.get(), at, other->shape.get(), placement(*other)))
+            if (!touch(trigger->shape->collision.get(), at, other->shape->collision.get(), placement(*other)))
                 continue;
             ColliderBody* a = trigger;
             ColliderBody* b = other;
@@ -894,8 +965,8 @@ int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<C
         if (!layers.contains(body->transform->sceneObject().layer())) continue;
         const btTransform placed = placement(*body);
         // Turned segments' world boxes overlap their neighbours'; their own boxes do not.
-        if (!sphereNearShape(bt(center), radius, *body->shape, placed)) continue;
-        if (touch(&m.probeShape, at, body->shape.get(), placed))
+        if (!sphereNearShape(bt(center), radius, *body->shape->collision, placed)) continue;
+        if (touch(&m.probeShape, at, body->shape->collision.get(), placed))
             results[n++] = Handle<Collider>(body->owner);
     }
     return static_cast<int>(n);

@@ -171,6 +171,69 @@ TEST_F(PhysicsTest, MeshCollidersTakeTheFiltersMeshConvexOrAsTriangles) {
     EXPECT_EQ(overlap({5, 5, 5}, 1), Names{}) << "without a mesh it touches nothing";
 }
 
+SceneObject* meshed(std::string name, Vector3 at, std::shared_ptr<Mesh> mesh) {
+    SceneObject* o = SceneObject::create(std::move(name));
+    o->transform().setPosition(at);
+    o->addComponent<MeshCollider>()->setMesh(std::move(mesh));
+    return o;
+}
+
+TEST_F(PhysicsTest, CollidersOfOneMeshShareItsShapeYetKeepTheirOwnScaleAndMesh) {
+    auto wedge = Mesh::ringSegment(
+        {.innerRadius = 1, .outerRadius = 2, .height = 0.5f, .startDegrees = 0, .sweepDegrees = 30, .steps = 3});
+    const Vector3 inside{1.5f, 0.25f, -0.3f};
+    const Vector3 atB{10, 0, 0}, atC{20, 0, 0};
+    SceneObject* a = meshed("A", {0, 0, 0}, wedge);
+    SceneObject* b = meshed("B", atB, wedge);
+    EXPECT_EQ(overlap(inside, 0.05f), (Names{"A"}));
+    EXPECT_EQ(overlap(atB + inside, 0.05f), (Names{"B"}));
+    // The first one goes; the other keeps what they shared.
+    Object::destroyImmediate(a);
+    EXPECT_EQ(overlap(atB + inside, 0.05f), (Names{"B"}));
+    // Scaled twice, B has a shape of its own; C, made after it at the old scale, the old one.
+    b->transform().setLocalScale({2, 2, 2});
+    Physics::syncTransforms();
+    SceneObject* c = meshed("C", atC, wedge);
+    EXPECT_EQ(overlap(atB + inside * 2, 0.05f), (Names{"B"}));
+    EXPECT_EQ(overlap(atC + inside * 2, 0.05f), Names{});
+    EXPECT_EQ(overlap(atC + inside, 0.05f), (Names{"C"}));
+    // B's mesh replaced by a box: C keeps the wedge.
+    b->getComponent<MeshCollider>()->setMesh(Mesh::box({1, 1, 1}));
+    EXPECT_EQ(overlap(atB + Vector3{-0.9f, 0, 0.9f}, 0.05f), (Names{"B"}));
+    EXPECT_EQ(overlap(atB + inside * 2, 0.05f), Names{});
+    EXPECT_EQ(overlap(atC + inside, 0.05f), (Names{"C"}));
+    // Back to the wedge and its first scale: as C is.
+    b->getComponent<MeshCollider>()->setMesh(wedge);
+    b->transform().setLocalScale({1, 1, 1});
+    Physics::syncTransforms();
+    EXPECT_EQ(overlap(atB + inside, 0.05f), (Names{"B"}));
+    EXPECT_EQ(overlap(atB + inside * 2, 0.05f), Names{});
+    // As triangles: the wedge has no inside, its top face touches.
+    c->getComponent<MeshCollider>()->setConvex(false);
+    EXPECT_EQ(overlap(atC + inside, 0.05f), Names{});
+    EXPECT_EQ(overlap(atC + Vector3{1.5f, 0.5f, -0.3f}, 0.05f), (Names{"C"}));
+    EXPECT_EQ(overlap(atB + inside, 0.05f), (Names{"B"})) << "B stays convex";
+}
+
+TEST_F(PhysicsTest, AMeshChangedOrMadeAnewGivesItsOwnShapeToCollidersMadeAfter) {
+    auto mesh = Mesh::box({1, 1, 1});
+    meshed("First", {0, 0, 0}, mesh);
+    std::vector<Vector3> grown = mesh->vertices();
+    for (Vector3& v : grown) v = v * 3;
+    mesh->setVertices(std::move(grown));
+    meshed("Later", {10, 0, 0}, mesh);
+    EXPECT_EQ(overlap({11.4f, 0, 0}, 0.05f), (Names{"Later"})) << "made after the change: the grown box";
+    // Meshes let go and others made, which may come to live where they were.
+    for (int i = 1; i <= 8; ++i) {
+        SceneObject* old = meshed("Old", {30, 0, 0}, Mesh::box({1, 1, 1}));
+        Object::destroyImmediate(old);
+        const float size = 1 + 0.5f * static_cast<float>(i);
+        SceneObject* made = meshed("New", {30, 0, 0}, Mesh::box({size, size, size}));
+        EXPECT_EQ(overlap({30 + size * 0.5f - 0.1f, 0, 0}, 0.05f), (Names{"New"})) << i;
+        Object::destroyImmediate(made);
+    }
+}
+
 TEST_F(PhysicsTest, TheBallsProbeFindsTheTaggedSegmentUnderIt) {
     // One ring of twelve segments, every third an obstacle, turned like ring 3 of a tower.
     SceneObject* ring = SceneObject::create("3");
