@@ -4,7 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <memory>
+#include <utility>
 
 #if __has_include(<execinfo.h>)
 #include <execinfo.h>
@@ -19,26 +20,32 @@ namespace engine {
 
 namespace {
 
+using SinkList = std::vector<std::pair<int, Log::Sink>>;
+
 struct LogState {
     std::mutex mutex;
-    std::map<int, Log::Sink> sinks;
+    // Replaced whole on every change, so a write takes a reference instead of copying the sinks.
+    std::shared_ptr<const SinkList> sinks = std::make_shared<SinkList>();
     int nextId = 1;
-    bool echo = true;
+    std::atomic<bool> echo{true};
+    // Whether a line has anyone to reach: a sink or the console.
+    std::atomic<bool> heard{true};
     std::atomic<bool> development{kBuiltForDevelopment};
-    std::array<StackTraceMode, 5> traces = defaultTraces();
+    std::array<std::atomic<StackTraceMode>, 5> traces;
 
-    static std::array<StackTraceMode, 5> defaultTraces() {
-        return {StackTraceMode::Full, StackTraceMode::Full, StackTraceMode::None, StackTraceMode::None,
-                StackTraceMode::Full};
+    LogState() { restoreTraces(); }
+    void restoreTraces() {
+        const StackTraceMode defaults[5] = {StackTraceMode::Full, StackTraceMode::Full, StackTraceMode::None,
+                                            StackTraceMode::None, StackTraceMode::Full};
+        for (std::size_t i = 0; i < traces.size(); ++i) traces[i].store(defaults[i]);
     }
+    // Under the mutex.
+    void updateHeard() { heard.store(echo.load() || !sinks->empty()); }
 };
 
 LogState& state() {
     static LogState s;
-    static ResetOnTestReset reset{"Log.StackTraces", [] {
-        std::lock_guard lock(s.mutex);
-        s.traces = LogState::defaultTraces();
-    }};
+    static ResetOnTestReset reset{"Log.StackTraces", [] { s.restoreTraces(); }};
     return s;
 }
 
@@ -91,26 +98,32 @@ void Log::write(LogLevel level, std::string_view message, std::string_view conte
 }
 
 void Log::write(LogLevel level, LogOption option, std::string_view message, std::string_view context) {
-    LogEntry entry{level, std::string(message), std::string(context), option, {}};
-    if (option == LogOption::WithStackTrace && stackTraceMode(level) == StackTraceMode::Full)
-        entry.stackTrace = captureStackTrace(2);
-    // Sinks are copied out so one may log or remove itself without deadlocking.
-    std::vector<Sink> sinks;
-    bool echo;
+    auto& s = state();
+    // A line nobody takes is not built: no copies, no stack trace.
+    if (!s.heard.load(std::memory_order_relaxed)) return;
+    std::shared_ptr<const SinkList> sinks;
     {
-        auto& s = state();
         std::lock_guard lock(s.mutex);
-        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
-        echo = s.echo;
+        sinks = s.sinks;
     }
-    for (auto& sink : sinks) sink(entry);
+    const bool echo = s.echo.load();
+    std::string stackTrace;
+    if (option == LogOption::WithStackTrace && stackTraceMode(level) == StackTraceMode::Full)
+        stackTrace = captureStackTrace(2);
+    if (!sinks->empty()) {
+        LogEntry entry{level, std::string(message), std::string(context), option, std::move(stackTrace)};
+        // The list is a snapshot: a sink may log or remove itself without deadlocking.
+        for (const auto& [id, sink] : *sinks) sink(entry);
+        stackTrace = std::move(entry.stackTrace);
+    }
     if (echo) {
-        if (entry.context.empty())
-            std::fprintf(stderr, "[%s] %s\n", logLevelName(level).data(), entry.message.c_str());
-        else
-            std::fprintf(stderr, "[%s] %s (%s)\n", logLevelName(level).data(), entry.message.c_str(),
-                         entry.context.c_str());
-        if (!entry.stackTrace.empty()) std::fprintf(stderr, "%s", entry.stackTrace.c_str());
+        // One write a line (stderr is unbuffered), from a buffer the thread keeps.
+        thread_local std::string line;
+        line.clear();
+        line.append("[").append(logLevelName(level)).append("] ").append(message);
+        if (!context.empty()) line.append(" (").append(context).append(")");
+        line.append("\n").append(stackTrace);
+        std::fwrite(line.data(), 1, line.size(), stderr);
     }
 }
 
@@ -123,22 +136,16 @@ void Log::write(LogLevel level, LogOption option, std::string_view message, cons
           context && context->alive() ? std::string_view(context->name()) : std::string_view());
 }
 
-StackTraceMode Log::stackTraceMode(LogLevel level) {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.traces[slot(level)];
-}
+StackTraceMode Log::stackTraceMode(LogLevel level) { return state().traces[slot(level)].load(); }
 
-void Log::setStackTraceMode(LogLevel level, StackTraceMode mode) {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    s.traces[slot(level)] = mode;
-}
+void Log::setStackTraceMode(LogLevel level, StackTraceMode mode) { state().traces[slot(level)].store(mode); }
 
 void Log::info(std::string_view m, std::string_view c) { write(LogLevel::Info, m, c); }
 void Log::warning(std::string_view m, std::string_view c) { write(LogLevel::Warning, m, c); }
 void Log::error(std::string_view m, std::string_view c) { write(LogLevel::Error, m, c); }
 void Log::exception(std::string_view m, std::string_view c) { write(LogLevel::Exception, m, c); }
+
+bool Log::heard() { return state().heard.load(std::memory_order_relaxed); }
 
 bool Log::developmentBuild() { return state().development.load(); }
 void Log::setDevelopmentBuild(bool on) { state().development.store(on); }
@@ -147,20 +154,27 @@ int Log::addSink(Sink sink) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     int id = s.nextId++;
-    s.sinks.emplace(id, std::move(sink));
+    auto sinks = std::make_shared<SinkList>(*s.sinks);
+    sinks->emplace_back(id, std::move(sink));
+    s.sinks = std::move(sinks);
+    s.updateHeard();
     return id;
 }
 
 void Log::removeSink(int id) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    s.sinks.erase(id);
+    auto sinks = std::make_shared<SinkList>(*s.sinks);
+    std::erase_if(*sinks, [id](const auto& entry) { return entry.first == id; });
+    s.sinks = std::move(sinks);
+    s.updateHeard();
 }
 
 void Log::setConsoleEcho(bool on) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    s.echo = on;
+    s.echo.store(on);
+    s.updateHeard();
 }
 
 LogCapture::LogCapture() {

@@ -72,6 +72,9 @@ public:
 
     // When off, lines reach only the installed sinks (tests keep stderr quiet this way).
     static void setConsoleEcho(bool on);
+    // Whether a line written now reaches anyone (a sink or the console); when not, writers may
+    // skip building it.
+    static bool heard();
 };
 
 // The message of a caught exception: what() for a std::exception, a fixed text for anything else.

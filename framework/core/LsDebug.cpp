@@ -17,7 +17,10 @@ std::string plainLine(std::string_view tag, const LogText& log) {
 
 }  // namespace
 
+bool LsDebug::Heard() { return engine::Log::heard(); }
+
 bool LsDebug::GatesOpen(bool withDebugLog) {
+    if (!engine::Log::heard()) return false;
     const EnvironmentVariables& env = GlobalContext::Environment();
     if (!env.IsDebugBuild()) return false;
     return !withDebugLog || env.ShouldLogDebugInfo();
@@ -33,7 +36,10 @@ void LsDebug::LogWarning(std::string_view tag, const LogText& log) {
     engine::Log::warning(plainLine(tag, log));
 }
 
-void LsDebug::LogError(std::string_view tag, const LogText& log) { engine::Log::error(plainLine(tag, log)); }
+void LsDebug::LogError(std::string_view tag, const LogText& log) {
+    if (!engine::Log::heard()) return;
+    engine::Log::error(plainLine(tag, log));
+}
 
 void LsDebug::Debug(std::string_view tag, const LogText& log) {
     if (!GatesOpen(true)) return;

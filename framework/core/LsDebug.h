@@ -82,19 +82,25 @@ public:
     }
     template <class... Args>
     static void LogErrorFormat(std::string_view tag, std::string_view format, const Args&... args) {
+        if (!Heard()) return;
         LogError(tag, Format(format, {engine::FormatArg(args)...}));
     }
     static void LogErrorFormat(std::string_view format, std::initializer_list<engine::FormatArg> args) {
+        if (!Heard()) return;
         LogError(std::string_view(), Format(format, args));
     }
-    // Formats first and lets Debug test the gates, so the line carries the frame suffix once.
+    // Formats first and lets Debug add the frame suffix, so the line carries it once.
     template <class... Args>
     static void DebugFormat(std::string_view tag, std::string_view format, const Args&... args) {
+        if (!GatesOpen(true)) return;
         Debug(tag, Format(format, {engine::FormatArg(args)...}));
     }
 
-    // IsDebugBuild, and debugLog too when withDebugLog.
+    // IsDebugBuild, and debugLog too when withDebugLog; false as well when no line would reach
+    // anyone (no log sink, no console), so callers need not build it.
     static bool GatesOpen(bool withDebugLog);
+    // Whether a line written now reaches anyone.
+    static bool Heard();
 
 private:
     // A format naming a missing argument is written as it stands rather than dropped.

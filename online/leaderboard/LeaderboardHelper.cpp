@@ -115,9 +115,9 @@ engine::RoutineHandle LeaderboardHelper::UploadScore(const std::string& name, st
         TrellisConsts::API_ADD_SCORE(), fields, platform,
         [](bool isSuccess, const std::string& result, const std::string& error) {
             if (isSuccess) {
-                LsDebug::Log(TAG, "Upload score complete: " + result);
+                LsDebug::LogFormat(TAG, "Upload score complete: {0}", result);
             } else {
-                LsDebug::Log(TAG, "Upload score failed: " + error);
+                LsDebug::LogFormat(TAG, "Upload score failed: {0}", error);
             }
         },
         REQUEST_TIME_OUT, true);
@@ -201,7 +201,7 @@ void LeaderboardHelper::RefreshLocalData(int stageNumber, LeaderboardSortOrder s
     const std::int64_t now = LocalNowSeconds();
     const std::string dailyTimeKey = BestKey(DAILY_REFRESH_TIME_KEY, stageNumber, sortOrder);
     std::int64_t elapsed = now - save.GetLong(dailyTimeKey, 0);
-    LsDebug::Debug(TAG, "daily elapsed = " + std::to_string(elapsed));
+    LsDebug::DebugFormat(TAG, "daily elapsed = {0}", elapsed);
     if (elapsed > DAY_SECONDS) {
         LsDebug::Debug(TAG, "reset daily");
         save.SetLong(BestKey(DAILY_KEY, stageNumber, sortOrder), 0);
@@ -209,7 +209,7 @@ void LeaderboardHelper::RefreshLocalData(int stageNumber, LeaderboardSortOrder s
     }
     const std::string weeklyTimeKey = BestKey(WEEKLY_REFRESH_TIME_KEY, stageNumber, sortOrder);
     elapsed = now - save.GetLong(weeklyTimeKey, 0);
-    LsDebug::Debug(TAG, "weekly elapsed = " + std::to_string(elapsed));
+    LsDebug::DebugFormat(TAG, "weekly elapsed = {0}", elapsed);
     if (elapsed > WEEK_SECONDS) {
         LsDebug::Debug(TAG, "reset weekly");
         save.SetLong(BestKey(WEEKLY_KEY, stageNumber, sortOrder), 0);

@@ -95,5 +95,59 @@ TEST(Log, StackTraceNeedsTheLineToAskAndItsLevelToAllow) {
     Log::setConsoleEcho(true);
 }
 
+TEST(Log, HeardOnlyWhileASinkOrTheConsoleTakesLines) {
+    testing::TestApp app;
+    Log::setConsoleEcho(false);
+    EXPECT_FALSE(Log::heard());
+    Log::error("nobody hears this");
+    {
+        LogCapture capture;
+        EXPECT_TRUE(Log::heard());
+        Log::error("taken");
+        EXPECT_EQ(capture.messages(), std::vector<std::string>{"taken"});
+        EXPECT_FALSE(capture.entries()[0].stackTrace.empty());
+    }
+    EXPECT_FALSE(Log::heard());
+    Log::setConsoleEcho(true);
+    EXPECT_TRUE(Log::heard());
+}
+
+TEST(Log, SinksRunInAddOrderOnASnapshotAndMayRemoveThemselvesOrLog) {
+    testing::TestApp app;
+    Log::setConsoleEcho(false);
+    std::vector<std::string> order;
+    int first = 0;
+    first = Log::addSink([&](const LogEntry& e) {
+        order.push_back("first:" + e.message);
+        Log::removeSink(first);
+        if (e.message == "one") Log::info("inner");
+    });
+    int second = Log::addSink([&](const LogEntry& e) { order.push_back("second:" + e.message); });
+    Log::info("one");
+    Log::info("two");
+    Log::removeSink(second);
+    // The inner line reaches the sinks left at its write; the outer write still ends with the second.
+    EXPECT_EQ(order, (std::vector<std::string>{"first:one", "second:inner", "second:one", "second:two"}));
+    EXPECT_FALSE(Log::heard());
+    Log::setConsoleEcho(true);
+}
+
+TEST(Log, ConsoleGetsEachLineWholeWithItsContextAndTrace) {
+    testing::TestApp app;
+    Log::setStackTraceMode(LogLevel::Error, StackTraceMode::None);
+    Log::setConsoleEcho(true);
+    ::testing::internal::CaptureStderr();
+    Log::error("boom", "Ball");
+    Log::warning("low");
+    Log::setStackTraceMode(LogLevel::Info, StackTraceMode::Full);
+    Log::info("traced");
+    std::string out = ::testing::internal::GetCapturedStderr();
+    const std::string plain = "[Error] boom (Ball)\n[Warning] low\n[Info] traced\n";
+    ASSERT_GT(out.size(), plain.size());
+    EXPECT_EQ(out.substr(0, plain.size()), plain);
+    EXPECT_EQ(out.back(), '\n') << "the trace follows its line, one frame a line";
+    Log::setConsoleEcho(false);
+}
+
 }  // namespace
 }  // namespace engine
