@@ -1,7 +1,10 @@
 // The tower game played by its bot, headless on the virtual clock as fast as the loop runs: game
 // seconds per wall second over twenty levels, and heap allocations per fixed step while the ball
 // falls (counted from the first fixed step of a frame to its per-frame updates; the bot looks
-// between the frames), all of them and those of the frames in which no level ends. The frame
+// between the frames): all of them, those of the steady fall (frames of a live level: started
+// and not ended before the frame, and not ending in it) and, under their old name's successor,
+// those of the frames in which no level ends (the steady figure before frames after a level's
+// end were told apart; the ball may still fall then, behind the result screens). The frame
 // loop has no peer a user would pick instead: the figures stand alone.
 #include <benchmark/benchmark.h>
 
@@ -32,10 +35,15 @@ struct StepMarks : engine::Component {
         if (firstFixed < 0) firstFixed = g_Allocations;
     }
     void onUpdate() override { updateStart = g_Allocations; }
-    void OnGameEnd() { levelEnded = true; }
+    void OnGameStart() { levelLive = true; }
+    void OnGameEnd() {
+        levelEnded = true;
+        levelLive = false;
+    }
     long long firstFixed = -1;
     long long updateStart = 0;
     bool levelEnded = false;
+    bool levelLive = false;
 };
 
 double CpuSeconds() {
@@ -51,6 +59,7 @@ std::string ShippedResources() {
 void BotPlaysTwentyLevels(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0, loopSeconds = 0, cpuSeconds = 0;
     long long fallAllocations = 0, fallSteps = 0, steadyAllocations = 0, steadySteps = 0, levels = 0, won = 0;
+    long long notEndingAllocations = 0, notEndingSteps = 0;
     long long fileWrites = 0;
     for (auto _ : state) {
         engine::testing::TestAppOptions options;
@@ -66,10 +75,12 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
         engine::Object::dontDestroyOnLoad(marksObject);
         auto* marks = marksObject->addComponent<StepMarks>();
         Larkspan::EventCenter::RegisterEvent<OnGameEndEvent>(marks, &StepMarks::OnGameEnd);
+        Larkspan::EventCenter::RegisterEvent<OnGameStartEvent>(marks, &StepMarks::OnGameStart);
         auto step = [&] {
             PlayerController* ball = PlayerController::instance;
             const bool falling = ball && ball->jumpCoroutine.running();
             const bool ballInPlay = ball && ball->isEnabled;
+            const bool live = marks->levelLive;
             const int64_t steps = engine::Time::fixedStepCount();
             marks->firstFixed = -1;
             marks->levelEnded = false;
@@ -85,8 +96,12 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
                 // bookkeeping (saves, boards, result screens); the others are the steady fall.
                 const bool ballStopped = ballInPlay && !(PlayerController::instance && PlayerController::instance->isEnabled);
                 if (!marks->levelEnded && !ballStopped) {
-                    steadyAllocations += allocations;
-                    steadySteps += taken;
+                    notEndingAllocations += allocations;
+                    notEndingSteps += taken;
+                    if (live) {
+                        steadyAllocations += allocations;
+                        steadySteps += taken;
+                    }
                 }
             }
         };
@@ -116,7 +131,10 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
         fallSteps ? static_cast<double>(fallAllocations) / static_cast<double>(fallSteps) : 0.0;
     state.counters["allocs_per_fixed_step_steady"] =
         steadySteps ? static_cast<double>(steadyAllocations) / static_cast<double>(steadySteps) : 0.0;
+    state.counters["allocs_per_fixed_step_not_ending"] =
+        notEndingSteps ? static_cast<double>(notEndingAllocations) / static_cast<double>(notEndingSteps) : 0.0;
     state.counters["fixed_steps_falling"] = static_cast<double>(fallSteps);
+    state.counters["fixed_steps_steady"] = static_cast<double>(steadySteps);
     state.counters["file_writes_per_level"] = levels ? static_cast<double>(fileWrites) / static_cast<double>(levels) : 0.0;
     state.counters["levels"] = static_cast<double>(levels);
     state.counters["won"] = static_cast<double>(won);
