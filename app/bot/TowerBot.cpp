@@ -25,9 +25,14 @@ bool IsNamed(const engine::Mesh* mesh, const char* name) { return mesh && mesh->
 TowerBot::TowerBot() : TowerBot(Settings{}) {}
 
 TowerBot::TowerBot(Settings settings) : m_Settings(settings) {
-    m_Queries = {engine::MeshQuery{"Ball", {}}, engine::MeshQuery{"Pillar", {}}, engine::MeshQuery{"RingSegment", {}}};
+    // Of the pillar only where it stands counts, and of the segments only the heights until the
+    // ring under the ball is known: its segments alone are looked at closer.
+    const bool placementOnly = m_Settings.keepRenderers;
+    m_Queries = {engine::MeshQuery{"Ball", {}, false}, engine::MeshQuery{"Pillar", {}, placementOnly},
+                 engine::MeshQuery{"RingSegment", {}, placementOnly}};
     m_Segments.reserve(512);
     m_Draws.reserve(512);
+    m_Ring.reserve(64);
 }
 
 const std::vector<engine::Vector3>& TowerBot::Outline(const engine::Mesh* mesh) const {
@@ -61,18 +66,23 @@ bool TowerBot::Covers(const engine::MeshDraw& draw, engine::Vector2 direction) c
     return minSide < 0 && maxSide > 0;
 }
 
-TowerBot::Seen TowerBot::Look(float ringY, engine::Vector2 ball, float margin) const {
+TowerBot::Seen TowerBot::Look(float ringY, engine::Vector2 ball, float margin) {
     const float length = std::sqrt(ball.x * ball.x + ball.y * ball.y);
     if (length < 1e-4f) return Seen::Nothing;
     const engine::Vector2 direction{ball.x / length, ball.y / length};
+    // The ring's segments, whole: where they turn to and their colours.
+    m_Ring.clear();
+    for (const Segment& segment : m_Segments)
+        if (!(std::fabs(segment.y - ringY) > 0.05f)) m_Ring.push_back(*segment.draw);
+    if (m_Settings.keepRenderers) engine::RenderModel::completeDraws(m_Ring);
     Seen seen = Seen::Nothing;
     for (float offset : {0.0f, -margin, margin}) {
         const engine::Vector2 look = Rotated(direction, offset);
         bool covered = false;
-        for (const Segment& segment : m_Segments) {
-            if (std::fabs(segment.y - ringY) > 0.05f || !Covers(*segment.draw, look)) continue;
+        for (const engine::MeshDraw& draw : m_Ring) {
+            if (!Covers(draw, look)) continue;
             covered = true;
-            const engine::Color c = segment.draw->color;
+            const engine::Color c = draw.color;
             if (std::max({c.r, c.g, c.b}) < m_Settings.darkness) return Seen::Danger;
         }
         if (covered) seen = Seen::Safe;

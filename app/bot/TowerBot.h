@@ -37,7 +37,8 @@ public:
         // The ball's height above the top of the ring it rests on.
         float restHeight = 0.375f;
         // The renderers it looks at kept from frame to frame (found again when the scene's
-        // renderers change); off, it walks every renderer every frame.
+        // renderers change), and only the ring under the ball taken whole; off, it walks every
+        // renderer every frame and takes whole all it finds.
         bool keepRenderers = true;
     };
 
@@ -74,7 +75,7 @@ private:
     // Whether a look around `aroundY` holds all a look at the whole tower would for that ring.
     bool RingInSight(float ballY, float aroundY) const;
     // What the segments of one ring height show along the ball's direction and beside it.
-    Seen Look(float ringY, engine::Vector2 ball, float margin) const;
+    Seen Look(float ringY, engine::Vector2 ball, float margin);
     bool Covers(const engine::MeshDraw& draw, engine::Vector2 direction) const;
     const std::vector<engine::Vector3>& Outline(const engine::Mesh* mesh) const;
 
@@ -99,6 +100,8 @@ private:
     std::vector<engine::MeshDraw> m_Draws;
     std::vector<Segment> m_Segments;
     std::vector<const engine::MeshDraw*> m_Balls;
+    // The draws of the ring looked at, made whole.
+    std::vector<engine::MeshDraw> m_Ring;
     // A few vertices of each segment mesh that bound its arc, by mesh.
     mutable std::unordered_map<const engine::Mesh*, std::vector<engine::Vector3>> m_Outlines;
     bool m_Pressed = false;

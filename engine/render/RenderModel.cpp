@@ -40,11 +40,67 @@ MeshDraw drawOf(const MeshRenderer& r, const Mesh* mesh) {
                     r.sceneObject().layer()};
 }
 
-// Where the object stands, through its parent's placement: a region test needs no more than that.
-Vector3 positionOf(const Transform& t) {
-    const Transform* parent = t.parent();
-    return parent ? parent->localToWorldMatrix().multiplyPoint3x4(t.localPosition()) : t.localPosition();
-}
+// Where the objects under one parent stand, the parent's placement worked out once for all of
+// them (when first needed) with the transform's own arithmetic, so each draw equals drawOf's.
+class UnderParent {
+public:
+    void at(const Transform* parent) {
+        if (parent == m_Parent) return;
+        m_Parent = parent;
+        m_Matrix = nullptr;
+        m_HasRotationAndScale = false;
+    }
+    // The object's position through its parent's placement: a region test needs no more.
+    Vector3 position(const Transform& t) {
+        return m_Parent ? matrix().multiplyPoint3x4(t.localPosition()) : t.localPosition();
+    }
+    MeshDraw placed(const MeshRenderer& r, const Mesh* mesh, Vector3 position) const {
+        MeshDraw d;
+        d.renderer = &r;
+        d.mesh = mesh;
+        d.material = r.sharedMaterial().get();
+        d.position = position;
+        d.renderQueue = d.material->renderQueue();
+        d.layer = r.sceneObject().layer();
+        return d;
+    }
+    void fill(MeshDraw& d, const MeshRenderer& r, const Mesh* mesh) {
+        const Transform& t = r.transform();
+        if (m_Parent) {
+            if (!m_HasRotationAndScale) {
+                m_Rotation = m_Parent->rotation();
+                m_Scale = m_Parent->lossyScale();
+                m_HasRotationAndScale = true;
+            }
+            d.localToWorld = matrix() * t.localMatrix();
+            d.rotation = m_Rotation * t.localRotation();
+            d.scale = Vector3::scale(m_Scale, t.localScale());
+        } else {
+            d.localToWorld = t.localMatrix();
+            d.rotation = t.localRotation();
+            d.scale = t.localScale();
+        }
+        d.renderer = &r;
+        d.mesh = mesh;
+        d.material = r.sharedMaterial().get();
+        d.position = {d.localToWorld.at(0, 3), d.localToWorld.at(1, 3), d.localToWorld.at(2, 3)};
+        d.color = r.color("_Color");
+        d.emission = r.color("_EmissionColor");
+        d.renderQueue = d.material->renderQueue();
+        d.layer = r.sceneObject().layer();
+    }
+
+private:
+    const Matrix4x4& matrix() {
+        if (!m_Matrix) m_Matrix = &m_Parent->localToWorldMatrix();
+        return *m_Matrix;
+    }
+    const Transform* m_Parent = nullptr;
+    const Matrix4x4* m_Matrix = nullptr;
+    bool m_HasRotationAndScale = false;
+    Quaternion m_Rotation;
+    Vector3 m_Scale;
+};
 
 bool byQueue(const MeshDraw& a, const MeshDraw& b) { return a.renderQueue < b.renderQueue; }
 
@@ -90,14 +146,28 @@ void RenderModel::collect(RenderFrame& frame) {
 
 namespace {
 
+// The draw the query asks for: the placement alone or the whole of it.
+void emit(const MeshQuery& query, const MeshRenderer& r, const Mesh* mesh, Vector3 position, UnderParent& under,
+          std::vector<MeshDraw>& meshes) {
+    if (query.placementOnly) {
+        meshes.push_back(under.placed(r, mesh, position));
+    } else {
+        meshes.emplace_back();
+        under.fill(meshes.back(), r, mesh);
+    }
+}
+
 // Whether one of the queries takes the renderer as it stands now; its draw goes to `meshes`.
 void take(const MeshRenderer& r, std::span<const MeshQuery> queries, std::vector<MeshDraw>& meshes) {
     const Mesh* mesh = shownMesh(r);
     if (!mesh) return;
     for (const MeshQuery& query : queries) {
         if (mesh->name() != query.mesh) continue;
-        if (query.region && !query.region->contains(positionOf(r.transform()))) continue;
-        meshes.push_back(drawOf(r, mesh));
+        UnderParent under;
+        under.at(r.transform().parent());
+        const Vector3 position = under.position(r.transform());
+        if (query.region && !query.region->contains(position)) continue;
+        emit(query, r, mesh, position, under, meshes);
         return;
     }
 }
@@ -146,23 +216,27 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
     // shows the mesh it showed: only where it stands is asked again.
     meshes.clear();
     // The segments of one ring come one after another and share their parent's placement.
-    const Transform* parent = nullptr;
-    const Matrix4x4* parentMatrix = nullptr;
+    UnderParent under;
     for (const MeshCandidates::Kept& k : candidates.m_Renderers) {
         const Transform& t = *k.transform;
-        if (t.parent() != parent) {
-            parent = t.parent();
-            parentMatrix = parent ? &parent->localToWorldMatrix() : nullptr;
-        }
-        const Vector3 position = parentMatrix ? parentMatrix->multiplyPoint3x4(t.localPosition()) : t.localPosition();
+        under.at(t.parent());
+        const Vector3 position = under.position(t);
         for (uint64_t named = k.queries; named; named &= named - 1) {
             const MeshQuery& query = queries[static_cast<std::size_t>(std::countr_zero(named))];
             if (query.region && !query.region->contains(position)) continue;
-            meshes.push_back(drawOf(*k.renderer, k.mesh));
+            emit(query, *k.renderer, k.mesh, position, under, meshes);
             break;
         }
     }
     sortDraws(meshes);
+}
+
+void RenderModel::completeDraws(std::span<MeshDraw> draws) {
+    UnderParent under;
+    for (MeshDraw& d : draws) {
+        under.at(d.renderer->transform().parent());
+        under.fill(d, *d.renderer, d.mesh);
+    }
 }
 
 }  // namespace engine

@@ -89,6 +89,10 @@ struct RenderFrame {
 struct MeshQuery {
     std::string mesh;
     std::optional<Bounds> region;
+    // Where they stand is all the reader needs of most of them: each draw holds its renderer,
+    // mesh, material, position, render queue and layer, the rest left at its defaults until
+    // RenderModel::completeDraws fills it in for those the reader looks at closer.
+    bool placementOnly = false;
 };
 
 // The renderers a reader's queries may take, kept from one call to the next: a reader that looks
@@ -123,6 +127,10 @@ public:
     // The same, from the renderers `candidates` keeps between calls.
     static void collectMeshes(std::vector<MeshDraw>& meshes, std::span<const MeshQuery> queries,
                               MeshCandidates& candidates);
+    // Makes draws taken by a placement-only query whole, as collect gives them (in the same
+    // frame: the renderers must still be there). Draws under one parent that come one after
+    // another share the parent's placement.
+    static void completeDraws(std::span<MeshDraw> draws);
 };
 
 }  // namespace engine

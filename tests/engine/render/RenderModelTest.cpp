@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
@@ -146,6 +148,32 @@ protected:
         for (const MeshDraw& d : draws) out.push_back(d.renderer);
         return out;
     }
+    // The draw a full collect gives for the renderer.
+    static const MeshDraw* fullDraw(const RenderFrame& frame, const MeshRenderer* r) {
+        for (const MeshDraw& d : frame.meshes)
+            if (d.renderer == r) return &d;
+        return nullptr;
+    }
+    // Each draw equals the full frame's for its renderer: exactly, or in its placement alone.
+    static void expectAsTheFullFrame(const std::vector<MeshDraw>& draws, bool placementOnly, const std::string& what) {
+        RenderFrame frame;
+        RenderModel::collect(frame);
+        for (const MeshDraw& d : draws) {
+            const MeshDraw* full = fullDraw(frame, d.renderer);
+            ASSERT_NE(full, nullptr) << what;
+            EXPECT_EQ(d.mesh, full->mesh) << what;
+            EXPECT_EQ(d.material, full->material) << what;
+            EXPECT_EQ(d.position, full->position) << what;
+            EXPECT_EQ(d.renderQueue, full->renderQueue) << what;
+            EXPECT_EQ(d.layer, full->layer) << what;
+            if (placementOnly) continue;
+            EXPECT_EQ(d.localToWorld, full->localToWorld) << what;
+            EXPECT_EQ(d.rotation, full->rotation) << what;
+            EXPECT_EQ(d.scale, full->scale) << what;
+            EXPECT_EQ(d.color, full->color) << what;
+            EXPECT_EQ(d.emission, full->emission) << what;
+        }
+    }
 };
 
 TEST_F(MeshQueryTest, TakesTheNamedMeshesWithinTheRegionAsTheFullFrameShowsThem) {
@@ -188,9 +216,14 @@ TEST_F(MeshQueryTest, ARegionTestsWhereTheTurnedTowerPutsEachSegment) {
 
 
 // A reader that keeps its renderers between calls sees what a fresh walk sees after whatever the
-// scene went through in between, and never a renderer that has gone.
+// scene went through in between, and never a renderer that has gone; whole draws and
+// placement-only ones alike.
 TEST_F(MeshQueryTest, KeptRenderersAnswerAsAFreshWalkAfterEveryChange) {
-    const std::vector<MeshQuery> queries = {{ball->name(), {}}, {segment->name(), Bounds::fromMinMax({-9, 9.5f, -9}, {9, 10.5f, 9})}};
+    const Bounds upperRing = Bounds::fromMinMax({-9, 9.5f, -9}, {9, 10.5f, 9});
+    const std::vector<std::vector<MeshQuery>> querySets = {
+        {{ball->name(), {}}, {segment->name(), upperRing}},
+        {{ball->name(), {}}, {segment->name(), upperRing, true}},
+    };
     auto firstSegment = [&] { return tower->transform().child(0)->child(0)->sceneObject().getComponent<MeshRenderer>(); };
     struct Case {
         const char* what;
@@ -198,6 +231,24 @@ TEST_F(MeshQueryTest, KeptRenderersAnswerAsAFreshWalkAfterEveryChange) {
     };
     const std::vector<Case> cases = {
         {"nothing", [] {}},
+        {"the tower turns", [&] { tower->transform().setLocalRotation(Quaternion::euler({0, 137.5f, 0})); }},
+        {"a ring tilts and stretches", [&] {
+             Transform& ring0 = *tower->transform().child(0);
+             ring0.setLocalRotation(Quaternion::euler({12, 30, -7}));
+             ring0.setLocalScale({1.5f, 0.75f, 2});
+         }},
+        {"a segment turns and grows in its ring", [&] {
+             firstSegment()->transform().setLocalRotation(Quaternion::euler({0, 45, 10}));
+             firstSegment()->transform().setLocalScale({2, 1, 0.5f});
+         }},
+        {"a segment coloured on its own", [&] {
+             MaterialPropertyBlock block;
+             block.setColor("_Color", Color::red());
+             firstSegment()->setPropertyBlock(block);
+         }},
+        {"a segment moved under the other ring", [&] {
+             tower->transform().child(1)->child(0)->setParent(tower->transform().child(0), false);
+         }},
         {"a segment moves out of the region", [&] { firstSegment()->transform().setLocalPosition({1.5f, 3, 0}); }},
         {"a segment disabled", [&] { firstSegment()->setEnabled(false); }},
         {"a ring deactivated", [&] { tower->transform().child(0)->sceneObject().setActive(false); }},
@@ -228,20 +279,58 @@ TEST_F(MeshQueryTest, KeptRenderersAnswerAsAFreshWalkAfterEveryChange) {
              for (int i = 0; i < 3; ++i) make("Seg", segment, {0, 0, 0.3f * static_cast<float>(i)}, tower);
          }},
     };
-    MeshCandidates kept;
+    std::vector<MeshCandidates> kept(querySets.size());
     std::vector<MeshDraw> cached, fresh;
     for (const Case& c : cases) {
         c.change();
-        RenderModel::collectMeshes(cached, queries, kept);
-        RenderModel::collectMeshes(fresh, queries);
-        EXPECT_EQ(renderers(cached), renderers(fresh)) << c.what;
-        ASSERT_EQ(cached.size(), fresh.size()) << c.what;
-        for (std::size_t i = 0; i < cached.size(); ++i) {
-            EXPECT_EQ(cached[i].mesh, fresh[i].mesh) << c.what;
-            EXPECT_EQ(cached[i].position, fresh[i].position) << c.what;
+        for (std::size_t q = 0; q < querySets.size(); ++q) {
+            const bool placementOnly = querySets[q][1].placementOnly;
+            const std::string what = std::string(c.what) + (placementOnly ? ", placement only" : ", whole draws");
+            RenderModel::collectMeshes(cached, querySets[q], kept[q]);
+            RenderModel::collectMeshes(fresh, querySets[q]);
+            EXPECT_EQ(renderers(cached), renderers(fresh)) << what;
+            expectAsTheFullFrame(cached, placementOnly, what);
+            expectAsTheFullFrame(fresh, placementOnly, what);
+            // Made whole afterwards, they are the full frame's draws.
+            RenderModel::completeDraws(cached);
+            expectAsTheFullFrame(cached, false, what + ", completed");
         }
     }
     EXPECT_FALSE(fresh.empty());
+}
+
+// Draws taken for their placement alone and made whole later equal the full frame's, whatever
+// order their parents come in: under a turned, tilted and stretched tower, under rings of their
+// own and deeper, at the scene's root, in two render queues.
+TEST_F(MeshQueryTest, CompletedDrawsEqualTheFullFramesInEveryField) {
+    tower->transform().setLocalRotation(Quaternion::euler({3, 71.3f, -2}));
+    tower->transform().setLocalScale({1.1f, 0.9f, 1.3f});
+    Transform& ring1 = *tower->transform().child(1);
+    ring1.setLocalRotation(Quaternion::euler({0, 33, 0}));
+    SceneObject* holder = SceneObject::create("Holder", &ring1.sceneObject());
+    holder->transform().setLocalPosition({0.3f, 0.1f, -0.2f});
+    holder->transform().setLocalScale({0.5f, 2, 1});
+    make("Deep", segment, {1.2f, 0, 0.4f}, holder)->transform().setLocalRotation(Quaternion::euler({20, 5, 0}));
+    make("Loose", segment, {2, 10.2f, -1}, nullptr);
+    auto glow = Material::create("Glow");
+    glow->setRenderQueue(3000);
+    glow->setColor("_EmissionColor", Color::blue());
+    tower->transform().child(0)->child(1)->sceneObject().getComponent<MeshRenderer>()->setSharedMaterial(glow);
+    const std::vector<MeshQuery> queries = {{segment->name(), {}, true}};
+    MeshCandidates kept;
+    std::vector<MeshDraw> draws;
+    RenderModel::collectMeshes(draws, queries, kept);
+    ASSERT_EQ(draws.size(), 8u);
+    expectAsTheFullFrame(draws, true, "placement only");
+    EXPECT_EQ(draws.back().renderQueue, 3000) << "in the frame's order";
+    // Every other draw, backwards: each parent's placement comes and goes several times.
+    std::vector<MeshDraw> shuffled;
+    for (std::size_t i = draws.size(); i-- > 0;) shuffled.push_back(draws[i]);
+    std::rotate(shuffled.begin(), shuffled.begin() + 3, shuffled.end());
+    RenderModel::completeDraws(shuffled);
+    expectAsTheFullFrame(shuffled, false, "completed out of order");
+    RenderModel::completeDraws(draws);
+    expectAsTheFullFrame(draws, false, "completed in order");
 }
 
 TEST_F(MeshQueryTest, KeptRenderersAreFoundAgainForOtherMeshes) {
