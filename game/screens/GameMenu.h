@@ -14,6 +14,7 @@
 #include "online/crosspromo/CrosspromoVideoPanel.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Larkspan {
@@ -141,4 +142,6 @@ private:
     void RegisterEvents();
     void UnregisterEvents();
     bool m_Registered = false;
+    // The timer's text of the last step, kept so that writing it makes no string.
+    std::string m_TimerText;
 };
