@@ -222,8 +222,10 @@ bool GameController::BuildTower(Level* toBuild) {
         engine::Log::error("level has no ring template to build from");
         return false;
     }
-    platformPool =
-        std::make_unique<Orchard::PoolSimple>("Platform", type->ringTemplate.get(), PLATFORMS_ON_START + RingsInFlight(), true);
+    // A level of fewer rings than the standing and flying ones together spawns each ring once
+    // and never more than it has: copies beyond its ring count would never leave the pool.
+    const int copies = std::clamp(toBuild->RingCount(), 0, PLATFORMS_ON_START + RingsInFlight());
+    platformPool = std::make_unique<Orchard::PoolSimple>("Platform", type->ringTemplate.get(), copies, true);
     tower->Init(platformPool.get(), toBuild);
     tower->SpawnPlatforms(PLATFORMS_ON_START);
     if (PlayerController* ball = PlayerController::instance) ball->Init();

@@ -151,3 +151,26 @@ TEST_F(LevelControllerTest, TheRingPoolHoldsTheRingsStillFlyingApartSoAFastFallD
     }
     EXPECT_EQ(Tower().platformPool->PooledObjects().size(), built);
 }
+
+TEST_F(LevelControllerTest, AShortLevelsRingPoolHoldsOneCopyARingAndEveryBreakFindsOneFree) {
+    struct Case {
+        int rings;
+        std::size_t copies;
+    };
+    const std::size_t most = static_cast<std::size_t>(GameController::PLATFORMS_ON_START + 11);
+    for (const Case& c : {Case{12, 12}, Case{34, 34}, Case{40, 40}, Case{46, most}, Case{47, most}}) {
+        database->levels.clear();
+        database->levels.push_back(MakeLevel(Repeat(c.rings)));
+        Start();
+        ASSERT_EQ(Tower().platformPool->PooledObjects().size(), c.copies) << c.rings;
+        // Broken as fast as the ball can, each ring still gets a copy of its own from the pool.
+        int broken = 0;
+        while (Tower().PlatformsQueueCount() > 0) {
+            Tower().DestructPlatform(Tower().CurrentPlatform());
+            ++broken;
+            App().step(0.05);
+        }
+        EXPECT_EQ(broken, c.rings);
+        EXPECT_EQ(Tower().platformPool->PooledObjects().size(), c.copies) << c.rings;
+    }
+}
