@@ -1,5 +1,6 @@
 #include "game/tower/PlatformAnimationManager.h"
 
+#include "engine/core/Matrix4x4.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/loop/Time.h"
 
@@ -10,6 +11,18 @@ engine::ResetOnTestReset s_Reset{"PlatformAnimationManager", [] { PlatformAnimat
 
 engine::Vector3 MoveTowards(engine::Vector3 current, engine::Vector3 target, float maxDistance) {
     return engine::Vector3::moveTowards(current, target, maxDistance);
+}
+
+// The part's world position to the bit as Transform::position() gives it, without making the
+// part's own world matrix, which the position set right after would throw away: the translation
+// column of parent matrix x part matrix, summed term by term in the product's order.
+engine::Vector3 WorldPosition(const engine::Transform& t) {
+    const engine::Vector3 local = t.localPosition();
+    const engine::Transform* parent = t.parent();
+    if (!parent) return local;
+    const engine::Matrix4x4& m = parent->localToWorldMatrix();
+    auto row = [&](int r) { return 0.0f + m.at(r, 0) * local.x + m.at(r, 1) * local.y + m.at(r, 2) * local.z + m.at(r, 3); };
+    return {row(0), row(1), row(2)};
 }
 }  // namespace
 
@@ -77,7 +90,7 @@ engine::Routine PlatformAnimationManager::C_UpdateAnim() {
                 continue;
             }
             engine::Transform& t = part->transform();
-            t.setPosition(MoveTowards(t.position(), entry.data.TargetPosition, entry.data.MoveSpeed * dt));
+            t.setPosition(MoveTowards(WorldPosition(t), entry.data.TargetPosition, entry.data.MoveSpeed * dt));
             // Component-wise as a vector, without wrapping the angles.
             t.setLocalEulerAngles(MoveTowards(t.localEulerAngles(), entry.data.TargetAngles, entry.data.RotateSpeed * dt));
             if (entry.data.EndTime <= now) animEndParts.push_back(entry.part);
