@@ -11,10 +11,6 @@ namespace engine {
 // ---------------------------------------------------------------------------------------------
 // Transform
 
-Transform* Transform::parent() const {
-    return m_Owner->m_Parent ? &m_Owner->m_Parent->m_Transform : nullptr;
-}
-
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     m_Owner->setParent(parent ? &parent->sceneObject() : nullptr, worldPositionStays);
 }
@@ -27,19 +23,23 @@ Transform* Transform::child(int index) const {
 }
 
 Quaternion Transform::rotation() const {
-    Transform* p = parent();
-    return p ? p->rotation() * m_LocalRotation : m_LocalRotation;
+    const uint64_t at = changedAt();
+    if (m_RotationAt != at) {
+        const Transform* p = parent();
+        m_Rotation = p ? p->rotation() * m_LocalRotation : m_LocalRotation;
+        m_RotationAt = at;
+    }
+    return m_Rotation;
 }
 
 Vector3 Transform::lossyScale() const {
-    Transform* p = parent();
-    return p ? Vector3::scale(p->lossyScale(), m_LocalScale) : m_LocalScale;
-}
-
-uint64_t Transform::changedAt() const {
-    uint64_t at = m_ChangedAt;
-    for (const Transform* p = parent(); p; p = p->parent()) at = std::max(at, p->m_ChangedAt);
-    return at;
+    const uint64_t at = changedAt();
+    if (m_ScaleAt != at) {
+        const Transform* p = parent();
+        m_LossyScale = p ? Vector3::scale(p->lossyScale(), m_LocalScale) : m_LocalScale;
+        m_ScaleAt = at;
+    }
+    return m_LossyScale;
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {

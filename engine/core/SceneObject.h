@@ -106,6 +106,9 @@ private:
         m_ChangedAt = ++s_Changes;
         if (m_Listener) m_Listener(m_ListenerCookie);
     }
+    // For a change to the tree that touches no transform (an object taken from its parent as it
+    // is destroyed): what was worked out from the old tree is not reused.
+    static void forgetWorkedOut() { ++s_Changes; }
     uint64_t changedAt() const;
     inline static uint64_t s_Changes = 0;
 
@@ -117,8 +120,17 @@ private:
     uint64_t m_ClearedAt = 0;
     ChangeListener m_Listener = nullptr;
     void* m_ListenerCookie = nullptr;
+    // What is worked out from the parents is kept with the change it was worked out at. The
+    // newest change on the way up is itself kept until any transform changes, so a read of an
+    // unchanged tree walks no parents.
+    mutable uint64_t m_ChainAt = 0;
+    mutable uint64_t m_ChainSeen = 0;  // s_Changes when m_ChainAt was worked out
     mutable uint64_t m_WorldAt = 0;
     mutable Matrix4x4 m_World;
+    mutable uint64_t m_RotationAt = 0;
+    mutable Quaternion m_Rotation;
+    mutable uint64_t m_ScaleAt = 0;
+    mutable Vector3 m_LossyScale;
 };
 
 // A node of the scene: a name, an own active flag, a transform, children and components.
@@ -245,6 +257,19 @@ private:
     std::vector<std::unique_ptr<Component>> m_Components;
     Transform m_Transform{this};
 };
+
+inline Transform* Transform::parent() const {
+    return m_Owner->m_Parent ? &m_Owner->m_Parent->m_Transform : nullptr;
+}
+
+inline uint64_t Transform::changedAt() const {
+    if (m_ChainSeen != s_Changes) {
+        const Transform* p = parent();
+        m_ChainAt = p ? std::max(m_ChangedAt, p->changedAt()) : m_ChangedAt;
+        m_ChainSeen = s_Changes;
+    }
+    return m_ChainAt;
+}
 
 // Visits every live scene object in creation order (used by the type lookups).
 void forEachSceneObject(const std::function<void(SceneObject&)>& visit);

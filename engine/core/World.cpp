@@ -303,7 +303,26 @@ void World::registerComponent(Component& c, SceneObject& owner, const ComponentT
     c.m_Order = c.executionOrder();
     c.m_Sequence = m_NextComponentSequence++;
     if (m_Types.size() <= type.id()) m_Types.resize(type.id() + 1);
-    addTo(m_Types[type.id()].live, c, &Component::m_TypeSlot);
+    TypeLists& lists = m_Types[type.id()];
+    if (!lists.met) {
+        lists.met = true;
+        m_MetTypes.push_back(type.id());
+    }
+    addTo(lists.live, c, &Component::m_TypeSlot);
+}
+
+const std::vector<uint32_t>& World::typesMatching(const ComponentType& want) {
+    if (m_Queries.size() <= want.id()) m_Queries.resize(want.id() + 1);
+    TypeQuery& q = m_Queries[want.id()];
+    if (q.folded == m_MetTypes.size() && q.untested.empty()) return q.matching;
+    for (; q.folded < m_MetTypes.size(); ++q.folded) q.untested.push_back(m_MetTypes[q.folded]);
+    std::erase_if(q.untested, [&](uint32_t t) {
+        const std::vector<Component*>& live = m_Types[t].live;
+        if (live.empty()) return false;
+        if (want.matches(*live.front())) q.matching.insert(std::upper_bound(q.matching.begin(), q.matching.end(), t), t);
+        return true;
+    });
+    return q.matching;
 }
 
 void World::unregisterComponent(Component& c) {
@@ -328,9 +347,8 @@ void World::removeFrom(std::vector<Component*>& list, Component& c, uint32_t Com
 
 std::vector<Component*> World::componentsOfType(const ComponentType& type, bool includeInactive) {
     std::vector<Component*> out;
-    for (TypeLists& lists : m_Types) {
-        if (lists.live.empty() || !type.matches(*lists.live.front())) continue;
-        for (Component* c : lists.live) {
+    for (uint32_t t : typesMatching(type)) {
+        for (Component* c : m_Types[t].live) {
             SceneObject* o = c->m_Owner;
             if (c->m_Dying || !o->alive() || o->m_Dying || o->m_SceneHandle == kTemplateScene) continue;
             if (!includeInactive && !o->m_ActiveInHierarchy) continue;
@@ -720,6 +738,7 @@ void World::destroyObject(SceneObject& object) {
         auto& siblings = object.m_Parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
         object.m_Parent = nullptr;
+        Transform::forgetWorkedOut();
     }
     for (SceneObject* o : tree) {
         size_t i = o->m_WorldIndex;
@@ -797,6 +816,8 @@ void World::clear() {
     m_Update = PhaseList{};
     m_Late = PhaseList{};
     m_Types.clear();
+    m_MetTypes.clear();
+    m_Queries.clear();
     m_StartQueue.clear();
     m_DestroyQueue.clear();
     for (auto& owned : m_Objects)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -129,7 +130,17 @@ private:
     struct TypeLists {
         std::vector<Component*> live;
         std::vector<Component*> enabled;
+        bool met = false;  // has had a component in this world
     };
+    // For one asked-for type: the exact types met so far that count as it, by id. Types met since
+    // the last look are folded in then; one whose components are all gone by that time cannot be
+    // tested yet (the test needs an instance) and waits, having none to visit meanwhile.
+    struct TypeQuery {
+        std::vector<uint32_t> matching;
+        std::vector<uint32_t> untested;
+        size_t folded = 0;
+    };
+    const std::vector<uint32_t>& typesMatching(const ComponentType& want);
     void refreshActive(SceneObject& object, bool parentActive);
     void enableComponent(Component& c);
     void disableComponent(Component& c);
@@ -163,6 +174,8 @@ private:
     PhaseList m_Update;
     PhaseList m_Late;
     std::vector<TypeLists> m_Types;  // by ComponentType id
+    std::vector<uint32_t> m_MetTypes;  // exact type ids in the order first met
+    std::vector<TypeQuery> m_Queries;  // by the asked-for type's id
     std::vector<Component*> m_StartQueue;
     // The room of the last start batch, and whether a start pass is running (a start that runs
     // the starts again takes a buffer of its own).
@@ -183,10 +196,15 @@ private:
 template <class T, class F>
 void World::forEachEnabled(F&& visit) {
     const ComponentType& want = componentType<T>();
-    // By index: a visit that adds a component of a type not met before grows the table.
-    for (size_t t = 0; t < m_Types.size(); ++t) {
-        if (m_Types[t].enabled.empty() || !want.matches(*m_Types[t].enabled.front())) continue;
+    // Exact types in id order, each one's enabled list in its own order. By index and looked up
+    // again after each type: a visit that adds a component of a type not met before grows the
+    // tables, and a type met under the walk is visited when its id comes later, as in a full scan.
+    const std::vector<uint32_t>* ids = &typesMatching(want);
+    for (size_t k = 0; k < ids->size();) {
+        const uint32_t t = (*ids)[k];
         for (size_t i = 0; i < m_Types[t].enabled.size(); ++i) visit(static_cast<T&>(*m_Types[t].enabled[i]));
+        ids = &typesMatching(want);
+        k = static_cast<size_t>(std::upper_bound(ids->begin(), ids->end(), t) - ids->begin());
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -150,6 +152,91 @@ TEST(ComponentType, AWalkOverEnabledComponentsMayAddComponentsOfTypesNotMetBefor
     });
     EXPECT_EQ(visited, 1);
     EXPECT_NE(o->getComponent<FirstOfItsKind<39>>(), nullptr);
+}
+
+struct MetLate : Shape {};
+struct Ring : Circle {};
+
+TEST(ComponentType, WalksOverEnabledComponentsGoByExactTypeIdThenEachTypesOwnList) {
+    // The order a frame system meets its components in can decide results, so it is fixed: exact
+    // types by id, and within one type the order of enabling, a disabled one's place taken by the
+    // last. Modelled here as lists per exact type.
+    testing::TestApp app;
+    const uint32_t metLateId = componentType<MetLate>().id();  // an id before the types made below
+    std::mt19937 rng(7);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    std::vector<SceneObject*> holders;
+    for (int i = 0; i < 4; ++i) holders.push_back(SceneObject::create("h" + std::to_string(i)));
+    std::map<uint32_t, std::vector<Component*>> model;  // enabled ones by exact type id
+    std::vector<Component*> all;
+    auto exactId = [](Component* c) -> uint32_t {
+        if (dynamic_cast<Ring*>(c)) return componentType<Ring>().id();
+        if (dynamic_cast<Circle*>(c)) return componentType<Circle>().id();
+        if (dynamic_cast<Square*>(c)) return componentType<Square>().id();
+        if (dynamic_cast<MetLate*>(c)) return componentType<MetLate>().id();
+        if (dynamic_cast<Shape*>(c)) return componentType<Shape>().id();
+        return componentType<Plain>().id();
+    };
+    auto join = [&](Component* c) { model[exactId(c)].push_back(c); };
+    auto leave = [&](Component* c) {
+        std::vector<Component*>& list = model[exactId(c)];
+        auto at = std::find(list.begin(), list.end(), c);
+        *at = list.back();
+        list.pop_back();
+    };
+    auto add = [&](int kind) -> Component* {
+        SceneObject* o = holders[pick(holders.size())];
+        switch (kind) {
+            case 0: return o->addComponent<Shape>();
+            case 1: return o->addComponent<Circle>();
+            case 2: return o->addComponent<Square>();
+            case 3: return o->addComponent<Ring>();
+            case 4: return o->addComponent<Plain>();
+            default: return o->addComponent<MetLate>();
+        }
+    };
+    auto expected = [&](auto wants) {
+        std::vector<Component*> out;
+        for (auto& [id, list] : model)
+            for (Component* c : list)
+                if (wants(c)) out.push_back(c);
+        return out;
+    };
+    auto walked = [&]<class T>() {
+        std::vector<Component*> out;
+        World::get().forEachEnabled<T>([&](T& c) { out.push_back(&c); });
+        return out;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const size_t op = pick(6);
+        if (op <= 1 || all.empty()) {
+            // The late type is met only in the second half, after types with higher ids.
+            Component* c = add(static_cast<int>(pick(round < 200 ? 5 : 6)));
+            all.push_back(c);
+            join(c);
+        } else if (op <= 3) {
+            Component* c = all[pick(all.size())];
+            if (c->enabled())
+                leave(c);
+            else
+                join(c);
+            c->setEnabled(!c->enabled());
+        } else if (op == 4) {
+            Component* c = all[pick(all.size())];
+            if (c->enabled()) leave(c);
+            all.erase(std::find(all.begin(), all.end(), c));
+            Object::destroyImmediate(c);
+        }
+        ASSERT_EQ(walked.operator()<Shape>(), expected([](Component* c) { return dynamic_cast<Shape*>(c) != nullptr; }))
+            << "round " << round;
+        ASSERT_EQ(walked.operator()<Circle>(), expected([](Component* c) { return dynamic_cast<Circle*>(c) != nullptr; }))
+            << "round " << round;
+        ASSERT_EQ(walked.operator()<Component>(), expected([](Component*) { return true; })) << "round " << round;
+        std::vector<Shape*> buffer;
+        World::get().enabledOfType(buffer);
+        ASSERT_EQ(std::vector<Component*>(buffer.begin(), buffer.end()), walked.operator()<Shape>());
+    }
+    EXPECT_FALSE(model[metLateId].empty()) << "the late type took part";
 }
 
 TEST(ComponentType, AComponentGivenAsOneOfItsBaseTypesIsRefused) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +107,114 @@ TEST(Transform, TheChangedFlagIsSetByOwnAndParentChangesAndClearedByItsReader) {
     EXPECT_FALSE(t.hasChanged()) << "its old parent is no longer above it";
     t.setHasChanged(true);
     EXPECT_TRUE(t.hasChanged());
+}
+
+// World values worked out from scratch, parent by parent, with the arithmetic the transforms
+// use, so that kept values can be compared bit for bit.
+Matrix4x4 freshMatrix(const Transform& t) {
+    const Transform* p = t.parent();
+    return p ? freshMatrix(*p) * t.localMatrix() : t.localMatrix();
+}
+Quaternion freshRotation(const Transform& t) {
+    const Transform* p = t.parent();
+    return p ? freshRotation(*p) * t.localRotation() : t.localRotation();
+}
+Vector3 freshScale(const Transform& t) {
+    const Transform* p = t.parent();
+    return p ? Vector3::scale(freshScale(*p), t.localScale()) : t.localScale();
+}
+Vector3 freshInverse(const Transform& t, Vector3 world) {
+    const Transform* p = t.parent();
+    Vector3 v = t.localRotation().inverse() * ((p ? freshInverse(*p, world) : world) - t.localPosition());
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    return {div(v.x, t.localScale().x), div(v.y, t.localScale().y), div(v.z, t.localScale().z)};
+}
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+TEST(Transform, KeptWorldValuesMatchValuesWorkedOutAfreshOverRandomTreesAndChanges) {
+    testing::TestApp app;
+    std::mt19937 rng(19);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    std::vector<SceneObject*> objects;
+    // The changed flag's model: the step at which each transform was last changed or cleared.
+    std::map<const Transform*, int> changedAt, clearedAt;
+    int step = 0;
+    auto isBelow = [](const SceneObject* o, const SceneObject* top) {
+        for (; o; o = o->parent())
+            if (o == top) return true;
+        return false;
+    };
+    for (int i = 0; i < 30; ++i) {
+        SceneObject* parent = objects.empty() || pick(4) == 0 ? nullptr : objects[pick(objects.size())];
+        objects.push_back(SceneObject::create("o" + std::to_string(i), parent));
+        changedAt[&objects.back()->transform()] = ++step;
+    }
+    int compared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        SceneObject* o = objects[pick(objects.size())];
+        Transform& t = o->transform();
+        ++step;
+        switch (pick(8)) {
+            case 0: t.setLocalPosition({uniform(-5, 5), uniform(-5, 5), uniform(-5, 5)}); break;
+            case 1: t.setLocalRotation(Quaternion::euler(uniform(-180, 180), uniform(-180, 180), uniform(-180, 180))); break;
+            case 2: {
+                Vector3 s{uniform(0.2f, 3), uniform(0.2f, 3), uniform(0.2f, 3)};
+                if (pick(10) == 0) s.y = 0;
+                t.setLocalScale(s);
+                break;
+            }
+            case 3: {
+                SceneObject* to = pick(5) == 0 ? nullptr : objects[pick(objects.size())];
+                if (to == o->parent() || isBelow(to, o)) continue;
+                o->setParent(to, pick(2) == 0);
+                break;
+            }
+            case 4: {
+                const int to = std::min(static_cast<int>(pick(4)), o->parent() ? o->parent()->childCount() - 1 : 0);
+                if (!o->parent() || to == o->siblingIndex()) continue;
+                o->setSiblingIndex(to);
+                break;
+            }
+            case 5:
+                t.setHasChanged(false);
+                clearedAt[&t] = step;
+                continue;
+            case 6:
+                if (o->childCount() != 0 || objects.size() < 10) continue;
+                changedAt.erase(&t);
+                clearedAt.erase(&t);
+                objects.erase(std::find(objects.begin(), objects.end(), o));
+                Object::destroyImmediate(o);
+                continue;
+            default: t.rotate({0, uniform(0, 6), 0}); break;
+        }
+        changedAt[&t] = step;
+        // Reads of a few objects between changes, and of the same ones twice, so kept values are
+        // both made and reused.
+        for (int r = 0; r < 6; ++r) {
+            const Transform& x = objects[pick(objects.size())]->transform();
+            const Vector3 world{uniform(-9, 9), uniform(-9, 9), uniform(-9, 9)};
+            for (int again = 0; again < 2; ++again) {
+                ASSERT_TRUE(sameBits(x.localToWorldMatrix(), freshMatrix(x))) << "round " << round;
+                ASSERT_TRUE(sameBits(x.rotation(), freshRotation(x))) << "round " << round;
+                ASSERT_TRUE(sameBits(x.lossyScale(), freshScale(x))) << "round " << round;
+                const Matrix4x4 m = freshMatrix(x);
+                const Vector3 position{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+                ASSERT_TRUE(sameBits(x.position(), position)) << "round " << round;
+                ASSERT_TRUE(sameBits(x.transformPoint(world), m.multiplyPoint3x4(world))) << "round " << round;
+                ASSERT_TRUE(sameBits(x.inverseTransformPoint(world), freshInverse(x, world))) << "round " << round;
+                int newest = 0;
+                for (const Transform* a = &x; a; a = a->parent()) newest = std::max(newest, changedAt[a]);
+                ASSERT_EQ(x.hasChanged(), newest > clearedAt[&x]) << "round " << round;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 TEST(Layers, ObjectsSitOnOneOfThirtyTwoNamedLayersAndMasksSelectThem) {
