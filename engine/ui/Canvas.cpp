@@ -29,15 +29,14 @@ void Canvas::onCreate() {
 void Canvas::onEnable() {
     static FrameSystem layout{FramePoint::Layout, "layout", &Canvas::forceUpdateCanvases};
     EventSystem::attach();
-    if (isRootCanvas()) fitScreen();
+    if (isRootCanvas()) fitScreen(screenSize());
 }
 
-void Canvas::fitScreen() {
+void Canvas::fitScreen(Vector2 screen) {
     RectTransform* rt = getComponent<RectTransform>();
     if (!rt) return;
     // The setters leave what is already so alone: a steady screen changes nothing.
-    const Vector2 screen = screenSize();
-    const float s = scaleFactor();
+    const float s = scaleFactorFor(screen);
     rt->setAnchorMin({0, 0});
     rt->setAnchorMax({0, 0});
     rt->setSizeDelta(screen / s);
@@ -70,10 +69,11 @@ Canvas* Canvas::rootOf(const SceneObject& object) {
     return root;
 }
 
-float Canvas::scaleFactor() const {
-    const Canvas* root = rootCanvas();
-    if (const CanvasScaler* scaler = root->getComponent<CanvasScaler>(); scaler && scaler->enabled())
-        return scaler->scaleFactorFor(screenSize());
+float Canvas::scaleFactor() const { return rootCanvas()->scaleFactorFor(screenSize()); }
+
+float Canvas::scaleFactorFor(Vector2 screen) const {
+    if (const CanvasScaler* scaler = getComponent<CanvasScaler>(); scaler && scaler->enabled())
+        return scaler->scaleFactorFor(screen);
     return 1;
 }
 
@@ -110,8 +110,9 @@ void Canvas::forceUpdateCanvases() {
     } guard;
     // Collected first: fitting one tells listeners, who may enable or disable others.
     World::get().enabledOfType(*roots);
+    const Vector2 screen = screenSize();
     for (Canvas* c : *roots)
-        if (c->alive() && c->isActiveAndEnabled() && c->isRootCanvas()) c->fitScreen();
+        if (c->alive() && c->isActiveAndEnabled() && c->isRootCanvas()) c->fitScreen(screen);
     LayoutRebuilder::rebuildMarked();
 }
 
@@ -164,7 +165,7 @@ RectGeometry rectGeometry(const RectTransform& rect) {
     }
     const SceneObject& o = rect.sceneObject();
     Canvas* root = Canvas::rootOf(o);
-    if (root) root->fitScreen();
+    if (root) root->fitScreen(screenSize());
     g.local = rect.rect();
     Matrix4x4 world = o.transform().localToWorldMatrix();
     // A root canvas is placed on the screen whatever lies above it.
@@ -176,7 +177,7 @@ RectGeometry rectGeometry(const RectTransform& rect) {
 
 Rect localRect(const RectTransform& rect) {
     if (rect.hasSceneObject())
-        if (Canvas* root = Canvas::rootOf(rect.sceneObject())) root->fitScreen();
+        if (Canvas* root = Canvas::rootOf(rect.sceneObject())) root->fitScreen(screenSize());
     return rect.rect();
 }
 

@@ -72,7 +72,8 @@ private:
     friend RectGeometry rectGeometry(const RectTransform& rect);
     friend Rect localRect(const RectTransform& rect);
     // Makes a root canvas's rectangle transform and scale those of the screen.
-    void fitScreen();
+    void fitScreen(Vector2 screen);
+    float scaleFactorFor(Vector2 screen) const;
 
     int m_SortingOrder = 0;
     CanvasRenderMode m_RenderMode = CanvasRenderMode::Overlay;
