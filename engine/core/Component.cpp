@@ -30,10 +30,6 @@ void Component::setEnabled(bool enabled) {
     World::get().setEnabled(*this, enabled);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return alive() && m_Owner && m_Enabled && m_Created && m_Owner->activeInHierarchy();
-}
-
 RoutineHandle Component::startRoutine(Routine routine, RoutineOptions options) {
     return engine::startRoutine(*this, std::move(routine), std::move(options));
 }

@@ -40,7 +40,7 @@ public:
     bool enabled() const { return m_Enabled; }
     void setEnabled(bool enabled);
     // Enabled, created, and its object active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;
 
     // Whether the type can be copied with the template copies it sits on; see CopyableComponent.
     static constexpr bool kCopyable = true;

@@ -364,6 +364,11 @@ std::vector<T*> SceneObject::findObjectsOfType(bool includeInactive) {
     return out;
 }
 
+// Inline: frame systems and render walks ask it of every component they visit.
+inline bool Component::isActiveAndEnabled() const {
+    return alive() && m_Owner && m_Enabled && m_Created && m_Owner->activeInHierarchy();
+}
+
 template <class T>
 T* Component::getComponent() const {
     return m_Owner->getComponent<T>();

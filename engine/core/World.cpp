@@ -601,6 +601,10 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
                 return nullptr;
             }
     ObjectRemap remap;
+    size_t componentCount = 0;
+    for (const SceneObject* o : originals) componentCount += o->m_Components.size();
+    // Keyed by the originals: the table is made once at its full size.
+    remap.reserve(originals.size() + componentCount);
     for (const SceneObject* o : originals) {
         remap.add(o, nullptr);
         for (auto& c : o->m_Components)
@@ -625,6 +629,7 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
         jobs.push_back({from, to});
     }
     std::vector<Component*> copied;
+    copied.reserve(componentCount);
     {
         detail::CopySession session(remap);
         for (auto& [from, to] : jobs)
@@ -696,12 +701,14 @@ void World::destroyObject(SceneObject& object) {
     collectTree(object, tree);
     std::vector<Handle<SceneObject>> handles(tree.begin(), tree.end());
     for (SceneObject* o : tree) o->m_Dying = true;
+    // One snapshot buffer for every object's components, not one per object and pass.
+    std::vector<Handle<Component>> comps;
     // Disable the whole tree first (onDisable, routines stopped), then onDestroy, parents first.
     for (auto& h : handles)
         if (SceneObject* o = h.get()) {
             bool wasActive = o->m_ActiveInHierarchy;
             o->m_ActiveInHierarchy = false;
-            std::vector<Handle<Component>> comps;
+            comps.clear();
             for (auto& c : o->m_Components) comps.emplace_back(c.get());
             for (auto& hc : comps) {
                 Component* c = hc.get();
@@ -712,7 +719,7 @@ void World::destroyObject(SceneObject& object) {
         }
     for (auto& h : handles)
         if (SceneObject* o = h.get()) {
-            std::vector<Handle<Component>> comps;
+            comps.clear();
             for (auto& c : o->m_Components) comps.emplace_back(c.get());
             for (auto& hc : comps)
                 if (Component* c = hc.get(); c && !c->m_Dying) {
