@@ -3,6 +3,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <LinearMath/btConvexHullComputer.h>
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
@@ -50,6 +51,12 @@ Vector3 absolute(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(
 
 struct Frame;
 
+// A face's plane: inside where normal·x <= offset.
+struct Plane {
+    btVector3 normal;
+    float offset;
+};
+
 // A collision shape as built for a collider at one scale. Hulls and triangle trees are shared by
 // the colliders of one mesh (as it was then) at one scale: a level's ring copies build each of
 // their segments' hulls once instead of once a copy. Never changed once built.
@@ -63,6 +70,10 @@ struct Shape {
     // The box around it in its own frame: centre and half sizes.
     Vector3 centre;
     Vector3 extents;
+    // A solid hull's faces and edges, which settle most of its tests against spheres; empty
+    // otherwise.
+    std::vector<Plane> faces;
+    std::vector<std::pair<btVector3, btVector3>> edges;
     // What a shared one was built from.
     std::weak_ptr<const Mesh> mesh;
     uint64_t meshVersion = 0;
@@ -126,6 +137,9 @@ struct Frame {
     float keptSize = 0;
     float spread = 0;
     bool redraw = true;
+    // The scales K was last worked out under, with no uneven scale above the parent.
+    bool checkedEven = false;
+    Vector3 checkedScale;
     // A zero (or nearly zero) scale on the way: nothing maps back into the parent's space, members
     // are tested one by one.
     bool flat = false;
@@ -184,6 +198,55 @@ private:
     size_t m_SweepAt = 64;
 };
 
+// Hulls with more faces than this are left to the general search.
+constexpr int kMostFaces = 256;
+
+// A hull's faces, as planes each through the points furthest along its normal, and its edges;
+// none for a hull without an inside (flat, a line or a point).
+void findFeatures(Shape& shape, const btConvexHullShape& hull) {
+    std::vector<btVector3> points(static_cast<size_t>(hull.getNumPoints()));
+    for (size_t i = 0; i < points.size(); ++i) points[i] = hull.getScaledPoint(static_cast<int>(i));
+    if (points.size() < 4) return;
+    btConvexHullComputer computer;
+    computer.compute(points[0].m_floats, sizeof(btVector3), static_cast<int>(points.size()), 0, 0);
+    const int corners = computer.vertices.size();
+    if (corners < 4 || computer.faces.size() > kMostFaces) return;
+    btVector3 middle(0, 0, 0);
+    for (int i = 0; i < corners; ++i) middle += computer.vertices[i];
+    middle /= static_cast<float>(corners);
+    float size = 0;
+    for (const btVector3& p : points) size = std::max(size, (p - middle).length());
+    std::vector<Plane> faces;
+    faces.reserve(static_cast<size_t>(computer.faces.size()));
+    for (int f = 0; f < computer.faces.size(); ++f) {
+        // The polygon's normal summed over its edges (Newell), pointing away from the middle.
+        const btConvexHullComputer::Edge* first = &computer.edges[computer.faces[f]];
+        const btConvexHullComputer::Edge* edge = first;
+        btVector3 normal(0, 0, 0);
+        do {
+            const btVector3& a = computer.vertices[edge->getSourceVertex()];
+            const btVector3& b = computer.vertices[edge->getTargetVertex()];
+            normal += btVector3((a.y() - b.y()) * (a.z() + b.z()), (a.z() - b.z()) * (a.x() + b.x()),
+                                (a.x() - b.x()) * (a.y() + b.y()));
+            edge = edge->getNextEdgeOfFace();
+        } while (edge != first);
+        if (!(normal.length() > 1e-12f * size * size)) return;
+        normal.normalize();
+        if (normal.dot(computer.vertices[first->getSourceVertex()] - middle) < 0) normal = -normal;
+        float offset = -BT_LARGE_FLOAT;
+        for (const btVector3& p : points) offset = std::max(offset, normal.dot(p));
+        // The middle well inside every face, or the hull has no inside to speak of.
+        if (!(offset - normal.dot(middle) > 1e-3f * size)) return;
+        faces.push_back({normal, offset});
+    }
+    for (int e = 0; e < computer.edges.size(); ++e) {
+        const btConvexHullComputer::Edge& edge = computer.edges[e];
+        if (edge.getSourceVertex() < edge.getTargetVertex())
+            shape.edges.emplace_back(computer.vertices[edge.getSourceVertex()], computer.vertices[edge.getTargetVertex()]);
+    }
+    shape.faces = std::move(faces);
+}
+
 std::shared_ptr<Shape> buildMeshShape(const MeshCollider& m, Vector3 scale) {
     auto shape = std::make_shared<Shape>();
     const Mesh* mesh = m.mesh().get();
@@ -206,6 +269,7 @@ std::shared_ptr<Shape> buildMeshShape(const MeshCollider& m, Vector3 scale) {
         // The hull itself is the surface: a margin would grow it past the mesh.
         hull->setMargin(0);
         hull->setLocalScaling(bt(scale));
+        findFeatures(*shape, *hull);
         shape->collision = std::move(hull);
         return shape;
     }
@@ -294,6 +358,9 @@ struct ParentPose {
     Matrix4x4 world;
     Quaternion rotation;
     Vector3 scale = Vector3::one();
+    // No scale above the parent stretches one axis more than another: K is then the parent's
+    // scales alone, whatever the turns.
+    bool evenAbove = false;
 };
 
 ParentPose parentPose(const Transform* parent) {
@@ -302,9 +369,12 @@ ParentPose parentPose(const Transform* parent) {
     p.world = parent->localToWorldMatrix();
     p.rotation = parent->localRotation();
     p.scale = parent->localScale();
+    p.evenAbove = true;
     for (const Transform* n = parent->parent(); n; n = n->parent()) {
+        const Vector3 s = n->localScale();
         p.rotation = n->localRotation() * p.rotation;
-        p.scale = Vector3::scale(n->localScale(), p.scale);
+        p.scale = Vector3::scale(s, p.scale);
+        p.evenAbove = p.evenAbove && s.x == s.y && s.y == s.z;
     }
     return p;
 }
@@ -389,6 +459,10 @@ bool adopt(Frame& f, const ParentPose& p) {
     f.rotation = p.rotation;
     f.scale = p.scale;
     f.inverseFresh = false;
+    // A turning tower: K is what it was when last looked at, to rounding.
+    if (p.evenAbove && f.checkedEven && p.scale == f.checkedScale && !f.flat && !f.redraw) return true;
+    f.checkedEven = p.evenAbove;
+    f.checkedScale = p.scale;
     const Matrix3 k = product(transposed(linearPart(Matrix4x4::rotate(p.rotation))).data(), linearPart(f.world).data());
     float drift = 0;
     for (int i = 0; i < 9; ++i) drift += (k[i] - f.kept[i]) * (k[i] - f.kept[i]);
@@ -466,7 +540,12 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderBody*> triggers;
     uint64_t nextSequence = 1;
 
-    btSphereShape probeShape{1};
+    // The queries' sphere.
+    Shape probe;
+    // Whether pairs may be settled from faces, and how many went to the general search (tests
+    // compare both ways).
+    bool shortcuts = true;
+    long long searches = 0;
     std::vector<ColliderBody*> hits;
 
     std::vector<Contact> touching;
@@ -475,6 +554,7 @@ struct PhysicsWorld::Impl {
     std::vector<Contact> enters;
 
     Impl() {
+        probe.collision = std::make_unique<btSphereShape>(1);
         for (auto* list : {&queued, &looking, &touched, &reparented, &hits}) list->reserve(64);
         frames.reserve(256);
         store.reserve(256);
@@ -486,6 +566,7 @@ struct PhysicsWorld::Impl {
     }
 
     static void changed(void* cookie);
+    bool touches(const Shape& a, const btTransform& ta, const Shape& b, const btTransform& tb);
 
     void enqueue(ColliderBody& body) {
         if (body.queued) return;
@@ -694,9 +775,12 @@ void PhysicsWorld::reset() {
     m_Impl->next.clear();
     m_Impl->exits.clear();
     m_Impl->enters.clear();
+    m_Impl->shortcuts = true;
 }
 
 int PhysicsWorld::count() const { return m_Impl->live; }
+void PhysicsWorld::setShortcuts(bool on) { m_Impl->shortcuts = on; }
+long long PhysicsWorld::searches() const { return m_Impl->searches; }
 
 void PhysicsWorld::add(Collider& collider) {
     ColliderBody* body = collider.m_Body;
@@ -821,6 +905,68 @@ bool touch(const btCollisionShape* a, const btTransform& ta, const btCollisionSh
     return meshTouch(static_cast<const btConcaveShape*>(b), tb, static_cast<const btConvexShape*>(a), ta);
 }
 
+// Whether a sphere touches a solid hull, told from the hull's faces and edges where the answer is
+// clear by `band`: 1 or 0, or -1 where only the general search can tell (near the touching
+// distance). `centre` is in the hull's frame; `reach` is the distance from it to the hull at
+// which the search counts a touch.
+int sphereOnHull(const Shape& hull, const btVector3& centre, float reach, float band) {
+    float top = -BT_LARGE_FLOAT;
+    for (const Plane& face : hull.faces) {
+        const float out = face.normal.dot(centre) - face.offset;
+        // A face it is further out from than it reaches: the hull lies behind that plane.
+        if (out > reach + band) return 0;
+        top = std::max(top, out);
+    }
+    if (top <= -band) return 1;
+    if (top <= 0) return reach > 2 * band ? 1 : -1;
+    // Outside: the hull's nearest point is the foot on a face it stands over, or on an edge.
+    float nearest = BT_LARGE_FLOAT;
+    for (const Plane& face : hull.faces) {
+        const float out = face.normal.dot(centre) - face.offset;
+        if (out <= 0 || out * out >= nearest) continue;
+        const btVector3 foot = centre - face.normal * out;
+        bool over = true;
+        for (const Plane& other : hull.faces)
+            if (&other != &face && other.normal.dot(foot) - other.offset > 0) {
+                over = false;
+                break;
+            }
+        if (over) nearest = out * out;
+    }
+    for (const auto& [a, b] : hull.edges) {
+        const btVector3 along = b - a;
+        const float t = std::clamp(along.dot(centre - a) / along.length2(), 0.0f, 1.0f);
+        nearest = std::min(nearest, (a + along * t - centre).length2());
+    }
+    const float distance = std::sqrt(nearest);
+    if (distance > reach + band) return 0;
+    if (distance < reach - band) return 1;
+    return -1;
+}
+
+// The general search stops within a ten-thousandth of the distance it measures, calls shapes
+// under a ten-thousandth apart touching, and its placements round with their distance from the
+// origin: answers this far from its own are left to it.
+float searchBand(float reach, float far) { return 2e-4f + 2e-4f * reach + 1e-5f * far; }
+
+bool isSphere(const Shape& s) { return s.collision->getShapeType() == SPHERE_SHAPE_PROXYTYPE; }
+
+int sphereShortcut(const Shape& sphere, const btTransform& ts, const Shape& hull, const btTransform& th) {
+    if (hull.faces.empty()) return -1;
+    // As the general test sums them: a sphere is its centre grown by its margin.
+    const float reach = sphere.collision->getMargin() + hull.collision->getMargin() + 1e-6f;
+    const btVector3& centre = ts.getOrigin();
+    const float far = maxAbs(fromBt(centre)) + maxAbs(hull.centre) + maxAbs(hull.extents) + reach;
+    return sphereOnHull(hull, th.invXform(centre), reach, searchBand(reach, far));
+}
+
+// Pairs of a sphere and a solid hull are mostly settled from the hull's faces.
+int shortcut(const Shape& a, const btTransform& ta, const Shape& b, const btTransform& tb) {
+    if (isSphere(a)) return sphereShortcut(a, ta, b, tb);
+    if (isSphere(b)) return sphereShortcut(b, tb, a, ta);
+    return -1;
+}
+
 // Whether a sphere reaches the shape's box in the shape's own frame.
 bool sphereNearShape(const btVector3& center, float radius, const btCollisionShape& shape, const btTransform& placed) {
     btTransform identity;
@@ -862,6 +1008,17 @@ struct BoxGather : btDbvt::ICollide {
     void run(const btDbvt& frames) { frames.collideTV(frames.m_root, box, *this); }
 };
 
+}  // namespace
+
+bool PhysicsWorld::Impl::touches(const Shape& a, const btTransform& ta, const Shape& b, const btTransform& tb) {
+    const int settled = shortcuts ? shortcut(a, ta, b, tb) : -1;
+    if (settled >= 0) return settled == 1;
+    ++searches;
+    return touch(a.collision.get(), ta, b.collision.get(), tb);
+}
+
+namespace {
+
 uint64_t pairKey(const ColliderBody& a, const ColliderBody& b) {
     const uint64_t lo = std::min(a.sequence, b.sequence), hi = std::max(a.sequence, b.sequence);
     return (lo << 32) ^ hi;
@@ -896,7 +1053,7 @@ void PhysicsWorld::runPass() {
         for (ColliderBody* other : m.hits) {
             // Two triggers meet from both sides; the earlier one keeps the pair.
             if (other->owner->isTrigger() && other->sequence < trigger->sequence) continue;
-            if (!touch(trigger->shape->collision.get(), at, other->shape->collision.get(), placement(*other)))
+            if (!m.touches(*trigger->shape, at, *other->shape, placement(*other)))
                 continue;
             ColliderBody* a = trigger;
             ColliderBody* b = other;
@@ -947,7 +1104,7 @@ int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<C
         !std::isfinite(center.y) || !std::isfinite(center.z))
         return 0;
     Impl& m = *m_Impl;
-    m.probeShape.setUnscaledRadius(radius);
+    static_cast<btSphereShape&>(*m.probe.collision).setUnscaledRadius(radius);
     btTransform at;
     at.setIdentity();
     at.setOrigin(bt(center));
@@ -966,7 +1123,7 @@ int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<C
         const btTransform placed = placement(*body);
         // Turned segments' world boxes overlap their neighbours'; their own boxes do not.
         if (!sphereNearShape(bt(center), radius, *body->shape->collision, placed)) continue;
-        if (touch(&m.probeShape, at, body->shape->collision.get(), placed))
+        if (m.touches(m.probe, at, *body->shape, placed))
             results[n++] = Handle<Collider>(body->owner);
     }
     return static_cast<int>(n);

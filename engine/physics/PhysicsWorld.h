@@ -30,6 +30,11 @@ public:
     int overlapSphere(Vector3 center, float radius, std::span<Handle<Collider>> results, LayerMask layers,
                       TriggerQuery triggers);
     int count() const;
+    // Pairs of a sphere and a solid hull are settled from the hull's faces where that is clear,
+    // else by the general distance search; tests compare the answers both ways and count the
+    // searches.
+    void setShortcuts(bool on);
+    long long searches() const;
     // Forgets the pairs in touch (a test reset; the colliders take their bodies with them).
     void reset();
 

@@ -5,11 +5,13 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
 #include "engine/loop/Time.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/routine/Routine.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/testing/TestApp.h"
@@ -455,6 +457,29 @@ TEST_F(TurningTowerTest, OffCentreWedgesTurningUnderAStretchedTowerStayWhereThei
     EXPECT_EQ(overlap({0, 0.2f, 0}, 0.3f), Names{}) << "the hollow middle";
 }
 
+TEST_F(TurningTowerTest, AStretchAboveTheRingMovedIntoItKeepsItsSegmentsWhereTheyTurn) {
+    build(1, {1, 4, 4});
+    tower->transform().setLocalScale({4, 1, 1});
+    // A quarter turn under the stretch, which skews the ring's space.
+    for (int step = 0; step < 5; ++step) {
+        rings[0]->transform().rotate({0, 18, 0});
+        pass();
+    }
+    // The same scales from the ring up, now even above it: its segments' ends are where they were
+    // in its space.
+    tower->transform().setLocalScale({4, 4, 4});
+    rings[0]->transform().setLocalScale({1, 1, 1});
+    for (int step = 0; step < 4; ++step) {
+        rings[0]->transform().rotate({0, 10, 0});
+        pass();
+        for (SceneObject* seg : segments) {
+            const Vector3 along = seg->transform().transformDirection({0, 0, 1});
+            for (float reach : {0.0f, 2.2f, -2.2f})
+                EXPECT_EQ(overlap(at(seg) + along * reach, 0.02f), (Names{seg->name()})) << "step " << step;
+        }
+    }
+}
+
 TEST_F(TurningTowerTest, ARingFlattenedToNothingAndBackKeepsItsSegments) {
     build(1);
     rings[0]->transform().setLocalScale({0, 1, 1});
@@ -465,6 +490,113 @@ TEST_F(TurningTowerTest, ARingFlattenedToNothingAndBackKeepsItsSegments) {
     rings[0]->transform().setLocalScale({1, 1, 1});
     pass();
     for (size_t k = 0; k < segments.size(); ++k) EXPECT_EQ(overlap(at(segments[k]), 0.05f), (Names{segments[k]->name()}));
+}
+
+// Spheres against hulls of several kinds, turned, scaled and far out, asked where the answer is
+// plain and where it is a near thing (resting on a face, grazing an edge).
+class SphereOnHullTest : public PhysicsTest {
+protected:
+    SceneObject* ring = nullptr;
+    std::vector<SceneObject*> hulls;
+    static constexpr float kTop = 1.2f + 0.3f * 0.75f;  // the ring's top face in the world
+
+    void SetUp() override {
+        // A ring of twelve wedges like the tower's, turned and squashed.
+        ring = SceneObject::create("Ring");
+        ring->transform().setPosition({0, 1.2f, 0});
+        ring->transform().setLocalScale({1, 0.75f, 1});
+        for (int i = 0; i < 12; ++i) {
+            SceneObject* seg = SceneObject::create("Seg" + std::to_string(i), ring);
+            seg->addComponent<MeshCollider>()->setMesh(Mesh::ringSegment(
+                {.innerRadius = 0.5f, .outerRadius = 1.5f, .height = 0.3f, .startDegrees = 30.0f * i, .sweepDegrees = 30, .steps = 2}));
+            hulls.push_back(seg);
+        }
+        turn(15);
+        const struct {
+            const char* name;
+            std::shared_ptr<Mesh> mesh;
+            Vector3 at, degrees, scale;
+        } solids[] = {
+            {"Box", Mesh::box({1, 0.5f, 2}), {4, 0, 0}, {10, 20, 30}, {1, 1, 1}},
+            {"Ball", Mesh::sphere(0.5f, 8, 6), {-4, 1, 0}, {0, 0, 0}, {1, 2, 1}},
+            {"FarBox", Mesh::box({1, 1, 1}), {60, -80, 30}, {0, 45, 0}, {2, 1, 0.5f}},
+            {"Flat", Mesh::quad({1, 1}), {0, 5, 0}, {30, 0, 0}, {1, 1, 1}},  // no inside
+        };
+        for (const auto& s : solids) {
+            SceneObject* o = meshed(s.name, s.at, s.mesh);
+            o->transform().setLocalEulerAngles(s.degrees);
+            o->transform().setLocalScale(s.scale);
+            hulls.push_back(o);
+        }
+        Physics::syncTransforms();
+    }
+    void TearDown() override { detail::PhysicsWorld::get().setShortcuts(true); }
+    void turn(float degrees) {
+        ring->transform().setLocalEulerAngles({0, degrees, 0});
+        Physics::syncTransforms();
+    }
+    // The answer with the shortcuts and without; adds the searches each way.
+    Names both(Vector3 at, float radius, long long& with, long long& without) {
+        auto& world = detail::PhysicsWorld::get();
+        Names answers[2];
+        long long* counts[2] = {&with, &without};
+        for (int way = 0; way < 2; ++way) {
+            world.setShortcuts(way == 0);
+            const long long before = world.searches();
+            answers[way] = overlap(at, radius);
+            *counts[way] += world.searches() - before;
+        }
+        EXPECT_EQ(answers[0], answers[1]) << "at (" << at.x << ", " << at.y << ", " << at.z << ") radius " << radius;
+        return answers[0];
+    }
+};
+
+TEST_F(SphereOnHullTest, QueriesAnswerAsTheGeneralSearchDoesWithFarFewerSearches) {
+    std::mt19937 random(19);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const float radii[] = {0, 0.02f, 0.1f, 0.15f, 0.4f};
+    long long with = 0, without = 0, found = 0;
+    for (SceneObject* hull : hulls) {
+        const Bounds b = hull->getComponent<Collider>()->bounds();
+        for (int k = 0; k < 150; ++k) {
+            const Vector3 at = b.center + Vector3{(unit(random) * 2 - 1) * (b.extents.x + 0.3f),
+                                                  (unit(random) * 2 - 1) * (b.extents.y + 0.3f),
+                                                  (unit(random) * 2 - 1) * (b.extents.z + 0.3f)};
+            found += !both(at, radii[k % 5], with, without).empty();
+        }
+    }
+    EXPECT_GT(found, 300);
+    EXPECT_LT(with * 10, without) << "away from touching, the faces settle nearly every pair";
+    // Resting on the ring's top face, as the ball does, and just above and below it (the search
+    // calls a point this close to a face touching).
+    for (int k = 0; k < 200; ++k) {
+        const float a = unit(random) * 2 * std::numbers::pi_v<float>, r = 0.5f + unit(random);
+        const float radius = radii[k % 5];
+        for (float lift : {0.0f, 1e-5f, -1e-5f, 5e-5f, 1e-3f})
+            both({r * std::cos(a), kTop + radius + lift, r * std::sin(a)}, radius, with, without);
+    }
+}
+
+TEST_F(SphereOnHullTest, ATriggerRidingOverTheTurningRingHearsWhatTheGeneralSearchWouldTell) {
+    auto ride = [&](bool shortcuts) {
+        detail::PhysicsWorld::get().setShortcuts(shortcuts);
+        turn(15);
+        SceneObject* rider = sphere("Rider", {0, kTop + 0.15f, -1}, 0.15f, true);
+        Listener heard;
+        heard.listen(rider->getComponent<Collider>());
+        for (int step = 0; step < 150; ++step) {
+            ring->transform().rotate({0, 4, 0});
+            const float bounce = step % 5 == 0 ? 0 : 0.05f * std::sin(0.7f * static_cast<float>(step));
+            rider->transform().setPosition({0.4f * std::sin(0.1f * static_cast<float>(step)), kTop + 0.15f + bounce, -1});
+            pass();
+        }
+        Object::destroyImmediate(rider);
+        pass();
+        return heard.events;
+    };
+    const Names withShortcuts = ride(true);
+    EXPECT_EQ(withShortcuts, ride(false));
+    EXPECT_GT(withShortcuts.size(), 20u);
 }
 
 TEST_F(PhysicsTest, TriggersReportEnterAndExitToBothSidesAsThingsMove) {
