@@ -70,19 +70,58 @@ std::string ScreenReader::LabelOf(const engine::SceneObject& button) const {
     return label;
 }
 
+// What the player reads of the text, parsed again only when its string changed.
+const std::string& ScreenReader::Shown(KeptText& kept) {
+    const engine::Text& text = *kept.text;
+    if (kept.read && kept.rich == text.supportRichText() && kept.markup == text.text()) return kept.shown;
+    kept.markup = text.text();
+    kept.rich = text.supportRichText();
+    kept.read = true;
+    // Markup starts with a tag's '<': a string without one reads as it is.
+    if (!kept.rich || kept.markup.find('<') == std::string::npos)
+        kept.shown = kept.markup;
+    else
+        kept.shown = text.visibleText();
+    return kept.shown;
+}
+
 void ScreenReader::Read() {
-    m_Texts.clear();
     m_ButtonsRead = false;
-    Gather(m_AllTexts);
-    Gather(m_Groups);
-    for (const engine::Text* text : m_AllTexts) {
-        const engine::SceneObject& object = text->sceneObject();
-        if (GroupAlpha(object) * text->color().a < kVisibleAlpha) continue;
-        std::string shown = text->visibleText();
-        if (shown.empty()) continue;
-        if (auto point = Centre(object)) m_Texts.push_back({std::move(shown), *point});
+    // Which texts and groups are on changes seldom; what they show and where is read every time.
+    if (!m_Gathered || m_TextChanges != engine::textShowChanges()) {
+        Gather(m_AllTexts);
+        Gather(m_Groups);
+        if (m_Kept.size() < m_AllTexts.size()) m_Kept.resize(m_AllTexts.size());
+        for (std::size_t i = 0; i < m_AllTexts.size(); ++i) {
+            m_Kept[i].text = m_AllTexts[i];
+            m_Kept[i].read = false;
+        }
+        m_TextChanges = engine::textShowChanges();
+        m_Gathered = true;
     }
-    m_ScreenName = NameScreen();
+    bool changed = !m_Named;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < m_AllTexts.size(); ++i) {
+        KeptText& kept = m_Kept[i];
+        const engine::SceneObject& object = kept.text->sceneObject();
+        if (GroupAlpha(object) * kept.text->color().a < kVisibleAlpha) continue;
+        const std::string& shown = Shown(kept);
+        if (shown.empty()) continue;
+        const auto point = Centre(object);
+        if (!point) continue;
+        if (count == m_Texts.size()) m_Texts.emplace_back();
+        Seen& seen = m_Texts[count++];
+        if (seen.text != shown) {
+            seen.text = shown;
+            changed = true;
+        }
+        seen.point = *point;
+    }
+    changed |= count != m_TextCount;
+    m_TextCount = count;
+    // The screen's name goes by the texts alone.
+    if (changed) m_ScreenName = NameScreen();
+    m_Named = true;
 }
 
 // Each button's hit test runs the pointer's raycast over every canvas: paid only when asked.
@@ -104,20 +143,22 @@ const std::vector<ScreenReader::Seen>& ScreenReader::Buttons() const {
     return m_Buttons;
 }
 
-bool ScreenReader::Shows(const std::string& text) const { return Text(text).has_value(); }
+bool ScreenReader::Shows(std::string_view text) const { return Text(text).has_value(); }
 
-std::optional<engine::Vector2> ScreenReader::Button(const std::string& label) const {
+std::optional<engine::Vector2> ScreenReader::Button(std::string_view label) const {
     // A mark drawn beside the label (a video's play sign) comes after it.
     const std::vector<Seen>& buttons = Buttons();
-    auto it = std::find_if(buttons.begin(), buttons.end(),
-                           [&](const Seen& b) { return b.text == label || b.text.rfind(label + " ", 0) == 0; });
+    auto it = std::find_if(buttons.begin(), buttons.end(), [&](const Seen& b) {
+        return b.text == label || (b.text.size() > label.size() && b.text.starts_with(label) && b.text[label.size()] == ' ');
+    });
     if (it == buttons.end()) return std::nullopt;
     return it->point;
 }
 
-std::optional<engine::Vector2> ScreenReader::Text(const std::string& text) const {
-    auto it = std::find_if(m_Texts.begin(), m_Texts.end(), [&](const Seen& t) { return t.text == text; });
-    if (it == m_Texts.end()) return std::nullopt;
+std::optional<engine::Vector2> ScreenReader::Text(std::string_view text) const {
+    const std::span<const Seen> texts = Texts();
+    auto it = std::find_if(texts.begin(), texts.end(), [&](const Seen& t) { return t.text == text; });
+    if (it == texts.end()) return std::nullopt;
     return it->point;
 }
 
@@ -135,7 +176,7 @@ std::string ScreenReader::NameScreen() {
     // The HUD's level progress: the level's number beside the next one's, or a currency
     // level's "0%" and "100%".
     m_Numbers.clear();
-    for (const Seen& t : m_Texts) {
+    for (const Seen& t : Texts()) {
         const std::string& s = t.text;
         if (!s.empty() && s.size() < 9 && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
             m_Numbers.push_back(std::stol(s));

@@ -2,8 +2,11 @@
 
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -29,31 +32,46 @@ public:
     // frame (a player in play looks at the screen's texts alone).
     void Read();
 
-    const std::vector<Seen>& Texts() const { return m_Texts; }
+    std::span<const Seen> Texts() const { return {m_Texts.data(), m_TextCount}; }
     const std::vector<Seen>& Buttons() const;
-    bool Shows(const std::string& text) const;
+    bool Shows(std::string_view text) const;
     // The centre of a pressable button whose label is the text (marks after it aside).
-    std::optional<engine::Vector2> Button(const std::string& label) const;
+    std::optional<engine::Vector2> Button(std::string_view label) const;
     // Where a seen text stands.
-    std::optional<engine::Vector2> Text(const std::string& text) const;
+    std::optional<engine::Vector2> Text(std::string_view text) const;
 
     // The screen a player would name from what is seen: "menu", "hud", "revive offer", "lite
     // game over", "game over", "lite win", "win", "rate me", "thank you", or "" for none of them.
     const std::string& ScreenName() const { return m_ScreenName; }
 
 private:
+    // A text kept from one read to the next with what it showed then.
+    struct KeptText {
+        engine::Text* text = nullptr;
+        std::string markup;  // its string when last read
+        bool rich = false;
+        bool read = false;
+        std::string shown;  // what the player reads of it
+    };
+    const std::string& Shown(KeptText& kept);
     std::string NameScreen();
     float GroupAlpha(const engine::SceneObject& object) const;
     std::string LabelOf(const engine::SceneObject& button) const;
 
     void ReadButtons() const;
 
+    // The first m_TextCount are this frame's; the rest keep their room for later frames.
     std::vector<Seen> m_Texts;
+    std::size_t m_TextCount = 0;
     mutable std::vector<Seen> m_Buttons;
     mutable bool m_ButtonsRead = false;
     std::string m_ScreenName;
-    // What each read walks, kept between reads.
+    bool m_Named = false;
+    // What each read walks, gathered again when engine::textShowChanges() moves.
     std::vector<engine::Text*> m_AllTexts;
+    std::vector<KeptText> m_Kept;  // the first m_AllTexts.size(), one per text
+    uint64_t m_TextChanges = 0;
+    bool m_Gathered = false;
     mutable std::vector<engine::Button*> m_AllButtons;
     std::vector<engine::CanvasGroup*> m_Groups;
     std::vector<long> m_Numbers;

@@ -54,15 +54,13 @@ public:
     Vector3 position(const Transform& t) {
         return m_Parent ? matrix().multiplyPoint3x4(t.localPosition()) : t.localPosition();
     }
-    MeshDraw placed(const MeshRenderer& r, const Mesh* mesh, Vector3 position) const {
-        MeshDraw d;
+    void place(MeshDraw& d, const MeshRenderer& r, const Mesh* mesh, Vector3 position) const {
         d.renderer = &r;
         d.mesh = mesh;
         d.material = r.sharedMaterial().get();
         d.position = position;
         d.renderQueue = d.material->renderQueue();
         d.layer = r.sceneObject().layer();
-        return d;
     }
     void fill(MeshDraw& d, const MeshRenderer& r, const Mesh* mesh) {
         const Transform& t = r.transform();
@@ -149,12 +147,11 @@ namespace {
 // The draw the query asks for: the placement alone or the whole of it.
 void emit(const MeshQuery& query, const MeshRenderer& r, const Mesh* mesh, Vector3 position, UnderParent& under,
           std::vector<MeshDraw>& meshes) {
-    if (query.placementOnly) {
-        meshes.push_back(under.placed(r, mesh, position));
-    } else {
-        meshes.emplace_back();
-        under.fill(meshes.back(), r, mesh);
-    }
+    MeshDraw& d = meshes.emplace_back();
+    if (query.placementOnly)
+        under.place(d, r, mesh, position);
+    else
+        under.fill(d, r, mesh);
 }
 
 // Whether one of the queries takes the renderer as it stands now; its draw goes to `meshes`.
@@ -171,6 +168,9 @@ void take(const MeshRenderer& r, std::span<const MeshQuery> queries, std::vector
         return;
     }
 }
+
+// How many kept renderers ahead the walk asks for their objects.
+constexpr std::size_t kLookAhead = 6;
 
 bool sameMeshes(const std::vector<std::string>& kept, std::span<const MeshQuery> queries) {
     return kept.size() == queries.size() &&
@@ -204,7 +204,7 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
             uint64_t named = 0;
             for (std::size_t i = 0; i < queries.size(); ++i)
                 if (queries[i].mesh == mesh->name()) named |= uint64_t{1} << i;
-            if (named) kept.push_back({&r, &r.transform(), mesh, named});
+            if (named) kept.push_back({&r, &r.sceneObject(), mesh, named});
         });
         std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return byCreation(a.renderer, b.renderer); });
         candidates.m_Meshes.clear();
@@ -217,10 +217,19 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
     meshes.clear();
     // The segments of one ring come one after another and share their parent's placement.
     UnderParent under;
-    for (const MeshCandidates::Kept& k : candidates.m_Renderers) {
-        const Transform& t = *k.transform;
-        under.at(t.parent());
-        const Vector3 position = under.position(t);
+    const std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const MeshCandidates::Kept& k = kept[i];
+        // The walk waits on memory, an object or two per renderer: ask for those a few renderers
+        // ahead (the parent link lies just before the transform).
+        if (i + kLookAhead < kept.size()) {
+            const char* ahead = reinterpret_cast<const char*>(&kept[i + kLookAhead].object->transform());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead - 64);
+        }
+        const SceneObject* parent = k.object->parent();
+        under.at(parent ? &parent->transform() : nullptr);
+        const Vector3 position = under.position(k.object->transform());
         for (uint64_t named = k.queries; named; named &= named - 1) {
             const MeshQuery& query = queries[static_cast<std::size_t>(std::countr_zero(named))];
             if (query.region && !query.region->contains(position)) continue;

@@ -17,6 +17,7 @@ namespace engine {
 class Material;
 class Mesh;
 class Transform;
+class SceneObject;
 class MeshRenderer;
 class ParticleSystem;
 
@@ -107,7 +108,7 @@ private:
     friend class RenderModel;
     struct Kept {
         const MeshRenderer* renderer;
-        const Transform* transform;
+        const SceneObject* object;
         const Mesh* mesh;
         uint64_t queries;  // bit i: the i-th query names the mesh
     };

@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -25,8 +26,17 @@ void CanvasGroup::setIgnoreParentGroups(bool ignore) {
     notifyWidgets();
 }
 
-void CanvasGroup::onEnable() { notifyWidgets(); }
-void CanvasGroup::onDisable() { notifyWidgets(); }
+CanvasGroup::~CanvasGroup() { detail::noteTextShowChange(); }
+
+void CanvasGroup::onEnable() {
+    detail::noteTextShowChange();
+    notifyWidgets();
+}
+
+void CanvasGroup::onDisable() {
+    detail::noteTextShowChange();
+    notifyWidgets();
+}
 
 void CanvasGroup::notifyWidgets() {
     if (!alive()) return;

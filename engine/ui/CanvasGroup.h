@@ -12,6 +12,10 @@ class SceneObject;
 // the chain afresh.
 class CanvasGroup : public Component {
 public:
+    CanvasGroup() = default;
+    CanvasGroup(const CanvasGroup&) = default;
+    // Freed without a last onDisable when the whole world is cleared.
+    ~CanvasGroup() override;
     float alpha() const { return m_Alpha; }
     // Clamped to 0..1; not a number keeps the old value.
     void setAlpha(float alpha);

@@ -11,6 +11,8 @@ namespace engine {
 
 namespace {
 
+uint64_t g_TextShowChanges = 0;
+
 // One character with what measures it.
 struct Glyph {
     char32_t c;
@@ -19,6 +21,20 @@ struct Glyph {
 };
 
 }  // namespace
+
+uint64_t textShowChanges() { return g_TextShowChanges; }
+
+void detail::noteTextShowChange() { ++g_TextShowChanges; }
+
+void Text::onEnable() {
+    Graphic::onEnable();
+    detail::noteTextShowChange();
+}
+
+void Text::onDisable() {
+    Graphic::onDisable();
+    detail::noteTextShowChange();
+}
 
 const std::shared_ptr<Font>& Text::font() const {
     if (!m_Font) const_cast<Text*>(this)->m_Font = Font::defaultFont();

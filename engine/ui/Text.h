@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,14 @@
 #include "engine/ui/RichText.h"
 
 namespace engine {
+
+// Rises whenever which texts and canvas groups are enabled on active objects may have changed:
+// one enabled, disabled or freed. A reader that keeps its list of them from one frame to the next
+// gathers it again when it moves.
+uint64_t textShowChanges();
+namespace detail {
+void noteTextShowChange();
+}
 
 // A label. Its string may carry rich-text markup (on by default); the player reads
 // visibleText(). It is measured with a real font (DejaVu Sans unless another is set; bold runs
@@ -34,6 +43,8 @@ public:
 
     Text() = default;
     Text(const Text& other) = default;
+    // Freed without a last onDisable when the whole world is cleared.
+    ~Text() override { detail::noteTextShowChange(); }
 
     const std::string& text() const { return m_Text; }
     void setText(std::string text);
@@ -72,8 +83,11 @@ public:
     // font, the text's own font otherwise.
     std::shared_ptr<Font> fontFor(const TextSpan& span) const;
 
-private:
+protected:
+    void onEnable() override;
+    void onDisable() override;
 
+private:
     std::string m_Text;
     std::shared_ptr<Font> m_Font;
     int m_FontSize = 14;

@@ -6,6 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/meta/ModelPreviewController.h"
 #include "tests/game/tower/support/TowerFixture.h"
+#include "tests/support/AllocationCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,5 +119,32 @@ TEST_F(TowerBotTest, DecidesAsABotThatWalksEveryRendererEveryFrame) {
     }
     EXPECT_GT(presses, 4);
     EXPECT_GT(compared, 200);
+    App().input().clear();
+}
+
+// Once it has looked a few times, the bot's look and decision each frame take no heap memory,
+// through the rings the ball breaks (renderers come and go, so it finds its renderers again).
+TEST_F(TowerBotTest, LooksAndDecidesWithoutAllocating) {
+    if (!engine::testing::AllocationCount::kAvailable) GTEST_SKIP() << "counts allocations through the address sanitizer's hooks";
+    database->levels.push_back(MakeLevel({"000000000000", "110000110000", "000011000011", "110000110000", "000000000000",
+                                          "001100001100", "110000110000", "000000000000"}));
+    Boot();
+    Dress();
+    int allocations = 0, looked = 0, broken = 0;
+    for (int frame = 0; frame < 3000 && PlayerController::instance && Ball().isEnabled; ++frame) {
+        if (frame < 30) {
+            bot.Update(App().input());
+        } else {
+            engine::testing::AllocationCount count;
+            bot.Update(App().input());
+            allocations += count.allocations();
+            ++looked;
+        }
+        App().step();
+        broken = std::max(broken, Game().levelScore);
+    }
+    EXPECT_GT(broken, 3);
+    EXPECT_GT(looked, 100);
+    EXPECT_EQ(allocations, 0);
     App().input().clear();
 }
