@@ -4,6 +4,9 @@
 #include "engine/core/ProcessRegistry.h"
 #include "engine/loop/Time.h"
 
+#include <cmath>
+#include <numbers>
+
 PlatformAnimationManager* PlatformAnimationManager::Instance = nullptr;
 
 namespace {
@@ -23,6 +26,18 @@ engine::Vector3 WorldPosition(const engine::Transform& t) {
     const engine::Matrix4x4& m = parent->localToWorldMatrix();
     auto row = [&](int r) { return 0.0f + m.at(r, 0) * local.x + m.at(r, 1) * local.y + m.at(r, 2) * local.z + m.at(r, 3); };
     return {row(0), row(1), row(2)};
+}
+
+// Quaternion::euler to the bit without the axis normalising it does for any axis: the three unit
+// axes have length 1, so their parts come through it unchanged. Turns about z, then x, then y.
+engine::Quaternion EulerRotation(engine::Vector3 degrees) {
+    constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
+    const float y = degrees.y * kDeg * 0.5f, x = degrees.x * kDeg * 0.5f, z = degrees.z * kDeg * 0.5f;
+    const float sy = std::sin(y), sx = std::sin(x), sz = std::sin(z);
+    const engine::Quaternion aboutY{0.0f * sy, sy, 0.0f * sy, std::cos(y)};
+    const engine::Quaternion aboutX{sx, 0.0f * sx, 0.0f * sx, std::cos(x)};
+    const engine::Quaternion aboutZ{0.0f * sz, 0.0f * sz, sz, std::cos(z)};
+    return aboutY * aboutX * aboutZ;
 }
 }  // namespace
 
@@ -92,7 +107,7 @@ engine::Routine PlatformAnimationManager::C_UpdateAnim() {
             engine::Transform& t = part->transform();
             t.setPosition(MoveTowards(WorldPosition(t), entry.data.TargetPosition, entry.data.MoveSpeed * dt));
             // Component-wise as a vector, without wrapping the angles.
-            t.setLocalEulerAngles(MoveTowards(t.localEulerAngles(), entry.data.TargetAngles, entry.data.RotateSpeed * dt));
+            t.setLocalRotation(EulerRotation(MoveTowards(t.localEulerAngles(), entry.data.TargetAngles, entry.data.RotateSpeed * dt)));
             if (entry.data.EndTime <= now) animEndParts.push_back(entry.part);
         }
         for (auto& part : animEndParts) Remove(part.get(), true);
