@@ -4,6 +4,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "engine/io/FileWriteQueue.h"
+
 namespace engine {
 
 namespace {
@@ -27,48 +29,60 @@ int removeStale(FileSystem& fs, const std::string& folder, int depth) {
     return removed;
 }
 
+// Changes and listings wait for the background writer, so they never race one of its replaces.
+FileSystem& settled() {
+    FileWriteQueue::waitIdle();
+    return FileSystem::current();
+}
+
 }  // namespace
 
+bool Files::exists(const std::string& path) {
+    Bytes pending;
+    if (FileWriteQueue::busy() && FileWriteQueue::pendingBytes(path, pending)) return true;
+    return FileSystem::current().fileExists(path);
+}
+
 FileResult<std::string> Files::readText(const std::string& path) {
-    auto bytes = FileSystem::current().readBytes(path);
+    auto bytes = readBytes(path);
     if (!bytes) return FileResult<std::string>(static_cast<FileStatus>(bytes));
     const Bytes& b = bytes.value;
     size_t skip = (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) ? 3 : 0;
     return FileResult<std::string>(std::string(b.begin() + static_cast<std::ptrdiff_t>(skip), b.end()));
 }
 
-FileResult<Bytes> Files::readBytes(const std::string& path) { return FileSystem::current().readBytes(path); }
+FileResult<Bytes> Files::readBytes(const std::string& path) {
+    // A write still with the background writer is the file's newest content.
+    Bytes pending;
+    if (FileWriteQueue::busy() && FileWriteQueue::pendingBytes(path, pending))
+        return FileResult<Bytes>(std::move(pending));
+    return FileSystem::current().readBytes(path);
+}
 
 FileStatus Files::writeText(const std::string& path, std::string_view text) {
-    return FileSystem::current().writeBytes(path, Bytes(text.begin(), text.end()));
+    return settled().writeBytes(path, Bytes(text.begin(), text.end()));
 }
 
-FileStatus Files::writeBytes(const std::string& path, const Bytes& data) {
-    return FileSystem::current().writeBytes(path, data);
-}
+FileStatus Files::writeBytes(const std::string& path, const Bytes& data) { return settled().writeBytes(path, data); }
 
 FileStatus Files::createDirectories(const std::string& path) { return FileSystem::current().createDirectories(path); }
-FileStatus Files::deleteFile(const std::string& path) { return FileSystem::current().deleteFile(path); }
-FileStatus Files::deleteDirectory(const std::string& path) { return FileSystem::current().deleteDirectory(path); }
-FileStatus Files::moveFile(const std::string& from, const std::string& to) {
-    return FileSystem::current().moveFile(from, to);
-}
-FileStatus Files::copyFile(const std::string& from, const std::string& to) {
-    return FileSystem::current().copyFile(from, to);
-}
+FileStatus Files::deleteFile(const std::string& path) { return settled().deleteFile(path); }
+FileStatus Files::deleteDirectory(const std::string& path) { return settled().deleteDirectory(path); }
+FileStatus Files::moveFile(const std::string& from, const std::string& to) { return settled().moveFile(from, to); }
+FileStatus Files::copyFile(const std::string& from, const std::string& to) { return settled().copyFile(from, to); }
 FileResult<std::vector<std::string>> Files::listFiles(const std::string& directory) {
-    return FileSystem::current().listFiles(directory);
+    return settled().listFiles(directory);
 }
 FileStatus Files::setModificationTime(const std::string& path, std::chrono::system_clock::time_point when) {
-    return FileSystem::current().setModificationTime(path, when);
+    return settled().setModificationTime(path, when);
 }
 FileResult<std::chrono::system_clock::time_point> Files::modificationTime(const std::string& path) {
-    return FileSystem::current().modificationTime(path);
+    return settled().modificationTime(path);
 }
 
 int Files::removeStaleTemporaries(const std::string& folder) {
     if (folder.empty()) return 0;
-    return removeStale(FileSystem::current(), folder, 0);
+    return removeStale(settled(), folder, 0);
 }
 
 std::string Files::join(std::string_view folder, std::string_view name) {

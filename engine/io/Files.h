@@ -8,9 +8,11 @@
 namespace engine {
 
 // Whole-file operations on the installed file system. Text is UTF-8; reads drop a leading BOM.
+// Reads see the bytes of a write still with the background writer (FileWriteQueue); operations
+// that change or list files wait for it first.
 class Files {
 public:
-    static bool exists(const std::string& path) { return FileSystem::current().fileExists(path); }
+    static bool exists(const std::string& path);
     static bool directoryExists(const std::string& path) { return FileSystem::current().directoryExists(path); }
     static FileResult<std::string> readText(const std::string& path);
     static FileResult<Bytes> readBytes(const std::string& path);
