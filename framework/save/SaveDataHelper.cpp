@@ -1,6 +1,7 @@
 #include "framework/save/SaveDataHelper.h"
 
 #include "engine/crypto/Crypto.h"
+#include "engine/io/FileWriteQueue.h"
 #include "engine/io/Files.h"
 #include "framework/core/EventCenter.h"
 #include "framework/core/GlobalContext.h"
@@ -235,8 +236,11 @@ void SaveDataHelper::WritePending() {
     if (defaultDirty) SaveImmediate();
 }
 
-bool SaveDataHelper::WriteSaveFile(const std::string& file, const std::string& text, const char* guard) {
+void SaveDataHelper::WriteSaveFile(const std::string& file, const std::string& text, const char* guard, bool now,
+                                   std::function<void(bool)> finished) {
     std::string failure;
+    std::string path;
+    std::optional<engine::Bytes> bytes;
     try {
         std::string directory = Paths::DocumentsDirectory();
         std::optional<std::string> content = std::string(text);
@@ -247,22 +251,39 @@ bool SaveDataHelper::WriteSaveFile(const std::string& file, const std::string& t
         } else {
             engine::FileStatus status;
             if (!engine::Files::directoryExists(directory)) status = engine::Files::createDirectories(directory);
-            if (status) status = engine::Files::writeText(Paths::Combine(directory, file), *content);
             if (status) {
-                if (inFailureRun)
-                    LsDebug::LogError(TAG, "Save files written again after " + std::to_string(failuresInRun) +
-                                               " failed writes");
-                inFailureRun = false;
-                failuresInRun = 0;
-                return true;
+                path = Paths::Combine(directory, file);
+                bytes.emplace(content->begin(), content->end());
+            } else {
+                failure = status.message;
             }
-            failure = status.message;
         }
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    ReportWriteFailure(std::string(guard) + file + ": " + failure);
-    return false;
+    if (!bytes) {
+        ReportWriteFailure(std::string(guard) + file + ": " + failure);
+        finished(false);
+        return;
+    }
+    auto done = [this, line = std::string(guard) + file,
+                 finished = std::move(finished)](const engine::FileStatus& written) {
+        if (written) {
+            if (inFailureRun)
+                LsDebug::LogError(TAG, "Save files written again after " + std::to_string(failuresInRun) +
+                                           " failed writes");
+            inFailureRun = false;
+            failuresInRun = 0;
+        } else {
+            ReportWriteFailure(line + ": " + written.message);
+        }
+        finished(written.ok());
+    };
+    // Files waits for the writes handed over before this one.
+    if (now)
+        done(engine::Files::writeBytes(path, *bytes));
+    else
+        engine::FileWriteQueue::write(path, std::move(*bytes), std::move(done));
 }
 
 void SaveDataHelper::ReportWriteFailure(const std::string& line) {
@@ -285,6 +306,15 @@ void SaveDataHelper::PostSaveFinish() {
     EventCenter::PostEvent(e);
 }
 
+void SaveDataHelper::GiveBackCallback(std::function<void()> callback) {
+    if (callback && !overrideSaveDataCallback) overrideSaveDataCallback = std::move(callback);
+}
+
+void SaveDataHelper::FlushWrites() {
+    if (HasUnwrittenChanges()) WritePending();
+    engine::FileWriteQueue::flush();
+}
+
 void SaveDataHelper::SaveImmediate() {
     RetryFailedSingles();
     if (!defaultSaveData.CanDeserialize()) {
@@ -296,24 +326,39 @@ void SaveDataHelper::SaveImmediate() {
     }
     bool movedKeyUnwritten = std::any_of(failedSingleWrites.begin(), failedSingleWrites.end(),
                                          [](const FailedSingleWrite& f) { return f.movedFromDefault; });
-    // A key moved to its own file stays in the default file until that file is written.
-    bool written = !movedKeyUnwritten && WriteSaveFile(FILENAME, defaultSaveData.Serialize(), "SaveImmediate error:");
     isScheduleSaving = false;
-    if (!written) {
+    if (movedKeyUnwritten) {
+        // A key moved to its own file stays in the default file until that file is written.
         defaultDirty = true;
         if (GlobalContext::Instance()) RequestWrite();
         return;
     }
     defaultDirty = false;
-    RunOverrideCallback();
-    PostSaveFinish();
+    ++writesUnderWay;
+    // The override callback waits for the write that was next when it was set.
+    WriteSaveFile(FILENAME, defaultSaveData.Serialize(), "SaveImmediate error:", false,
+                  [this, callback = std::exchange(overrideSaveDataCallback, nullptr)](bool written) mutable {
+                      --writesUnderWay;
+                      if (!written) {
+                          GiveBackCallback(std::move(callback));
+                          defaultDirty = true;
+                          if (GlobalContext::Instance()) RequestWrite();
+                          return;
+                      }
+                      if (callback) callback();
+                      PostSaveFinish();
+                  });
 }
 
 bool SaveDataHelper::WriteDefaultQuietly() {
     if (!defaultSaveData.CanDeserialize()) return false;
     bool movedKeyUnwritten = std::any_of(failedSingleWrites.begin(), failedSingleWrites.end(),
                                          [](const FailedSingleWrite& f) { return f.movedFromDefault; });
-    if (movedKeyUnwritten || !WriteSaveFile(FILENAME, defaultSaveData.Serialize(), "SaveImmediate error:")) {
+    bool written = false;
+    if (!movedKeyUnwritten)
+        WriteSaveFile(FILENAME, defaultSaveData.Serialize(), "SaveImmediate error:", true,
+                      [&written](bool ok) { written = ok; });
+    if (!written) {
         defaultDirty = true;
         if (GlobalContext::Instance()) RequestWrite();
         return false;
@@ -321,32 +366,49 @@ bool SaveDataHelper::WriteDefaultQuietly() {
     return true;
 }
 
-bool SaveDataHelper::WriteSingle(const std::string& key, const SaveData& saveData, bool saveCallback, bool postEvent,
+void SaveDataHelper::WriteSingle(const std::string& key, const SaveData& saveData, bool saveCallback, bool postEvent,
                                  bool movedFromDefault) {
-    auto pending = std::find_if(failedSingleWrites.begin(), failedSingleWrites.end(),
-                                [&](const FailedSingleWrite& f) { return f.key == key; });
     FailedSingleWrite request{key, saveCallback, postEvent, movedFromDefault};
-    if (pending != failedSingleWrites.end()) {
-        // What an earlier failed write still owes is owed by this one.
-        request.saveCallback |= pending->saveCallback;
-        request.postEvent |= pending->postEvent;
-        request.movedFromDefault |= pending->movedFromDefault;
-        failedSingleWrites.erase(pending);
-    }
-    bool written = false;
+    // What an earlier failed write still owes is owed by this one.
+    TakeFailedSingle(request);
     if (!saveData.CanDeserialize()) {
         LsDebug::LogError(TAG, "SaveSingleData error:the save of " + key + " is unreadable and is not written");
-        return false;
+        return;
     }
-    written = WriteSaveFile(SingleSaveFileName(key), saveData.Serialize(), "SaveSingleData error:");
-    if (!written) {
-        failedSingleWrites.push_back(request);
-        if (GlobalContext::Instance()) RequestWrite();
-        return false;
-    }
-    if (request.saveCallback) RunOverrideCallback();
-    if (request.postEvent) PostSaveFinish();
-    return true;
+    std::function<void()> callback = request.saveCallback ? std::exchange(overrideSaveDataCallback, nullptr) : nullptr;
+    ++writesUnderWay;
+    // A key moved out of the default file is written at once: the default file is not written
+    // without it until its own file holds it.
+    WriteSaveFile(SingleSaveFileName(key), saveData.Serialize(), "SaveSingleData error:", request.movedFromDefault,
+                  [this, request, callback = std::move(callback)](bool written) mutable {
+                      --writesUnderWay;
+                      if (!written) {
+                          GiveBackCallback(std::move(callback));
+                          TakeFailedSingle(request);
+                          failedSingleWrites.push_back(request);
+                          if (GlobalContext::Instance()) RequestWrite();
+                          return;
+                      }
+                      // A failed write of the key handed over before this one owed no newer bytes.
+                      FailedSingleWrite owed{request.key, false, false, false};
+                      TakeFailedSingle(owed);
+                      if (callback) {
+                          callback();
+                      } else if (owed.saveCallback) {
+                          RunOverrideCallback();
+                      }
+                      if (request.postEvent || owed.postEvent) PostSaveFinish();
+                  });
+}
+
+void SaveDataHelper::TakeFailedSingle(FailedSingleWrite& request) {
+    auto pending = std::find_if(failedSingleWrites.begin(), failedSingleWrites.end(),
+                                [&](const FailedSingleWrite& f) { return f.key == request.key; });
+    if (pending == failedSingleWrites.end()) return;
+    request.saveCallback |= pending->saveCallback;
+    request.postEvent |= pending->postEvent;
+    request.movedFromDefault |= pending->movedFromDefault;
+    failedSingleWrites.erase(pending);
 }
 
 void SaveDataHelper::RetryFailedSingles() {
@@ -374,12 +436,10 @@ void SaveDataHelper::SaveSingleData(std::string_view key, const SaveData& saveDa
 
 void SaveDataHelper::OnPause(OnApplicationPauseEvent& e) {
     // The process may be killed in the background without another frame.
-    if (e.isPaused && HasUnwrittenChanges()) WritePending();
+    if (e.isPaused) FlushWrites();
 }
 
-void SaveDataHelper::OnQuit() {
-    if (HasUnwrittenChanges()) WritePending();
-}
+void SaveDataHelper::OnQuit() { FlushWrites(); }
 
 void SaveDataHelper::DeleteAll() {
     defaultSaveData.DeleteAll();

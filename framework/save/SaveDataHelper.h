@@ -53,9 +53,11 @@ constexpr bool IsStructure = ParseApi::IsStructure<T>();
 // save are written together once per frame (at once before the global context exists); single-save
 // keys are written at once.
 //
-// A write that fails keeps its changes pending and is tried again on the next frame; the event and
-// the override callback wait for a write that succeeded, and the storage alert shows once per run
-// of failures. A file that does not read is set aside beside the good data by CheckAndFixSaveData,
+// The files are replaced on the background file writer (engine::FileWriteQueue), in the order the
+// writes are asked for; reads of a file see a write still under way. A write that fails keeps its
+// changes pending and is tried again on a later frame; the event and the override callback wait for
+// a write that reached the disk, and the storage alert shows once per run of failures. Pause and
+// quit wait for every write (FlushWrites). A file that does not read is set aside beside the good data by CheckAndFixSaveData,
 // never only deleted.
 class SaveDataHelper : public Singleton<SaveDataHelper> {
 public:
@@ -166,7 +168,11 @@ public:
     std::vector<std::string> SingleSaveKeys() const { return singleSaveKeyOrder; }
     const std::vector<std::string>& PendingKeys() const { return currentSaveKeyList; }
     bool IsScheduleSaving() const { return isScheduleSaving; }
-    bool HasUnwrittenChanges() const { return defaultDirty || !failedSingleWrites.empty(); }
+    // Changes not yet known to be on disk: pending, failed, or handed to the writer.
+    bool HasUnwrittenChanges() const { return defaultDirty || !failedSingleWrites.empty() || writesUnderWay > 0; }
+    // Writes what is pending and waits until every save file handed to the writer is on disk (or
+    // failed), with the events and callbacks of those writes; before the process may go.
+    void FlushWrites();
     // The file of a registered single-save key ("saveData" + Base64), empty when not registered.
     std::string SingleSaveFileName(std::string_view key) const;
     static std::string Base64Key(std::string_view key);
@@ -190,14 +196,21 @@ private:
     void RequestWrite();
     void WritePending();
     void RetryFailedSingles();
-    bool WriteSingle(const std::string& key, const SaveData& saveData, bool saveCallback, bool postEvent,
+    void WriteSingle(const std::string& key, const SaveData& saveData, bool saveCallback, bool postEvent,
                      bool movedFromDefault);
+    // Moves the failed write of the request's key (if any) into the request.
+    void TakeFailedSingle(FailedSingleWrite& request);
     // Writes the default file without the event: used where keys moved out of it.
     bool WriteDefaultQuietly();
-    bool WriteSaveFile(const std::string& file, const std::string& text, const char* guard);
+    // Hands the file's text to the writer (now: writes it before returning); finished gets whether
+    // it reached the disk, on the main thread, at once or on a later frame.
+    void WriteSaveFile(const std::string& file, const std::string& text, const char* guard, bool now,
+                       std::function<void(bool)> finished);
     void ReportWriteFailure(const std::string& line);
     void RunOverrideCallback();
     void PostSaveFinish();
+    // A callback taken by a write that failed waits for the next one (unless a newer one is set).
+    void GiveBackCallback(std::function<void()> callback);
     void KeepAside(const std::string& directory, const std::string& file);
     void OnPause(OnApplicationPauseEvent& e);
     void OnQuit();
@@ -216,6 +229,8 @@ private:
     engine::DateTime lastUpdateTimeBeforeLaunch;
 
     bool defaultDirty = false;
+    // Writes handed over whose outcome has not come back.
+    int writesUnderWay = 0;
     std::vector<FailedSingleWrite> failedSingleWrites;
     // Inside a run of failed writes: the alert has been shown.
     bool inFailureRun = false;
