@@ -295,16 +295,7 @@ std::string WebResponse::header(std::string_view name) const {
     return {};
 }
 
-std::string WebForm::encoded() const {
-    std::string out;
-    for (const auto& [name, value] : m_Fields) {
-        if (!out.empty()) out.push_back('&');
-        out += formUrlEncode(name);
-        out.push_back('=');
-        out += formUrlEncode(value);
-    }
-    return out;
-}
+std::string WebForm::encoded() const { return formUrlEncodeFields(m_Fields); }
 
 void WebRequestHandle::abort() {
     if (!m_State) return;

@@ -10,9 +10,7 @@ bool unreserved(unsigned char c) {
            c == '.' || c == '~';
 }
 
-std::string encode(std::string_view text, bool form) {
-    std::string out;
-    out.reserve(text.size() * 3 / 2 + 4);
+void encodeTo(std::string& out, std::string_view text, bool form) {
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
         if (unreserved(c)) {
@@ -25,6 +23,12 @@ std::string encode(std::string_view text, bool form) {
             out.push_back(HexUpper[c & 15]);
         }
     }
+}
+
+std::string encode(std::string_view text, bool form) {
+    std::string out;
+    out.reserve(text.size() * 3 / 2 + 4);
+    encodeTo(out, text, form);
     return out;
 }
 
@@ -38,6 +42,20 @@ int hexValue(char c) {
 
 std::string urlEncode(std::string_view text) { return encode(text, false); }
 std::string formUrlEncode(std::string_view text) { return encode(text, true); }
+std::string formUrlEncodeFields(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::size_t size = 0;
+    for (const auto& [name, value] : fields) size += name.size() + value.size() + 2;
+    // One text, sized for some escapes up front.
+    std::string out;
+    out.reserve(size + size / 2);
+    for (const auto& [name, value] : fields) {
+        if (!out.empty()) out.push_back('&');
+        encodeTo(out, name, true);
+        out.push_back('=');
+        encodeTo(out, value, true);
+    }
+    return out;
+}
 
 std::string urlDecode(std::string_view text, bool plusIsSpace) {
     std::string out;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -11,6 +13,8 @@ namespace engine {
 std::string urlEncode(std::string_view text);
 // The same for a form field (application/x-www-form-urlencoded): a blank becomes "+".
 std::string formUrlEncode(std::string_view text);
+// A form body: "name=value" per field, form-encoded, joined by "&", in the order given.
+std::string formUrlEncodeFields(const std::vector<std::pair<std::string, std::string>>& fields);
 // Decodes %XX sequences (either letter case), and "+" as a blank when `plusIsSpace`.
 // A "%" not followed by two hex digits is kept as it stands.
 std::string urlDecode(std::string_view text, bool plusIsSpace = false);

@@ -6,6 +6,7 @@
 
 #include "engine/crypto/Crypto.h"
 #include "engine/log/Log.h"
+#include "engine/text/Url.h"
 
 #include <algorithm>
 #include <memory>
@@ -36,13 +37,20 @@ struct Arrival {
     bool keepWaiting() const { return !pending->done; }
 };
 
-engine::Routine RequestRoutine(std::string url, FormFields parameters, HttpRequest::HttpResponseCallback callback,
-                               int requestTimeoutSeconds) {
-    if (GlobalContext::Environment().showHttpRequestDebugLog)
-        engine::Log::info("http request: " + HttpRequest::GetFullUrl(url, parameters));
+engine::WebRequest PostRequest(std::string url, std::string body, int requestTimeoutSeconds) {
+    engine::WebRequest request =
+        engine::WebRequest::post(std::move(url), std::move(body), "application/x-www-form-urlencoded");
+    request.setTimeout(requestTimeoutSeconds < 0 ? HttpRequest::REQUEST_TIME_OUT : requestTimeoutSeconds);
+    return request;
+}
+
+// The debug line comes made (empty when it is off): the routine takes the body, not the fields.
+engine::Routine RequestRoutine(std::string url, std::string body, std::string debugLine,
+                               HttpRequest::HttpResponseCallback callback, int requestTimeoutSeconds) {
+    if (!debugLine.empty()) engine::Log::info(debugLine);
 
     auto pending = std::make_shared<PendingResponse>();
-    HttpRequest::BuildWebRequest(url, parameters, requestTimeoutSeconds)
+    PostRequest(std::move(url), std::move(body), requestTimeoutSeconds)
         .send([pending](const engine::WebResponse& response) {
             pending->response = response;
             pending->done = true;
@@ -71,9 +79,12 @@ engine::RoutineHandle HttpRequest::Request(std::string api, FormFields& paramete
         parameters.Add("hash", GetHash(parameters, privateKey));  // always 32 hex digits
     }
     std::string url = encrypt ? ResolveEndpoint(api) : std::move(api);
-    return SceneObjectApi::LsStartCoroutine(GlobalContext::Instance(),
-                                            RequestRoutine(std::move(url), parameters, std::move(callback),
-                                                           requestTimeoutSeconds));
+    std::string debugLine;
+    if (GlobalContext::Environment().showHttpRequestDebugLog)
+        debugLine = "http request: " + GetFullUrl(url, parameters);
+    return SceneObjectApi::LsStartCoroutine(
+        GlobalContext::Instance(), RequestRoutine(std::move(url), engine::formUrlEncodeFields(parameters.Entries()),
+                                                  std::move(debugLine), std::move(callback), requestTimeoutSeconds));
 }
 
 void HttpRequest::CancelRequest(engine::RoutineHandle& handle) {
@@ -105,11 +116,7 @@ std::string HttpRequest::GetFullUrl(const std::string& api, const FormFields& pa
 
 engine::WebRequest HttpRequest::BuildWebRequest(const std::string& url, const FormFields& parameters,
                                                 int requestTimeoutSeconds) {
-    engine::WebForm form;
-    for (const auto& [name, value] : parameters) form.add(name, value);
-    engine::WebRequest request = engine::WebRequest::post(url, form);
-    request.setTimeout(requestTimeoutSeconds < 0 ? REQUEST_TIME_OUT : requestTimeoutSeconds);
-    return request;
+    return PostRequest(url, engine::formUrlEncodeFields(parameters.Entries()), requestTimeoutSeconds);
 }
 
 std::string HttpRequest::ResolveEndpoint(const std::string& api) { return AES::Decrypt(api); }

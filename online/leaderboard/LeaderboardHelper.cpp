@@ -225,9 +225,11 @@ bool LeaderboardHelper::CanUploadScore(std::int64_t score, LeaderboardSortOrder 
 }
 
 void LeaderboardHelper::SaveToLocal(std::int64_t score, LeaderboardSortOrder sortOrder, int stageNumber) {
-    LsDebug::DebugFormat(TAG, "SaveToLocal, score = {0}, allTimeHigh = {1}, dailyHigh = {2}, weeklyHigh = {3}", score,
-                         LocalAllTimeHighScore(stageNumber, sortOrder), LocalDailyHighScore(stageNumber, sortOrder),
-                         LocalWeeklyHighScore(stageNumber, sortOrder));
+    // The three bests are looked up for the line only.
+    if (LsDebug::GatesOpen(true))
+        LsDebug::DebugFormat(TAG, "SaveToLocal, score = {0}, allTimeHigh = {1}, dailyHigh = {2}, weeklyHigh = {3}",
+                             score, LocalAllTimeHighScore(stageNumber, sortOrder),
+                             LocalDailyHighScore(stageNumber, sortOrder), LocalWeeklyHighScore(stageNumber, sortOrder));
     SaveDataHelper& save = SaveDataHelper::Instance();
     for (const char* base : {ALL_TIME_KEY, DAILY_KEY, WEEKLY_KEY}) {
         const std::string key = BestKey(base, stageNumber, sortOrder);

@@ -137,6 +137,29 @@ TEST_F(HttpRequestTest, TimeOutPassedToTheClient) {
     EXPECT_EQ(HttpRequest::REQUEST_TIME_OUT, 30);
 }
 
+TEST_F(HttpRequestTest, BodyIsTheFormEncodingOfTheFieldsInMapOrder) {
+    struct Case {
+        const char* name;
+        FormFields fields;
+    };
+    const std::vector<Case> cases = {
+        {"plain", FormFields{{"appName", "app"}, {"stageNum", "3"}}},
+        {"reserved and spaces", FormFields{{"name", "a b&c=d"}, {"tag", R"({"k":"v+w"})"}, {"x y", "%"}}},
+        {"non-ASCII and empty", FormFields{{"name", "\xC3\xA9\xE2\x9C\x93"}, {"note", ""}}},
+        {"none", FormFields{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::WebForm form;
+        for (const auto& [name, value] : c.fields) form.add(name, value);
+        const engine::WebRequest expected = engine::WebRequest::post("http://127.0.0.1:1/x", form);
+        const engine::WebRequest built = HttpRequest::BuildWebRequest("http://127.0.0.1:1/x", c.fields, 30);
+        EXPECT_EQ(built.body(), expected.body());
+        EXPECT_EQ(built.headers(), expected.headers());
+    }
+    EXPECT_EQ(HttpRequest::BuildWebRequest("u", FormFields{{"a b", "1&2"}}, 30).body(), "a+b=1%262");
+}
+
 TEST_F(HttpRequestTest, SlowServerPastTheTimeOutFailsWithTheClientsText) {
     server.reply("/slow", testing::replyOf(200, "late", 3.0));
     FormFields fields{{"appName", "app"}};
