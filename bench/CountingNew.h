@@ -8,9 +8,13 @@
 #include <new>
 
 inline long long g_Allocations = 0;
+// The same for the calling thread alone: a frame's own allocations, without those of worker
+// threads (the file writer, web requests) that happen to run at the same time.
+inline thread_local long long t_Allocations = 0;
 
 void* operator new(std::size_t size) {
     ++g_Allocations;
+    ++t_Allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -10,6 +10,7 @@
 
 #include "app/bot/TowerRun.h"
 #include "bench/CountingNew.h"
+#include "engine/io/FileWriteQueue.h"
 #include "engine/loop/Time.h"
 #include "engine/testing/FaultyFileSystem.h"
 #include "engine/testing/TestApp.h"
@@ -32,9 +33,9 @@ struct StepMarks : engine::Component {
     static constexpr bool kCopyable = false;
     int executionOrder() const override { return -1000000; }
     void onFixedUpdate() override {
-        if (firstFixed < 0) firstFixed = g_Allocations;
+        if (firstFixed < 0) firstFixed = t_Allocations;
     }
-    void onUpdate() override { updateStart = g_Allocations; }
+    void onUpdate() override { updateStart = t_Allocations; }
     void OnGameStart() { levelLive = true; }
     void OnGameEnd() {
         levelEnded = true;
@@ -67,6 +68,8 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
         engine::testing::TestApp app(options);
         // Fails nothing: counts the files the run writes (each one a durable replace, two fsyncs).
         auto files = engine::testing::FaultyFileSystem::install();
+        // As the game runs: saves replaced on the writer's thread (a test process writes inline).
+        engine::FileWriteQueue::setBackground(true);
         Larkspan::testing::UseEnvironment();
         Orchard::InstallGameServices();
         Orchard::GameScenes::Register();
@@ -114,6 +117,8 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
         const double cpuStart = CpuSeconds();
         const int writesStart = files->calls(engine::testing::FileOp::Write);
         auto results = run.Play(20);
+        // The run is done once its saves are on disk.
+        engine::FileWriteQueue::waitIdle();
         fileWrites += files->calls(engine::testing::FileOp::Write) - writesStart;
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         cpuSeconds += CpuSeconds() - cpuStart;
