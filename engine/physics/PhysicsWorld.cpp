@@ -118,6 +118,8 @@ struct ColliderBody {
 struct Frame {
     const Transform* parent = nullptr;
     std::vector<ColliderBody*> members;
+    // Its place among the world's frames with members, while it has some.
+    size_t busyAt = 0;
     btDbvt tree;
     btDbvtNode* leaf = nullptr;  // in the world's tree, while it has members
     // The parent's placement as of the last pass: its matrix, the product of the turns and of the
@@ -529,6 +531,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::pair<const Transform*, Frame*>> frames;
     std::vector<std::unique_ptr<Frame>> store;
     std::vector<Frame*> spare;
+    // The frames with members, which each pass brings to their parents.
+    std::vector<Frame*> busy;
     // Bodies to look at in the next pass (the first on each changed transform), and the pass's
     // scratch lists.
     std::vector<ColliderBody*> queued;
@@ -557,6 +561,7 @@ struct PhysicsWorld::Impl {
         probe.collision = std::make_unique<btSphereShape>(1);
         for (auto* list : {&queued, &looking, &touched, &reparented, &hits}) list->reserve(64);
         frames.reserve(256);
+        busy.reserve(256);
         store.reserve(256);
         spare.reserve(256);
         touching.reserve(32);
@@ -640,7 +645,11 @@ struct PhysicsWorld::Impl {
     void join(ColliderBody& body, const ParentPose& p) {
         Transform& t = *body.transform;
         Frame& f = frameFor(t.parent());
-        if (f.members.empty()) adopt(f, p);
+        if (f.members.empty()) {
+            adopt(f, p);
+            f.busyAt = busy.size();
+            busy.push_back(&f);
+        }
         body.frame = &f;
         settle(body, p);
         f.members.push_back(&body);
@@ -668,6 +677,11 @@ struct PhysicsWorld::Impl {
         auto at = std::find(f.members.begin(), f.members.end(), &body);
         *at = f.members.back();
         f.members.pop_back();
+        if (f.members.empty()) {
+            busy.back()->busyAt = f.busyAt;
+            busy[f.busyAt] = busy.back();
+            busy.pop_back();
+        }
         if (f.members.empty() && f.leaf) {
             tree.remove(f.leaf);
             f.leaf = nullptr;
@@ -733,8 +747,7 @@ struct PhysicsWorld::Impl {
             }
         }
         looking.clear();
-        for (auto& [parent, f] : frames)
-            if (!f->members.empty()) sync(*f);
+        for (Frame* f : busy) sync(*f);
         for (ColliderBody* body : touched)
             if (body->frame) resettle(*body);
         touched.clear();
@@ -745,8 +758,7 @@ struct PhysicsWorld::Impl {
 
     // Frames left empty by a scene that went are let go once they are many.
     void dropEmptyFrames() {
-        size_t empty = 0;
-        for (const auto& entry : frames) empty += entry.second->members.empty();
+        const size_t empty = frames.size() - busy.size();
         if (empty <= 64 || empty * 2 <= frames.size()) return;
         std::erase_if(frames, [&](const auto& entry) {
             if (!entry.second->members.empty()) return false;

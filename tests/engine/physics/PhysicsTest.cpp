@@ -480,6 +480,45 @@ TEST_F(TurningTowerTest, AStretchAboveTheRingMovedIntoItKeepsItsSegmentsWhereThe
     }
 }
 
+TEST_F(TurningTowerTest, RingsEmptiedAndFilledAgainInAnyOrderKeepTurningWithTheTower) {
+    constexpr int kRings = 80;
+    build(kRings);
+    auto fill = [&](int r, bool on) {
+        for (int i = 0; i < kSegments; ++i) segments[static_cast<size_t>(r * kSegments + i)]->getComponent<Collider>()->setEnabled(on);
+    };
+    auto check = [&](const std::vector<bool>& filled, int step) {
+        for (int r = 0; r < kRings; ++r)
+            for (int i : {0, 5}) {
+                SceneObject* seg = segments[static_cast<size_t>(r * kSegments + i)];
+                EXPECT_EQ(overlap(at(seg), 0.05f), filled[static_cast<size_t>(r)] ? Names{seg->name()} : Names{})
+                    << "ring " << r << ", step " << step;
+            }
+    };
+    // Most rings emptied, from the middle out: so many empty groups that they are let go.
+    std::vector<bool> filled(kRings, true);
+    for (int d = 0; d < kRings / 2; ++d)
+        for (int r : {kRings / 2 + d, kRings / 2 - 1 - d})
+            if (r % 9 != 0) {
+                fill(r, false);
+                filled[static_cast<size_t>(r)] = false;
+            }
+    for (int step = 0; step < 3; ++step) {
+        tower->transform().rotate({0, 25, 0});
+        pass();
+        check(filled, step);
+        // Some filled again from the top down, some emptied.
+        for (int r = kRings - 1 - step; r >= 0; r -= 4) {
+            fill(r, true);
+            filled[static_cast<size_t>(r)] = true;
+        }
+        fill(9 * (step + 1), false);
+        filled[static_cast<size_t>(9 * (step + 1))] = false;
+    }
+    tower->transform().rotate({0, 25, 0});
+    pass();
+    check(filled, 3);
+}
+
 TEST_F(TurningTowerTest, ARingFlattenedToNothingAndBackKeepsItsSegments) {
     build(1);
     rings[0]->transform().setLocalScale({0, 1, 1});
