@@ -137,6 +137,14 @@ constexpr uint16_t detail::CallbackProbe::callbacks() {
 // The C++ type name of a component ("Game::Ball"), for the log.
 std::string componentTypeName(const Component& component);
 
+inline bool ComponentType::matches(const Component& c) const {
+    const ComponentType* exact = c.m_Type;
+    if (exact == this) return true;
+    if (exact && exact->m_Id < m_Derived.size())
+        if (const uint8_t known = m_Derived[exact->m_Id]) return known == 1;
+    return learn(c);
+}
+
 }  // namespace engine
 
 #include "engine/core/SceneObject.h"

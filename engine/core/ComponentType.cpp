@@ -36,9 +36,8 @@ ComponentType::ComponentType(const std::type_info& info, Clone clone, Test test,
 
 const std::vector<const ComponentType*>& ComponentType::all() { return types(); }
 
-bool ComponentType::matches(const Component& c) const {
+bool ComponentType::learn(const Component& c) const {
     const ComponentType* exact = c.m_Type;
-    if (exact == this) return true;
     if (!exact) return m_Test(c);
     if (m_Derived.size() <= exact->m_Id) m_Derived.resize(exact->m_Id + 1, 0);
     uint8_t& known = m_Derived[exact->m_Id];

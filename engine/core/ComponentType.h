@@ -52,8 +52,9 @@ public:
     bool calls(ComponentCallback callback) const { return (m_Callbacks & callback) != 0; }
 
     // Whether the component is one of this type (this very type or one derived from it): one table
-    // look-up by its exact type after the first time.
-    bool matches(const Component& c) const;
+    // look-up by its exact type after the first time. Inline (in Component.h): every lookup by
+    // type asks it of each component it passes.
+    inline bool matches(const Component& c) const;
 
     // Every type the engine has met so far, by id.
     static const std::vector<const ComponentType*>& all();
@@ -64,6 +65,8 @@ private:
     friend class ComponentTypes;
     using Test = bool (*)(const Component&);
     ComponentType(const std::type_info& info, Clone clone, Test test, uint16_t callbacks);
+    // The first test of an exact type, which fills the table.
+    bool learn(const Component& c) const;
 
     uint32_t m_Id;
     const std::type_info* m_Info;

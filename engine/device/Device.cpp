@@ -35,16 +35,30 @@ int64_t measuredMemoryBytes() {
 
 }  // namespace
 
-ScreenInfo Device::screen() {
-    ScreenInfo out = state().screen;
+namespace {
+// The window's size over the scripted one, when there is a window.
+void takeWindowSize(int& width, int& height) {
     if (Application* app = Application::current()) {
         const WindowSize window = app->platform().windowSize();
         if (window.width > 0 && window.height > 0) {
-            out.width = window.width;
-            out.height = window.height;
+            width = window.width;
+            height = window.height;
         }
     }
+}
+}  // namespace
+
+ScreenInfo Device::screen() {
+    ScreenInfo out = state().screen;
+    takeWindowSize(out.width, out.height);
     return out;
+}
+
+ScreenRect Device::screenBounds() {
+    int width = state().screen.width;
+    int height = state().screen.height;
+    takeWindowSize(width, height);
+    return {0, 0, static_cast<float>(width), static_cast<float>(height)};
 }
 
 void Device::setScreen(ScreenInfo screen) { state().screen = std::move(screen); }

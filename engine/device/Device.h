@@ -33,6 +33,9 @@ public:
     // The window's size when the platform has a window, the scripted screen otherwise; dpi and
     // refresh rate are always the scripted ones.
     static ScreenInfo screen();
+    // Only the size of screen(), as the whole screen from (0, 0), without copying the rest: for
+    // layout, which asks it of every rectangle it places.
+    static ScreenRect screenBounds();
     static void setScreen(ScreenInfo screen);
     // The screen's safe area, the whole screen unless the device reports a smaller one.
     static ScreenRect safeArea();

@@ -17,8 +17,8 @@ namespace engine {
 namespace {
 // The screen canvases cover: the window, or the device's scripted screen headless.
 Vector2 screenSize() {
-    ScreenInfo screen = Device::screen();
-    return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    const ScreenRect screen = Device::screenBounds();
+    return {screen.width, screen.height};
 }
 }  // namespace
 

@@ -28,8 +28,8 @@ Rect RectTransform::parentRect() const {
     if (hasSceneObject())
         if (SceneObject* parent = sceneObject().parent())
             if (const RectTransform* p = parent->getComponent<RectTransform>()) return p->rect();
-    ScreenInfo screen = Device::screen();
-    return Rect(0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height));
+    const ScreenRect screen = Device::screenBounds();
+    return Rect(0, 0, screen.width, screen.height);
 }
 
 Vector2 RectTransform::sizeIn(Vector2 parentSize) const {

@@ -15,6 +15,7 @@ TEST(Device, ScreenIsScriptedHeadlessAndFollowsTheWindowWhenThereIsOne) {
     EXPECT_EQ(screen.height, 1600);
     EXPECT_EQ(screen.dpi, 320);
     EXPECT_EQ(screen.refreshRate, 90);
+    EXPECT_EQ(Device::screenBounds(), (ScreenRect{0, 0, 720, 1600}));
 
     app.platform().setWindowSize({1280, 720});
     screen = Device::screen();
@@ -22,6 +23,7 @@ TEST(Device, ScreenIsScriptedHeadlessAndFollowsTheWindowWhenThereIsOne) {
     EXPECT_EQ(screen.height, 720);
     EXPECT_EQ(screen.dpi, 320) << "a window has no dpi of its own";
     EXPECT_EQ(screen.refreshRate, 90);
+    EXPECT_EQ(Device::screenBounds(), (ScreenRect{0, 0, 1280, 720})) << "the bounds follow the window too";
 }
 
 TEST(Device, TheSafeAreaIsTheWholeScreenUnlessTheDeviceReportsOne) {
