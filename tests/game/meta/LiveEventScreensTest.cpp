@@ -513,6 +513,10 @@ TEST_F(LiveEventClaimTest, TheRevealedSkinIsDrawnByTheCagesOwnCameraAloneRightIn
     ASSERT_EQ(others.size(), 2u) << "the main camera and the skin camera";
     const engine::ScreenInfo screen = engine::Device::screen();
     const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
+    // The model stands centred; an idle hop (drawn at random times) only lifts its parts, upwards.
+    const engine::Vector3 stand = eye->worldToViewportPoint(Cage()->previewModel->transform().position(), aspect);
+    EXPECT_NEAR(stand.x, 0.5f, 0.1f);
+    EXPECT_NEAR(stand.y, 0.5f, 0.15f);
     int draws = 0;
     for (const engine::MeshDraw& draw : frame.meshes) {
         bool shown = false;
@@ -523,7 +527,8 @@ TEST_F(LiveEventClaimTest, TheRevealedSkinIsDrawnByTheCagesOwnCameraAloneRightIn
         for (const engine::CameraView* other : others) EXPECT_FALSE(other->cullingMask.contains(draw.layer));
         const engine::Vector3 at = eye->worldToViewportPoint(draw.position, aspect);
         EXPECT_NEAR(at.x, 0.5f, 0.1f);
-        EXPECT_NEAR(at.y, 0.5f, 0.15f);
+        EXPECT_GT(at.y, 0.35f);
+        EXPECT_LT(at.y, 1.0f) << "in the frame";
         EXPECT_GT(at.z, cage->nearClip);
     }
     EXPECT_GT(draws, 0) << "the model is drawn";
