@@ -19,8 +19,14 @@ Quaternion Quaternion::angleAxis(float degrees, Vector3 axis) {
 }
 
 Quaternion Quaternion::euler(float xDeg, float yDeg, float zDeg) {
-    // z first, then x, then y.
-    return angleAxis(yDeg, Vector3::up()) * angleAxis(xDeg, Vector3::right()) * angleAxis(zDeg, Vector3::forward());
+    // z first, then x, then y. What angleAxis gives for each unit axis: its length is exactly 1,
+    // so normalising leaves the axis as it is and is skipped.
+    const float hy = yDeg * kDeg * 0.5f, hx = xDeg * kDeg * 0.5f, hz = zDeg * kDeg * 0.5f;
+    const float sy = std::sin(hy), sx = std::sin(hx), sz = std::sin(hz);
+    const Quaternion aboutY{0.0f * sy, sy, 0.0f * sy, std::cos(hy)};
+    const Quaternion aboutX{sx, 0.0f * sx, 0.0f * sx, std::cos(hx)};
+    const Quaternion aboutZ{0.0f * sz, 0.0f * sz, sz, std::cos(hz)};
+    return aboutY * aboutX * aboutZ;
 }
 
 Vector3 Quaternion::eulerAngles() const {
@@ -36,10 +42,9 @@ Vector3 Quaternion::eulerAngles() const {
         ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
         ez = 0;
     }
-    auto wrap = [](float deg) {
-        deg = std::fmod(deg, 360.0f);
-        return deg < 0 ? deg + 360.0f : deg;
-    };
+    // asin and atan2 give at most pi, a little over 180 degrees, so a remainder by 360 would
+    // change nothing: a negative angle only needs the turn added.
+    auto wrap = [](float deg) { return deg < 0 ? deg + 360.0f : deg; };
     return {wrap(ex / kDeg), wrap(ey / kDeg), wrap(ez / kDeg)};
 }
 

@@ -65,8 +65,16 @@ Vector3 Transform::inverseTransformPoint(Vector3 world) const {
 }
 
 Vector3 Transform::position() const {
-    const Matrix4x4& m = localToWorldMatrix();
-    return {m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+    const Transform* p = parent();
+    if (!p) return m_LocalPosition;
+    if (m_WorldAt == changedAt()) return {m_World.at(0, 3), m_World.at(1, 3), m_World.at(2, 3)};
+    // Only the translation column of parent x local, without making this object's matrix, which
+    // a position set right after would throw away. Summed term by term in the product's order
+    // (the local matrix's last row is 0 0 0 1), so it reads to the bit as the matrix would.
+    const Matrix4x4& m = p->localToWorldMatrix();
+    const Vector3 l = m_LocalPosition;
+    auto row = [&](int r) { return 0.0f + m.at(r, 0) * l.x + m.at(r, 1) * l.y + m.at(r, 2) * l.z + m.at(r, 3); };
+    return {row(0), row(1), row(2)};
 }
 
 void Transform::setPosition(Vector3 world) {

@@ -1,6 +1,7 @@
 #include "engine/text/Number.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -65,10 +66,76 @@ Digits shortestDigits(float value) {
     return fromScientific(buf, r.ptr, std::signbit(value));
 }
 
+using Wide = unsigned __int128;
+
+constexpr Wide wideTen(int n) {
+    Wide p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+// The first `count` (1..17) digits of the exact value of a magnitude from 1e-5 up to 2^63, cut
+// off rather than rounded, as one integer, with the place of its decimal point
+// (10^(point-1) <= magnitude < 10^point). The magnitude is m x 2^q with m below 2^53, and
+// floor(m x 2^q x 10^(count-point)) stays within 128 bits over that range. False outside it.
+bool leadingDigits(double magnitude, int count, std::uint64_t& digits, int& point) {
+    if (!(magnitude >= 1e-5 && magnitude < 0x1p63) || count < 1 || count > 17) return false;
+    static constexpr auto kTen = [] {
+        std::array<Wide, 23> t{};
+        for (int i = 0; i < 23; ++i) t[static_cast<std::size_t>(i)] = wideTen(i);
+        return t;
+    }();
+    int e2 = 0;
+    const double fraction = std::frexp(magnitude, &e2);
+    const auto m = static_cast<Wide>(static_cast<std::uint64_t>(std::ldexp(fraction, 53)));
+    const int q = e2 - 53;
+    // The estimate is off by one at most, next to a power of ten; the bounds below settle it.
+    point = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int j = count - point;
+        if (j > 22 || j < -22) return false;
+        Wide t;
+        if (j >= 0) {
+            const Wide scaled = m * kTen[static_cast<std::size_t>(j)];
+            t = q >= 0 ? scaled << q : scaled >> -q;
+        } else {
+            t = (q >= 0 ? m << q : m >> -q) / kTen[static_cast<std::size_t>(-j)];
+        }
+        if (t >= kTen[static_cast<std::size_t>(count)]) {
+            ++point;
+        } else if (t < kTen[static_cast<std::size_t>(count - 1)]) {
+            --point;
+        } else {
+            digits = static_cast<std::uint64_t>(t);
+            return true;
+        }
+    }
+    return false;
+}
+
 // All digits of the exact binary value (a double has a finite decimal expansion), or its first
 // `maxDigits`: rounding at a digit looks at that digit alone, so one past the rounding point is
-// all a rounding needs, and a few digits fit the string without a heap allocation.
+// all a rounding needs, and a few digits fit the string without a heap allocation. A few digits
+// of a value of the usual range are worked out in integers rather than by spelling out the
+// whole expansion (hundreds of digits for a small value).
 Digits exactDigits(double value, int maxDigits = -1) {
+    if (value == 0) {
+        Digits zero;
+        zero.negative = std::signbit(value);
+        return zero;
+    }
+    std::uint64_t leading = 0;
+    int point = 0;
+    if (maxDigits > 0 && leadingDigits(std::fabs(value), maxDigits, leading, point)) {
+        Digits d;
+        d.negative = std::signbit(value);
+        char text[24];
+        auto r = std::to_chars(text, text + sizeof text, leading);
+        while (r.ptr[-1] == '0') --r.ptr;
+        d.digits.assign(text, r.ptr);
+        d.point = point;
+        return d;
+    }
     char buf[1100];
     auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 770);
     return fromScientific(buf, r.ptr, std::signbit(value), maxDigits);

@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/loop/Application.h"
 #include "engine/loop/Time.h"
+#include "engine/text/Number.h"
 #include "framework/core/EventCenter.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/flight/FlightHelper.h"
@@ -23,7 +24,6 @@
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/ObjectAnimation.h"
 #include "game/screens/ScreenParts.h"
-#include "game/screens/TimerText.h"
 #include "game/screens/UIController.h"
 #include "game/template/AudioController.h"
 #include "game/tower/ComboTimer.h"
@@ -285,12 +285,7 @@ void GameMenu::UpdateProgress(int platformIndex) {
     fill->setFillAmount(1.0f - static_cast<float>(platformIndex) / static_cast<float>(totalPlatformsCount));
 }
 
-void GameMenu::UpdateTimer(float time) {
-    engine::Text* text = timer.get();
-    if (!text) return;
-    WriteTimerText(time, m_TimerText);
-    text->setText(m_TimerText);
-}
+void GameMenu::UpdateTimer(float time) { SetText(timer, engine::formatNumber(time, "00.00")); }
 
 void GameMenu::HideMenuButton() {
     SetShown(menuObject, false);

@@ -14,7 +14,6 @@
 #include "online/crosspromo/CrosspromoVideoPanel.h"
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace Larkspan {
@@ -142,6 +141,4 @@ private:
     void RegisterEvents();
     void UnregisterEvents();
     bool m_Registered = false;
-    // The timer's text of the last step, kept so that writing it makes no string.
-    std::string m_TimerText;
 };

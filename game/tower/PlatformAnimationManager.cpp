@@ -1,11 +1,7 @@
 #include "game/tower/PlatformAnimationManager.h"
 
-#include "engine/core/Matrix4x4.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/loop/Time.h"
-
-#include <cmath>
-#include <numbers>
 
 PlatformAnimationManager* PlatformAnimationManager::Instance = nullptr;
 
@@ -16,29 +12,6 @@ engine::Vector3 MoveTowards(engine::Vector3 current, engine::Vector3 target, flo
     return engine::Vector3::moveTowards(current, target, maxDistance);
 }
 
-// The part's world position to the bit as Transform::position() gives it, without making the
-// part's own world matrix, which the position set right after would throw away: the translation
-// column of parent matrix x part matrix, summed term by term in the product's order.
-engine::Vector3 WorldPosition(const engine::Transform& t) {
-    const engine::Vector3 local = t.localPosition();
-    const engine::Transform* parent = t.parent();
-    if (!parent) return local;
-    const engine::Matrix4x4& m = parent->localToWorldMatrix();
-    auto row = [&](int r) { return 0.0f + m.at(r, 0) * local.x + m.at(r, 1) * local.y + m.at(r, 2) * local.z + m.at(r, 3); };
-    return {row(0), row(1), row(2)};
-}
-
-// Quaternion::euler to the bit without the axis normalising it does for any axis: the three unit
-// axes have length 1, so their parts come through it unchanged. Turns about z, then x, then y.
-engine::Quaternion EulerRotation(engine::Vector3 degrees) {
-    constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
-    const float y = degrees.y * kDeg * 0.5f, x = degrees.x * kDeg * 0.5f, z = degrees.z * kDeg * 0.5f;
-    const float sy = std::sin(y), sx = std::sin(x), sz = std::sin(z);
-    const engine::Quaternion aboutY{0.0f * sy, sy, 0.0f * sy, std::cos(y)};
-    const engine::Quaternion aboutX{sx, 0.0f * sx, 0.0f * sx, std::cos(x)};
-    const engine::Quaternion aboutZ{0.0f * sz, 0.0f * sz, sz, std::cos(z)};
-    return aboutY * aboutX * aboutZ;
-}
 }  // namespace
 
 void PlatformAnimationManager::onCreate() {
@@ -105,9 +78,9 @@ engine::Routine PlatformAnimationManager::C_UpdateAnim() {
                 continue;
             }
             engine::Transform& t = part->transform();
-            t.setPosition(MoveTowards(WorldPosition(t), entry.data.TargetPosition, entry.data.MoveSpeed * dt));
+            t.setPosition(MoveTowards(t.position(), entry.data.TargetPosition, entry.data.MoveSpeed * dt));
             // Component-wise as a vector, without wrapping the angles.
-            t.setLocalRotation(EulerRotation(MoveTowards(t.localEulerAngles(), entry.data.TargetAngles, entry.data.RotateSpeed * dt)));
+            t.setLocalEulerAngles(MoveTowards(t.localEulerAngles(), entry.data.TargetAngles, entry.data.RotateSpeed * dt));
             if (entry.data.EndTime <= now) animEndParts.push_back(entry.part);
         }
         for (auto& part : animEndParts) Remove(part.get(), true);

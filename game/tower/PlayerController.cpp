@@ -252,16 +252,10 @@ void PlayerController::MoveToNextPlatform(Platform* tempPlatform, std::string_vi
 engine::Routine PlayerController::C_MovePlayerToTargetPosition(float targetHeight, Platform* tempPlatform) {
     engine::Transform& ball = BallTransform();
     const float fallTime = projectData ? projectData->playerFallTime : 0.05f;
-    // The ball's model is a root object: its world position is its own, with no matrix made.
-    auto position = [&ball] { return ball.parent() ? ball.position() : ball.localPosition(); };
-    float speed = std::fabs(targetHeight - position().y) / fallTime;
+    float speed = std::fabs(targetHeight - ball.position().y) / fallTime;
     if (isSpeedUp) speed *= BoosterConfig::Instance().SpeedUpBoost();
-    for (engine::Vector3 p = position(); p.y > targetHeight; p = position()) {
-        const engine::Vector3 next{p.x, engine::moveTowards(p.y, targetHeight, speed * engine::Time::fixedDeltaTime()), p.z};
-        if (ball.parent())
-            ball.setPosition(next);
-        else
-            ball.setLocalPosition(next);
+    for (engine::Vector3 p = ball.position(); p.y > targetHeight; p = ball.position()) {
+        ball.setPosition({p.x, engine::moveTowards(p.y, targetHeight, speed * engine::Time::fixedDeltaTime()), p.z});
         co_await engine::nextFixedStep();
     }
     jumpCoroutine = {};

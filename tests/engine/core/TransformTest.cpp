@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -215,6 +218,47 @@ TEST(Transform, KeptWorldValuesMatchValuesWorkedOutAfreshOverRandomTreesAndChang
         }
     }
     EXPECT_GT(compared, 10000);
+}
+
+bool sameFloats(Vector3 a, Vector3 b) {
+    auto same = [](float x, float y) { return sameBits(x, y) || (std::isnan(x) && std::isnan(y)); };
+    return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
+}
+
+// The position is read without making the object's own world matrix: to the bit what that
+// matrix's translation would be, whether the matrix was made before or not, and a root's own
+// local position as it is, whatever the values. A NaN's sign is whichever operand the compiler
+// put first, so NaN only has to meet NaN.
+TEST(Transform, PositionReadsTheWorldMatrixsTranslationToTheBitBeforeAndAfterTheMatrixIsMade) {
+    testing::TestApp app;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3 odd[] = {{-0.0f, -0.0f, -0.0f}, {1e30f, -1e30f, 3e38f}, {inf, 0, 1}, {nan, 2, -0.0f}, {1e-40f, 0, -1e-40f}};
+    SceneObject* root = SceneObject::create("root");
+    SceneObject* mid = SceneObject::create("mid", root);
+    SceneObject* leaf = SceneObject::create("leaf", mid);
+    std::mt19937 rng(29);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int round = 0; round < 4000; ++round) {
+        Transform& t = std::array{root, mid, leaf}[static_cast<size_t>(pick(3))]->transform();
+        const Vector3 p = pick(8) == 0 ? odd[pick(5)] : Vector3{uniform(-50, 50), uniform(-50, 50), uniform(-50, 50)};
+        switch (pick(3)) {
+            case 0: t.setLocalPosition(p); break;
+            case 1: t.setLocalRotation(Quaternion::euler(uniform(-180, 180), uniform(-180, 180), uniform(-180, 180))); break;
+            default: t.setLocalScale(pick(6) == 0 ? Vector3{0, 1, -0.0f} : Vector3{uniform(-3, 3), uniform(0.1f, 3), uniform(0.1f, 3)}); break;
+        }
+        ASSERT_TRUE(sameBits(root->transform().position(), root->transform().localPosition())) << "round " << round;
+        // Read first without the matrix, then from the kept matrix once it is made.
+        for (const SceneObject* o : {mid, leaf}) {
+            const Transform& x = o->transform();
+            const Vector3 before = x.position();
+            const Matrix4x4 m = freshMatrix(x);
+            const Vector3 translation{m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+            ASSERT_TRUE(sameFloats(before, translation)) << o->name() << " round " << round;
+            x.localToWorldMatrix();
+            ASSERT_TRUE(sameFloats(x.position(), translation)) << o->name() << " round " << round;
+        }
+    }
 }
 
 TEST(Layers, ObjectsSitOnOneOfThirtyTwoNamedLayersAndMasksSelectThem) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,6 +184,109 @@ TEST(NumberText, FormatStringsOfTheGame) {
     };
     for (const auto& c : floats)
         EXPECT_EQ(engine::formatNumber(c.value, c.format), c.text) << c.value << " " << c.format;
+}
+
+// The level timer's pattern on a float: its seven general digits rounded half away from zero,
+// then hundredths, at least two integer digits.
+TEST(NumberText, TimerPatternRoundsTheFloatsSevenDigitsThenHundredths) {
+    struct Case {
+        float seconds;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {5.5f, "05.50"},      {0.0f, "00.00"},      {-0.0f, "00.00"},     {12.345f, "12.35"},   {123.4f, "123.40"},
+        // Binary values just under a half: their seven digits end in 5 and round up.
+        {2.675f, "02.68"},    {0.125f, "00.13"},    {0.005f, "00.01"},    {0.0049f, "00.00"},
+        // Carries across every digit.
+        {9.995f, "10.00"},    {99.995f, "100.00"}, {0.995f, "01.00"},    {59.999f, "60.00"},
+        {0.001f, "00.00"},    {1234.5f, "1234.50"}, {99999.99f, "99999.99"}, {-1.5f, "-01.50"},
+        {-0.004f, "00.00"},   {1e-30f, "00.00"},    {3e9f, "3000000000.00"},
+        {std::numeric_limits<float>::infinity(), "Infinity"}, {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::formatNumber(c.seconds, "00.00"), c.shown) << c.seconds;
+}
+
+// Custom patterns read a few leading digits of the value; the fixed standard forms spell out
+// the value's whole expansion before the same roundings. Over values of every size, the halves
+// at the seventh (float) or fifteenth (double) digit and at the last decimal, and the edges of
+// the range read in integers, each pattern writes what its fixed twin writes.
+std::string PaddedToTwoIntegerDigits(std::string text) {
+    const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.find('.') == start + 1) text.insert(start, "0");
+    return text;
+}
+
+template <class T>
+void ExpectPatternsAsFixedForms(T value) {
+    struct Twin {
+        const char* pattern;
+        const char* fixed;
+    };
+    static constexpr Twin twins[] = {{"0.00", "F2"}, {"0", "F0"}, {"0.0000", "F4"}, {"#,##0.00", "N2"}};
+    for (const Twin& t : twins)
+        ASSERT_EQ(engine::formatNumber(value, t.pattern), engine::formatNumber(value, t.fixed))
+            << engine::formatRoundTrip(static_cast<double>(value)) << " " << t.pattern;
+}
+
+void ExpectTimerPatternAsFixedForm(float value) {
+    ASSERT_EQ(engine::formatNumber(value, "00.00"), PaddedToTwoIntegerDigits(engine::formatNumber(value, "F2")))
+        << engine::formatRoundTrip(static_cast<double>(value));
+}
+
+TEST(NumberText, CustomPatternsWriteWhatTheFixedFormsWriteForFloatsAndDoubles) {
+    std::vector<double> doubles = {0.0, -0.0, 0.125, 2.5, -2.5, 2.675, 0.005, 1.005, 1e-5, 0x1p63, 0x1p62 * 3,
+                                   123456789012345.5, 1234567890123456.5, 999999999999999.5, 0.1 + 0.2, 1e15,
+                                   1e16, 1e17, 9.999999999999995e-5, 1e300, -1e300, 1e-300, 5e-324, 1.7976931348623157e308,
+                                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN()};
+    // Both sides of the range's ends and of powers of ten, where the decimal point's place
+    // is first guessed wrong.
+    for (double edge : {1e-5, 0x1p63, 1e-4, 0.1, 1.0, 10.0, 1e7, 1e8, 1e15, 1e16, 1e17, 1e18}) {
+        double v = edge;
+        for (int n = 0; n < 3; ++n) v = std::nextafter(v, 0.0);
+        for (int n = 0; n < 6; ++n, v = std::nextafter(v, 1e300)) doubles.push_back(v);
+    }
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> decade(-7.0, 20.0);
+    std::uniform_int_distribution<int> sign(0, 1);
+    for (int i = 0; i < 800; ++i) doubles.push_back((sign(random) ? -1 : 1) * std::pow(10.0, decade(random)));
+    // Halves at the last decimal and at the fifteenth digit.
+    for (int i = 0; i < 200; ++i) {
+        doubles.push_back(static_cast<double>(std::uniform_int_distribution<int>(0, 2000000)(random)) / 200.0 + 0.0025);
+        doubles.push_back(static_cast<double>(std::uniform_int_distribution<std::int64_t>(0, 99999999999999)(random)) + 0.5);
+    }
+    for (double v : doubles) {
+        ExpectPatternsAsFixedForms(v);
+        ExpectPatternsAsFixedForms(static_cast<float>(v));
+        if (HasFatalFailure()) return;
+    }
+
+    std::vector<float> floats;
+    // The level timer's own sums, at the fixed steps a level runs with.
+    for (float step : {0.02f, 1.0f / 60.0f, 1.0f / 30.0f}) {
+        float t = 0;
+        for (int i = 0; i < 6000; ++i)
+            if ((t += step), i % 3 == 0) floats.push_back(t);
+    }
+    // Around half hundredths up to 100 s, and around the seventh digit's halves further up.
+    for (int k = 1; k < 20000; k += 14) {
+        float edge = static_cast<float>(k) / 200.0f;
+        for (int n = 0; n < 2; ++n) edge = std::nextafter(edge, 0.0f);
+        for (int n = 0; n < 4; ++n, edge = std::nextafter(edge, 1e9f)) floats.push_back(edge);
+    }
+    for (double edge : {1234.565, 12345.675, 54321.005, 9999.995, 99999.995, 999.9995, 0.0015, 0.0095, 1234567.5, 0.00012345675}) {
+        float v = std::nextafter(static_cast<float>(edge), 0.0f);
+        for (int n = 0; n < 3; ++n, v = std::nextafter(v, 1e9f)) floats.push_back(v);
+    }
+    std::uniform_real_distribution<float> timerDecade(-3.0f, 5.0f);
+    for (int i = 0; i < 1500; ++i) floats.push_back(std::pow(10.0f, timerDecade(random)));
+    floats.push_back(std::numeric_limits<float>::denorm_min());
+    floats.push_back(std::numeric_limits<float>::max());
+    for (double v : doubles) floats.push_back(static_cast<float>(v));
+    for (float v : floats) {
+        ExpectTimerPatternAsFixedForm(v);
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST(NumberText, IntegerFormats) {
