@@ -525,6 +525,7 @@ struct Contact {
 struct PhysicsWorld::Impl {
     // The frames' boxes in the world; each frame keeps its members' boxes in its own space.
     btDbvt tree;
+    bool treeChanged = false;
     // The frames by parent, empty ones too (pooled objects leave and come back under the same
     // parents), sorted; frames let go wait in `spare`. None is made again once a level's rings
     // all had their turn.
@@ -634,10 +635,11 @@ struct PhysicsWorld::Impl {
             v = mapBox(f.world, f.tree.m_root->volume.Mins(), f.tree.m_root->volume.Maxs());
         }
         if (f.leaf) {
-            tree.update(f.leaf, v, kSlack);
+            if (tree.update(f.leaf, v, kSlack)) treeChanged = true;
         } else {
             v.Expand(btVector3(kSlack, kSlack, kSlack));
             f.leaf = tree.insert(v, &f);
+            treeChanged = true;
         }
     }
 
@@ -685,6 +687,7 @@ struct PhysicsWorld::Impl {
         if (f.members.empty() && f.leaf) {
             tree.remove(f.leaf);
             f.leaf = nullptr;
+            treeChanged = true;
         }
         // Off its transform's list; the next one on it takes the listener, and the queue place.
         Transform& t = *body.transform;
@@ -992,9 +995,33 @@ bool sphereNearShape(const btVector3& center, float radius, const btCollisionSha
     return (nearest - local).length2() <= radius * radius + 1e-6f;
 }
 
+// The leaves under `node` whose boxes meet `box`. The library's own walk allocates its stack on
+// every call; this one keeps it on the call stack.
+template <class Visit>
+void visitLeaves(const btDbvtNode* node, const btDbvtVolume& box, Visit&& visit) {
+    if (!node) return;
+    std::array<const btDbvtNode*, 64> stack;
+    size_t depth = 0;
+    stack[depth++] = node;
+    while (depth > 0) {
+        const btDbvtNode* n = stack[--depth];
+        if (!Intersect(n->volume, box)) continue;
+        if (n->isleaf()) {
+            visit(n);
+        } else if (depth + 2 > stack.size()) {
+            // Deeper than a fair tree ever grows: the rest by recursion.
+            visitLeaves(n->childs[0], box, visit);
+            visitLeaves(n->childs[1], box, visit);
+        } else {
+            stack[depth++] = n->childs[0];
+            stack[depth++] = n->childs[1];
+        }
+    }
+}
+
 // The bodies whose boxes may meet a world box, filtered by group: the frames whose boxes meet it,
 // then their members whose boxes meet it taken into the frame's space.
-struct BoxGather : btDbvt::ICollide {
+struct BoxGather {
     std::vector<ColliderBody*>* out;
     btDbvtVolume box;
     int mask;
@@ -1003,21 +1030,19 @@ struct BoxGather : btDbvt::ICollide {
     void take(ColliderBody* body) {
         if (body != skip && !body->shape->empty && ((body->trigger ? kTrigger : kSolid) & mask)) out->push_back(body);
     }
-    void Process(const btDbvtNode* node) override {
+    void Process(const btDbvtNode* node) {
         Frame& f = *static_cast<Frame*>(node->data);
         if (f.flat) {
             for (ColliderBody* body : f.members)
                 if (Intersect(box, worldBox(*body))) take(body);
             return;
         }
-        struct Members : btDbvt::ICollide {
-            BoxGather* gather;
-            void Process(const btDbvtNode* leaf) override { gather->take(static_cast<ColliderBody*>(leaf->data)); }
-        } members;
-        members.gather = this;
-        f.tree.collideTV(f.tree.m_root, mapBox(inverseOf(f), box.Mins(), box.Maxs()), members);
+        visitLeaves(f.tree.m_root, mapBox(inverseOf(f), box.Mins(), box.Maxs()),
+                    [this](const btDbvtNode* leaf) { take(static_cast<ColliderBody*>(leaf->data)); });
     }
-    void run(const btDbvt& frames) { frames.collideTV(frames.m_root, box, *this); }
+    void run(const btDbvt& frames) {
+        visitLeaves(frames.m_root, box, [this](const btDbvtNode* leaf) { Process(leaf); });
+    }
 };
 
 }  // namespace
@@ -1044,8 +1069,12 @@ uint64_t pairKey(const ColliderBody& a, const ColliderBody& b) {
 void PhysicsWorld::runPass() {
     Impl& m = *m_Impl;
     syncTransforms();
-    // Boxes redrawn in place leave the tree lopsided over time; a little rebalancing each pass.
-    m.tree.optimizeIncremental(1 + m.tree.m_leaves / 50);
+    // Boxes redrawn in place leave the tree lopsided over time; a little rebalancing each pass
+    // that changed it.
+    if (m.treeChanged) {
+        m.tree.optimizeIncremental(1 + m.tree.m_leaves / 50);
+        m.treeChanged = false;
+    }
 
     // Pairs are found from the triggers' side: a few box queries instead of the broadphase
     // pairing every moving segment with its neighbours.
