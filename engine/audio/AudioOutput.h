@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
@@ -49,10 +50,13 @@ public:
     virtual void mix(std::span<const AudioVoice> voices) { (void)voices; }
 };
 
-// Records every event, for tests and headless runs.
+// Records the newest events, for tests and headless runs. The record is bounded, so a long
+// headless run neither grows without end nor allocates for a sound once the record is full.
 class NullAudioOutput final : public AudioOutput {
 public:
-    void onEvent(const AudioEvent& event) override { m_Events.push_back(event); }
+    // Events kept at most; when full, the older half is dropped (what is kept stays in order).
+    static constexpr std::size_t kKept = 1024;
+    void onEvent(const AudioEvent& event) override;
     const std::vector<AudioEvent>& events() const { return m_Events; }
     // The clips played, in order (sources started without a clip are left out).
     std::vector<std::shared_ptr<AudioClip>> played() const;

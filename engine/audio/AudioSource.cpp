@@ -87,6 +87,13 @@ private:
 
 }  // namespace detail
 
+void NullAudioOutput::onEvent(const AudioEvent& event) {
+    if (m_Events.capacity() < kKept) m_Events.reserve(kKept);
+    if (m_Events.size() == kKept)
+        m_Events.erase(m_Events.begin(), m_Events.begin() + static_cast<std::ptrdiff_t>(kKept / 2));
+    m_Events.push_back(event);
+}
+
 std::vector<std::shared_ptr<AudioClip>> NullAudioOutput::played() const {
     std::vector<std::shared_ptr<AudioClip>> out;
     for (const AudioEvent& e : m_Events)

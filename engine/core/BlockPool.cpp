@@ -35,6 +35,9 @@ struct FreeBlock {
 thread_local FreeBlock* t_Free[kClasses] = {};
 thread_local std::size_t t_LargeBytes = 0;
 thread_local bool t_Closed = false;
+// Under AddressSanitizer: how many blocks of each class a pooled build's lists would hold.
+thread_local std::size_t t_FreeCount[kClasses] = {};
+thread_local Counts t_Counts;
 
 // Hands the waiting blocks back to the system when the thread ends.
 struct Drain {
@@ -65,27 +68,48 @@ std::size_t blockSize(std::size_t c) {
 
 void* allocate(std::size_t bytes) {
     const std::size_t c = classOf(bytes);
-    if (!kPooled || c >= kClasses || t_Closed) return ::operator new(bytes);
+    ++t_Counts.handedOut;
+    if (c >= kClasses || t_Closed) {
+        ++t_Counts.fromSystem;
+        return ::operator new(bytes);
+    }
+    if (!kPooled) {
+        // Every block from the system, counted as a pooled build would have taken them.
+        if (t_FreeCount[c] > 0) {
+            --t_FreeCount[c];
+            if (c >= kSmallClasses) t_LargeBytes -= blockSize(c);
+        } else {
+            ++t_Counts.fromSystem;
+        }
+        return ::operator new(bytes);
+    }
     if (FreeBlock* block = t_Free[c]) {
         t_Free[c] = block->next;
         if (c >= kSmallClasses) t_LargeBytes -= blockSize(c);
         return block;
     }
+    ++t_Counts.fromSystem;
     t_Drain.armed = true;  // makes sure the thread's drain is registered
     return ::operator new(blockSize(c));
 }
 
 bool pooled() { return kPooled; }
 
+Counts counts() { return t_Counts; }
+
 void deallocate(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
     const std::size_t c = classOf(bytes);
-    if (!kPooled || c >= kClasses || t_Closed ||
-        (c >= kSmallClasses && t_LargeBytes + blockSize(c) > kLargeKept)) {
+    if (c >= kClasses || t_Closed || (c >= kSmallClasses && t_LargeBytes + blockSize(c) > kLargeKept)) {
         ::operator delete(block);
         return;
     }
     if (c >= kSmallClasses) t_LargeBytes += blockSize(c);
+    if (!kPooled) {
+        ++t_FreeCount[c];
+        ::operator delete(block);
+        return;
+    }
     auto* free = static_cast<FreeBlock*>(block);
     free->next = t_Free[c];
     t_Free[c] = free;

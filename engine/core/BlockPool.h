@@ -19,6 +19,15 @@ void* allocate(std::size_t bytes);
 void deallocate(void* block, std::size_t bytes) noexcept;
 // False under AddressSanitizer, where every block comes from the system.
 bool pooled();
+// The calling thread's blocks handed out so far, and how many of them were new memory from the
+// system rather than a freed block. Under AddressSanitizer the second counts what a pooled build
+// would have taken (its lists kept as counts), so a test there can tell a steady loop that only
+// reuses blocks from one that keeps taking more.
+struct Counts {
+    long long handedOut = 0;
+    long long fromSystem = 0;
+};
+Counts counts();
 }  // namespace BlockPool
 
 // For allocate_shared and containers whose nodes should come from the pool.

@@ -399,6 +399,9 @@ RoutineHandle startRoutine(Component& host, Routine routine, RoutineOptions opti
     s.host = &host;
     auto& hosted = detail::RoutineAccess::routines(host);
     s.hostIndex = hosted.size();
+    // A host seldom runs more than a few at once: one reservation, not one per doubling, and
+    // none in the middle of play when a second one starts.
+    if (hosted.capacity() == 0) hosted.reserve(4);
     hosted.push_back(&s);
     ++detail::scheduler().running;
     RoutineHandle handle(sp);

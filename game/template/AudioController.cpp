@@ -47,6 +47,9 @@ void AudioController::onCreate() {
         return;
     }
     for (int i = 0; i < AUDIO_SOURCES_AMOUNT; ++i) CreateSource();
+    // Room for every source up front: the first sound of a level is played mid-fall.
+    activeSounds.reserve(AUDIO_SOURCES_AMOUNT);
+    activeMusic.reserve(AUDIO_SOURCES_AMOUNT);
     m_SceneChanged = SceneLoader::OnSceneChanged().connect(this, &AudioController::onSceneChanged);
     SetUISoundVolume(GetSoundVolume());
 }

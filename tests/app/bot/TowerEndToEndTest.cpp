@@ -10,9 +10,12 @@
 #include "game/meta/ProgressionManager.h"
 #include "game/template/GameScenes.h"
 #include "game/template/GameServices.h"
+#include "framework/core/EventCenter.h"
+#include "game/core/GameEvents.h"
 #include "game/tower/GameController.h"
 #include "game/tower/PlayerController.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/ScriptedAdsClient.h"
 #include "tests/support/ShippedResources.h"
 
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -116,4 +120,71 @@ TEST_F(TowerEndToEndTest, ALossOnPurposeIsOfferedTheReviveWithAVideoReadyAndRevi
     EXPECT_EQ(std::count(second->screens.begin(), second->screens.end(), "revive offer"), 1);
     EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), second->won ? 3 : 2);
 }
+// Counts the heap allocations of a frame's fixed steps (from the first one to the per-frame
+// updates), as the benchmark does, and whether the level was live through the frame.
+struct FixedStepAllocations : engine::Component {
+    static constexpr bool kCopyable = false;
+    int executionOrder() const override { return -1000000; }
+    void onFixedUpdate() override {
+        if (!count) count.emplace();
+    }
+    void onUpdate() override {
+        if (count) counted = count->allocationsBeyondPool();
+        count.reset();
+    }
+    void OnGameStart() { live = true; }
+    void OnGameEnd() {
+        live = false;
+        ended = true;
+    }
+    std::optional<engine::testing::AllocationCount> count;
+    int counted = -1;
+    bool live = false;
+    bool ended = false;
+};
+
+// Once a level is built, its fall allocates nothing from one fixed step to the next: rings
+// break, pieces fly, the break sound plays and the ball falls on to the next ring. The frame a
+// level ends in (result screens, saves, boards) is left out. The first level played also fills
+// the process's lasting tables (the block pool's first blocks, shader property slots), once.
+TEST_F(TowerEndToEndTest, ThePlayedFallAllocatesNothingPerFixedStep) {
+    if (!engine::testing::AllocationCount::kAvailable) GTEST_SKIP() << "counts allocations through the address sanitizer's hooks";
+    engine::SceneObject* marksObject = engine::SceneObject::create("FixedStepAllocations");
+    engine::Object::dontDestroyOnLoad(marksObject);
+    auto* marks = marksObject->addComponent<FixedStepAllocations>();
+    Larkspan::EventCenter::RegisterEvent<OnGameEndEvent>(marks, &FixedStepAllocations::OnGameEnd);
+    Larkspan::EventCenter::RegisterEvent<OnGameStartEvent>(marks, &FixedStepAllocations::OnGameStart);
+    std::vector<int> perLevel;
+    std::vector<int> steadyFrames;
+    int breaks = 0;
+    bot::TowerRun counted(app.input(), [&] {
+        PlayerController* ball = PlayerController::instance;
+        const bool falling = ball && ball->jumpCoroutine.running();
+        const bool live = marks->live;
+        marks->counted = -1;
+        marks->ended = false;
+        app.step();
+        const bool stopped = !(PlayerController::instance && PlayerController::instance->isEnabled);
+        if (!falling || !live || marks->ended || stopped || marks->counted < 0 || perLevel.empty()) return;
+        perLevel.back() += marks->counted;
+        ++steadyFrames.back();
+    });
+    ASSERT_TRUE(counted.WaitForGame());
+    for (int level = 0; level < 3; ++level) {
+        if (level > 0) {
+            ASSERT_TRUE(counted.NextLevel());
+        }
+        perLevel.push_back(0);
+        steadyFrames.push_back(0);
+        auto result = counted.PlayLevel();
+        ASSERT_TRUE(result && result->won);
+        breaks += result->rings;
+        EXPECT_GT(steadyFrames.back(), 30) << "level " << level + 1;
+    }
+    EXPECT_GT(breaks, 20);
+    EXPECT_LE(perLevel[0], 8) << "more than the lasting tables' first entries in the first level";
+    EXPECT_EQ(perLevel[1], 0) << "the second level's steady fall";
+    EXPECT_EQ(perLevel[2], 0) << "the third level's steady fall";
+}
+
 }  // namespace

@@ -206,6 +206,26 @@ TEST_F(AudioSourceTest, TheNullOutputRecordsWhatPlayedWithItsSettings) {
     EXPECT_EQ(Audio::playingCount(), 2);
 }
 
+// A long headless run keeps the newest events in order, in a record that stops growing.
+TEST_F(AudioSourceTest, TheNullOutputKeepsTheNewestEventsInABoundedRecord) {
+    AudioSource* s = source();
+    const std::size_t plays = NullAudioOutput::kKept * 3 + 7;
+    for (std::size_t i = 0; i < plays; ++i) {
+        s->setVolume(static_cast<float>(i % 100) / 100.0f);
+        s->play();
+    }
+    const auto& events = out().events();
+    ASSERT_LE(events.size(), NullAudioOutput::kKept);
+    ASSERT_GE(events.size(), NullAudioOutput::kKept / 2);
+    const std::size_t capacity = events.capacity();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const std::size_t play = plays - events.size() + i;
+        ASSERT_FLOAT_EQ(events[i].volume, static_cast<float>(play % 100) / 100.0f) << i;
+    }
+    for (std::size_t i = 0; i < NullAudioOutput::kKept; ++i) s->play();
+    EXPECT_EQ(out().events().capacity(), capacity);
+}
+
 TEST_F(AudioSourceTest, DisabledSourcesStopAndCannotPlay) {
     AudioSource* s = source();
     s->play();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -72,6 +73,38 @@ TEST(BlockPool, ThreadsKeepTheirOwnLists) {
         EXPECT_EQ(mine, fromWorker);
     }
     BlockPool::deallocate(mine, 100);
+}
+
+// A thread's counts tell a block reused from one taken anew, alike with and without the pool:
+// a loop that frees what it takes needs new memory only in its first round.
+TEST(BlockPool, CountsTellNewMemoryFromReusedBlocks) {
+    std::thread([] {
+        auto taken = [](auto&& body) {
+            const BlockPool::Counts before = BlockPool::counts();
+            body();
+            const BlockPool::Counts after = BlockPool::counts();
+            return std::pair(after.handedOut - before.handedOut, after.fromSystem - before.fromSystem);
+        };
+        auto round = [] {
+            void* a = BlockPool::allocate(40);
+            void* b = BlockPool::allocate(40);
+            void* large = BlockPool::allocate(3000);
+            BlockPool::deallocate(a, 40);
+            void* c = BlockPool::allocate(48);  // a's class: reuses it
+            BlockPool::deallocate(b, 40);
+            BlockPool::deallocate(c, 48);
+            BlockPool::deallocate(large, 3000);
+        };
+        EXPECT_EQ(taken(round), std::pair(4LL, 3LL));
+        EXPECT_EQ(taken(round), std::pair(4LL, 0LL));
+        // Past the largest class every block is the system's.
+        EXPECT_EQ(taken([] { BlockPool::deallocate(BlockPool::allocate(std::size_t{2} << 20), std::size_t{2} << 20); }),
+                  std::pair(1LL, 1LL));
+        // A block freed on another thread joins that thread's lists.
+        void* mine = BlockPool::allocate(200);
+        std::thread([mine] { BlockPool::deallocate(mine, 200); }).join();
+        EXPECT_EQ(taken([] { BlockPool::deallocate(BlockPool::allocate(200), 200); }), std::pair(1LL, 1LL));
+    }).join();
 }
 
 // The allocator form serves shared objects (control block and object in one block).
