@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,7 +24,25 @@ struct Job {
     std::shared_ptr<FileSystem> fileSystem;
     std::vector<FileWriteQueue::Done> done;
     int writes = 0;
+    // Set until the bytes are final; `prepared` is how working them out went.
+    FileWriteQueue::Prepare prepare;
+    FileStatus prepared;
 };
+
+FileStatus runPrepare(const FileWriteQueue::Prepare& prepare, Bytes& data) {
+    try {
+        return prepare(data);
+    } catch (const std::exception& e) {
+        return FileStatus::failure(FileError::Other, e.what());
+    }
+}
+
+// Makes a waiting job's bytes final. Under the queue's lock, on a job that is not the worker's.
+void prepareNow(Job& job) {
+    if (!job.prepare) return;
+    job.prepared = runPrepare(job.prepare, job.data);
+    job.prepare = nullptr;
+}
 
 struct Finished {
     FileStatus status;
@@ -35,10 +54,14 @@ struct Queue {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
+    // The worker finished working out the bytes of the job it took.
+    std::condition_variable currentPrepared;
     std::deque<Job> waiting;
     // The job the worker is writing; its bytes are read under the lock, written without it.
     std::optional<Job> current;
     std::vector<Finished> finished;
+    // The worker is working out the bytes of `current`.
+    bool currentPreparing = false;
     bool deliveryPosted = false;
     bool stopping = false;
     std::thread worker;
@@ -68,8 +91,21 @@ struct Queue {
             current = std::move(waiting.front());
             waiting.pop_front();
             Job& job = *current;
+            // Taken out under the lock, so a reader of this job knows to wait for its bytes.
+            FileWriteQueue::Prepare prepare = std::move(job.prepare);
+            job.prepare = nullptr;
+            const bool preparing = static_cast<bool>(prepare);
+            if (preparing) currentPreparing = true;
             lock.unlock();
-            FileStatus status = job.fileSystem->writeBytes(job.path, job.data);
+            if (preparing) {
+                FileStatus prepared = runPrepare(prepare, job.data);
+                lock.lock();
+                job.prepared = std::move(prepared);
+                currentPreparing = false;
+                lock.unlock();
+                currentPrepared.notify_all();
+            }
+            FileStatus status = job.prepared ? job.fileSystem->writeBytes(job.path, job.data) : job.prepared;
             lock.lock();
             finished.push_back({std::move(status), std::move(job.done), job.writes});
             // Posted before the write counts as done, so a frame that starts after waitIdle()
@@ -112,12 +148,17 @@ ResetOnTestReset g_Reset{"FileWriteQueue", [] { queue().reset(); }};
 }  // namespace
 
 void FileWriteQueue::write(const std::string& path, Bytes data, Done done) {
+    write(path, std::move(data), nullptr, std::move(done));
+}
+
+void FileWriteQueue::write(const std::string& path, Bytes data, Prepare prepare, Done done) {
     Queue& q = queue();
     std::shared_ptr<FileSystem> fileSystem = FileSystem::currentShared();
     if (!q.background.load()) {
         // Never over a newer write still under way.
         q.waitIdle();
-        FileStatus status = fileSystem->writeBytes(path, data);
+        FileStatus status = prepare ? runPrepare(prepare, data) : FileStatus::success();
+        if (status) status = fileSystem->writeBytes(path, data);
         if (done) done(status);
         return;
     }
@@ -129,10 +170,12 @@ void FileWriteQueue::write(const std::string& path, Bytes data, Done done) {
             // files handed over before it.
             Job& last = q.waiting.back();
             last.data = std::move(data);
+            last.prepare = std::move(prepare);
+            last.prepared = FileStatus::success();
             last.done.push_back(std::move(done));
             ++last.writes;
         } else {
-            Job job{path, std::move(data), std::move(fileSystem), {}, 1};
+            Job job{path, std::move(data), std::move(fileSystem), {}, 1, std::move(prepare), {}};
             job.done.push_back(std::move(done));
             q.waiting.push_back(std::move(job));
             q.queued.fetch_add(1);
@@ -153,15 +196,22 @@ void FileWriteQueue::setBackground(bool on) {
 bool FileWriteQueue::pendingBytes(const std::string& path, Bytes& out) {
     Queue& q = queue();
     if (q.queued.load() == 0) return false;
-    std::lock_guard lock(q.mutex);
+    std::unique_lock lock(q.mutex);
+    // The newest write that does not fail to work out its bytes; one that does leaves the file
+    // to the writes before it.
     for (auto it = q.waiting.rbegin(); it != q.waiting.rend(); ++it)
         if (it->path == path) {
+            prepareNow(*it);
+            if (!it->prepared) continue;
             out = it->data;
             return true;
         }
     if (q.current && q.current->path == path) {
-        out = q.current->data;
-        return true;
+        q.currentPrepared.wait(lock, [&] { return !q.currentPreparing; });
+        if (q.current && q.current->path == path && q.current->prepared) {
+            out = q.current->data;
+            return true;
+        }
     }
     return false;
 }

@@ -22,8 +22,14 @@ namespace engine {
 class FileWriteQueue {
 public:
     using Done = std::function<void(const FileStatus&)>;
+    // Works out a write's final bytes from the ones handed over (enciphering them, say), off the
+    // frame: on the worker, or on the thread that reads the file first. It runs once, must not
+    // touch what the main thread owns, and may fail: the write then fails with its status and
+    // leaves the file as it was (reads see the newest write that did not fail).
+    using Prepare = std::function<FileStatus(Bytes& data)>;
 
     static void write(const std::string& path, Bytes data, Done done = nullptr);
+    static void write(const std::string& path, Bytes data, Prepare prepare, Done done);
 
     // Whether write hands over to the worker; on unless a test reset turned it off.
     static bool background();

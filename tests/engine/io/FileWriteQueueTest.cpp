@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/io/DataFolder.h"
@@ -143,6 +146,46 @@ TEST_F(FileWriteQueueTest, FilesOperationsThatChangeOrListFilesWaitForTheWorker)
     }
 }
 
+// Bytes worked out off the frame: once each, by the worker or by the first reader that needs
+// them, so a read and the disk agree; a write whose bytes cannot be worked out fails, leaving the
+// file and the reads to the writes before it.
+TEST_F(FileWriteQueueTest, PreparedBytesAreWorkedOutOnceOffTheFrameAndAFailureLeavesTheFileAsItWas) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::string> preparedOnMain, preparedOnWorker;
+    auto upperCase = [&](std::string name) -> FileWriteQueue::Prepare {
+        return [&, name](Bytes& data) {
+            for (uint8_t& b : data) b = static_cast<uint8_t>(std::toupper(b));
+            std::lock_guard lock(mutex);
+            (std::this_thread::get_id() == mainThread ? preparedOnMain : preparedOnWorker).push_back(name);
+            return FileStatus::success();
+        };
+    };
+    auto failing = [](Bytes&) { return FileStatus::failure(FileError::Other, "could not be worked out"); };
+
+    FileWriteQueue::write(at("a"), bytesOf("a1"), record("a1"));
+    gate->awaitEntered(1);  // the worker holds a1
+    FileWriteQueue::write(at("b"), bytesOf("b1"), upperCase("b1"), record("b1"));
+    FileWriteQueue::write(at("a"), bytesOf("a2"), failing, record("a2"));
+    FileWriteQueue::write(at("c"), bytesOf("c1"), upperCase("c1"), record("c1"));
+    FileWriteQueue::write(at("c"), bytesOf("c2"), upperCase("c2"), record("c2"));  // merged: c1 is never worked out
+
+    EXPECT_EQ(Files::readText(at("b")).value, "B1");
+    EXPECT_EQ(Files::readText(at("b")).value, "B1");
+    EXPECT_EQ(Files::readText(at("a")).value, "a1") << "the failed write is passed over for the one before it";
+    EXPECT_EQ(preparedOnMain, std::vector<std::string>{"b1"});
+
+    gate->open(1000);
+    FileWriteQueue::flush();
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"a1:ok", "b1:ok", "a2:failed", "c1:ok", "c2:ok"}));
+    EXPECT_EQ(gate->entered(), (std::vector<std::string>{"a", "b", "c"})) << "the failed write never reached the disk";
+    EXPECT_EQ(onDisk("a"), "a1");
+    EXPECT_EQ(onDisk("b"), "B1");
+    EXPECT_EQ(onDisk("c"), "C2");
+    EXPECT_EQ(preparedOnMain, std::vector<std::string>{"b1"});
+    EXPECT_EQ(preparedOnWorker, std::vector<std::string>{"c2"});
+}
+
 TEST(FileWriteQueueInline, ATestProcessWritesAtOnceUntilATestTurnsTheWorkerOn) {
     testing::TestApp app;
     EXPECT_FALSE(FileWriteQueue::background());
@@ -161,6 +204,14 @@ TEST(FileWriteQueueInline, ATestProcessWritesAtOnceUntilATestTurnsTheWorkerOn) {
     EXPECT_EQ(done.size(), 1u);
     EXPECT_EQ(FileWriteQueue::unfinished(), 0);
     EXPECT_EQ(Files::readText(path).value, "2") << "what was handed over still reached the disk";
+
+    // Bytes to work out are worked out at once too; a failure writes nothing.
+    FileWriteQueue::write(path, {'3'}, [](Bytes& data) { data.push_back('!'); return FileStatus::success(); },
+                          [&](const FileStatus& s) { done.push_back(s.ok()); });
+    FileWriteQueue::write(path, {'4'}, [](Bytes&) { return FileStatus::failure(FileError::Other, "no"); },
+                          [&](const FileStatus& s) { done.push_back(s.ok()); });
+    EXPECT_EQ(done, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(Files::readText(path).value, "3!");
 }
 
 }  // namespace
