@@ -26,6 +26,11 @@ std::string lengthNote(std::string_view str) {
     return note;
 }
 
+void logEncryptFailure(std::size_t length, const std::string& error) {
+    // The text itself stays out of the log: it is the player's save.
+    LsDebug::LogError(AES::TAG, "Encrypt str: (" + std::to_string(length) + " characters), Exception: " + error);
+}
+
 bool isBase64Char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
@@ -45,12 +50,35 @@ std::optional<std::string> AES::TryEncrypt(std::string_view str) {
     if (str.empty()) return std::string();
     auto enciphered = engine::aesEncryptText(str, strAesKey());
     if (!enciphered) {
-        // The text itself stays out of the log: it is the player's save.
-        LsDebug::LogError(TAG, "Encrypt str: " + lengthNote(str) + ", Exception: " + enciphered.error());
+        logEncryptFailure(str.size(), enciphered.error());
         return std::nullopt;
     }
     return std::move(enciphered).value();
 }
+
+AES::BackgroundCipher::BackgroundCipher() : m_State(std::make_shared<State>()) { m_State->key = strAesKey(); }
+
+engine::FileWriteQueue::Prepare AES::BackgroundCipher::Prepare() const {
+    return [state = m_State](engine::Bytes& data) {
+        if (data.empty()) return engine::FileStatus::success();
+        auto enciphered =
+            engine::aesEncryptText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), state->key);
+        if (!enciphered) {
+            state->error = enciphered.error();
+            state->length = data.size();
+            return engine::FileStatus::failure(engine::FileError::Other, FAILURE);
+        }
+        data.assign(enciphered->begin(), enciphered->end());
+        return engine::FileStatus::success();
+    };
+}
+
+bool AES::BackgroundCipher::LogFailure() const {
+    if (m_State->error.empty()) return false;
+    logEncryptFailure(m_State->length, m_State->error);
+    return true;
+}
+
 
 std::string AES::Encrypt(std::string_view str) {
     auto enciphered = TryEncrypt(str);

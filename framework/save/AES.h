@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/io/FileWriteQueue.h"
 
 namespace Larkspan {
 
@@ -26,6 +30,27 @@ public:
 
     // The key text (32 characters) as configured.
     static const std::string& strAesKey();
+
+    // Enciphers a write's bytes on the background file writer, as TryEncrypt does the text. Made on
+    // the main thread (it reads the key there); the writer logs nothing, so once the write's
+    // outcome is back on the main thread, LogFailure gives the cipher's line when it failed.
+    class BackgroundCipher {
+    public:
+        BackgroundCipher();
+        engine::FileWriteQueue::Prepare Prepare() const;
+        // True (after logging the cipher's line) when enciphering was what failed.
+        bool LogFailure() const;
+        // The reason a write that could not be enciphered gives.
+        static constexpr const char* FAILURE = "the content could not be enciphered";
+
+    private:
+        struct State {
+            std::string key;
+            std::string error;
+            std::size_t length = 0;
+        };
+        std::shared_ptr<State> m_State;
+    };
 };
 
 }  // namespace Larkspan

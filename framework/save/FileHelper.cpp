@@ -1,6 +1,7 @@
 #include "framework/save/FileHelper.h"
 
 #include "engine/io/FilePaths.h"
+#include "engine/io/FileWriteQueue.h"
 #include "engine/io/Files.h"
 #include "engine/text/Url.h"
 #include "framework/core/LsDebug.h"
@@ -46,6 +47,27 @@ bool FileHelper::SaveFile(const std::string& directory, const std::string& file,
         return false;
     }
     return true;
+}
+
+void FileHelper::SaveFileInBackground(const std::string& directory, const std::string& file, std::string_view content,
+                                      bool encrypt) {
+    std::optional<AES::BackgroundCipher> cipher;
+    if (encrypt) cipher.emplace();
+    if (!engine::Files::directoryExists(directory)) {
+        auto created = engine::Files::createDirectories(directory);
+        if (!created) {
+            reportFailedWrite(created.message);
+            return;
+        }
+    }
+    engine::FileWriteQueue::write(Paths::Combine(directory, file), engine::Bytes(content.begin(), content.end()),
+                                  cipher ? cipher->Prepare() : nullptr, [cipher](const engine::FileStatus& written) {
+                                      if (written) return;
+                                      if (cipher && cipher->LogFailure())
+                                          reportFailedWrite("the content could not be enciphered; the previous file is kept");
+                                      else
+                                          reportFailedWrite(written.message);
+                                  });
 }
 
 std::optional<std::string> FileHelper::LoadFile(const std::string& directory, const std::string& file,

@@ -20,6 +20,11 @@ public:
     // enciphering fails (plain text never replaces an enciphered save). True when written.
     static bool SaveFile(const std::string& directory, const std::string& file, std::string_view content,
                          bool encrypt);
+    // The same through the background file writer (engine::FileWriteQueue): enciphered and written
+    // off the frame, in hand-over order with the other writes; reads see the content at once. A
+    // failure is logged and alerted as above when its outcome comes back to the main thread.
+    static void SaveFileInBackground(const std::string& directory, const std::string& file, std::string_view content,
+                                     bool encrypt);
     // The whole text (deciphered when asked and not empty); none when the path is empty or the
     // file is missing or unreadable.
     static std::optional<std::string> LoadFile(const std::string& directory, const std::string& file, bool decrypt);

@@ -241,22 +241,18 @@ void SaveDataHelper::WriteSaveFile(const std::string& file, const std::string& t
     std::string failure;
     std::string path;
     std::optional<engine::Bytes> bytes;
+    // Enciphered by the writer, off the frame; plain text never replaces an enciphered save.
+    std::optional<AES::BackgroundCipher> cipher;
     try {
         std::string directory = Paths::DocumentsDirectory();
-        std::optional<std::string> content = std::string(text);
-        if (EncryptSaveData()) content = AES::TryEncrypt(text);
-        if (!content) {
-            // Plain text never replaces an enciphered save.
-            failure = "the content could not be enciphered";
+        if (EncryptSaveData()) cipher.emplace();
+        engine::FileStatus status;
+        if (!engine::Files::directoryExists(directory)) status = engine::Files::createDirectories(directory);
+        if (status) {
+            path = Paths::Combine(directory, file);
+            bytes.emplace(text.begin(), text.end());
         } else {
-            engine::FileStatus status;
-            if (!engine::Files::directoryExists(directory)) status = engine::Files::createDirectories(directory);
-            if (status) {
-                path = Paths::Combine(directory, file);
-                bytes.emplace(content->begin(), content->end());
-            } else {
-                failure = status.message;
-            }
+            failure = status.message;
         }
     } catch (const std::exception& e) {
         failure = e.what();
@@ -266,7 +262,7 @@ void SaveDataHelper::WriteSaveFile(const std::string& file, const std::string& t
         finished(false);
         return;
     }
-    auto done = [this, line = std::string(guard) + file,
+    auto done = [this, line = std::string(guard) + file, cipher,
                  finished = std::move(finished)](const engine::FileStatus& written) {
         if (written) {
             if (inFailureRun)
@@ -275,15 +271,20 @@ void SaveDataHelper::WriteSaveFile(const std::string& file, const std::string& t
             inFailureRun = false;
             failuresInRun = 0;
         } else {
+            if (cipher) cipher->LogFailure();
             ReportWriteFailure(line + ": " + written.message);
         }
         finished(written.ok());
     };
-    // Files waits for the writes handed over before this one.
-    if (now)
-        done(engine::Files::writeBytes(path, *bytes));
-    else
-        engine::FileWriteQueue::write(path, std::move(*bytes), std::move(done));
+    engine::FileWriteQueue::Prepare prepare = cipher ? cipher->Prepare() : nullptr;
+    if (now) {
+        // Files waits for the writes handed over before this one.
+        engine::FileStatus written = prepare ? prepare(*bytes) : engine::FileStatus::success();
+        if (written) written = engine::Files::writeBytes(path, *bytes);
+        done(written);
+    } else {
+        engine::FileWriteQueue::write(path, std::move(*bytes), std::move(prepare), std::move(done));
+    }
 }
 
 void SaveDataHelper::ReportWriteFailure(const std::string& line) {

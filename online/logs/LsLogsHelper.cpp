@@ -105,9 +105,11 @@ void LsLogsHelper::LogEventAsync(const std::string& eventName, const std::string
     if (optedOut() || engine::Application::identity().platform == engine::Platform::Editor) return;
     try {
         std::string line = BuildEventLine(eventName, eventCategory, parameters);
-        // A failed write is reported by the file functions themselves.
-        FileHelper::SaveFile(Paths::DocumentsDirectory(), FileNameFor(LogId()),
-                             engine::Json::write(engine::Value::map({{"log", engine::Value(line)}})).value(), true);
+        // Enciphered and written by the background writer; a failed write is reported by the file
+        // functions themselves.
+        FileHelper::SaveFileInBackground(Paths::DocumentsDirectory(), FileNameFor(LogId()),
+                                         engine::Json::write(engine::Value::map({{"log", engine::Value(line)}})).value(),
+                                         true);
     } catch (const std::exception& e) {
         LsDebug::LogError(std::string("LsLogsHelper.SaveLog: error=") + e.what());
     }

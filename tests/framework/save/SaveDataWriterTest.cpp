@@ -6,6 +6,7 @@
 #include "engine/testing/TestApp.h"
 #include "framework/core/EventCenter.h"
 #include "framework/core/GlobalContext.h"
+#include "framework/save/AES.h"
 #include "framework/save/Paths.h"
 #include "framework/util/AlertViewHelper.h"
 #include "tests/framework/save/SaveTestSupport.h"
@@ -38,8 +39,9 @@ struct Events {
 
 const char* const SINGLE_KEY = "dailyQuestState";
 
-// The store with its writes on the background writer, the save files behind a gate.
-class SaveDataWriterTest : public ::testing::Test {
+// The store with its writes on the background writer, the save files behind a gate; saves plain
+// or enciphered (by the writer, off the frame).
+class SaveDataWriterTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { Start(); }
     void TearDown() override {
@@ -47,8 +49,9 @@ protected:
         engine::FileWriteQueue::flush();
     }
     // A start of the process: the writer on, the gate in place, the store loaded.
-    void Start() {
-        testing::UseSaveEnvironment(false);
+    void Start(const std::string& cipherKey = {}) {
+        testing::UseSaveEnvironment(GetParam());
+        if (!cipherKey.empty()) GlobalContext::Environment().saveCipherKey = cipherKey;
         gate = std::make_shared<test_support::GatedFileSystem>(SaveDataHelper::FILENAME);
         engine::FileSystem::install(gate);
         engine::FileWriteQueue::setBackground(true);
@@ -75,14 +78,19 @@ protected:
     std::string Path(const std::string& name) { return Paths::Combine(Paths::DocumentsDirectory(), name); }
     // The file as the disk holds it, past any bytes still with the writer.
     SaveData OnDisk(const std::string& name) {
+        std::optional<std::string> raw = RawOnDisk(name);
+        return SaveData(raw ? std::optional<std::string>(Plain(*raw)) : std::nullopt);
+    }
+    std::optional<std::string> RawOnDisk(const std::string& name) {
         auto read = engine::FileSystem::disk()->readBytes(Path(name));
-        if (!read) return SaveData(std::optional<std::string>());
-        return SaveData(std::string_view(reinterpret_cast<const char*>(read.value.data()), read.value.size()));
+        if (!read) return std::nullopt;
+        return std::string(read.value.begin(), read.value.end());
     }
     SaveData ThroughFiles(const std::string& name) {
         auto read = engine::Files::readText(Path(name));
-        return SaveData(read ? std::optional<std::string>(read.value) : std::nullopt);
+        return SaveData(read ? std::optional<std::string>(Plain(read.value)) : std::nullopt);
     }
+    std::string Plain(const std::string& stored) { return GetParam() && !stored.empty() ? AES::Decrypt(stored) : stored; }
 
     engine::testing::TestApp app;
     engine::LogCapture log;
@@ -91,7 +99,7 @@ protected:
     std::vector<std::vector<std::string>> events;
 };
 
-TEST_F(SaveDataWriterTest, TheFrameHandsTheBytesOverAndTheEventFollowsTheWrite) {
+TEST_P(SaveDataWriterTest, TheFrameHandsTheBytesOverAndTheEventFollowsTheWrite) {
     Store().SetInt("a", 1);
     Store().SetString("b", "x");
     app.step();
@@ -109,10 +117,11 @@ TEST_F(SaveDataWriterTest, TheFrameHandsTheBytesOverAndTheEventFollowsTheWrite) 
     EXPECT_EQ(events[0], (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(OnDisk("saveData").GetInt("a", 0), 1);
     EXPECT_EQ(OnDisk("saveData").GetString("b", ""), "x");
+    EXPECT_EQ(AES::IsBase64String(RawOnDisk("saveData").value_or("")), GetParam()) << "enciphered when switched on";
     EXPECT_FALSE(Store().HasUnwrittenChanges());
 }
 
-TEST_F(SaveDataWriterTest, AFailedWriteComesBackIsRetriedAndAlertsOnce) {
+TEST_P(SaveDataWriterTest, AFailedWriteComesBackIsRetriedAndAlertsOnce) {
     gate->open(100000);
     // Only the default file here: the fragment below would match a single key's file as well.
     Store().DeleteSingleSaveKeys({SINGLE_KEY}, false);
@@ -138,7 +147,7 @@ TEST_F(SaveDataWriterTest, AFailedWriteComesBackIsRetriedAndAlertsOnce) {
     EXPECT_FALSE(Store().HasUnwrittenChanges());
 }
 
-TEST_F(SaveDataWriterTest, AFailedSingleWriteComesBackAndIsRetried) {
+TEST_P(SaveDataWriterTest, AFailedSingleWriteComesBackAndIsRetried) {
     gate->open(100000);
     const std::string file = Store().SingleSaveFileName(SINGLE_KEY);
     gate->fail(FileOp::Write, engine::FileError::DiskFull, file, 1);
@@ -151,7 +160,7 @@ TEST_F(SaveDataWriterTest, AFailedSingleWriteComesBackAndIsRetried) {
     EXPECT_FALSE(Store().HasUnwrittenChanges());
 }
 
-TEST_F(SaveDataWriterTest, PauseAndQuitPutEverythingOnDiskBeforeTheyReturn) {
+TEST_P(SaveDataWriterTest, PauseAndQuitPutEverythingOnDiskBeforeTheyReturn) {
     gate->open(100000);
     struct Case {
         const char* name;
@@ -184,7 +193,7 @@ TEST_F(SaveDataWriterTest, PauseAndQuitPutEverythingOnDiskBeforeTheyReturn) {
     }
 }
 
-TEST_F(SaveDataWriterTest, ACrashAfterEachLevelFindsEveryResultOnceTheWriterRan) {
+TEST_P(SaveDataWriterTest, ACrashAfterEachLevelFindsEveryResultOnceTheWriterRan) {
     // A level's end as the game saves it: the default file on the next frame, a single key at once.
     for (int level = 1; level <= 6; ++level) {
         SCOPED_TRACE(level);
@@ -200,7 +209,7 @@ TEST_F(SaveDataWriterTest, ACrashAfterEachLevelFindsEveryResultOnceTheWriterRan)
     }
 }
 
-TEST_F(SaveDataWriterTest, ACrashPointLosesOnlyTheWritesFromItOnAndKeepsTheirOrder) {
+TEST_P(SaveDataWriterTest, ACrashPointLosesOnlyTheWritesFromItOnAndKeepsTheirOrder) {
     // Writes from the crash point on fail, as if the process died there; the files found after
     // the restart hold the state of the writes before it, in the order they were handed over.
     for (int crashAt = 1; crashAt <= 7; ++crashAt) {
@@ -235,6 +244,31 @@ TEST_F(SaveDataWriterTest, ACrashPointLosesOnlyTheWritesFromItOnAndKeepsTheirOrd
         }
     }
 }
+
+// A save the cipher cannot encipher fails on the writer like a failed disk: plain text never
+// reaches the disk, the cipher's line and one alert come back on the main thread, and the
+// changes wait for a later write.
+TEST_P(SaveDataWriterTest, ASaveTheWriterCannotEncipherNeverReachesTheDiskAndComesBackAsAFailure) {
+    if (!GetParam()) GTEST_SKIP() << "saves are enciphered only when switched on";
+    // A key of the wrong length makes enciphering fail.
+    gate->open(100000);
+    app.restart(false);
+    events.clear();
+    Start("short");
+    gate->open(100000);
+    Store().SetString("secret", "plain-save-text");
+    for (int frame = 0; frame < 4; ++frame) SettledStep();
+    EXPECT_FALSE(RawOnDisk("saveData").has_value());
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(Store().HasUnwrittenChanges());
+    EXPECT_EQ(alert->shown, 1);
+    EXPECT_GE(log.count("Encryption> Encrypt str:"), 1);
+    EXPECT_EQ(log.count("SaveData> SaveImmediate error:saveData: the content could not be enciphered"), 1);
+    EXPECT_FALSE(log.contains("plain-save-text"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndEnciphered, SaveDataWriterTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Enciphered" : "Plain"; });
 
 }  // namespace
 }  // namespace Larkspan

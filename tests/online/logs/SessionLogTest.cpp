@@ -2,6 +2,7 @@
 #include "online/logs/LsLogsHelper.h"
 
 #include "engine/crypto/Crypto.h"
+#include "engine/io/FileWriteQueue.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/json/Json.h"
@@ -9,10 +10,12 @@
 #include "engine/settings/Settings.h"
 #include "engine/testing/TestApp.h"
 #include "framework/core/GlobalContext.h"
+#include "framework/save/AES.h"
 #include "framework/save/FileHelper.h"
 #include "framework/save/Paths.h"
 #include "framework/save/SaveKeys.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
+#include "tests/support/GatedFileSystem.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/StepUntil.h"
 
@@ -147,6 +150,34 @@ TEST_F(SessionLogTest, AFreshInstallStoresEachEventAndDrainsTheFilesInIdOrder) {
 }
 
 // A write that failed leaves its id without a file; files written after it still go out.
+// With the background writer on, an event's file is enciphered and written off the frame, in
+// hand-over order: reads see it at once, and the disk gets the bytes a direct write gives.
+TEST_F(SessionLogTest, EventFilesGoThroughTheBackgroundWriterWithTheSameBytes) {
+    Boot(false);
+    auto gate = std::make_shared<test_support::GatedFileSystem>(LsLogsHelper::FILE_NAME);
+    engine::FileSystem::install(gate);
+    engine::FileWriteQueue::setBackground(true);
+    auto& logs = LsLogsHelper::Instance();
+    logs.LogEventAsync("first", "Heartbeat");
+    gate->awaitEntered(1);  // the worker holds the first file
+    logs.LogEventAsync("second", "Heartbeat");
+    const std::string path = Paths::Combine(Paths::DocumentsDirectory(), LsLogsHelper::FileNameFor(1));
+    const bool onDiskEarly = static_cast<bool>(engine::FileSystem::disk()->readBytes(path));
+    const bool stored = Stored(1);
+    const std::string line = StoredLine(1);
+    gate->open(100);
+    engine::FileWriteQueue::flush();
+    EXPECT_FALSE(onDiskEarly);
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(line, LsLogsHelper::BuildEventLine("second", "Heartbeat", std::nullopt));
+    EXPECT_EQ(gate->entered(), (std::vector<std::string>{LsLogsHelper::FileNameFor(0), LsLogsHelper::FileNameFor(1)}));
+    auto raw = engine::FileSystem::disk()->readBytes(path);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(std::string(raw.value.begin(), raw.value.end()),
+              AES::Encrypt(engine::Json::write(engine::Value::map({{"log", engine::Value(line)}})).value()));
+    EXPECT_EQ(StoredLine(0), LsLogsHelper::BuildEventLine("first", "Heartbeat", std::nullopt));
+}
+
 TEST_F(SessionLogTest, AMissingFileIsSteppedOverAndTheLaterOnesAreSent) {
     Boot(false);
     auto& logs = LsLogsHelper::Instance();
