@@ -33,9 +33,17 @@ struct StepMarks : engine::Component {
     static constexpr bool kCopyable = false;
     int executionOrder() const override { return -1000000; }
     void onFixedUpdate() override {
-        if (firstFixed < 0) firstFixed = t_Allocations;
+        if (firstFixed >= 0) return;
+        firstFixed = t_Allocations;
+        if (trace) {
+            trace->count = 0;
+            t_Trace = trace;
+        }
     }
-    void onUpdate() override { updateStart = t_Allocations; }
+    void onUpdate() override {
+        t_Trace = nullptr;
+        updateStart = t_Allocations;
+    }
     void OnGameStart() { levelLive = true; }
     void OnGameEnd() {
         levelEnded = true;
@@ -45,6 +53,9 @@ struct StepMarks : engine::Component {
     long long updateStart = 0;
     bool levelEnded = false;
     bool levelLive = false;
+    // Set by BENCH_TRACE_ALLOCATIONS=1: the call stacks of the steady fall's allocations (=2: of
+    // the frames a level ends in).
+    AllocationTrace* trace = nullptr;
 };
 
 double CpuSeconds() {
@@ -79,6 +90,10 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
         auto* marks = marksObject->addComponent<StepMarks>();
         Larkspan::EventCenter::RegisterEvent<OnGameEndEvent>(marks, &StepMarks::OnGameEnd);
         Larkspan::EventCenter::RegisterEvent<OnGameStartEvent>(marks, &StepMarks::OnGameStart);
+        static AllocationTrace trace;
+        const char* traced = std::getenv("BENCH_TRACE_ALLOCATIONS");
+        const bool traceEnding = traced && *traced == '2';
+        if (traced && (*traced == '1' || traceEnding)) marks->trace = &trace;
         auto step = [&] {
             PlayerController* ball = PlayerController::instance;
             const bool falling = ball && ball->jumpCoroutine.running();
@@ -98,6 +113,9 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
                 // The frame a level ends in (the ball stops, the game ends) does its win or loss
                 // bookkeeping (saves, boards, result screens); the others are the steady fall.
                 const bool ballStopped = ballInPlay && !(PlayerController::instance && PlayerController::instance->isEnabled);
+                const bool steady = !marks->levelEnded && !ballStopped && live;
+                if (marks->trace && allocations > 0 && steady != traceEnding)
+                    marks->trace->print(steady ? "steady frame" : "ending frame");
                 if (!marks->levelEnded && !ballStopped) {
                     notEndingAllocations += allocations;
                     notEndingSteps += taken;
