@@ -77,6 +77,21 @@ public:
     bool hasChanged() const { return changedAt() > m_ClearedAt; }
     void setHasChanged(bool changed) { m_ClearedAt = changed ? 0 : s_Changes; }
 
+    // Stamps for copies kept elsewhere. Every placement change takes the next number of one
+    // counter across all transforms; a copy taken when lastChange() read S is still current while
+    // the stamp of what it was made from is not above S.
+    static uint64_t lastChange() { return s_Changes; }
+    // The newest change of this transform's own values, its parent or its place among siblings.
+    uint64_t localChange() const { return m_ChangedAt; }
+    // The newest at this transform or one above it: what world values are made from.
+    uint64_t changeAtOrAbove() const { return changedAt(); }
+    // The newest at this transform or one below it, a child taken away (moved or destroyed)
+    // included: copies of the children's local values are current while this is not above S.
+    uint64_t changeAtOrBelow() const { return m_BelowAt; }
+    // Moves whenever any object is moved to another parent or taken from one as it is destroyed:
+    // a kept parent pointer is still the object's (and alive, if the object is) while this holds.
+    static uint64_t parentChanges() { return s_ParentChanges; }
+
     // One system keeping copies of this transform's own values (the physics world, for the
     // colliders on it) may listen: `listener(cookie)` runs at every change of the local values, the
     // parent or the sibling order, not when a parent moves. Nullptr stops it.
@@ -104,19 +119,34 @@ private:
     // none above it or in it is newer than what they were worked out from.
     void touch() {
         m_ChangedAt = ++s_Changes;
+        markBelowChanged(m_ChangedAt);
         if (m_Listener) m_Listener(m_ListenerCookie);
     }
-    // For a change to the tree that touches no transform (an object taken from its parent as it
-    // is destroyed): what was worked out from the old tree is not reused.
-    static void forgetWorkedOut() { ++s_Changes; }
+    // This one and those above it have a change below them.
+    void markBelowChanged(uint64_t at);
+    // For an object moved to another parent: the old one has lost a child.
+    void reparented(Transform* former) {
+        ++s_ParentChanges;
+        if (former) former->markBelowChanged(++s_Changes);
+        touch();
+    }
+    void gainedChild() { markBelowChanged(++s_Changes); }
+    // For a change to the tree that touches no transform (a child taken from this one as it is
+    // destroyed): what was worked out from the old tree is not reused.
+    void lostChild() {
+        ++s_ParentChanges;
+        markBelowChanged(++s_Changes);
+    }
     uint64_t changedAt() const;
     inline static uint64_t s_Changes = 0;
+    inline static uint64_t s_ParentChanges = 0;
 
     SceneObject* m_Owner;
     Vector3 m_LocalPosition;
     Quaternion m_LocalRotation;
     Vector3 m_LocalScale = Vector3::one();
     uint64_t m_ChangedAt = 0;
+    uint64_t m_BelowAt = 0;
     uint64_t m_ClearedAt = 0;
     ChangeListener m_Listener = nullptr;
     void* m_ListenerCookie = nullptr;
@@ -260,6 +290,10 @@ private:
 
 inline Transform* Transform::parent() const {
     return m_Owner->m_Parent ? &m_Owner->m_Parent->m_Transform : nullptr;
+}
+
+inline void Transform::markBelowChanged(uint64_t at) {
+    for (SceneObject* o = m_Owner; o; o = o->m_Parent) o->m_Transform.m_BelowAt = at;
 }
 
 inline uint64_t Transform::changedAt() const {

@@ -110,6 +110,7 @@ SceneObject* World::adopt(std::unique_ptr<SceneObject> owned, SceneObject* paren
     if (parent) {
         o->m_Parent = parent;
         parent->m_Children.push_back(o);
+        parent->m_Transform.gainedChild();
         o->m_SceneHandle = parent->m_SceneHandle;
     } else {
         o->m_SceneHandle = creationScene();
@@ -213,7 +214,7 @@ void World::setParent(SceneObject& object, SceneObject* parent, bool worldPositi
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
     }
     object.m_Parent = parent;
-    object.m_Transform.touch();
+    object.m_Transform.reparented(former ? &former->m_Transform : nullptr);
     if (parent) {
         parent->m_Children.push_back(&object);
         setScene(object, parent->m_SceneHandle);
@@ -744,8 +745,8 @@ void World::destroyObject(SceneObject& object) {
     if (object.m_Parent) {
         auto& siblings = object.m_Parent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+        object.m_Parent->m_Transform.lostChild();
         object.m_Parent = nullptr;
-        Transform::forgetWorkedOut();
     }
     for (SceneObject* o : tree) {
         size_t i = o->m_WorldIndex;

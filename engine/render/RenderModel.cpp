@@ -51,9 +51,8 @@ public:
         m_HasRotationAndScale = false;
     }
     // The object's position through its parent's placement: a region test needs no more.
-    Vector3 position(const Transform& t) {
-        return m_Parent ? matrix().multiplyPoint3x4(t.localPosition()) : t.localPosition();
-    }
+    Vector3 position(const Transform& t) { return position(t.localPosition()); }
+    Vector3 position(Vector3 local) { return m_Parent ? matrix().multiplyPoint3x4(local) : local; }
     void place(MeshDraw& d, const MeshRenderer& r, const Mesh* mesh, Vector3 position) const {
         d.renderer = &r;
         d.mesh = mesh;
@@ -179,6 +178,43 @@ bool sameMeshes(const std::vector<std::string>& kept, std::span<const MeshQuery>
 
 }  // namespace
 
+void RenderModel::readPlacement(MeshCandidates::Kept& k, uint64_t now) {
+    const SceneObject* parent = k.object->parent();
+    k.parent = parent ? &parent->transform() : nullptr;
+    k.local = k.object->transform().localPosition();
+    k.readAt = now;
+}
+
+// Every renderer that shows a named mesh now, wherever it stands.
+void RenderModel::findCandidates(std::span<const MeshQuery> queries, MeshCandidates& candidates) {
+    auto& kept = candidates.m_Renderers;
+    kept.clear();
+    const uint64_t now = Transform::lastChange();
+    // Many renderers share a mesh: its names are compared once a pass.
+    const Mesh* lastMesh = nullptr;
+    uint64_t lastNamed = 0;
+    World::get().forEachEnabled<MeshRenderer>([&](MeshRenderer& r) {
+        const Mesh* mesh = shownMesh(r);
+        if (!mesh) return;
+        if (mesh != lastMesh) {
+            lastMesh = mesh;
+            lastNamed = 0;
+            for (std::size_t i = 0; i < queries.size(); ++i)
+                if (queries[i].mesh == mesh->name()) lastNamed |= uint64_t{1} << i;
+        }
+        if (!lastNamed) return;
+        MeshCandidates::Kept& k = kept.emplace_back(MeshCandidates::Kept{&r, &r.sceneObject(), mesh, lastNamed, nullptr, {}, 0});
+        readPlacement(k, now);
+    });
+    auto byRenderer = [](const auto& a, const auto& b) { return byCreation(a.renderer, b.renderer); };
+    if (!std::is_sorted(kept.begin(), kept.end(), byRenderer)) std::sort(kept.begin(), kept.end(), byRenderer);
+    candidates.m_Meshes.clear();
+    for (const MeshQuery& query : queries) candidates.m_Meshes.push_back(query.mesh);
+    candidates.m_Changes = meshShowChanges();
+    candidates.m_ParentChanges = Transform::parentChanges();
+    candidates.m_Kept = true;
+}
+
 void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const MeshQuery> queries) {
     meshes.clear();
     World::get().forEachEnabled<MeshRenderer>([&](MeshRenderer& r) { take(r, queries, meshes); });
@@ -194,42 +230,42 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
         collectMeshes(meshes, queries);
         return;
     }
-    if (!candidates.m_Kept || candidates.m_Changes != meshShowChanges() || !sameMeshes(candidates.m_Meshes, queries)) {
-        // Every renderer that shows a named mesh now, wherever it stands.
-        auto& kept = candidates.m_Renderers;
-        kept.clear();
-        World::get().forEachEnabled<MeshRenderer>([&](MeshRenderer& r) {
-            const Mesh* mesh = shownMesh(r);
-            if (!mesh) return;
-            uint64_t named = 0;
-            for (std::size_t i = 0; i < queries.size(); ++i)
-                if (queries[i].mesh == mesh->name()) named |= uint64_t{1} << i;
-            if (named) kept.push_back({&r, &r.sceneObject(), mesh, named});
-        });
-        std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return byCreation(a.renderer, b.renderer); });
-        candidates.m_Meshes.clear();
-        for (const MeshQuery& query : queries) candidates.m_Meshes.push_back(query.mesh);
-        candidates.m_Changes = meshShowChanges();
-        candidates.m_Kept = true;
-    }
+    if (!candidates.m_Kept || candidates.m_Changes != meshShowChanges() || !sameMeshes(candidates.m_Meshes, queries))
+        findCandidates(queries, candidates);
     // Until meshShowChanges() moves, each kept renderer stays enabled on an active object and
-    // shows the mesh it showed: only where it stands is asked again.
+    // shows the mesh it showed: only where it stands is asked again, and of that only what a
+    // change may have moved. A kept parent stays the object's (so alive) until parentChanges()
+    // moves; a child's own change marks its parent below.
+    const uint64_t now = Transform::lastChange();
+    const bool reparented = candidates.m_ParentChanges != Transform::parentChanges();
     meshes.clear();
     // The segments of one ring come one after another and share their parent's placement.
     UnderParent under;
-    const std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
+    const Transform* group = nullptr;
+    uint64_t groupBelow = 0;
+    std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        const MeshCandidates::Kept& k = kept[i];
-        // The walk waits on memory, an object or two per renderer: ask for those a few renderers
-        // ahead (the parent link lies just before the transform).
-        if (i + kLookAhead < kept.size()) {
-            const char* ahead = reinterpret_cast<const char*>(&kept[i + kLookAhead].object->transform());
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead - 64);
+        MeshCandidates::Kept& k = kept[i];
+        if (reparented) {
+            // The walk then waits on memory, an object or two per renderer: ask for those a few
+            // renderers ahead (the parent link lies just before the transform).
+            if (i + kLookAhead < kept.size()) {
+                const char* ahead = reinterpret_cast<const char*>(&kept[i + kLookAhead].object->transform());
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead - 64);
+            }
+            readPlacement(k, now);
+        } else if (!k.parent) {
+            k.local = k.object->transform().localPosition();
+        } else {
+            if (k.parent != group) {
+                group = k.parent;
+                groupBelow = group->changeAtOrBelow();
+            }
+            if (groupBelow > k.readAt) readPlacement(k, now);
         }
-        const SceneObject* parent = k.object->parent();
-        under.at(parent ? &parent->transform() : nullptr);
-        const Vector3 position = under.position(k.object->transform());
+        under.at(k.parent);
+        const Vector3 position = under.position(k.local);
         for (uint64_t named = k.queries; named; named &= named - 1) {
             const MeshQuery& query = queries[static_cast<std::size_t>(std::countr_zero(named))];
             if (query.region && !query.region->contains(position)) continue;
@@ -237,6 +273,7 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
             break;
         }
     }
+    candidates.m_ParentChanges = Transform::parentChanges();
     sortDraws(meshes);
 }
 

@@ -98,7 +98,8 @@ struct MeshQuery {
 
 // The renderers a reader's queries may take, kept from one call to the next: a reader that looks
 // every frame walks those few instead of every renderer, and they are found again whenever
-// meshShowChanges() has moved (or the queries name other meshes).
+// meshShowChanges() has moved (or the queries name other meshes). Their local positions are kept
+// too, read again only for the children of a parent with a change at or below it.
 class MeshCandidates {
 public:
     // Renderers kept at the last call (each still checked at every call).
@@ -111,10 +112,15 @@ private:
         const SceneObject* object;
         const Mesh* mesh;
         uint64_t queries;  // bit i: the i-th query names the mesh
+        // The object's parent and local position as last read, and Transform::lastChange() then.
+        const Transform* parent;
+        Vector3 local;
+        uint64_t readAt;
     };
     std::vector<Kept> m_Renderers;  // in creation order
     std::vector<std::string> m_Meshes;
     uint64_t m_Changes = 0;
+    uint64_t m_ParentChanges = 0;
     bool m_Kept = false;
 };
 
@@ -132,6 +138,10 @@ public:
     // frame: the renderers must still be there). Draws under one parent that come one after
     // another share the parent's placement.
     static void completeDraws(std::span<MeshDraw> draws);
+
+private:
+    static void findCandidates(std::span<const MeshQuery> queries, MeshCandidates& candidates);
+    static void readPlacement(MeshCandidates::Kept& kept, uint64_t now);
 };
 
 }  // namespace engine

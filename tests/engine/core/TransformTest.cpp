@@ -145,7 +145,19 @@ TEST(Transform, KeptWorldValuesMatchValuesWorkedOutAfreshOverRandomTreesAndChang
     std::vector<SceneObject*> objects;
     // The changed flag's model: the step at which each transform was last changed or cleared.
     std::map<const Transform*, int> changedAt, clearedAt;
+    // The stamps' model: the step of the newest change at or below each transform, how many
+    // objects changed parents, and Transform::lastChange() at the end of each step.
+    std::map<const Transform*, int> belowAt;
+    uint64_t parentChanges = Transform::parentChanges();
+    std::vector<uint64_t> stampAfter;
     int step = 0;
+    auto nextStep = [&] {
+        stampAfter.push_back(Transform::lastChange());
+        return ++step;
+    };
+    auto markUp = [&](const SceneObject* o) {
+        for (; o; o = o->parent()) belowAt[&o->transform()] = step;
+    };
     auto isBelow = [](const SceneObject* o, const SceneObject* top) {
         for (; o; o = o->parent())
             if (o == top) return true;
@@ -153,14 +165,16 @@ TEST(Transform, KeptWorldValuesMatchValuesWorkedOutAfreshOverRandomTreesAndChang
     };
     for (int i = 0; i < 30; ++i) {
         SceneObject* parent = objects.empty() || pick(4) == 0 ? nullptr : objects[pick(objects.size())];
+        nextStep();
         objects.push_back(SceneObject::create("o" + std::to_string(i), parent));
-        changedAt[&objects.back()->transform()] = ++step;
+        changedAt[&objects.back()->transform()] = step;
+        markUp(objects.back());
     }
     int compared = 0;
     for (int round = 0; round < 3000; ++round) {
         SceneObject* o = objects[pick(objects.size())];
         Transform& t = o->transform();
-        ++step;
+        nextStep();
         switch (pick(8)) {
             case 0: t.setLocalPosition({uniform(-5, 5), uniform(-5, 5), uniform(-5, 5)}); break;
             case 1: t.setLocalRotation(Quaternion::euler(uniform(-180, 180), uniform(-180, 180), uniform(-180, 180))); break;
@@ -173,7 +187,9 @@ TEST(Transform, KeptWorldValuesMatchValuesWorkedOutAfreshOverRandomTreesAndChang
             case 3: {
                 SceneObject* to = pick(5) == 0 ? nullptr : objects[pick(objects.size())];
                 if (to == o->parent() || isBelow(to, o)) continue;
+                markUp(o->parent());
                 o->setParent(to, pick(2) == 0);
+                ++parentChanges;
                 break;
             }
             case 4: {
@@ -190,12 +206,19 @@ TEST(Transform, KeptWorldValuesMatchValuesWorkedOutAfreshOverRandomTreesAndChang
                 if (o->childCount() != 0 || objects.size() < 10) continue;
                 changedAt.erase(&t);
                 clearedAt.erase(&t);
+                belowAt.erase(&t);
+                if (o->parent()) {
+                    markUp(o->parent());
+                    ++parentChanges;
+                }
                 objects.erase(std::find(objects.begin(), objects.end(), o));
                 Object::destroyImmediate(o);
                 continue;
             default: t.rotate({0, uniform(0, 6), 0}); break;
         }
         changedAt[&t] = step;
+        markUp(o);
+        ASSERT_EQ(Transform::parentChanges(), parentChanges) << "round " << round;
         // Reads of a few objects between changes, and of the same ones twice, so kept values are
         // both made and reused.
         for (int r = 0; r < 6; ++r) {
@@ -213,6 +236,14 @@ TEST(Transform, KeptWorldValuesMatchValuesWorkedOutAfreshOverRandomTreesAndChang
                 int newest = 0;
                 for (const Transform* a = &x; a; a = a->parent()) newest = std::max(newest, changedAt[a]);
                 ASSERT_EQ(x.hasChanged(), newest > clearedAt[&x]) << "round " << round;
+                // Against a stamp taken at the end of an earlier step: the newest step or one
+                // just before it, where a change is most often missed, or any other.
+                const int since = pick(3) == 0 ? static_cast<int>(pick(stampAfter.size()))
+                                               : std::max(0, step - 1 - static_cast<int>(pick(2)));
+                const uint64_t stamp = stampAfter[static_cast<size_t>(since)];
+                ASSERT_EQ(x.localChange() > stamp, changedAt[&x] > since) << "round " << round;
+                ASSERT_EQ(x.changeAtOrAbove() > stamp, newest > since) << "round " << round;
+                ASSERT_EQ(x.changeAtOrBelow() > stamp, belowAt[&x] > since) << "round " << round;
                 ++compared;
             }
         }

@@ -229,6 +229,7 @@ TEST_F(MeshQueryTest, KeptRenderersAnswerAsAFreshWalkAfterEveryChange) {
         const char* what;
         std::function<void()> change;
     };
+    SceneObject* loose = nullptr;
     const std::vector<Case> cases = {
         {"nothing", [] {}},
         {"the tower turns", [&] { tower->transform().setLocalRotation(Quaternion::euler({0, 137.5f, 0})); }},
@@ -250,6 +251,32 @@ TEST_F(MeshQueryTest, KeptRenderersAnswerAsAFreshWalkAfterEveryChange) {
              tower->transform().child(1)->child(0)->setParent(tower->transform().child(0), false);
          }},
         {"a segment moves out of the region", [&] { firstSegment()->transform().setLocalPosition({1.5f, 3, 0}); }},
+        {"it moves back into the region", [&] { firstSegment()->transform().setLocalPosition({1.2f, 0.1f, 0.3f}); }},
+        {"the tower turns again, its rings untouched", [&] { tower->transform().rotate({0, 11, 0}); }},
+        {"the other ring moves, this one untouched", [&] { tower->transform().child(1)->setLocalPosition({0, -0.7f, 0.1f}); }},
+        {"the tower stretched", [&] { tower->transform().setLocalScale({1.2f, 0.8f, 1}); }},
+        {"a segment moves within its ring", [&] { firstSegment()->transform().translate({0.05f, -0.2f, 0.1f}); }},
+        {"a child of a segment moves", [&] {
+             SceneObject* tip = SceneObject::create("Tip", &firstSegment()->sceneObject());
+             tip->transform().setLocalPosition({0, 1, 0});
+         }},
+        {"a segment moved to the scene's root", [&] {
+             loose = &firstSegment()->sceneObject();
+             loose->setParent(nullptr, true);
+         }},
+        {"the root segment moves", [&] { loose->transform().setLocalPosition({0.4f, 10.2f, -1}); }},
+        {"a holder with a segment of its own", [&] {
+             SceneObject* holder = SceneObject::create("Holder", &tower->transform().child(1)->sceneObject());
+             make("Held", segment, {1, 1.3f, 0}, holder);
+         }},
+        {"the held segment moved to a ring, its holder destroyed", [&] {
+             SceneObject* held = SceneObject::find("Tower/Ring/Holder/Held");
+             ASSERT_NE(held, nullptr);
+             SceneObject* holder = held->parent();
+             held->setParent(&tower->transform().child(0)->sceneObject(), false);
+             Object::destroy(holder);
+             app.step();
+         }},
         {"a segment disabled", [&] { firstSegment()->setEnabled(false); }},
         {"a ring deactivated", [&] { tower->transform().child(0)->sceneObject().setActive(false); }},
         {"a ring active again", [&] { tower->transform().child(0)->sceneObject().setActive(true); }},
