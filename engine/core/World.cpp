@@ -28,9 +28,11 @@ namespace {
 
 // The snapshots refreshActive takes, one pair of buffers per nesting depth, kept between calls so
 // that activating pooled objects allocates nothing once the buffers have grown.
+// Plain pointers: nothing is freed while a walk holds the graveyard (see GraveyardHold), so a
+// pointer stays readable and `alive()` tells whether a callback destroyed it meanwhile.
 struct ActivationSnapshot {
-    std::vector<Handle<Component>> components;
-    std::vector<Handle<SceneObject>> children;
+    std::vector<Component*> components;
+    std::vector<SceneObject*> children;
 };
 std::deque<ActivationSnapshot> s_ActivationSnapshots;
 size_t s_ActivationDepth = 0;
@@ -241,36 +243,34 @@ void World::refreshActive(SceneObject& object, bool parentActive) {
     bool now = parentActive && object.m_ActiveSelf && !object.m_Dying;
     if (now == object.m_ActiveInHierarchy) return;
     object.m_ActiveInHierarchy = now;
-    Handle<SceneObject> self(&object);
+    GraveyardHold hold(*this);
     // Snapshot: callbacks may add or destroy components and children.
     ActivationLease lease;
-    std::vector<Handle<Component>>& components = lease.snapshot().components;
-    for (auto& c : object.m_Components) components.emplace_back(c.get());
+    std::vector<Component*>& components = lease.snapshot().components;
+    for (auto& c : object.m_Components) components.push_back(c.get());
     if (now) {
-        for (auto& h : components) {
-            if (!self || object.m_ActiveInHierarchy != now) return;
-            Component* c = h.get();
-            if (!c || c->m_Dying) continue;
+        for (Component* c : components) {
+            if (!object.alive() || object.m_ActiveInHierarchy != now) return;
+            if (!c->alive() || c->m_Dying) continue;
             if (!c->m_Created) {
                 c->m_Created = true;
                 guarded(*c, "onCreate", [c] { c->onCreate(); });
             }
-            if (h && c->m_Enabled && object.m_ActiveInHierarchy && !c->m_EnabledCalled) enableComponent(*c);
+            if (c->alive() && c->m_Enabled && object.m_ActiveInHierarchy && !c->m_EnabledCalled) enableComponent(*c);
         }
     } else {
-        for (auto& h : components) {
-            Component* c = h.get();
-            if (!c) continue;
+        for (Component* c : components) {
+            if (!c->alive()) continue;
             if (c->m_EnabledCalled) disableComponent(*c);
-            if (h) detail::stopHostedRoutines(*c);
+            if (c->alive()) detail::stopHostedRoutines(*c);
         }
     }
-    if (!self) return;
-    std::vector<Handle<SceneObject>>& children = lease.snapshot().children;
+    if (!object.alive()) return;
+    std::vector<SceneObject*>& children = lease.snapshot().children;
     children.assign(object.m_Children.begin(), object.m_Children.end());
-    for (auto& ch : children) {
-        if (!self || object.m_ActiveInHierarchy != now) return;
-        if (SceneObject* c = ch.get(); c && c->m_Parent == &object) refreshActive(*c, now);
+    for (SceneObject* c : children) {
+        if (!object.alive() || object.m_ActiveInHierarchy != now) return;
+        if (c->alive() && c->m_Parent == &object) refreshActive(*c, now);
     }
 }
 
@@ -698,39 +698,40 @@ void World::destroyComponent(Component& c) {
 }
 
 void World::destroyObject(SceneObject& object) {
-    std::vector<SceneObject*> tree;
+    GraveyardHold hold(*this);
+    // Plain pointers (the hold keeps what a callback destroys readable), in buffers kept per
+    // nesting depth: an onDestroy may destroy other trees at once.
+    ActivationLease lease;
+    std::vector<SceneObject*>& tree = lease.snapshot().children;
     collectTree(object, tree);
-    std::vector<Handle<SceneObject>> handles(tree.begin(), tree.end());
     for (SceneObject* o : tree) o->m_Dying = true;
     // One snapshot buffer for every object's components, not one per object and pass.
-    std::vector<Handle<Component>> comps;
+    std::vector<Component*>& comps = lease.snapshot().components;
     // Disable the whole tree first (onDisable, routines stopped), then onDestroy, parents first.
-    for (auto& h : handles)
-        if (SceneObject* o = h.get()) {
+    for (SceneObject* o : tree)
+        if (o->alive()) {
             bool wasActive = o->m_ActiveInHierarchy;
             o->m_ActiveInHierarchy = false;
             comps.clear();
-            for (auto& c : o->m_Components) comps.emplace_back(c.get());
-            for (auto& hc : comps) {
-                Component* c = hc.get();
-                if (!c) continue;
+            for (auto& c : o->m_Components) comps.push_back(c.get());
+            for (Component* c : comps) {
+                if (!c->alive()) continue;
                 if (wasActive && c->m_EnabledCalled) disableComponent(*c);
-                if (hc) detail::stopHostedRoutines(*c);
+                if (c->alive()) detail::stopHostedRoutines(*c);
             }
         }
-    for (auto& h : handles)
-        if (SceneObject* o = h.get()) {
+    for (SceneObject* o : tree)
+        if (o->alive()) {
             comps.clear();
-            for (auto& c : o->m_Components) comps.emplace_back(c.get());
-            for (auto& hc : comps)
-                if (Component* c = hc.get(); c && !c->m_Dying) {
+            for (auto& c : o->m_Components) comps.push_back(c.get());
+            for (Component* c : comps)
+                if (c->alive() && !c->m_Dying) {
                     c->m_Dying = true;
                     if (c->m_Created) guarded(*c, "onDestroy", [c] { c->onDestroy(); });
                 }
         }
-    for (auto& h : handles) {
-        SceneObject* o = h.get();
-        if (!o) continue;
+    for (SceneObject* o : tree) {
+        if (!o->alive()) continue;
         for (auto& c : o->m_Components) {
             detail::stopHostedRoutines(*c);
             c->m_Listed = false;
@@ -768,6 +769,7 @@ void World::flushDestroys() {
 }
 
 void World::freeGraveyard() {
+    if (m_GraveyardHolds > 0) return;  // the next flush frees them
     if (m_Graveyard.empty() && !m_ObjectsHoles) return;
     // Lists first: they must not keep pointers into what is freed below.
     compactAll();
@@ -835,8 +837,14 @@ void World::clear() {
         }
     std::vector<std::unique_ptr<SceneObject>> objects;
     objects.swap(m_Objects);
+    if (m_GraveyardHolds > 0) {
+        // Cleared from inside a walk: freed by the next flush, after the walk has returned.
+        for (auto& owned : objects)
+            if (owned) m_Graveyard.push_back(std::move(owned));
+    } else {
+        m_Graveyard.clear();
+    }
     objects.clear();
-    m_Graveyard.clear();
     for (auto& a : m_Assets) a->markDead();
     m_Assets.clear();
     m_ObjectsHoles = false;

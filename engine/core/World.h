@@ -164,6 +164,15 @@ private:
     void leaveHierarchy(SceneObject& object);
     void collectTree(SceneObject& object, std::vector<SceneObject*>& out);
     void freeGraveyard();
+    // Keeps the dead unfreed while a walk over plain pointers runs (activation, destroy): their
+    // callbacks may destroy what the walk has yet to visit, which it then tells by `alive()`.
+    struct GraveyardHold {
+        explicit GraveyardHold(World& w) : world(w) { ++world.m_GraveyardHolds; }
+        ~GraveyardHold() { --world.m_GraveyardHolds; }
+        GraveyardHold(const GraveyardHold&) = delete;
+        GraveyardHold& operator=(const GraveyardHold&) = delete;
+        World& world;
+    };
     SceneObject* adopt(std::unique_ptr<SceneObject> object, SceneObject* parent);
 
     std::vector<std::unique_ptr<SceneObject>> m_Objects;  // creation order; null slots compacted later
@@ -183,6 +192,7 @@ private:
     bool m_StartingNow = false;
     std::vector<Handle<Object>> m_DestroyQueue;
     std::vector<std::unique_ptr<Object>> m_Graveyard;
+    int m_GraveyardHolds = 0;
     std::vector<std::unique_ptr<Asset>> m_Assets;
     std::map<int, SceneRecord> m_Scenes;
     std::vector<int> m_Retired;
