@@ -227,10 +227,24 @@ private:
     template <class L>
     static void registerIn(Map& map, std::type_index type, L callback) {
         Entry& entry = findOrCreate(map, type);
+        // A chain no running post holds is changed in place: copying it for each of many
+        // listeners registering in a row (a level's rings) costs a copy of every listener each time.
+        if (std::vector<L>* own = unshared<L>(entry)) {
+            own->push_back(std::move(callback));
+            return;
+        }
         auto next = std::make_shared<std::vector<L>>();
         if (entry.chain) *next = *std::static_pointer_cast<const std::vector<L>>(entry.chain);
         next->push_back(std::move(callback));
         entry.chain = std::move(next);
+    }
+
+    // The chain itself when nothing but the entry holds it. Chains are always made as mutable
+    // vectors, so writing through the entry's pointer is sound.
+    template <class L>
+    static std::vector<L>* unshared(Entry& entry) {
+        if (!entry.chain || entry.chain.use_count() != 1) return nullptr;
+        return const_cast<std::vector<L>*>(static_cast<const std::vector<L>*>(entry.chain.get()));
     }
 
     template <class L>
@@ -240,8 +254,15 @@ private:
         auto current = std::static_pointer_cast<const std::vector<L>>(entry->chain);
         for (auto it = current->rbegin(); it != current->rend(); ++it) {
             if (*it == callback) {
-                auto next = std::make_shared<std::vector<L>>(*current);
-                next->erase(next->begin() + (std::distance(it, current->rend()) - 1));
+                const auto at = std::distance(it, current->rend()) - 1;
+                current.reset();
+                if (std::vector<L>* own = unshared<L>(*entry)) {
+                    own->erase(own->begin() + at);
+                    return;
+                }
+                auto chain = std::static_pointer_cast<const std::vector<L>>(entry->chain);
+                auto next = std::make_shared<std::vector<L>>(*chain);
+                next->erase(next->begin() + at);
                 entry->chain = std::move(next);
                 return;
             }
