@@ -32,13 +32,14 @@ void CopySession::finish() {
     if (!m_Open) return;
     m_Open = false;
     t_CopySession = m_Outer;
-    for (auto& [handle, remap] : m_Handles) remap(handle, m_Tree);
+    // Every noted handle is its own: the order they are pointed at their copies does not matter.
+    m_Handles.forEach([&](const void* handle, auto remap) { remap(const_cast<void*>(handle), m_Tree); });
     m_Handles.clear();
 }
 
 void noteCopiedHandle(CopySession& session, void* handle, const Object* pointee,
                       void (*remap)(void*, const ObjectRemap&)) {
-    if (session.m_Tree.contains(pointee)) session.m_Handles[handle] = remap;
+    if (session.m_Tree.contains(pointee)) session.m_Handles.set(handle, remap);
 }
 
 void forgetCopiedHandle(CopySession& session, void* handle) {

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/PointerTable.h"
+
 namespace engine {
 
 class Object;
@@ -165,16 +167,16 @@ private:
 // Maps the objects of a copied template tree to their copies: one table for the whole copy.
 class ObjectRemap {
 public:
-    void add(const Object* original, Object* copy) { m_Copies[original] = copy; }
-    bool contains(const Object* original) const { return m_Copies.count(original) != 0; }
+    void add(const Object* original, Object* copy) { m_Copies.set(original, copy); }
+    bool contains(const Object* original) const { return m_Copies.contains(original); }
     size_t size() const { return m_Copies.size(); }
     void reserve(size_t n) { m_Copies.reserve(n); }
 
     // The copy of `original` when it is part of the copied tree, else `original` itself.
     Object* map(Object* original) const {
         if (!original) return nullptr;
-        auto it = m_Copies.find(original);
-        return it == m_Copies.end() ? original : it->second;
+        Object* const* copy = m_Copies.find(original);
+        return copy ? *copy : original;
     }
     template <class T>
     Handle<T> map(const Handle<T>& original) const {
@@ -187,7 +189,7 @@ public:
     }
 
 private:
-    std::unordered_map<const Object*, Object*> m_Copies;
+    PointerTable<Object*> m_Copies;
 };
 
 namespace detail {
@@ -206,7 +208,7 @@ private:
     friend void noteCopiedHandle(CopySession&, void*, const Object*, void (*)(void*, const ObjectRemap&));
     friend void forgetCopiedHandle(CopySession&, void*);
     const ObjectRemap& m_Tree;
-    std::unordered_map<void*, void (*)(void*, const ObjectRemap&)> m_Handles;
+    PointerTable<void (*)(void*, const ObjectRemap&)> m_Handles;
     CopySession* m_Outer;
     bool m_Open = true;
 };
