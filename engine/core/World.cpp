@@ -309,13 +309,16 @@ void World::registerComponent(Component& c, SceneObject& owner, const ComponentT
         lists.met = true;
         m_MetTypes.push_back(type.id());
     }
+    if (lists.live.empty()) ++m_Revivals;
     addTo(lists.live, c, &Component::m_TypeSlot);
 }
 
 const std::vector<uint32_t>& World::typesMatching(const ComponentType& want) {
     if (m_Queries.size() <= want.id()) m_Queries.resize(want.id() + 1);
     TypeQuery& q = m_Queries[want.id()];
-    if (q.folded == m_MetTypes.size() && q.untested.empty()) return q.matching;
+    // Walks ask every frame; the types left untested have no component to test until one revives.
+    if (q.folded == m_MetTypes.size() && (q.untested.empty() || q.revivals == m_Revivals)) return q.matching;
+    q.revivals = m_Revivals;
     for (; q.folded < m_MetTypes.size(); ++q.folded) q.untested.push_back(m_MetTypes[q.folded]);
     std::erase_if(q.untested, [&](uint32_t t) {
         const std::vector<Component*>& live = m_Types[t].live;

@@ -139,6 +139,7 @@ private:
         std::vector<uint32_t> matching;
         std::vector<uint32_t> untested;
         size_t folded = 0;
+        uint64_t revivals = 0;  // m_Revivals when the untested were last tried
     };
     const std::vector<uint32_t>& typesMatching(const ComponentType& want);
     void refreshActive(SceneObject& object, bool parentActive);
@@ -185,6 +186,8 @@ private:
     std::vector<TypeLists> m_Types;  // by ComponentType id
     std::vector<uint32_t> m_MetTypes;  // exact type ids in the order first met
     std::vector<TypeQuery> m_Queries;  // by the asked-for type's id
+    // Counts types whose live list went from empty to not: only then can an untested type be tested.
+    uint64_t m_Revivals = 0;
     std::vector<Component*> m_StartQueue;
     // The room of the last start batch, and whether a start pass is running (a start that runs
     // the starts again takes a buffer of its own).

@@ -157,6 +157,28 @@ TEST(ComponentType, AWalkOverEnabledComponentsMayAddComponentsOfTypesNotMetBefor
 struct MetLate : Shape {};
 struct Ring : Circle {};
 
+struct GoneBeforeAsked : Shape {};
+
+TEST(ComponentType, ATypeWhoseComponentsDiedBeforeAWalkAskedJoinsOnceOneLivesAgain) {
+    testing::TestApp app;
+    SceneObject* o = SceneObject::create("o");
+    Object::destroyImmediate(o->addComponent<GoneBeforeAsked>());
+    auto shapes = [] {
+        std::vector<Shape*> out;
+        World::get().enabledOfType(out);
+        return out;
+    };
+    EXPECT_TRUE(shapes().empty());
+    // Walks that find nothing new to test, while other types come and go.
+    Circle* circle = o->addComponent<Circle>();
+    EXPECT_EQ(shapes(), (std::vector<Shape*>{circle}));
+    Object::destroyImmediate(circle);
+    EXPECT_TRUE(shapes().empty());
+    auto* late = o->addComponent<GoneBeforeAsked>();
+    EXPECT_EQ(shapes(), (std::vector<Shape*>{late}));
+}
+
+
 TEST(ComponentType, WalksOverEnabledComponentsGoByExactTypeIdThenEachTypesOwnList) {
     // The order a frame system meets its components in can decide results, so it is fixed: exact
     // types by id, and within one type the order of enabling, a disabled one's place taken by the
