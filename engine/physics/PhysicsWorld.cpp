@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -50,6 +51,7 @@ Vector3 absolute(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(
 // [SECTION] Bodies and shapes
 
 struct Frame;
+struct Group;
 
 // A face's plane: inside where normal·x <= offset.
 struct Plane {
@@ -104,6 +106,8 @@ struct ColliderBody {
     bool loose = false;
     Vector3 loosePosition;
     Quaternion looseRotation;
+    // Its place among its frame's members, and its leaf in the frame's tree while there is one.
+    size_t slot = 0;
     btDbvtNode* leaf = nullptr;
     // The colliders on one transform share its change listener: the first is the listener's
     // cookie and links the others.
@@ -120,10 +124,27 @@ struct Frame {
     std::vector<ColliderBody*> members;
     // Its place among the world's frames with members, while it has some.
     size_t busyAt = 0;
+    // The members' boxes in the parent's space, by slot: a list walked whole while they are few
+    // (a ring's dozen segments join and leave without a tree's upkeep), in a tree too once many.
+    std::vector<btDbvtVolume> boxes;
     btDbvt tree;
-    btDbvtNode* leaf = nullptr;  // in the world's tree, while it has members
-    // The parent's placement as of the last pass: its matrix, the product of the turns and of the
-    // scales from it up.
+    bool treed = false;
+    // While it has members: the group of its parent's parent, its place there and its box in
+    // that group's tree.
+    Group* group = nullptr;
+    size_t groupAt = 0;
+    btDbvtNode* groupLeaf = nullptr;
+    // The parent's own values as of the last pass, and their matrix.
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Vector3 localScale = Vector3::one();
+    Matrix4x4 local;
+    // Listed for the pass's second look, and for a box redrawn before the next query.
+    bool restaged = false;
+    bool stale = false;
+    // The parent's placement: its matrix, the product of the turns and of the scales from it up,
+    // worked out from the group's and its own values, current while `poseAt` is the group's epoch.
+    uint64_t poseAt = 0;
     Matrix4x4 world;
     Quaternion rotation;
     Vector3 scale = Vector3::one();
@@ -145,6 +166,31 @@ struct Frame {
     // A zero (or nearly zero) scale on the way: nothing maps back into the parent's space, members
     // are tested one by one.
     bool flat = false;
+};
+
+// The frames whose parents share a parent, as a tower's rings do. Their boxes are kept in that
+// transform's space, so a pass that only turns the tower moves one box for all its rings, and a
+// ring's placement is worked out from the tower's only when a query reaches it.
+struct Group {
+    // Null for the frames of root objects and of no parent, which the world places.
+    const Transform* parent = nullptr;
+    std::vector<Frame*> frames;
+    size_t busyAt = 0;
+    btDbvt tree;
+    btDbvtNode* leaf = nullptr;  // in the world's tree, while it has frames
+    bool stale = false;
+    // Its transform's placement as of the last pass.
+    Matrix4x4 world;
+    Quaternion rotation;
+    Vector3 scale = Vector3::one();
+    // No uneven scale from its transform up: turning it leaves its frames' K as it was.
+    bool even = true;
+    Matrix4x4 inverse;
+    bool inverseFresh = true;
+    // Nothing maps back into its space: its frames are tested one by one.
+    bool flat = false;
+    // A new number for every placement it takes, across all groups.
+    uint64_t epoch = 0;
 };
 
 namespace {
@@ -365,44 +411,97 @@ struct ParentPose {
     bool evenAbove = false;
 };
 
+bool even(Vector3 s) { return s.x == s.y && s.y == s.z; }
+
 ParentPose parentPose(const Transform* parent) {
     ParentPose p;
     if (!parent) return p;
     p.world = parent->localToWorldMatrix();
-    p.rotation = parent->localRotation();
-    p.scale = parent->localScale();
+    p.rotation = parent->rotation();
+    p.scale = parent->lossyScale();
     p.evenAbove = true;
-    for (const Transform* n = parent->parent(); n; n = n->parent()) {
-        const Vector3 s = n->localScale();
-        p.rotation = n->localRotation() * p.rotation;
-        p.scale = Vector3::scale(s, p.scale);
-        p.evenAbove = p.evenAbove && s.x == s.y && s.y == s.z;
+    for (const Transform* n = parent->parent(); n && p.evenAbove; n = n->parent()) p.evenAbove = even(n->localScale());
+    return p;
+}
+
+template <class Posed>
+bool samePose(const Posed& f, const ParentPose& p) {
+    return f.world == p.world && f.rotation == p.rotation && f.scale == p.scale;
+}
+
+// A frame's parent's placement from its group's and the parent's own values as of the last pass,
+// worked out as the transform getters do.
+ParentPose derivedPose(const Frame& f) {
+    ParentPose p;
+    if (!f.parent) return p;
+    const Group& g = *f.group;
+    p.evenAbove = g.even;
+    if (!g.parent) {
+        p.world = f.local;
+        p.rotation = f.localRotation;
+        p.scale = f.localScale;
+    } else {
+        p.world = g.world * f.local;
+        p.rotation = g.rotation * f.localRotation;
+        p.scale = Vector3::scale(g.scale, f.localScale);
     }
     return p;
 }
 
-bool samePose(const Frame& f, const ParentPose& p) {
-    return f.world == p.world && f.rotation == p.rotation && f.scale == p.scale;
+// The frame with its placement brought up to its group's.
+Frame& current(Frame& f) {
+    if (f.poseAt != f.group->epoch) {
+        const ParentPose p = derivedPose(f);
+        f.world = p.world;
+        f.rotation = p.rotation;
+        f.scale = p.scale;
+        f.inverseFresh = false;
+        f.poseAt = f.group->epoch;
+    }
+    return f;
+}
+
+// Takes the parent's own values now (always when `fresh`); true when they changed.
+bool takeLocal(Frame& f, bool fresh) {
+    if (!f.parent) {
+        f.local = Matrix4x4::identity();
+        f.poseAt = 0;
+        return fresh;
+    }
+    const Vector3 position = f.parent->localPosition(), scale = f.parent->localScale();
+    const Quaternion rotation = f.parent->localRotation();
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!fresh && same(position, f.localPosition) && same(rotation, f.localRotation) && same(scale, f.localScale))
+        return false;
+    f.localPosition = position;
+    f.localRotation = rotation;
+    f.localScale = scale;
+    f.local = Matrix4x4::trs(position, rotation, scale);
+    f.poseAt = 0;
+    return true;
 }
 
 Vector3 worldScale(Vector3 parentScale, const Transform& t) { return absolute(Vector3::scale(parentScale, t.localScale())); }
 
 Vector3 worldPosition(const ColliderBody& body) {
-    return body.loose ? body.loosePosition : body.frame->world.multiplyPoint3x4(body.inParent);
+    return body.loose ? body.loosePosition : current(*body.frame).world.multiplyPoint3x4(body.inParent);
 }
 Quaternion worldRotation(const ColliderBody& body) {
-    return body.loose ? body.looseRotation : body.frame->rotation * body.localRotation;
+    return body.loose ? body.looseRotation : current(*body.frame).rotation * body.localRotation;
 }
 // The collision library's form is made only for the few bodies a query or a trigger tests.
 btTransform placement(const ColliderBody& body) { return btTransform(bt(worldRotation(body)), bt(worldPosition(body))); }
 
-const Matrix4x4& inverseOf(Frame& f) {
+template <class Posed>
+const Matrix4x4& inverseOfPose(Posed& f) {
     if (!f.inverseFresh) {
         f.inverse = f.world.inverse();
         f.inverseFresh = true;
     }
     return f.inverse;
 }
+const Matrix4x4& inverseOf(Frame& f) { return inverseOfPose(current(f)); }
+const Matrix4x4& inverseOf(Group& g) { return inverseOfPose(g); }
 
 // Takes its transform's values now, placed by `p` (the parent's placement now).
 void settle(ColliderBody& body, const ParentPose& p) {
@@ -411,7 +510,7 @@ void settle(ColliderBody& body, const ParentPose& p) {
     body.localRotation = t.localRotation();
     body.localScale = t.localScale();
     body.inParent = body.localPosition + body.localRotation * Vector3::scale(body.localScale, body.center);
-    body.loose = !samePose(*body.frame, p);
+    body.loose = !samePose(current(*body.frame), p);
     if (body.loose) {
         body.loosePosition = p.world.multiplyPoint3x4(body.inParent);
         body.looseRotation = p.rotation * body.localRotation;
@@ -511,6 +610,42 @@ btDbvtVolume worldBox(const ColliderBody& body) {
                     body.shape->extents, 0);
 }
 
+// Members' boxes kept in a list up to this many.
+constexpr size_t kListedMost = 32;
+
+// The box around a frame's members in its parent's space.
+btDbvtVolume membersBox(const Frame& f) {
+    if (f.treed) return f.tree.m_root->volume;
+    btDbvtVolume v = f.boxes[0];
+    for (const btDbvtVolume& b : f.boxes) Merge(v, b, v);
+    return v;
+}
+
+// The box around a frame's members in the world.
+btDbvtVolume worldBox(Frame& f) {
+    if (!current(f).flat) {
+        const btDbvtVolume v = membersBox(f);
+        return mapBox(f.world, v.Mins(), v.Maxs());
+    }
+    btDbvtVolume v = worldBox(*f.members[0]);
+    for (ColliderBody* body : f.members) Merge(v, worldBox(*body), v);
+    return v;
+}
+
+// Takes its transform's placement; false when it is the one kept.
+bool adopt(Group& g, const ParentPose& p, uint64_t epoch) {
+    if (g.epoch != 0 && samePose(g, p)) return false;
+    g.world = p.world;
+    g.rotation = p.rotation;
+    g.scale = p.scale;
+    g.even = !g.parent || (p.evenAbove && even(g.parent->localScale()));
+    g.inverseFresh = false;
+    float unused[9];
+    g.flat = !invert(linearPart(g.world).data(), unused);
+    g.epoch = epoch;
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -522,24 +657,70 @@ struct Contact {
     Handle<Collider> b;
 };
 
+// Frames or groups by their transform, empty ones too (pooled objects leave and come back under
+// the same parents), sorted; those let go wait in `spare`. None is made again once a level's rings
+// all had their turn.
+template <class T>
+struct ByTransform {
+    std::vector<std::pair<const Transform*, T*>> entries;
+    std::vector<std::unique_ptr<T>> store;
+    std::vector<T*> spare;
+
+    ByTransform() {
+        entries.reserve(256);
+        store.reserve(256);
+        spare.reserve(256);
+    }
+    T& find(const Transform* key) {
+        auto at = std::lower_bound(entries.begin(), entries.end(), key,
+                                   [](const auto& entry, const Transform* k) { return std::less<>()(entry.first, k); });
+        if (at != entries.end() && at->first == key) return *at->second;
+        if (spare.empty()) {
+            store.push_back(std::make_unique<T>());
+            spare.push_back(store.back().get());
+        }
+        T* made = spare.back();
+        spare.pop_back();
+        made->parent = key;
+        entries.insert(at, {key, made});
+        return *made;
+    }
+    // Those left empty by a scene that went are let go once they are many.
+    template <class Empty>
+    void dropEmpty(size_t busy, Empty empty) {
+        const size_t idle = entries.size() - busy;
+        if (idle <= 64 || idle * 2 <= entries.size()) return;
+        std::erase_if(entries, [&](const auto& entry) {
+            if (!empty(*entry.second)) return false;
+            spare.push_back(entry.second);
+            return true;
+        });
+    }
+};
+
 struct PhysicsWorld::Impl {
-    // The frames' boxes in the world; each frame keeps its members' boxes in its own space.
+    // The groups' boxes in the world; each group keeps its frames' boxes in its own space, each
+    // frame its members' boxes in its parent's space.
     btDbvt tree;
     bool treeChanged = false;
-    // The frames by parent, empty ones too (pooled objects leave and come back under the same
-    // parents), sorted; frames let go wait in `spare`. None is made again once a level's rings
-    // all had their turn.
-    std::vector<std::pair<const Transform*, Frame*>> frames;
-    std::vector<std::unique_ptr<Frame>> store;
-    std::vector<Frame*> spare;
-    // The frames with members, which each pass brings to their parents.
+    ByTransform<Frame> frames;
+    ByTransform<Group> groups;
+    uint64_t nextEpoch = 1;
+    // The frames and groups with members, which each pass brings to their parents.
     std::vector<Frame*> busy;
+    std::vector<Group*> busyGroups;
+    // Boxes to redraw before the next query: a level's build adds hundreds of colliders to a few
+    // frames between two passes.
+    std::vector<Frame*> staleFrames;
+    std::vector<Group*> staleGroups;
     // Bodies to look at in the next pass (the first on each changed transform), and the pass's
     // scratch lists.
     std::vector<ColliderBody*> queued;
     std::vector<ColliderBody*> looking;
     std::vector<ColliderBody*> touched;
     std::vector<ColliderBody*> reparented;
+    std::vector<Frame*> moving;
+    std::vector<Frame*> restaged;
     int live = 0;
     ShapeCache shapes;
     std::vector<ColliderBody*> triggers;
@@ -551,6 +732,8 @@ struct PhysicsWorld::Impl {
     // compare both ways).
     bool shortcuts = true;
     long long searches = 0;
+    bool groupsTurnWhole = true;
+    long long framesPlaced = 0;
     std::vector<ColliderBody*> hits;
 
     std::vector<Contact> touching;
@@ -561,10 +744,9 @@ struct PhysicsWorld::Impl {
     Impl() {
         probe.collision = std::make_unique<btSphereShape>(1);
         for (auto* list : {&queued, &looking, &touched, &reparented, &hits}) list->reserve(64);
-        frames.reserve(256);
-        busy.reserve(256);
-        store.reserve(256);
-        spare.reserve(256);
+        for (auto* list : {&busy, &moving, &restaged, &staleFrames}) list->reserve(256);
+        busyGroups.reserve(64);
+        staleGroups.reserve(64);
         touching.reserve(32);
         next.reserve(32);
         exits.reserve(32);
@@ -580,20 +762,55 @@ struct PhysicsWorld::Impl {
         queued.push_back(&body);
     }
 
-    Frame& frameFor(const Transform* parent) {
-        auto at = std::lower_bound(frames.begin(), frames.end(), parent,
-                                   [](const auto& entry, const Transform* key) { return std::less<>()(entry.first, key); });
-        if (at != frames.end() && at->first == parent) return *at->second;
-        if (spare.empty()) {
-            store.push_back(std::make_unique<Frame>());
-            store.back()->members.reserve(16);
-            spare.push_back(store.back().get());
+    void restage(Frame& f) {
+        if (f.restaged) return;
+        f.restaged = true;
+        restaged.push_back(&f);
+    }
+    void staleFrame(Frame& f) {
+        if (f.stale) return;
+        f.stale = true;
+        staleFrames.push_back(&f);
+    }
+    void staleGroup(Group& g) {
+        if (g.stale) return;
+        g.stale = true;
+        staleGroups.push_back(&g);
+    }
+
+    // A frame taking its first member joins the group of its parent's parent now.
+    void joinGroup(Frame& f) {
+        const Transform* above = f.parent ? f.parent->parent() : nullptr;
+        Group& g = groups.find(above);
+        if (g.frames.empty()) {
+            g.epoch = 0;
+            adopt(g, parentPose(above), nextEpoch++);
+            g.busyAt = busyGroups.size();
+            busyGroups.push_back(&g);
         }
-        Frame* f = spare.back();
-        spare.pop_back();
-        f->parent = parent;
-        frames.insert(at, {parent, f});
-        return *f;
+        f.group = &g;
+        f.groupAt = g.frames.size();
+        g.frames.push_back(&f);
+        f.poseAt = 0;
+    }
+
+    void leaveGroup(Frame& f) {
+        Group& g = *f.group;
+        if (f.groupLeaf) g.tree.remove(f.groupLeaf);
+        f.groupLeaf = nullptr;
+        g.frames.back()->groupAt = f.groupAt;
+        g.frames[f.groupAt] = g.frames.back();
+        g.frames.pop_back();
+        f.group = nullptr;
+        if (!g.frames.empty()) return;
+        busyGroups.back()->busyAt = g.busyAt;
+        busyGroups[g.busyAt] = busyGroups.back();
+        busyGroups.pop_back();
+        if (g.leaf) {
+            tree.remove(g.leaf);
+            g.leaf = nullptr;
+            treeChanged = true;
+        }
     }
 
     // Its box in the frame's space: where its shape's box is taken by its own turn in the frame
@@ -610,9 +827,17 @@ struct PhysicsWorld::Impl {
             const Matrix3 m = product(f.unturn, linearPart(Matrix4x4::rotate(body.localRotation)).data());
             v = shapeBox(body.inParent, m, body.shape->centre, body.shape->extents, f.spread);
         }
-        if (body.leaf) {
+        f.boxes[body.slot] = v;
+        if (!f.treed && f.members.size() > kListedMost) {
+            f.treed = true;
+            for (ColliderBody* member : f.members) {
+                btDbvtVolume grown = f.boxes[member->slot];
+                grown.Expand(btVector3(kLeafSlack, kLeafSlack, kLeafSlack));
+                member->leaf = f.tree.insert(grown, member);
+            }
+        } else if (body.leaf) {
             f.tree.update(body.leaf, v, kLeafSlack);
-        } else {
+        } else if (f.treed) {
             v.Expand(btVector3(kLeafSlack, kLeafSlack, kLeafSlack));
             body.leaf = f.tree.insert(v, &body);
         }
@@ -625,39 +850,82 @@ struct PhysicsWorld::Impl {
         for (ColliderBody* body : f.members) drawLeaf(f, *body);
     }
 
+    // A frame's box in its group's space: its members' box through its parent's own matrix,
+    // which a turn of the group leaves alone.
     void drawFrame(Frame& f) {
         if (f.members.empty()) return;
+        Group& g = *f.group;
         btDbvtVolume v;
-        if (f.flat) {
-            v = worldBox(*f.members[0]);
-            for (ColliderBody* body : f.members) Merge(v, worldBox(*body), v);
+        if (g.flat) {
+            v = worldBox(f);
+        } else if (current(f).flat) {
+            const btDbvtVolume inWorld = worldBox(f);
+            v = mapBox(inverseOf(g), inWorld.Mins(), inWorld.Maxs());
         } else {
-            v = mapBox(f.world, f.tree.m_root->volume.Mins(), f.tree.m_root->volume.Maxs());
+            const btDbvtVolume members = membersBox(f);
+            v = mapBox(f.local, members.Mins(), members.Maxs());
         }
-        if (f.leaf) {
-            if (tree.update(f.leaf, v, kSlack)) treeChanged = true;
+        if (f.groupLeaf) {
+            g.tree.update(f.groupLeaf, v, kLeafSlack);
+        } else {
+            v.Expand(btVector3(kLeafSlack, kLeafSlack, kLeafSlack));
+            f.groupLeaf = g.tree.insert(v, &f);
+        }
+        staleGroup(g);
+    }
+
+    void drawGroup(Group& g) {
+        if (g.frames.empty()) return;
+        btDbvtVolume v;
+        if (g.flat) {
+            v = worldBox(*g.frames[0]);
+            for (Frame* f : g.frames) Merge(v, worldBox(*f), v);
+        } else {
+            v = mapBox(g.world, g.tree.m_root->volume.Mins(), g.tree.m_root->volume.Maxs());
+        }
+        if (g.leaf) {
+            if (tree.update(g.leaf, v, kSlack)) treeChanged = true;
         } else {
             v.Expand(btVector3(kSlack, kSlack, kSlack));
-            f.leaf = tree.insert(v, &f);
+            g.leaf = tree.insert(v, &g);
             treeChanged = true;
         }
+    }
+
+    // Boxes changed since the last query are redrawn, frames first.
+    void drawStale() {
+        for (Frame* f : staleFrames) {
+            f->stale = false;
+            drawFrame(*f);
+        }
+        staleFrames.clear();
+        for (Group* g : staleGroups) {
+            g->stale = false;
+            drawGroup(*g);
+        }
+        staleGroups.clear();
     }
 
     // Into the frame of its parent now, placed where it is now.
     void join(ColliderBody& body, const ParentPose& p) {
         Transform& t = *body.transform;
-        Frame& f = frameFor(t.parent());
+        Frame& f = frames.find(t.parent());
         if (f.members.empty()) {
-            adopt(f, p);
+            takeLocal(f, true);
+            joinGroup(f);
+            adopt(f, derivedPose(f));
+            f.poseAt = f.group->epoch;
             f.busyAt = busy.size();
             busy.push_back(&f);
         }
         body.frame = &f;
         settle(body, p);
+        body.slot = f.members.size();
         f.members.push_back(&body);
+        f.boxes.push_back(btDbvtVolume::FromCR(bt(body.inParent), 0));
         redraw(f);
         drawLeaf(f, body);
-        drawFrame(f);
+        staleFrame(f);
         if (t.changeListener() == &changed) {
             auto* first = static_cast<ColliderBody*>(t.changeListenerCookie());
             body.nextOnTransform = first->nextOnTransform;
@@ -673,21 +941,21 @@ struct PhysicsWorld::Impl {
 
     void leave(ColliderBody& body) {
         Frame& f = *body.frame;
-        f.tree.remove(body.leaf);
+        if (body.leaf) f.tree.remove(body.leaf);
         body.leaf = nullptr;
         body.frame = nullptr;
-        auto at = std::find(f.members.begin(), f.members.end(), &body);
-        *at = f.members.back();
+        ColliderBody* last = f.members.back();
+        f.members[body.slot] = last;
+        f.boxes[body.slot] = f.boxes.back();
+        last->slot = body.slot;
         f.members.pop_back();
+        f.boxes.pop_back();
         if (f.members.empty()) {
+            f.treed = false;
             busy.back()->busyAt = f.busyAt;
             busy[f.busyAt] = busy.back();
             busy.pop_back();
-        }
-        if (f.members.empty() && f.leaf) {
-            tree.remove(f.leaf);
-            f.leaf = nullptr;
-            treeChanged = true;
+            leaveGroup(f);
         }
         // Off its transform's list; the next one on it takes the listener, and the queue place.
         Transform& t = *body.transform;
@@ -708,20 +976,36 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Brings a group to where its transform is now. Where that only turns it, its frames' scales
+    // and skew stay as they were (see adopt): their placements follow when first needed.
+    void sync(Group& g) {
+        if (!g.parent) return;
+        const bool wasFlat = g.flat;
+        if (!adopt(g, parentPose(g.parent), nextEpoch++)) return;
+        staleGroup(g);
+        for (Frame* f : g.frames) {
+            const bool turned = groupsTurnWhole && !wasFlat && !g.flat && g.even && f->checkedEven && !f->flat &&
+                                !f->redraw && Vector3::scale(g.scale, f->localScale) == f->checkedScale;
+            if (!turned) restage(*f);
+        }
+    }
+
     // Brings a frame to where its parent is now, and its members with it.
     void sync(Frame& f) {
-        const ParentPose p = parentPose(f.parent);
+        // Its scale as of the last pass: a turn since leaves it as it was.
         const Vector3 formerScale = f.scale;
-        if (!adopt(f, p)) return;
+        ++framesPlaced;
+        adopt(f, derivedPose(f));
+        f.poseAt = f.group->epoch;
         redraw(f);
         if (!(formerScale == f.scale))
             for (ColliderBody* body : f.members) touched.push_back(body);
-        drawFrame(f);
+        staleFrame(f);
     }
 
     // Brings a body whose transform changed to its values now, in its frame as of this pass.
     void resettle(ColliderBody& body) {
-        Frame& f = *body.frame;
+        Frame& f = current(*body.frame);
         const Transform& t = *body.transform;
         const Vector3 scale = worldScale(f.scale, t);
         if (body.shapeDirty || !(scale == body.scale)) {
@@ -730,7 +1014,7 @@ struct PhysicsWorld::Impl {
         }
         settle(body, ParentPose{f.world, f.rotation, f.scale});
         drawLeaf(f, body);
-        drawFrame(f);
+        staleFrame(f);
     }
 
     void syncAll() {
@@ -750,24 +1034,37 @@ struct PhysicsWorld::Impl {
             }
         }
         looking.clear();
-        for (Frame* f : busy) sync(*f);
+        // Frames whose parent went under another one move to that one's group; those whose
+        // parent's own values changed are placed again. Only then are groups read: a group's
+        // transform may be gone once no frame's parent is under it.
+        for (Frame* f : busy) {
+            if (!f->parent) continue;
+            if (f->parent->parent() != f->group->parent)
+                moving.push_back(f);
+            else if (takeLocal(*f, false))
+                restage(*f);
+        }
+        for (Frame* f : moving) {
+            leaveGroup(*f);
+            takeLocal(*f, true);
+            joinGroup(*f);
+            restage(*f);
+        }
+        moving.clear();
+        for (Group* g : busyGroups) sync(*g);
+        for (Frame* f : restaged) {
+            f->restaged = false;
+            if (!f->members.empty()) sync(*f);
+        }
+        restaged.clear();
         for (ColliderBody* body : touched)
             if (body->frame) resettle(*body);
         touched.clear();
         for (ColliderBody* body : reparented) join(*body, parentPose(body->transform->parent()));
         reparented.clear();
-        dropEmptyFrames();
-    }
-
-    // Frames left empty by a scene that went are let go once they are many.
-    void dropEmptyFrames() {
-        const size_t empty = frames.size() - busy.size();
-        if (empty <= 64 || empty * 2 <= frames.size()) return;
-        std::erase_if(frames, [&](const auto& entry) {
-            if (!entry.second->members.empty()) return false;
-            spare.push_back(entry.second);
-            return true;
-        });
+        drawStale();
+        frames.dropEmpty(busy.size(), [](const Frame& f) { return f.members.empty(); });
+        groups.dropEmpty(busyGroups.size(), [](const Group& g) { return g.frames.empty(); });
     }
 };
 
@@ -791,11 +1088,14 @@ void PhysicsWorld::reset() {
     m_Impl->exits.clear();
     m_Impl->enters.clear();
     m_Impl->shortcuts = true;
+    m_Impl->groupsTurnWhole = true;
 }
 
 int PhysicsWorld::count() const { return m_Impl->live; }
 void PhysicsWorld::setShortcuts(bool on) { m_Impl->shortcuts = on; }
 long long PhysicsWorld::searches() const { return m_Impl->searches; }
+void PhysicsWorld::setGroupsTurnWhole(bool on) { m_Impl->groupsTurnWhole = on; }
+long long PhysicsWorld::framesPlaced() const { return m_Impl->framesPlaced; }
 
 void PhysicsWorld::add(Collider& collider) {
     ColliderBody* body = collider.m_Body;
@@ -1019,6 +1319,17 @@ void visitLeaves(const btDbvtNode* node, const btDbvtVolume& box, Visit&& visit)
     }
 }
 
+// The members whose boxes meet `box` (in the parent's space).
+template <class Visit>
+void visitMembers(const Frame& f, const btDbvtVolume& box, Visit&& visit) {
+    if (f.treed) {
+        visitLeaves(f.tree.m_root, box, [&](const btDbvtNode* leaf) { visit(static_cast<ColliderBody*>(leaf->data)); });
+        return;
+    }
+    for (size_t i = 0; i < f.boxes.size(); ++i)
+        if (Intersect(f.boxes[i], box)) visit(f.members[i]);
+}
+
 // The bodies whose boxes may meet a world box, filtered by group: the frames whose boxes meet it,
 // then their members whose boxes meet it taken into the frame's space.
 struct BoxGather {
@@ -1026,19 +1337,28 @@ struct BoxGather {
     btDbvtVolume box;
     int mask;
     const ColliderBody* skip = nullptr;
+    bool groupBoxes = true;
 
     void take(ColliderBody* body) {
         if (body != skip && !body->shape->empty && ((body->trigger ? kTrigger : kSolid) & mask)) out->push_back(body);
     }
-    void Process(const btDbvtNode* node) {
-        Frame& f = *static_cast<Frame*>(node->data);
-        if (f.flat) {
+    void Process(Frame& f) {
+        if (current(f).flat) {
             for (ColliderBody* body : f.members)
                 if (Intersect(box, worldBox(*body))) take(body);
             return;
         }
-        visitLeaves(f.tree.m_root, mapBox(inverseOf(f), box.Mins(), box.Maxs()),
-                    [this](const btDbvtNode* leaf) { take(static_cast<ColliderBody*>(leaf->data)); });
+        visitMembers(f, mapBox(inverseOf(f), box.Mins(), box.Maxs()), [this](ColliderBody* body) { take(body); });
+    }
+    void Process(const btDbvtNode* node) {
+        Group& g = *static_cast<Group*>(node->data);
+        if (g.flat || !groupBoxes) {
+            for (Frame* f : g.frames)
+                if (Intersect(box, worldBox(*f))) Process(*f);
+            return;
+        }
+        visitLeaves(g.tree.m_root, mapBox(inverseOf(g), box.Mins(), box.Maxs()),
+                    [this](const btDbvtNode* leaf) { Process(*static_cast<Frame*>(leaf->data)); });
     }
     void run(const btDbvt& frames) {
         visitLeaves(frames.m_root, box, [this](const btDbvtNode* leaf) { Process(leaf); });
@@ -1087,6 +1407,7 @@ void PhysicsWorld::runPass() {
         m.hits.clear();
         BoxGather gather;
         gather.out = &m.hits;
+        gather.groupBoxes = m.groupsTurnWhole;
         gather.box = btDbvtVolume::FromMM(lo, hi);
         gather.mask = kSolid | kTrigger;
         gather.skip = trigger;
@@ -1145,6 +1466,7 @@ int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<C
         !std::isfinite(center.y) || !std::isfinite(center.z))
         return 0;
     Impl& m = *m_Impl;
+    m.drawStale();
     static_cast<btSphereShape&>(*m.probe.collision).setUnscaledRadius(radius);
     btTransform at;
     at.setIdentity();
@@ -1153,6 +1475,7 @@ int PhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Handle<C
     m.hits.clear();
     BoxGather gather;
     gather.out = &m.hits;
+    gather.groupBoxes = m.groupsTurnWhole;
     gather.box = btDbvtVolume::FromMM(bt(center) - reach, bt(center) + reach);
     gather.mask = triggers == TriggerQuery::Collide ? (kSolid | kTrigger) : kSolid;
     gather.run(m.tree);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <string>
@@ -529,6 +532,225 @@ TEST_F(TurningTowerTest, ARingFlattenedToNothingAndBackKeepsItsSegments) {
     rings[0]->transform().setLocalScale({1, 1, 1});
     pass();
     for (size_t k = 0; k < segments.size(); ++k) EXPECT_EQ(overlap(at(segments[k]), 0.05f), (Names{segments[k]->name()}));
+}
+
+TEST_F(TurningTowerTest, ATurnOfTheTowerAlonePlacesNoRingAgain) {
+    constexpr int kRings = 10;
+    build(kRings, {1, 0.75f, 1});
+    auto& world = detail::PhysicsWorld::get();
+    pass();
+    // The frames placed over five passes in which the tower turns after `change`.
+    auto placed = [&](auto change) {
+        const long long before = world.framesPlaced();
+        for (int step = 0; step < 5; ++step) {
+            change();
+            tower->transform().rotate({0, 3, 0});
+            pass();
+        }
+        return world.framesPlaced() - before;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        long long placed;
+    } cases[] = {
+        {"the tower only turns", [] {}, 0},
+        {"one ring turns too", [&] { rings[4]->transform().rotate({0, 5, 0}); }, 5},
+        {"one ring rises", [&] { rings[7]->transform().setLocalPosition({0, 7.5f, 0}); }, 1},
+        {"the tower grows evenly once", [&, grown = false]() mutable {
+             if (!grown) tower->transform().setLocalScale({2, 2, 2});
+             grown = true;
+         }, kRings},
+        {"the tower stretched along x", [&] { tower->transform().setLocalScale({2, 1, 1}); }, 5 * kRings},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(placed(c.change), c.placed) << c.what;
+        for (size_t k = 0; k < segments.size(); k += 5)
+            EXPECT_EQ(overlap(at(segments[k]), 0.05f), (Names{segments[k]->name()})) << c.what;
+    }
+    tower->transform().setLocalScale({2, 2, 2});
+    pass();
+    EXPECT_EQ(placed([] {}), 0) << "even again";
+    world.setGroupsTurnWhole(false);
+    EXPECT_EQ(placed([] {}), 5 * kRings) << "every ring, every pass";
+}
+
+TEST_F(TurningTowerTest, ARingMovedToAnotherTowerFollowsItEvenWhenTheFormerTowerIsGone) {
+    build(2);
+    SceneObject* other = SceneObject::create("Other");
+    other->transform().setPosition({10, 0, 0});
+    pass();
+    rings[0]->setParent(other);
+    Object::destroyImmediate(tower);
+    for (int step = 0; step < 3; ++step) {
+        other->transform().rotate({0, 40, 0});
+        pass();
+        for (int i = 0; i < kSegments; ++i)
+            EXPECT_EQ(overlap(at(segments[static_cast<size_t>(i)]), 0.05f), (Names{segments[static_cast<size_t>(i)]->name()}));
+    }
+    EXPECT_EQ(Physics::colliderCount(), kSegments);
+}
+
+TEST_F(PhysicsTest, ManySiblingsAreFoundAsTheyComeAndGoPastAFewAndBackToNone) {
+    // Past a few dozen, one parent's colliders are kept in a tree; a handful in a list.
+    SceneObject* parent = SceneObject::create("Parent");
+    std::vector<SceneObject*> boxes;
+    for (int i = 0; i < 80; ++i) {
+        SceneObject* o = box("B" + std::to_string(i), {static_cast<float>(i % 10), 0, static_cast<float>(i / 10)}, {0.5f, 0.5f, 0.5f});
+        o->setParent(parent);
+        o->getComponent<Collider>()->setEnabled(false);
+        boxes.push_back(o);
+    }
+    std::mt19937 random(3);
+    std::vector<bool> on(boxes.size(), false);
+    // Filled up one by one, then thinned out at random, emptied, and filled again.
+    auto check = [&](const char* stage) {
+        for (size_t k = 0; k < boxes.size(); ++k)
+            EXPECT_EQ(overlap(boxes[k]->transform().position(), 0.1f), on[k] ? Names{boxes[k]->name()} : Names{})
+                << stage << ", box " << k;
+    };
+    auto set = [&](size_t k, bool enabled) {
+        boxes[k]->getComponent<Collider>()->setEnabled(enabled);
+        on[k] = enabled;
+    };
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        set(k, true);
+        if (k % 9 == 0) check("filling");
+    }
+    for (int round = 0; round < 4; ++round) {
+        parent->transform().rotate({0, 20, 0});
+        for (int n = 0; n < 30; ++n) set(random() % boxes.size(), random() % 3 == 0);
+        pass();
+        check("thinned");
+    }
+    for (size_t k = 0; k < boxes.size(); ++k) set(k, false);
+    check("emptied");
+    for (size_t k = 0; k < boxes.size(); k += 7) set(k, true);
+    parent->transform().rotate({0, 20, 0});
+    pass();
+    check("some again");
+}
+
+// A tower of rings of boxes and wedges with triggers on and around it, put through turns, rings
+// turned, raised, stretched, flattened and moved between towers, colliders switched off and on,
+// asked the same probes with groups turning whole and with every frame placed every pass.
+class GroupsTurningWholeTest : public PhysicsTest {
+protected:
+    void TearDown() override { detail::PhysicsWorld::get().setGroupsTurnWhole(true); }
+
+    static std::string bits(const Bounds& b) {
+        const float v[6] = {b.center.x, b.center.y, b.center.z, b.extents.x, b.extents.y, b.extents.z};
+        std::string out;
+        for (float f : v) out += std::to_string(std::bit_cast<uint32_t>(f)) + " ";
+        return out;
+    }
+
+    // Every answer, trigger event and placed box of one run, in order.
+    Names run(bool whole) {
+        detail::PhysicsWorld::get().setGroupsTurnWhole(whole);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> unit(0, 1);
+        SceneObject* base = SceneObject::create("Base");
+        base->transform().setPosition({1, 0, 2});
+        base->transform().setLocalEulerAngles({0, 30, 0});
+        SceneObject* towers[2] = {SceneObject::create("A", base), SceneObject::create("B", base)};
+        towers[1]->transform().setLocalPosition({0.5f, 0.2f, 0});
+        std::vector<SceneObject*> rings, parts;
+        for (int r = 0; r < 6; ++r) {
+            SceneObject* ring = SceneObject::create("Ring" + std::to_string(r), towers[0]);
+            ring->transform().setLocalPosition({0, 0.5f * r, 0});
+            ring->transform().setLocalEulerAngles({0, 17.0f * r, 0});
+            ring->transform().setLocalScale(r % 2 ? Vector3{1, 0.75f, 1} : Vector3::one());
+            rings.push_back(ring);
+            for (int i = 0; i < 6; ++i) {
+                SceneObject* part = SceneObject::create("R" + std::to_string(r) + "P" + std::to_string(i), ring);
+                if (i % 2) {
+                    part->addComponent<MeshCollider>()->setMesh(Mesh::ringSegment(
+                        {.innerRadius = 1, .outerRadius = 2, .height = 0.3f, .startDegrees = 60.0f * i, .sweepDegrees = 60, .steps = 2}));
+                } else {
+                    const float a = std::numbers::pi_v<float> * static_cast<float>(i) / 3;
+                    part->transform().setLocalPosition({1.5f * std::cos(a), 0.15f, -1.5f * std::sin(a)});
+                    part->transform().setLocalEulerAngles({0, 60.0f * i, 0});
+                    part->addComponent<BoxCollider>()->setSize({0.9f, 0.3f, 1.4f});
+                }
+                parts.push_back(part);
+            }
+        }
+        // Riding a ring, riding the tower itself, and standing still where the lowest rings pass.
+        SceneObject* riders[3] = {sphere("OnRing", {0, 0, 0}, 0.2f, true), sphere("OnTower", {0, 0, 0}, 0.25f, true),
+                                  sphere("Still", {0, 0, 0}, 0.4f, true)};
+        riders[0]->setParent(rings[2], false);
+        riders[0]->transform().setLocalPosition({0, 0.4f, 1.5f});
+        riders[1]->setParent(towers[0], false);
+        riders[1]->transform().setLocalPosition({-1.6f, 1.1f, 0});
+        riders[2]->setParent(base, false);
+        riders[2]->transform().setLocalPosition({1.5f, 0.3f, 0});
+        Names record;
+        Listener heard[3];
+        for (int k = 0; k < 3; ++k) heard[k].listen(riders[k]->getComponent<Collider>());
+        auto pick = [&](size_t n) { return static_cast<size_t>(unit(random) * static_cast<float>(n)) % n; };
+        for (int step = 0; step < 150; ++step) {
+            towers[0]->transform().rotate({0, 2 + 3 * unit(random), 0});
+            towers[1]->transform().rotate({0, -4, 0});
+            const float roll = unit(random);
+            SceneObject* ring = rings[pick(rings.size())];
+            if (roll < 0.1f) {
+                ring->transform().rotate({0, 9, 0});
+            } else if (roll < 0.15f) {
+                ring->transform().setLocalPosition(ring->transform().localPosition() + Vector3{0, 0.1f, 0});
+            } else if (roll < 0.2f) {
+                ring->setParent(towers[step % 2]);
+            } else if (roll < 0.23f) {
+                towers[0]->transform().setLocalScale({1.5f, 1, 1});
+            } else if (roll < 0.26f) {
+                towers[0]->transform().setLocalScale({1.25f, 1.25f, 1.25f});
+            } else if (roll < 0.3f) {
+                towers[0]->transform().setLocalScale(Vector3::one());
+            } else if (roll < 0.33f) {
+                ring->transform().setLocalScale({1, 0, 1});
+            } else if (roll < 0.36f) {
+                ring->transform().setLocalScale(Vector3::one());
+            } else if (roll < 0.45f) {
+                Collider* c = parts[pick(parts.size())]->getComponent<Collider>();
+                c->setEnabled(!c->enabled());
+            } else if (roll < 0.5f) {
+                base->transform().rotate({0, 0, 3});
+            } else if (roll < 0.53f) {
+                base->transform().setLocalScale({1.4f, 1, 1});
+            } else if (roll < 0.56f) {
+                base->transform().setLocalScale(Vector3::one());
+            }
+            pass();
+            for (int probe = 0; probe < 12; ++probe) {
+                SceneObject* part = parts[pick(parts.size())];
+                const Vector3 at = part->transform().position() +
+                                   Vector3{unit(random) - 0.5f, unit(random) * 0.6f - 0.3f, unit(random) - 0.5f} * 1.5f;
+                Names names = overlap(at, 0.3f * unit(random));
+                record.push_back(std::to_string(step) + ":");
+                record.insert(record.end(), names.begin(), names.end());
+            }
+            for (size_t k = step % 5; k < parts.size(); k += 5)
+                if (Collider* c = parts[k]->getComponent<Collider>(); c->enabled()) record.push_back(bits(c->bounds()));
+        }
+        for (auto& h : heard) {
+            record.push_back("heard:");
+            record.insert(record.end(), h.events.begin(), h.events.end());
+        }
+        Object::destroyImmediate(base);
+        pass();
+        return record;
+    }
+};
+
+TEST_F(GroupsTurningWholeTest, AnswersEventsAndBoxesAreThoseOfEveryFramePlacedEachPass) {
+    const Names whole = run(true);
+    const Names each = run(false);
+    ASSERT_EQ(whole.size(), each.size());
+    for (size_t k = 0; k < whole.size(); ++k) ASSERT_EQ(whole[k], each[k]) << "entry " << k;
+    const auto found = std::count_if(whole.begin(), whole.end(), [](const std::string& s) { return s[0] == 'R'; });
+    EXPECT_GT(found, 600) << "probes that met a ring's part";
+    const auto events = std::count_if(whole.begin(), whole.end(), [](const std::string& s) { return s.starts_with("enter"); });
+    EXPECT_GT(events, 15);
 }
 
 // Spheres against hulls of several kinds, turned, scaled and far out, asked where the answer is
