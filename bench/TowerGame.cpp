@@ -21,9 +21,12 @@
 #include "game/tower/PlayerController.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -58,6 +61,21 @@ struct StepMarks : engine::Component {
     AllocationTrace* trace = nullptr;
 };
 
+// Fails nothing: counts the files the run writes (each one a durable replace, two fsyncs), and
+// those written on the game thread itself, where the frame waits for the disk.
+class CountedFiles : public engine::testing::FaultyFileSystem {
+public:
+    engine::FileStatus writeBytes(const std::string& path, const engine::Bytes& data) override {
+        if (std::this_thread::get_id() == m_GameThread) ++m_OnGameThread;
+        return FaultyFileSystem::writeBytes(path, data);
+    }
+    int onGameThread() const { return m_OnGameThread.load(); }
+
+private:
+    std::thread::id m_GameThread = std::this_thread::get_id();
+    std::atomic<int> m_OnGameThread{0};
+};
+
 double CpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -72,13 +90,13 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0, loopSeconds = 0, cpuSeconds = 0;
     long long fallAllocations = 0, fallSteps = 0, steadyAllocations = 0, steadySteps = 0, levels = 0, won = 0;
     long long notEndingAllocations = 0, notEndingSteps = 0;
-    long long fileWrites = 0;
+    long long fileWrites = 0, gameThreadFileWrites = 0;
     for (auto _ : state) {
         engine::testing::TestAppOptions options;
         options.resourcesFolder = ShippedResources();
         engine::testing::TestApp app(options);
-        // Fails nothing: counts the files the run writes (each one a durable replace, two fsyncs).
-        auto files = engine::testing::FaultyFileSystem::install();
+        auto files = std::make_shared<CountedFiles>();
+        engine::FileSystem::install(files);
         // As the game runs: saves replaced on the writer's thread (a test process writes inline).
         engine::FileWriteQueue::setBackground(true);
         Larkspan::testing::UseEnvironment();
@@ -134,10 +152,12 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = CpuSeconds();
         const int writesStart = files->calls(engine::testing::FileOp::Write);
+        const int gameThreadWritesStart = files->onGameThread();
         auto results = run.Play(20);
         // The run is done once its saves are on disk.
         engine::FileWriteQueue::waitIdle();
         fileWrites += files->calls(engine::testing::FileOp::Write) - writesStart;
+        gameThreadFileWrites += files->onGameThread() - gameThreadWritesStart;
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         cpuSeconds += CpuSeconds() - cpuStart;
         gameSeconds += engine::Time::time() - gameStart;
@@ -159,6 +179,8 @@ void BotPlaysTwentyLevels(benchmark::State& state) {
     state.counters["fixed_steps_falling"] = static_cast<double>(fallSteps);
     state.counters["fixed_steps_steady"] = static_cast<double>(steadySteps);
     state.counters["file_writes_per_level"] = levels ? static_cast<double>(fileWrites) / static_cast<double>(levels) : 0.0;
+    state.counters["file_writes_per_level_game_thread"] =
+        levels ? static_cast<double>(gameThreadFileWrites) / static_cast<double>(levels) : 0.0;
     state.counters["levels"] = static_cast<double>(levels);
     state.counters["won"] = static_cast<double>(won);
 }

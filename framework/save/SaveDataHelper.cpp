@@ -452,8 +452,7 @@ bool SaveDataHelper::DeleteKey(std::string_view key) {
     if (defaultSaveData.DeleteKey(key)) Save();
     if (SaveData* single = FindSingle(key)) {
         single->DeleteKey(key);
-        SaveData copy = *single;
-        SaveSingleData(key, copy, true, true);
+        SaveSingleData(key, *single, true, true);
     }
     return false;
 }
@@ -493,9 +492,9 @@ SaveData& SaveDataHelper::BeginWrite(std::string_view key) {
 }
 
 void SaveDataHelper::EndWrite(std::string_view key) {
+    // The write reads the save only to serialise it, before anything can replace it: no copy.
     if (SaveData* single = FindSingle(key)) {
-        SaveData copy = *single;
-        SaveSingleData(key, copy, true, true);
+        SaveSingleData(key, *single, true, true);
     } else {
         Save();
     }
