@@ -19,13 +19,22 @@ Quaternion Quaternion::angleAxis(float degrees, Vector3 axis) {
 }
 
 Quaternion Quaternion::euler(float xDeg, float yDeg, float zDeg) {
-    // z first, then x, then y. What angleAxis gives for each unit axis: its length is exactly 1,
-    // so normalising leaves the axis as it is and is skipped.
+    // z first, then x, then y: the turns about the three unit axes as angleAxis makes them (an
+    // axis of length exactly 1 needs no normalising), multiplied out.
     const float hy = yDeg * kDeg * 0.5f, hx = xDeg * kDeg * 0.5f, hz = zDeg * kDeg * 0.5f;
-    const float sy = std::sin(hy), sx = std::sin(hx), sz = std::sin(hz);
-    const Quaternion aboutY{0.0f * sy, sy, 0.0f * sy, std::cos(hy)};
-    const Quaternion aboutX{sx, 0.0f * sx, 0.0f * sx, std::cos(hx)};
-    const Quaternion aboutZ{0.0f * sz, 0.0f * sz, sz, std::cos(hz)};
+    const float sy = std::sin(hy), cy = std::cos(hy), sx = std::sin(hx), cx = std::cos(hx);
+    const float sz = std::sin(hz), cz = std::cos(hz);
+    if (std::isfinite(xDeg) && std::isfinite(yDeg) && std::isfinite(zDeg)) {
+        // The axes' zero parts only add signed zeros to the products, which a nonzero term
+        // absorbs exactly: where every leading term is nonzero, the short form is the product.
+        const float px = cy * sx, py = sy * cx, pz = -(sy * sx), pw = cy * cx;
+        const float xz = px * cz, xs = px * sz, ws = pw * sz, wc = pw * cz;
+        if (px != 0 && py != 0 && pz != 0 && pw != 0 && xz != 0 && xs != 0 && ws != 0 && wc != 0)
+            return {xz + py * sz, py * cz - xs, ws + pz * cz, wc - pz * sz};
+    }
+    const Quaternion aboutY{0.0f * sy, sy, 0.0f * sy, cy};
+    const Quaternion aboutX{sx, 0.0f * sx, 0.0f * sx, cx};
+    const Quaternion aboutZ{0.0f * sz, 0.0f * sz, sz, cz};
     return aboutY * aboutX * aboutZ;
 }
 
@@ -55,12 +64,6 @@ Vector2 Vector2::moveTowards(Vector2 current, Vector2 target, float maxDistanceD
     return current + d * (maxDistanceDelta / distance);
 }
 
-Vector3 Vector3::moveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
-    Vector3 d = target - current;
-    float distance = d.magnitude();
-    if (distance == 0 || distance <= maxDistanceDelta) return target;
-    return current + d * (maxDistanceDelta / distance);
-}
 
 Color Color::lerp(Color from, Color to, float t) { return lerpUnclamped(from, to, std::clamp(t, 0.0f, 1.0f)); }
 

@@ -94,8 +94,13 @@ struct Vector3 {
     static float distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
     static Vector3 lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
     // A step of at most `maxDistanceDelta` from `current` straight towards `target`, landing on
-    // it when nearer; a negative step moves away.
-    static Vector3 moveTowards(Vector3 current, Vector3 target, float maxDistanceDelta);
+    // it when nearer; a negative step moves away. Inline: flying ring parts take two a frame.
+    static Vector3 moveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
+        const Vector3 d = target - current;
+        const float distance = d.magnitude();
+        if (distance == 0 || distance <= maxDistanceDelta) return target;
+        return current + d * (maxDistanceDelta / distance);
+    }
 };
 
 inline constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }

@@ -89,8 +89,10 @@ bool leadingDigits(double magnitude, int count, std::uint64_t& digits, int& poin
     const double fraction = std::frexp(magnitude, &e2);
     const auto m = static_cast<Wide>(static_cast<std::uint64_t>(std::ldexp(fraction, 53)));
     const int q = e2 - 53;
-    // The estimate is off by one at most, next to a power of ten; the bounds below settle it.
-    point = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    // From the binary exponent: 2^(e2-1) <= magnitude < 2^e2, so the place is this estimate or
+    // one more (78913 / 2^18 is log10(2) to six digits, floored right over this range); the
+    // bounds below settle it.
+    point = ((e2 - 1) * 78913 >> 18) + 1;
     for (int tries = 0; tries < 3; ++tries) {
         const int j = count - point;
         if (j > 22 || j < -22) return false;
