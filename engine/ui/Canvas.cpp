@@ -15,6 +15,8 @@
 namespace engine {
 
 namespace {
+uint64_t g_CanvasSetupChanges = 0;
+
 // The screen canvases cover: the window, or the device's scripted screen headless.
 Vector2 screenSize() {
     const ScreenRect screen = Device::screenBounds();
@@ -26,11 +28,17 @@ void Canvas::onCreate() {
     if (!getComponent<RectTransform>()) sceneObject().addComponent<RectTransform>();
 }
 
+void detail::noteCanvasSetupChange() { ++g_CanvasSetupChanges; }
+
 void Canvas::onEnable() {
     static FrameSystem layout{FramePoint::Layout, "layout", &Canvas::forceUpdateCanvases};
+    detail::noteCanvasSetupChange();
     EventSystem::attach();
     if (isRootCanvas()) fitScreen(screenSize());
 }
+
+void Canvas::onDisable() { detail::noteCanvasSetupChange(); }
+void Canvas::onDestroy() { detail::noteCanvasSetupChange(); }
 
 void Canvas::fitScreen(Vector2 screen) {
     RectTransform* rt = getComponent<RectTransform>();
@@ -164,14 +172,26 @@ RectGeometry rectGeometry(const RectTransform& rect) {
         return g;
     }
     const SceneObject& o = rect.sceneObject();
+    const Vector2 screen = screenSize();
+    // A rectangle's setters move its transform, so the placement's stamp covers them too; on an
+    // active object a canvas or scaler enabled or disabled is told, which an inactive one is not.
+    const bool keep = o.activeInHierarchy();
+    RectTransform::KeptGeometry& kept = rect.m_Kept;
+    if (keep && kept.valid && kept.placedAt == o.transform().changeAtOrAbove() && kept.screen == screen &&
+        kept.setup == g_CanvasSetupChanges) {
+        g.local = kept.local;
+        g.toScreen = kept.toScreen;
+        return g;
+    }
     Canvas* root = Canvas::rootOf(o);
-    if (root) root->fitScreen(screenSize());
+    if (root) root->fitScreen(screen);
     g.local = rect.rect();
     Matrix4x4 world = o.transform().localToWorldMatrix();
     // A root canvas is placed on the screen whatever lies above it.
     if (root)
         if (const SceneObject* above = root->sceneObject().parent()) world = above->transform().worldToLocalMatrix() * world;
     g.toScreen = flatten(world);
+    if (keep) kept = {g.local, g.toScreen, o.transform().changeAtOrAbove(), screen, g_CanvasSetupChanges, true};
     return g;
 }
 

@@ -67,6 +67,8 @@ public:
 protected:
     void onCreate() override;
     void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
 
 private:
     friend RectGeometry rectGeometry(const RectTransform& rect);
@@ -98,8 +100,16 @@ struct RectGeometry {
 };
 
 // From the rectangle transform (its rect()) and its transform's world placement below the root
-// canvas, whose placement is the screen's; outside any canvas the world is the screen.
+// canvas, whose placement is the screen's; outside any canvas the world is the screen. On an
+// active object it is kept with the rectangle until its placement or one above it, the screen's
+// size or the canvases and scalers change.
 RectGeometry rectGeometry(const RectTransform& rect);
+
+namespace detail {
+// A canvas or a canvas scaler enabled, disabled or destroyed, a scaler's setting changed, a
+// rectangle transform destroyed: what fits rectangles to the screen may have changed.
+void noteCanvasSetupChange();
+}  // namespace detail
 // The local rectangle alone: its rect(), with the root canvas fitted to the screen first.
 Rect localRect(const RectTransform& rect);
 

@@ -4,12 +4,28 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
+
+void CanvasScaler::onEnable() { detail::noteCanvasSetupChange(); }
+void CanvasScaler::onDisable() { detail::noteCanvasSetupChange(); }
+void CanvasScaler::onDestroy() { detail::noteCanvasSetupChange(); }
+
+void CanvasScaler::setScaleMode(ScaleMode mode) {
+    m_Mode = mode;
+    detail::noteCanvasSetupChange();
+}
+
+void CanvasScaler::setReferenceResolution(Vector2 reference) {
+    m_Reference = reference;
+    detail::noteCanvasSetupChange();
+}
 
 void CanvasScaler::setMatchWidthOrHeight(float match) {
     if (std::isnan(match)) return;
     m_Match = std::clamp(match, 0.0f, 1.0f);
+    detail::noteCanvasSetupChange();
 }
 
 void CanvasScaler::setScaleFactor(float factor) {
@@ -18,6 +34,7 @@ void CanvasScaler::setScaleFactor(float factor) {
         return;
     }
     m_ScaleFactor = factor;
+    detail::noteCanvasSetupChange();
 }
 
 float CanvasScaler::scaleFactorFor(Vector2 screen) const {

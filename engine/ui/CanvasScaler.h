@@ -15,9 +15,9 @@ public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     ScaleMode scaleMode() const { return m_Mode; }
-    void setScaleMode(ScaleMode mode) { m_Mode = mode; }
+    void setScaleMode(ScaleMode mode);
     Vector2 referenceResolution() const { return m_Reference; }
-    void setReferenceResolution(Vector2 reference) { m_Reference = reference; }
+    void setReferenceResolution(Vector2 reference);
     float matchWidthOrHeight() const { return m_Match; }
     // Clamped to 0..1; a value that is not a number keeps the old one.
     void setMatchWidthOrHeight(float match);
@@ -28,6 +28,11 @@ public:
     // The factor for a screen of that size; 1 (and a log line) for a size or reference that is
     // not positive.
     float scaleFactorFor(Vector2 screenSize) const;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
 
 private:
     ScaleMode m_Mode = ScaleMode::ScaleWithScreenSize;

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/device/Device.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 
 namespace engine {
@@ -23,6 +24,8 @@ void RectTransform::onCreate() {
 // Coming or going changes what the layout group above arranges.
 void RectTransform::onEnable() { LayoutRebuilder::markForRebuild(sceneObject()); }
 void RectTransform::onDisable() { LayoutRebuilder::markForRebuild(sceneObject()); }
+// The rectangles placed in this one lose it: they are placed in the screen (or the next one up).
+void RectTransform::onDestroy() { detail::noteCanvasSetupChange(); }
 
 Rect RectTransform::parentRect() const {
     if (hasSceneObject())

@@ -5,10 +5,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Matrix4x4.h"
 #include "engine/event/Signal.h"
 #include "engine/ui/Rect.h"
 
 namespace engine {
+
+struct RectGeometry;
 
 // The placement of a UI object inside its parent's rectangle. It sits on the object beside the
 // plain transform, which still carries the hierarchy, rotation and scale, and it drives that
@@ -65,8 +68,20 @@ protected:
     void onCreate() override;
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
 
 private:
+    friend RectGeometry rectGeometry(const RectTransform& rect);
+    // rectGeometry's last answer and what it was worked out from.
+    struct KeptGeometry {
+        Rect local;
+        Matrix4x4 toScreen;
+        uint64_t placedAt = 0;
+        Vector2 screen;
+        uint64_t setup = 0;
+        bool valid = false;
+    };
+
     // The pivot's point in the parent's rectangle when the anchored position is zero.
     Vector2 reference() const;
     // Takes a position the transform was given directly as the new anchored position.
@@ -89,6 +104,7 @@ private:
     mutable Vector2 m_Placed;
     mutable bool m_HasPlaced = false;
     Signal<> m_Changed;
+    mutable KeptGeometry m_Kept;
 };
 
 }  // namespace engine

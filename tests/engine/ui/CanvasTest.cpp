@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,92 @@ TEST_F(CanvasTest, TheRootCanvasPlacesTheTransformsBelowItOnTheScreen) {
     EXPECT_NEAR(held.x, 130, 1e-3);
     EXPECT_NEAR(held.y, 190, 1e-3);
     EXPECT_NEAR(held.width, 40, 1e-3);
+}
+
+// The geometry worked out afresh with the arithmetic rectGeometry uses, the root canvas fitted
+// to the screen first: what a kept geometry must equal bit for bit.
+RectGeometry freshGeometry(const RectTransform& rt) {
+    RectGeometry g;
+    g.local = localRect(rt);
+    Matrix4x4 world = rt.transform().localToWorldMatrix();
+    if (Canvas* root = Canvas::rootOf(rt.sceneObject()))
+        if (const SceneObject* above = root->sceneObject().parent()) world = above->transform().worldToLocalMatrix() * world;
+    // Depth in and out dropped.
+    for (int row = 0; row < 2; ++row)
+        for (int column : {0, 1, 3}) g.toScreen.at(row, column) = world.at(row, column);
+    return g;
+}
+
+bool sameBits(const RectGeometry& a, const RectGeometry& b) {
+    return std::memcmp(&a.local, &b.local, sizeof(Rect)) == 0 && std::memcmp(&a.toScreen, &b.toScreen, sizeof(Matrix4x4)) == 0;
+}
+
+// A rectangle's geometry is kept between asks; after every change to what it is made of (its
+// rectangle, its parents', their placement, the screen, the canvases and their scaler) the next
+// ask gives what a fresh one does, and so does every ask of an unchanged tree.
+TEST_F(CanvasTest, KeptRectangleGeometryAnswersAsAFreshOneAfterEveryChange) {
+    SceneObject* holder = SceneObject::create("holder");
+    canvasObject->setParent(holder, false);
+    SceneObject* frame = panel("frame", {540, 960}, {800, 1200});
+    auto* frameRect = frame->getComponent<RectTransform>();
+    frameRect->setAnchorMin({0.1f, 0.1f});
+    frameRect->setAnchorMax({0.9f, 0.9f});
+    SceneObject* label = panel("label", {200, 300}, {160, 60}, frame);
+    SceneObject* mark = panel("mark", {10, 20}, {30, 30}, label);
+    SceneObject* other = panel("other", {700, 700}, {100, 100});
+    auto* scaler = canvasObject->getComponent<CanvasScaler>();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"the screen resized", [&] { app.platform().setWindowSize({720, 1280}); }},
+        {"the scaler follows the height", [&] { scaler->setMatchWidthOrHeight(1); }},
+        {"the scaler's reference changed", [&] { scaler->setReferenceResolution({800, 1600}); }},
+        {"the scaler in constant pixels", [&] {
+             scaler->setScaleMode(CanvasScaler::ScaleMode::ConstantPixelSize);
+             scaler->setScaleFactor(1.5f);
+         }},
+        {"the scaler disabled", [&] { scaler->setEnabled(false); }},
+        {"the scaler enabled", [&] { scaler->setEnabled(true); }},
+        {"the frame resized", [&] { frameRect->setSizeDelta({-40, 10}); }},
+        {"the frame's anchors moved", [&] { frameRect->setAnchorMax({0.8f, 0.95f}); }},
+        {"the frame's pivot moved", [&] { frameRect->setPivot({0, 1}); }},
+        {"the frame moved", [&] { frameRect->setAnchoredPosition({12, -30}); }},
+        {"the frame turned and scaled", [&] {
+             frame->transform().setLocalRotation(Quaternion::euler({0, 0, 15}));
+             frame->transform().setLocalScale({1.25f, 0.8f, 1});
+         }},
+        {"the label moved by its transform", [&] { label->transform().setLocalPosition({-30, 44, 2}); }},
+        {"the label's own offset", [&] { label->getComponent<RectTransform>()->setOffsetMax({90, 50}); }},
+        {"the holder above the canvas moved", [&] { holder->transform().setLocalPosition({300, -200, 7}); }},
+        {"the label moved to another panel", [&] { label->setParent(other, false); }},
+        {"the label back in the frame", [&] { label->setParent(frame, true); }},
+        {"a canvas on the holder", [&] { holder->addComponent<Canvas>(); }},
+        {"the holder's canvas disabled", [&] { holder->getComponent<Canvas>()->setEnabled(false); }},
+        {"the frame's rectangle destroyed", [&] { Object::destroyImmediate(frameRect); }},
+        {"the root canvas disabled", [&] { canvas->setEnabled(false); }},
+        {"the root canvas enabled", [&] { canvas->setEnabled(true); }},
+        {"the label deactivated", [&] { label->setActive(false); }},
+        {"the label reactivated", [&] { label->setActive(true); }},
+        {"the whole tree deactivated", [&] { holder->setActive(false); }},
+        {"the root canvas disabled while inactive", [&] { canvas->setEnabled(false); }},
+        {"the tree reactivated", [&] { holder->setActive(true); }},
+        {"the root canvas enabled again", [&] { canvas->setEnabled(true); }},
+        {"the screen resized again", [&] { app.platform().setWindowSize({1080, 1920}); }},
+        {"a frame passed", [&] { app.step(); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        for (SceneObject* o : {label, mark, other}) {
+            const auto* rt = o->getComponent<RectTransform>();
+            for (int again = 0; again < 2; ++again) {
+                const RectGeometry got = rectGeometry(*rt);
+                EXPECT_TRUE(sameBits(got, freshGeometry(*rt))) << c.what << ", " << o->name() << (again ? " asked again" : "");
+            }
+        }
+    }
 }
 
 }  // namespace
