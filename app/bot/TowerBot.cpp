@@ -33,6 +33,8 @@ TowerBot::TowerBot(Settings settings) : m_Settings(settings) {
     m_Segments.reserve(512);
     m_Draws.reserve(512);
     m_Ring.reserve(64);
+    m_CornersEnd.reserve(64);
+    m_Corners.reserve(1024);
 }
 
 const std::vector<engine::Vector3>& TowerBot::Outline(const engine::Mesh* mesh) const {
@@ -51,15 +53,12 @@ const std::vector<engine::Vector3>& TowerBot::Outline(const engine::Mesh* mesh) 
 
 // Whether the segment lies across the direction from the tower's axis: its corners on both
 // sides of the direction, and all of them ahead.
-bool TowerBot::Covers(const engine::MeshDraw& draw, engine::Vector2 direction) const {
+bool TowerBot::Covers(std::span<const engine::Vector2> corners, engine::Vector2 direction) {
     float minSide = 0, maxSide = 0;
-    for (const engine::Vector3& corner : Outline(draw.mesh)) {
-        const engine::Vector3 scaled{corner.x * draw.scale.x, corner.y * draw.scale.y, corner.z * draw.scale.z};
-        const engine::Vector3 world = draw.position + draw.rotation * scaled;
-        const float x = world.x - m_Axis.x, z = world.z - m_Axis.y;
-        const float ahead = direction.x * x + direction.y * z;
+    for (const engine::Vector2 corner : corners) {
+        const float ahead = direction.x * corner.x + direction.y * corner.y;
         if (ahead <= 0) return false;
-        const float side = direction.x * z - direction.y * x;
+        const float side = direction.x * corner.y - direction.y * corner.x;
         minSide = std::min(minSide, side);
         maxSide = std::max(maxSide, side);
     }
@@ -75,14 +74,28 @@ TowerBot::Seen TowerBot::Look(float ringY, engine::Vector2 ball, float margin) {
     for (const Segment& segment : m_Segments)
         if (!(std::fabs(segment.y - ringY) > 0.05f)) m_Ring.push_back(*segment.draw);
     if (m_Settings.keepRenderers) engine::RenderModel::completeDraws(m_Ring);
+    // Where each segment's corners stand around the axis, seen from above: once for all looks.
+    m_Corners.clear();
+    m_CornersEnd.clear();
+    for (const engine::MeshDraw& draw : m_Ring) {
+        for (const engine::Vector3& corner : Outline(draw.mesh)) {
+            const engine::Vector3 scaled{corner.x * draw.scale.x, corner.y * draw.scale.y, corner.z * draw.scale.z};
+            const engine::Vector3 world = draw.position + draw.rotation * scaled;
+            m_Corners.push_back({world.x - m_Axis.x, world.z - m_Axis.y});
+        }
+        m_CornersEnd.push_back(m_Corners.size());
+    }
     Seen seen = Seen::Nothing;
     for (float offset : {0.0f, -margin, margin}) {
         const engine::Vector2 look = Rotated(direction, offset);
         bool covered = false;
-        for (const engine::MeshDraw& draw : m_Ring) {
-            if (!Covers(draw, look)) continue;
+        std::size_t begin = 0;
+        for (std::size_t i = 0; i < m_Ring.size(); ++i) {
+            const std::span<const engine::Vector2> corners(m_Corners.data() + begin, m_CornersEnd[i] - begin);
+            begin = m_CornersEnd[i];
+            if (!Covers(corners, look)) continue;
             covered = true;
-            const engine::Color c = draw.color;
+            const engine::Color c = m_Ring[i].color;
             if (std::max({c.r, c.g, c.b}) < m_Settings.darkness) return Seen::Danger;
         }
         if (covered) seen = Seen::Safe;

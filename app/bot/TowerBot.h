@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -76,7 +77,9 @@ private:
     bool RingInSight(float ballY, float aroundY) const;
     // What the segments of one ring height show along the ball's direction and beside it.
     Seen Look(float ringY, engine::Vector2 ball, float margin);
-    bool Covers(const engine::MeshDraw& draw, engine::Vector2 direction) const;
+    // Whether a segment, by its outline's corners around the tower's axis seen from above, lies
+    // across the direction.
+    static bool Covers(std::span<const engine::Vector2> corners, engine::Vector2 direction);
     const std::vector<engine::Vector3>& Outline(const engine::Mesh* mesh) const;
 
     static constexpr int kStuckFrames = 20;
@@ -100,8 +103,11 @@ private:
     std::vector<engine::MeshDraw> m_Draws;
     std::vector<Segment> m_Segments;
     std::vector<const engine::MeshDraw*> m_Balls;
-    // The draws of the ring looked at, made whole.
+    // The draws of the ring looked at, made whole, and their outlines' corners around the axis
+    // (those of the i-th draw end at m_CornersEnd[i]).
     std::vector<engine::MeshDraw> m_Ring;
+    std::vector<engine::Vector2> m_Corners;
+    std::vector<std::size_t> m_CornersEnd;
     // A few vertices of each segment mesh that bound its arc, by mesh.
     mutable std::unordered_map<const engine::Mesh*, std::vector<engine::Vector3>> m_Outlines;
     bool m_Pressed = false;
