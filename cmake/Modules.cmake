@@ -88,4 +88,8 @@ endfunction()
 
 function(ls_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12's optimiser warns about `"literal" + std::string` inside libstdc++ itself (a known
+  # false positive, fixed in GCC 13); it would drown real warnings in optimised builds.
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
 endfunction()

@@ -97,7 +97,9 @@ std::unique_ptr<Component> cloneAs(const Component& c) {
 
 template <class T>
 bool isInstance(const Component& c) {
-    return dynamic_cast<const T*>(&c) != nullptr;
+    // A cast to a base would be folded to a test of a reference's address.
+    if constexpr (std::is_base_of_v<T, Component>) return true;
+    else return dynamic_cast<const T*>(&c) != nullptr;
 }
 
 }  // namespace detail

@@ -133,7 +133,7 @@ Digits exactDigits(double value, int maxDigits = -1) {
         d.negative = std::signbit(value);
         char text[24];
         auto r = std::to_chars(text, text + sizeof text, leading);
-        while (r.ptr[-1] == '0') --r.ptr;
+        while (r.ptr > text + 1 && r.ptr[-1] == '0') --r.ptr;
         d.digits.assign(text, r.ptr);
         d.point = point;
         return d;
