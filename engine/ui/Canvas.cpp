@@ -41,10 +41,24 @@ void Canvas::onDisable() { detail::noteCanvasSetupChange(); }
 void Canvas::onDestroy() { detail::noteCanvasSetupChange(); }
 
 void Canvas::fitScreen(Vector2 screen) {
-    RectTransform* rt = getComponent<RectTransform>();
+    // The factor and the rectangle are taken again only when the screen or the setup changed.
+    Fitted& fit = m_Fitted;
+    if (!fit.valid || fit.setup != g_CanvasSetupChanges || !(fit.screen == screen)) {
+        fit.rect = getComponent<RectTransform>();
+        fit.scale = 1;
+        bool sound = true;
+        if (const CanvasScaler* scaler = getComponent<CanvasScaler>(); scaler && scaler->enabled())
+            if (!(sound = scaler->soundFactorFor(screen, fit.scale))) fit.scale = scaler->scaleFactorFor(screen);
+        fit.screen = screen;
+        fit.setup = g_CanvasSetupChanges;
+        // A factor that wrote a log line writes it at every fit. On an inactive object a scaler
+        // may come and go untold (going inactive is told).
+        fit.valid = sound && sceneObject().activeInHierarchy();
+    }
+    RectTransform* rt = fit.rect;
     if (!rt) return;
     // The setters leave what is already so alone: a steady screen changes nothing.
-    const float s = scaleFactorFor(screen);
+    const float s = fit.scale;
     rt->setAnchorMin({0, 0});
     rt->setAnchorMax({0, 0});
     rt->setSizeDelta(screen / s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -77,10 +78,28 @@ private:
     void fitScreen(Vector2 screen);
     float scaleFactorFor(Vector2 screen) const;
 
+    // What a fit took from the screen and the setup, kept while neither changed: a steady screen
+    // works out no factor. A copy starts without one.
+    struct Fitted {
+        Fitted() = default;
+        Fitted(const Fitted&) {}
+        Fitted& operator=(const Fitted&) {
+            rect = nullptr;
+            valid = false;
+            return *this;
+        }
+        Vector2 screen;
+        uint64_t setup = 0;
+        RectTransform* rect = nullptr;
+        float scale = 1;
+        bool valid = false;
+    };
+
     int m_SortingOrder = 0;
     CanvasRenderMode m_RenderMode = CanvasRenderMode::Overlay;
     Handle<Camera> m_WorldCamera;
     float m_PlaneDistance = 100;
+    Fitted m_Fitted;
 };
 
 // Where a rectangle transform lies on the screen: its rectangle in its own units (relative to

@@ -37,15 +37,24 @@ void CanvasScaler::setScaleFactor(float factor) {
     detail::noteCanvasSetupChange();
 }
 
-float CanvasScaler::scaleFactorFor(Vector2 screen) const {
-    if (m_Mode == ScaleMode::ConstantPixelSize) return m_ScaleFactor;
-    if (!(screen.x > 0) || !(screen.y > 0) || !(m_Reference.x > 0) || !(m_Reference.y > 0)) {
-        Log::warning("Canvas scaler needs a positive screen and reference size; using factor 1", this);
-        return 1;
+bool CanvasScaler::soundFactorFor(Vector2 screen, float& factor) const {
+    factor = 1;
+    if (m_Mode == ScaleMode::ConstantPixelSize) {
+        factor = m_ScaleFactor;
+        return true;
     }
+    if (!(screen.x > 0) || !(screen.y > 0) || !(m_Reference.x > 0) || !(m_Reference.y > 0)) return false;
     float logWidth = std::log2(screen.x / m_Reference.x);
     float logHeight = std::log2(screen.y / m_Reference.y);
-    return std::exp2(logWidth + (logHeight - logWidth) * m_Match);
+    factor = std::exp2(logWidth + (logHeight - logWidth) * m_Match);
+    return true;
+}
+
+float CanvasScaler::scaleFactorFor(Vector2 screen) const {
+    float factor;
+    if (!soundFactorFor(screen, factor))
+        Log::warning("Canvas scaler needs a positive screen and reference size; using factor 1", this);
+    return factor;
 }
 
 }  // namespace engine

@@ -28,6 +28,8 @@ public:
     // The factor for a screen of that size; 1 (and a log line) for a size or reference that is
     // not positive.
     float scaleFactorFor(Vector2 screenSize) const;
+    // The same without the log line: false (and factor 1) where that one is written.
+    bool soundFactorFor(Vector2 screenSize, float& factor) const;
 
 protected:
     void onEnable() override;

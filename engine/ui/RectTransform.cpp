@@ -19,6 +19,8 @@ void RectTransform::onCreate() {
     // A copy's transform carries the original's local position already; placing it again is
     // harmless. A new one puts its pivot where its anchored position says.
     place();
+    // A canvas keeps the rectangle it fits to the screen.
+    if (getComponent<Canvas>()) detail::noteCanvasSetupChange();
 }
 
 // Coming or going changes what the layout group above arranges.

@@ -274,5 +274,90 @@ TEST_F(CanvasTest, KeptRectangleGeometryAnswersAsAFreshOneAfterEveryChange) {
     }
 }
 
+// The root canvas's rectangle and scale as a fit from scratch leaves them: the screen in canvas
+// units at the factor its enabled scaler gives now (1 without one).
+void expectFreshFit(const Canvas& root, const std::string& what) {
+    const ScreenRect bounds = Device::screenBounds();
+    const Vector2 screen{bounds.width, bounds.height};
+    float factor = 1;
+    if (const auto* scaler = root.getComponent<CanvasScaler>(); scaler && scaler->enabled())
+        factor = scaler->scaleFactorFor(screen);
+    const auto* rt = root.getComponent<RectTransform>();
+    ASSERT_NE(rt, nullptr) << what;
+    auto same = [](Vector2 a, Vector2 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    EXPECT_TRUE(same(rt->anchorMin(), {0, 0})) << what;
+    EXPECT_TRUE(same(rt->anchorMax(), {0, 0})) << what;
+    EXPECT_TRUE(same(rt->sizeDelta(), screen / factor)) << what;
+    EXPECT_TRUE(same(rt->anchoredPosition(), Vector2::scale(screen, rt->pivot()))) << what;
+    const Vector3 scale = root.transform().localScale(), want{factor, factor, 1};
+    EXPECT_EQ(std::memcmp(&scale, &want, sizeof scale), 0) << what;
+}
+
+// A root canvas keeps its factor while the screen and the setup stay; after every change to
+// either, and to what it fits, the next fit leaves what a fit from scratch does.
+TEST_F(CanvasTest, TheRootCanvasFitsTheScreenAfterEveryChangeAsAFitFromScratch) {
+    auto* scaler = canvasObject->getComponent<CanvasScaler>();
+    SceneObject* holder = SceneObject::create("holder");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"the screen resized", [&] { app.platform().setWindowSize({720, 1280}); }},
+        {"the scaler follows the height", [&] { scaler->setMatchWidthOrHeight(1); }},
+        {"the scaler's reference changed", [&] { scaler->setReferenceResolution({800, 1600}); }},
+        {"the scaler in constant pixels", [&] {
+             scaler->setScaleMode(CanvasScaler::ScaleMode::ConstantPixelSize);
+             scaler->setScaleFactor(1.5f);
+         }},
+        {"the scaler by the screen again", [&] { scaler->setScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize); }},
+        {"the scaler disabled", [&] { scaler->setEnabled(false); }},
+        {"the scaler enabled", [&] { scaler->setEnabled(true); }},
+        {"the canvas's rectangle resized from outside", [&] {
+             canvasObject->getComponent<RectTransform>()->setSizeDelta({10, 10});
+         }},
+        {"the canvas's rectangle moved from outside", [&] {
+             canvasObject->getComponent<RectTransform>()->setAnchoredPosition({3, 4});
+         }},
+        {"the canvas's pivot moved", [&] { canvasObject->getComponent<RectTransform>()->setPivot({0.25f, 1}); }},
+        {"the canvas's scale set from outside", [&] { canvasObject->transform().setLocalScale({2, 3, 4}); }},
+        {"the canvas under another object", [&] { canvasObject->setParent(holder, false); }},
+        {"the canvas deactivated", [&] { holder->setActive(false); }},
+        {"the scaler disabled while inactive", [&] { scaler->setEnabled(false); }},
+        {"the scaler enabled while inactive", [&] { scaler->setEnabled(true); }},
+        {"the screen resized while inactive", [&] { app.platform().setWindowSize({1000, 1000}); }},
+        {"the canvas reactivated", [&] { holder->setActive(true); }},
+        {"the scaler destroyed", [&] { Object::destroyImmediate(scaler); }},
+        {"a scaler added", [&] {
+             scaler = canvasObject->addComponent<CanvasScaler>();
+             scaler->setReferenceResolution({500, 500});
+         }},
+        {"the canvas's rectangle destroyed", [&] { Object::destroyImmediate(canvasObject->getComponent<RectTransform>()); }},
+        {"a rectangle added again", [&] { canvasObject->addComponent<RectTransform>(); }},
+        {"a frame passed", [&] { app.step(); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        // The frame's pass, and an ask for a rectangle's geometry, which fits the canvas first
+        // (on an inactive canvas only the ask does).
+        Canvas::forceUpdateCanvases();
+        const auto* rt = canvasObject->getComponent<RectTransform>();
+        if (!rt) continue;
+        if (canvas->isActiveAndEnabled()) expectFreshFit(*canvas, std::string(c.what) + ", after the pass");
+        localRect(*rt);
+        expectFreshFit(*canvas, std::string(c.what) + ", after an ask");
+    }
+}
+
+// A scaler that cannot give a factor says so at every fit, kept or not.
+TEST_F(CanvasTest, AScalerWithoutAFactorWritesItsLineAtEveryFit) {
+    canvasObject->getComponent<CanvasScaler>()->setReferenceResolution({0, 1920});
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) Canvas::forceUpdateCanvases();
+    EXPECT_EQ(log.count("positive"), 3);
+    EXPECT_EQ(canvasObject->transform().localScale(), (Vector3{1, 1, 1}));
+}
+
 }  // namespace
 }  // namespace engine
