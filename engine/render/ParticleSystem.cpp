@@ -178,11 +178,6 @@ void ParticleSystem::advance(float seconds) {
 
 namespace {
 
-std::vector<ParticleSystem*>& walkList() {
-    static auto* list = new std::vector<ParticleSystem*>();
-    return *list;
-}
-
 void ensureSystem() {
     // After animators (0), before tweens (20) and audio (30).
     static FrameSystem system{FramePoint::AfterUpdate, "particles", [] {
@@ -206,12 +201,10 @@ void ParticleSystem::onDisable() {
 }
 
 void detail::advanceParticles(float deltaTime, float unscaledDeltaTime) {
-    std::vector<ParticleSystem*>& walk = walkList();
-    World::get().enabledOfType(walk);
-    for (ParticleSystem* ps : walk)
-        if (ps->alive() && ps->isActiveAndEnabled())
-            ps->advance(ps->settings().useUnscaledTime ? unscaledDeltaTime : deltaTime);
-    walk.clear();
+    // Advancing calls out to nothing, so the enabled lists are walked as they are.
+    World::get().forEachEnabled<ParticleSystem>([&](ParticleSystem& ps) {
+        if (ps.alive() && ps.isActiveAndEnabled()) ps.advance(ps.settings().useUnscaledTime ? unscaledDeltaTime : deltaTime);
+    });
 }
 
 }  // namespace engine

@@ -134,9 +134,11 @@ void runList(std::vector<StatePtr>& list, bool checkWait) {
     Scheduler& sch = scheduler();
     std::vector<StatePtr>& batch = sch.processing;
     batch.swap(list);
-    const int64_t frame = timeState().frameCount;
-    const double scaled = timeState().time;
-    const double real = Time::realtimeSinceStartup();
+    // Only the frame's list checks waits; the clocks are read once for all of them.
+    const bool reads = checkWait && !batch.empty();
+    const int64_t frame = reads ? timeState().frameCount : 0;
+    const double scaled = reads ? timeState().time : 0;
+    const double real = reads ? Time::realtimeSinceStartup() : 0;
     for (size_t i = 0; i < batch.size(); ++i) {
         StatePtr& sp = batch[i];
         if (sp->ended) continue;
