@@ -15,6 +15,9 @@ ShaderProperties::Entry& ShaderProperties::slot(std::string_view name, Kind kind
             e.texture.reset();
             return e;
         }
+    // A material names only a few inputs: room for them with its first, so one set for the first
+    // time in play (an effect's colour) does not move the list.
+    if (m_Entries.capacity() < kFewEntries) m_Entries.reserve(kFewEntries);
     m_Entries.push_back(Entry{std::string(name), kind, {}, 0, nullptr});
     return m_Entries.back();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ public:
 
 private:
     enum class Kind { Color, Float, Texture };
+    static constexpr std::size_t kFewEntries = 4;
     struct Entry {
         std::string name;
         Kind kind;

@@ -17,8 +17,12 @@ engine::Vector3 MoveTowards(engine::Vector3 current, engine::Vector3 target, flo
 void PlatformAnimationManager::onCreate() {
     Instance = this;
     engine::Object::dontDestroyOnLoad(&sceneObject());
-    animDataMap.reserve(64);
-    animEndParts.reserve(64);
+    // A quick run of breaks keeps over a hundred parts in the air at once.
+    animDataMap.reserve(256);
+    animEndParts.reserve(256);
+    // Started once with nothing to move, it ends at once: its frame and the host's routine list
+    // are got here, with the level, rather than at the first break.
+    startRoutine(C_UpdateAnim());
 }
 
 void PlatformAnimationManager::onDestroy() {

@@ -43,7 +43,7 @@ private:
     engine::Routine C_UpdateAnim();
 
     // A flat list rather than a map: a break adds a ring's parts at once, and the list keeps its
-    // room, so breaking rings allocates nothing once the first few have flown.
+    // room, so breaking rings allocates nothing.
     std::vector<Entry> animDataMap;
     std::vector<engine::Handle<engine::SceneObject>> animEndParts;
     engine::RoutineHandle animCoroutine;

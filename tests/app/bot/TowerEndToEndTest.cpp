@@ -145,8 +145,9 @@ struct FixedStepAllocations : engine::Component {
 
 // Once a level is built, its fall allocates nothing from one fixed step to the next: rings
 // break, pieces fly, the break sound plays and the ball falls on to the next ring. The frame a
-// level ends in (result screens, saves, boards) is left out. The first level played also fills
-// the process's lasting tables (the block pool's first blocks, shader property slots), once.
+// level ends in (result screens, saves, boards) is left out. The first level played too: the
+// lasting tables (the block pool's blocks for the falls and the flying parts, the shader's
+// property slots, the parts' list) are filled while the game starts and builds the level.
 TEST_F(TowerEndToEndTest, ThePlayedFallAllocatesNothingPerFixedStep) {
     if (!engine::testing::AllocationCount::kAvailable) GTEST_SKIP() << "counts allocations through the address sanitizer's hooks";
     engine::SceneObject* marksObject = engine::SceneObject::create("FixedStepAllocations");
@@ -182,7 +183,7 @@ TEST_F(TowerEndToEndTest, ThePlayedFallAllocatesNothingPerFixedStep) {
         EXPECT_GT(steadyFrames.back(), 30) << "level " << level + 1;
     }
     EXPECT_GT(breaks, 20);
-    EXPECT_LE(perLevel[0], 8) << "more than the lasting tables' first entries in the first level";
+    EXPECT_EQ(perLevel[0], 0) << "the first level's steady fall";
     EXPECT_EQ(perLevel[1], 0) << "the second level's steady fall";
     EXPECT_EQ(perLevel[2], 0) << "the third level's steady fall";
 }

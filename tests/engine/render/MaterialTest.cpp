@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/testing/TestApp.h"
+#include "tests/support/AllocationCount.h"
 
 namespace engine {
 namespace {
@@ -28,6 +29,26 @@ TEST(Material, KeepsColoursByNameAndStartsWhite) {
     auto copy = Material::copy(*m);
     copy->setColor(Color::blue());
     EXPECT_EQ(m->color(), Color::white()) << "a copy has its own values";
+}
+
+// An effect sets a colour the material never had in the middle of play: its first few inputs fit
+// in the room taken with the first one.
+TEST(Material, ItsFirstFewInputsTakeNoMemoryBeyondTheFirst) {
+    if (!testing::AllocationCount::kAvailable) GTEST_SKIP() << "counts allocations through the address sanitizer's hooks";
+    auto m = Material::create("RingShatter");
+    int allocations = -1;
+    {
+        testing::AllocationCount count;
+        m->setColor("_EmissionColor", Color::red());
+        m->setFloat("_Glossiness", 0.5f);
+        m->setColor("_TintColor", Color::blue());
+        allocations = count.allocations();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(m->getColor("_EmissionColor"), Color::red());
+    EXPECT_EQ(m->getFloat("_Glossiness"), 0.5f);
+    EXPECT_EQ(m->getColor("_TintColor"), Color::blue());
+    EXPECT_EQ(m->color(), Color::white());
 }
 
 class RendererTest : public ::testing::Test {
