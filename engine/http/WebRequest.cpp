@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <list>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/core/ProcessRegistry.h"
 #include "engine/io/FileSystem.h"
@@ -30,15 +32,33 @@ struct WebRequestHandle::State {
 
 namespace {
 
-struct Worker {
-    std::thread thread;
+struct Job {
+    std::string method, url, body, contentType, downloadPath;
+    bool hasBody = false;
+    Headers headers;
+    int timeout = 0;
     std::shared_ptr<WebRequestHandle::State> state;
-    std::shared_ptr<std::atomic<bool>> finished;
+    std::shared_ptr<WebCompletion> callback;
+    std::uint64_t generation = 0;
 };
 
+WebResponse perform(const Job& job);
+struct Workers;
+Workers& workers();
+
+// The threads that run the transfers. A request never waits for another: one is handed to an
+// idle thread, or a new one starts when none is idle. Threads stay for the next requests (as
+// many as were ever busy at once) until a shutdown joins them, so a game sending a request per
+// level starts one thread, not one per request.
 struct Workers {
     std::mutex mutex;
-    std::list<Worker> running;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    std::vector<std::thread> threads;
+    // The transfers running now, for a shutdown to abort.
+    std::vector<std::shared_ptr<WebRequestHandle::State>> running;
+    int idle = 0;
+    bool stopping = false;
     // Completions carry the generation they were started in; a shutdown moves on, so completions
     // of an earlier test never reach the next one.
     std::atomic<std::uint64_t> generation{0};
@@ -46,35 +66,71 @@ struct Workers {
 
     ~Workers() { stopAll(); }
 
-    void stopAll() {
-        std::list<Worker> taken;
-        {
-            std::lock_guard lock(mutex);
-            taken.swap(running);
-        }
-        ++generation;
-        for (auto& w : taken) {
-            w.state->abortRequested = true;
-            w.state->wake();
-        }
-        for (auto& w : taken)
-            if (w.thread.joinable()) w.thread.join();
+    // Called with the lock held.
+    void hand(Job job) {
+        queue.push_back(std::move(job));
+        if (static_cast<std::size_t>(idle) < queue.size())
+            threads.emplace_back([this] { serve(); });
+        else
+            wake.notify_one();
     }
 
-    void reapFinished() {
-        std::list<Worker> done;
+    void serve() {
+        std::unique_lock lock(mutex);
+        ++idle;
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            --idle;
+            if (stopping) return;
+            Job job = std::move(queue.front());
+            queue.pop_front();
+            running.push_back(job.state);
+            lock.unlock();
+            WebResponse response = perform(job);
+            lock.lock();
+            running.erase(std::find(running.begin(), running.end(), job.state));
+            // Free before the completion is posted, so a request its completion sends takes
+            // this thread rather than a new one.
+            ++idle;
+            lock.unlock();
+            complete(std::move(job), std::move(response));
+            // Still counted until the completion is queued: a caller that waits for none in
+            // flight then finds it.
+            --inFlight;
+            lock.lock();
+        }
+    }
+
+    void complete(Job job, WebResponse response) {
+        if (generation != job.generation) return;
+        MainThreadQueue::post([response = std::move(response), state = std::move(job.state),
+                               generation = job.generation, callback = std::move(job.callback)]() {
+            if (workers().generation != generation) return;
+            WebCompletion run = std::move(*callback);
+            *callback = nullptr;
+            if (run) run(response);
+            state->done = true;
+        });
+    }
+
+    void stopAll() {
+        std::vector<std::thread> joined;
         {
             std::lock_guard lock(mutex);
-            for (auto it = running.begin(); it != running.end();) {
-                if (*it->finished) {
-                    done.splice(done.end(), running, it++);
-                } else {
-                    ++it;
-                }
+            ++generation;
+            stopping = true;
+            inFlight -= static_cast<int>(queue.size());
+            queue.clear();
+            for (auto& state : running) {
+                state->abortRequested = true;
+                state->wake();
             }
+            joined.swap(threads);
         }
-        for (auto& w : done)
-            if (w.thread.joinable()) w.thread.join();
+        wake.notify_all();
+        for (auto& t : joined) t.join();
+        std::lock_guard lock(mutex);
+        stopping = false;
     }
 };
 
@@ -155,14 +211,8 @@ std::string protocolErrorText(const std::string& statusLine, long code) {
     return "HTTP/1.1 " + std::to_string(code);
 }
 
-struct Job {
-    std::string method, url, body, contentType, downloadPath;
-    bool hasBody = false;
-    Headers headers;
-    int timeout = 0;
-};
-
-WebResponse perform(const Job& job, const std::shared_ptr<WebRequestHandle::State>& state) {
+WebResponse perform(const Job& job) {
+    const std::shared_ptr<WebRequestHandle::State>& state = job.state;
     WebResponse response;
     // Held for the whole transfer: a test may install another file system meanwhile.
     std::shared_ptr<FileSystem> fileSystem = FileSystem::currentShared();
@@ -358,35 +408,22 @@ WebRequestHandle WebRequest::send(WebCompletion completion) {
     globalInit();
     registerReset();
     auto& w = workers();
-    w.reapFinished();
     auto state = std::make_shared<WebRequestHandle::State>();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    Job job{m_Method, m_Url, m_Body, {}, m_DownloadPath, m_HasBody, m_Headers, m_Timeout};
-    const std::uint64_t generation = w.generation;
-    auto callback = std::make_shared<WebCompletion>(std::move(completion));
+    Job job{m_Method, m_Url, m_Body, {}, m_DownloadPath, m_HasBody, m_Headers, m_Timeout, state,
+            std::make_shared<WebCompletion>(std::move(completion)), w.generation};
     ++w.inFlight;
     std::lock_guard lock(w.mutex);
-    w.running.push_back(Worker{std::thread([job = std::move(job), state, finished, generation, callback]() mutable {
-                                   WebResponse response = perform(job, state);
-                                   auto& all = workers();
-                                   if (all.generation == generation) {
-                                       MainThreadQueue::post([response = std::move(response), state, generation,
-                                                              callback]() {
-                                           if (workers().generation != generation) return;
-                                           WebCompletion run = std::move(*callback);
-                                           *callback = nullptr;
-                                           if (run) run(response);
-                                           state->done = true;
-                                       });
-                                   }
-                                   --all.inFlight;
-                                   *finished = true;
-                               }),
-                               state, finished});
+    w.hand(std::move(job));
     return WebRequestHandle(state);
 }
 
 int WebRequest::inFlight() { return workers().inFlight; }
+
+int WebRequest::workerThreads() {
+    auto& w = workers();
+    std::lock_guard lock(w.mutex);
+    return static_cast<int>(w.threads.size());
+}
 
 void WebRequest::shutdown() { workers().stopAll(); }
 

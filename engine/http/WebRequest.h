@@ -81,7 +81,8 @@ private:
 
 // One web request, built then sent:
 //   WebRequest::post(url, WebForm().add("appName", "x")).setTimeout(30).send([](const WebResponse& r) {...});
-// The transfer runs on a worker thread; the completion is posted to the main-thread queue and runs
+// The transfer runs on a worker thread at once (threads are kept for later requests, and one more
+// starts when all are busy); the completion is posted to the main-thread queue and runs
 // when the frame loop drains it, never inside send(). A request that runs past its time-out fails
 // with WebErrors::Timeout. The callback is cleared before it runs.
 class WebRequest {
@@ -114,6 +115,8 @@ public:
 
     // Requests still running on worker threads (for tests and shutdown).
     static int inFlight();
+    // The worker threads kept: as many as requests ever ran at once since the last shutdown.
+    static int workerThreads();
     // Aborts every running request and joins the worker threads; their completions are dropped.
     // Registered as a test reset, and run at process exit.
     static void shutdown();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -241,6 +243,72 @@ TEST_F(WebRequestTest, TestResetJoinsWorkersAndDropsTheirCompletions) {
     engine::MainThreadQueue::drain();
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(engine::Internet::reachability(), engine::Reachability::ViaLocalArea);
+}
+
+TEST_F(WebRequestTest, RequestsOneAfterAnotherShareOneWorkerThread) {
+    server.reply("/ping", {.status = 200, .body = "pong"});
+    for (int i = 0; i < 5; ++i) {
+        auto r = sendAndWait(WebRequest::get(server.url("/ping")));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->body, "pong");
+    }
+    EXPECT_EQ(WebRequest::workerThreads(), 1);
+    EXPECT_TRUE(pumpUntil([] { return WebRequest::inFlight() == 0; }));
+    WebRequest::shutdown();
+    EXPECT_EQ(WebRequest::workerThreads(), 0);
+    auto again = sendAndWait(WebRequest::get(server.url("/ping")));
+    ASSERT_TRUE(again) << "a shutdown leaves the requests of later tests working";
+    EXPECT_EQ(again->body, "pong");
+    EXPECT_EQ(WebRequest::workerThreads(), 1);
+}
+
+// Each of three requests is answered only once all three have reached the server, so none may
+// wait behind another for a thread; the threads then stay for the next ones.
+TEST_F(WebRequestTest, RequestsAtOnceRunTogetherAndTheirThreadsStay) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int waiting = 0;
+    server.setHandler([&](const LoopbackServer::Request&) {
+        std::unique_lock lock(mutex);
+        ++waiting;
+        arrived.notify_all();
+        const bool together = arrived.wait_for(lock, std::chrono::seconds(10), [&] { return waiting >= 3; });
+        return LoopbackServer::Reply{.status = 200, .body = together ? "together" : "alone"};
+    });
+    std::vector<std::optional<WebResponse>> got(3);
+    for (auto& slot : got) WebRequest::get(server.url("/wait")).send([&slot](const WebResponse& r) { slot = r; });
+    EXPECT_EQ(WebRequest::inFlight(), 3);
+    ASSERT_TRUE(pumpUntil([&] { return got[0] && got[1] && got[2]; }));
+    for (const auto& r : got) EXPECT_EQ(r->body, "together");
+    EXPECT_EQ(WebRequest::workerThreads(), 3);
+
+    std::vector<std::optional<WebResponse>> next(3);
+    for (auto& slot : next) WebRequest::get(server.url("/wait")).send([&slot](const WebResponse& r) { slot = r; });
+    ASSERT_TRUE(pumpUntil([&] { return next[0] && next[1] && next[2]; }));
+    for (const auto& r : next) EXPECT_EQ(r->body, "together");
+    EXPECT_EQ(WebRequest::workerThreads(), 3) << "the kept threads took the next requests";
+    EXPECT_TRUE(pumpUntil([] { return WebRequest::inFlight() == 0; }));
+}
+
+TEST_F(WebRequestTest, AnAbortOnAKeptThreadEndsOnlyThatRequest) {
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 10});
+    server.reply("/ping", {.status = 200, .body = "pong"});
+    ASSERT_TRUE(sendAndWait(WebRequest::get(server.url("/ping"))));
+    std::optional<WebResponse> aborted, other;
+    auto handle = WebRequest::get(server.url("/slow")).send([&](const WebResponse& r) { aborted = r; });
+    ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 2; }));
+    WebRequest::get(server.url("/ping")).send([&](const WebResponse& r) { other = r; });
+    ASSERT_TRUE(pumpUntil([&] { return other.has_value(); }));
+    EXPECT_EQ(other->body, "pong");
+    EXPECT_FALSE(aborted.has_value());
+    handle.abort();
+    ASSERT_TRUE(pumpUntil([&] { return aborted.has_value(); }));
+    EXPECT_EQ(aborted->error, "Request aborted");
+    EXPECT_EQ(WebRequest::workerThreads(), 2);
+    auto after = sendAndWait(WebRequest::get(server.url("/ping")));
+    ASSERT_TRUE(after) << "the thread of the aborted request serves again";
+    EXPECT_EQ(after->body, "pong");
+    EXPECT_EQ(WebRequest::workerThreads(), 2);
 }
 
 TEST_F(WebRequestTest, LoopbackServerAnswersThroughItsHandlerAndDefaultReply) {
