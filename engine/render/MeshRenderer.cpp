@@ -8,11 +8,18 @@ namespace engine {
 
 namespace {
 uint64_t g_MeshShowChanges = 0;
+uint64_t g_MeshHides = 0;
 }  // namespace
 
 uint64_t meshShowChanges() { return g_MeshShowChanges; }
+uint64_t meshHides() { return g_MeshHides; }
 
 void detail::noteMeshShowChange() { ++g_MeshShowChanges; }
+
+void detail::noteMeshHide() {
+    ++g_MeshShowChanges;
+    ++g_MeshHides;
+}
 
 void Renderer::getPropertyBlock(MaterialPropertyBlock& block) const {
     if (m_HasBlock)

@@ -16,8 +16,12 @@ namespace engine {
 // renamed. A reader that keeps renderers from one frame to the next finds them again when it
 // moves (RenderModel::collectMeshes with MeshCandidates).
 uint64_t meshShowChanges();
+// The part of those rises that were a mesh renderer going out of sight (disabled, or its object
+// made inactive, alive still): a reader can drop those renderers without looking for new ones.
+uint64_t meshHides();
 namespace detail {
 void noteMeshShowChange();
+void noteMeshHide();
 }
 
 // The mesh an object shows (and a mesh collider may take).
@@ -91,7 +95,7 @@ public:
 
 protected:
     void onEnable() override { detail::noteMeshShowChange(); }
-    void onDisable() override { detail::noteMeshShowChange(); }
+    void onDisable() override { detail::noteMeshHide(); }
 
 private:
     // Found once and kept while it lives: the render model asks every renderer every frame.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -168,7 +169,7 @@ void take(const MeshRenderer& r, std::span<const MeshQuery> queries, std::vector
     }
 }
 
-// How many kept renderers ahead the walk asks for their objects.
+// How many kept renderers ahead a reading walk asks for their objects.
 constexpr std::size_t kLookAhead = 6;
 
 bool sameMeshes(const std::vector<std::string>& kept, std::span<const MeshQuery> queries) {
@@ -176,20 +177,110 @@ bool sameMeshes(const std::vector<std::string>& kept, std::span<const MeshQuery>
            std::equal(kept.begin(), kept.end(), queries.begin(), [](const std::string& m, const MeshQuery& q) { return m == q.mesh; });
 }
 
+// A group's box carries rounding margins of this part of the terms its values were summed from:
+// far more than the float products that place the members can stray from exact ones.
+constexpr double kMargin = 1e-4;
+constexpr double kTinyMargin = 1e-30;
+
 }  // namespace
 
-void RenderModel::readPlacement(MeshCandidates::Kept& k, uint64_t now) {
+void RenderModel::readPlacement(MeshCandidates::Kept& k) {
     const SceneObject* parent = k.object->parent();
     k.parent = parent ? &parent->transform() : nullptr;
     k.local = k.object->transform().localPosition();
-    k.readAt = now;
+}
+
+// Runs of kept renderers under one parent, their places read at `now`.
+void RenderModel::groupCandidates(MeshCandidates& candidates, uint64_t now) {
+    std::vector<MeshCandidates::Group>& groups = candidates.m_Groups;
+    groups.clear();
+    const std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const Transform* parent = kept[i].parent;
+        if (groups.empty() || groups.back().parent != parent) {
+            MeshCandidates::Group& g = groups.emplace_back();
+            g.begin = static_cast<uint32_t>(i);
+            g.parent = parent;
+            g.above = parent ? parent->parent() : nullptr;
+            g.queries = 0;
+            g.readAt = now;
+            g.boxMade = false;
+            g.boxed = false;
+        }
+        groups.back().end = static_cast<uint32_t>(i + 1);
+        groups.back().queries |= kept[i].queries;
+    }
+}
+
+// The box round the members' local positions carried through the parent's own placement, exactly
+// (in doubles); the rounding of the float products comes on when it is tested.
+void RenderModel::makeBox(MeshCandidates::Group& g, const MeshCandidates& candidates) {
+    g.boxMade = true;
+    g.boxed = false;
+    const Vector3 first = candidates.m_Renderers[g.begin].local;
+    double lo[3] = {first.x, first.y, first.z}, hi[3] = {first.x, first.y, first.z};
+    for (uint32_t i = g.begin; i < g.end; ++i) {
+        const Vector3 l = candidates.m_Renderers[i].local;
+        const double v[3] = {l.x, l.y, l.z};
+        for (int a = 0; a < 3; ++a) {
+            if (!std::isfinite(v[a])) return;
+            lo[a] = std::min(lo[a], v[a]);
+            hi[a] = std::max(hi[a], v[a]);
+        }
+    }
+    const Matrix4x4 m = g.parent->localMatrix();
+    for (int row = 0; row < 3; ++row) {
+        double centre = m.at(row, 3), extent = 0, magnitude = std::fabs(m.at(row, 3));
+        for (int a = 0; a < 3; ++a) {
+            const double e = m.at(row, a);
+            centre += e * ((lo[a] + hi[a]) / 2);
+            extent += std::fabs(e) * ((hi[a] - lo[a]) / 2);
+            magnitude += std::fabs(e) * std::max(std::fabs(lo[a]), std::fabs(hi[a]));
+        }
+        if (!std::isfinite(centre) || !std::isfinite(extent) || !std::isfinite(magnitude)) return;
+        g.centre[row] = centre;
+        g.extent[row] = extent;
+        g.magnitude[row] = magnitude;
+    }
+    g.boxed = true;
+}
+
+// Whether every region the members' queries ask for misses the group's box, carried into the
+// world through `above` (the matrix of the parent's parent; null at the top), margins on.
+bool RenderModel::keptOut(const MeshCandidates::Group& g, const Matrix4x4* above, std::span<const MeshQuery> queries) {
+    double lo[3], hi[3];
+    for (int row = 0; row < 3; ++row) {
+        double centre = g.centre[row], extent = g.extent[row], magnitude = g.magnitude[row];
+        if (above) {
+            centre = above->at(row, 3);
+            extent = 0;
+            magnitude = std::fabs(above->at(row, 3));
+            for (int a = 0; a < 3; ++a) {
+                const double e = std::fabs(above->at(row, a));
+                centre += above->at(row, a) * g.centre[a];
+                extent += e * g.extent[a];
+                magnitude += e * g.magnitude[a];
+            }
+        }
+        extent += kMargin * magnitude + kTinyMargin;
+        if (!std::isfinite(centre) || !std::isfinite(extent)) return false;
+        lo[row] = centre - extent;
+        hi[row] = centre + extent;
+    }
+    for (uint64_t named = g.queries; named; named &= named - 1) {
+        const std::optional<Bounds>& region = queries[static_cast<std::size_t>(std::countr_zero(named))].region;
+        if (!region) return false;
+        const Vector3 min = region->min(), max = region->max();
+        const bool out = hi[0] < min.x || lo[0] > max.x || hi[1] < min.y || lo[1] > max.y || hi[2] < min.z || lo[2] > max.z;
+        if (!out) return false;
+    }
+    return true;
 }
 
 // Every renderer that shows a named mesh now, wherever it stands.
 void RenderModel::findCandidates(std::span<const MeshQuery> queries, MeshCandidates& candidates) {
     auto& kept = candidates.m_Renderers;
     kept.clear();
-    const uint64_t now = Transform::lastChange();
     // Many renderers share a mesh: its names are compared once a pass.
     const Mesh* lastMesh = nullptr;
     uint64_t lastNamed = 0;
@@ -203,16 +294,20 @@ void RenderModel::findCandidates(std::span<const MeshQuery> queries, MeshCandida
                 if (queries[i].mesh == mesh->name()) lastNamed |= uint64_t{1} << i;
         }
         if (!lastNamed) return;
-        MeshCandidates::Kept& k = kept.emplace_back(MeshCandidates::Kept{&r, &r.sceneObject(), mesh, lastNamed, nullptr, {}, 0});
-        readPlacement(k, now);
+        MeshCandidates::Kept& k = kept.emplace_back(MeshCandidates::Kept{&r, &r.sceneObject(), mesh, lastNamed, nullptr, {}});
+        readPlacement(k);
     });
     auto byRenderer = [](const auto& a, const auto& b) { return byCreation(a.renderer, b.renderer); };
     if (!std::is_sorted(kept.begin(), kept.end(), byRenderer)) std::sort(kept.begin(), kept.end(), byRenderer);
     candidates.m_Meshes.clear();
     for (const MeshQuery& query : queries) candidates.m_Meshes.push_back(query.mesh);
-    candidates.m_Changes = meshShowChanges();
-    candidates.m_ParentChanges = Transform::parentChanges();
     candidates.m_Kept = true;
+}
+
+// Only renderers going out of sight have moved the count since the renderers were found: those
+// still shown are the ones a new search would find, in the same order.
+void RenderModel::dropHidden(MeshCandidates& candidates) {
+    std::erase_if(candidates.m_Renderers, [](const MeshCandidates::Kept& k) { return shownMesh(*k.renderer) != k.mesh; });
 }
 
 void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const MeshQuery> queries) {
@@ -230,50 +325,76 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
         collectMeshes(meshes, queries);
         return;
     }
-    if (!candidates.m_Kept || candidates.m_Changes != meshShowChanges() || !sameMeshes(candidates.m_Meshes, queries))
-        findCandidates(queries, candidates);
+    const uint64_t now = Transform::lastChange();
+    const uint64_t changes = meshShowChanges(), hides = meshHides();
     // Until meshShowChanges() moves, each kept renderer stays enabled on an active object and
     // shows the mesh it showed: only where it stands is asked again, and of that only what a
     // change may have moved. A kept parent stays the object's (so alive) until parentChanges()
     // moves; a child's own change marks its parent below.
-    const uint64_t now = Transform::lastChange();
-    const bool reparented = candidates.m_ParentChanges != Transform::parentChanges();
-    meshes.clear();
-    // The segments of one ring come one after another and share their parent's placement.
-    UnderParent under;
-    const Transform* group = nullptr;
-    uint64_t groupBelow = 0;
-    std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        MeshCandidates::Kept& k = kept[i];
-        if (reparented) {
-            // The walk then waits on memory, an object or two per renderer: ask for those a few
+    if (!candidates.m_Kept || changes - hides != candidates.m_Changes - candidates.m_Hides ||
+        !sameMeshes(candidates.m_Meshes, queries)) {
+        findCandidates(queries, candidates);
+        groupCandidates(candidates, now);
+    } else if (changes != candidates.m_Changes || candidates.m_ParentChanges != Transform::parentChanges()) {
+        if (changes != candidates.m_Changes) dropHidden(candidates);
+        std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            // The walk waits on memory, an object or two per renderer: ask for those a few
             // renderers ahead (the parent link lies just before the transform).
             if (i + kLookAhead < kept.size()) {
                 const char* ahead = reinterpret_cast<const char*>(&kept[i + kLookAhead].object->transform());
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead - 64);
             }
-            readPlacement(k, now);
-        } else if (!k.parent) {
-            k.local = k.object->transform().localPosition();
-        } else {
-            if (k.parent != group) {
-                group = k.parent;
-                groupBelow = group->changeAtOrBelow();
-            }
-            if (groupBelow > k.readAt) readPlacement(k, now);
+            readPlacement(kept[i]);
         }
-        under.at(k.parent);
-        const Vector3 position = under.position(k.local);
-        for (uint64_t named = k.queries; named; named &= named - 1) {
-            const MeshQuery& query = queries[static_cast<std::size_t>(std::countr_zero(named))];
-            if (query.region && !query.region->contains(position)) continue;
-            emit(query, *k.renderer, k.mesh, position, under, meshes);
-            break;
+        groupCandidates(candidates, now);
+    }
+    candidates.m_Changes = changes;
+    candidates.m_Hides = hides;
+    candidates.m_ParentChanges = Transform::parentChanges();
+    uint64_t regions = 0;
+    for (std::size_t i = 0; i < queries.size(); ++i)
+        if (queries[i].region) regions |= uint64_t{1} << i;
+    meshes.clear();
+    candidates.m_Passed = 0;
+    // The segments of one ring come one after another and share their parent's placement; the
+    // rings of a tower share the tower's.
+    UnderParent under;
+    const Transform* above = nullptr;
+    const Matrix4x4* aboveMatrix = nullptr;
+    std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
+    for (MeshCandidates::Group& g : candidates.m_Groups) {
+        if (!g.parent || g.parent->changeAtOrBelow() > g.readAt) {
+            for (uint32_t i = g.begin; i < g.end; ++i) kept[i].local = kept[i].object->transform().localPosition();
+            g.readAt = now;
+            g.boxMade = false;
+        }
+        if (g.parent && !(g.queries & ~regions)) {
+            if (!g.boxMade) makeBox(g, candidates);
+            if (g.boxed) {
+                if (g.above && g.above != above) {
+                    above = g.above;
+                    aboveMatrix = &above->localToWorldMatrix();
+                }
+                if (keptOut(g, g.above ? aboveMatrix : nullptr, queries)) {
+                    ++candidates.m_Passed;
+                    continue;
+                }
+            }
+        }
+        under.at(g.parent);
+        for (uint32_t i = g.begin; i < g.end; ++i) {
+            const MeshCandidates::Kept& k = kept[i];
+            const Vector3 position = under.position(k.local);
+            for (uint64_t named = k.queries; named; named &= named - 1) {
+                const MeshQuery& query = queries[static_cast<std::size_t>(std::countr_zero(named))];
+                if (query.region && !query.region->contains(position)) continue;
+                emit(query, *k.renderer, k.mesh, position, under, meshes);
+                break;
+            }
         }
     }
-    candidates.m_ParentChanges = Transform::parentChanges();
     sortDraws(meshes);
 }
 

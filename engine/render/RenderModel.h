@@ -98,12 +98,17 @@ struct MeshQuery {
 
 // The renderers a reader's queries may take, kept from one call to the next: a reader that looks
 // every frame walks those few instead of every renderer, and they are found again whenever
-// meshShowChanges() has moved (or the queries name other meshes). Their local positions are kept
-// too, read again only for the children of a parent with a change at or below it.
+// meshShowChanges() has moved by more than renderers going out of sight (or the queries name
+// other meshes). Their local positions are kept too, read again only for the children of a
+// parent with a change at or below it. The children of one parent keep a box round where they
+// stand in the space above the parent, so a region query passes over a whole group that the box
+// keeps out of every region asked for.
 class MeshCandidates {
 public:
     // Renderers kept at the last call (each still checked at every call).
     std::size_t size() const { return m_Renderers.size(); }
+    // Of the last call's groups of renderers under one parent, how many were passed over whole.
+    std::size_t groupsPassed() const { return m_Passed; }
 
 private:
     friend class RenderModel;
@@ -112,15 +117,34 @@ private:
         const SceneObject* object;
         const Mesh* mesh;
         uint64_t queries;  // bit i: the i-th query names the mesh
-        // The object's parent and local position as last read, and Transform::lastChange() then.
+        // The object's parent and local position as last read.
         const Transform* parent;
         Vector3 local;
-        uint64_t readAt;
+    };
+    // Kept renderers [begin, end) one after another under one parent (null: at the scene's root).
+    struct Group {
+        uint32_t begin;
+        uint32_t end;
+        const Transform* parent;
+        const Transform* above;  // the parent's parent
+        uint64_t queries;        // what the members' queries name, together
+        uint64_t readAt;         // Transform::lastChange() when the members' places were read
+        // Where the members stand in the space above the parent (the world's at the top), as a
+        // centre and half sizes, rounding margins included, and how large the terms they were
+        // summed from are. Worked out when first needed after a read; unset when not finite.
+        bool boxMade;
+        bool boxed;
+        double centre[3];
+        double extent[3];
+        double magnitude[3];
     };
     std::vector<Kept> m_Renderers;  // in creation order
+    std::vector<Group> m_Groups;
     std::vector<std::string> m_Meshes;
     uint64_t m_Changes = 0;
+    uint64_t m_Hides = 0;
     uint64_t m_ParentChanges = 0;
+    std::size_t m_Passed = 0;
     bool m_Kept = false;
 };
 
@@ -141,7 +165,11 @@ public:
 
 private:
     static void findCandidates(std::span<const MeshQuery> queries, MeshCandidates& candidates);
-    static void readPlacement(MeshCandidates::Kept& kept, uint64_t now);
+    static void dropHidden(MeshCandidates& candidates);
+    static void groupCandidates(MeshCandidates& candidates, uint64_t now);
+    static void readPlacement(MeshCandidates::Kept& kept);
+    static void makeBox(MeshCandidates::Group& group, const MeshCandidates& candidates);
+    static bool keptOut(const MeshCandidates::Group& group, const Matrix4x4* above, std::span<const MeshQuery> queries);
 };
 
 }  // namespace engine

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 
 #include "engine/core/SceneObject.h"
@@ -102,6 +105,12 @@ TEST(RenderModel, ARendererShowsTheMeshOfItsOwnObjectsFilterAsItIsNow) {
     EXPECT_EQ(frame.meshes[0].mesh, ballMesh.get());
 }
 
+std::vector<const MeshRenderer*> renderers(const std::vector<MeshDraw>& draws) {
+    std::vector<const MeshRenderer*> out;
+    for (const MeshDraw& d : draws) out.push_back(d.renderer);
+    return out;
+}
+
 // A turned tower of two rings of segments, a ball and a pillar: a query takes the meshes a full
 // collect shows that answer it, the same draws in the same order.
 class MeshQueryTest : public ::testing::Test {
@@ -143,11 +152,6 @@ protected:
             if (take(d)) out.push_back(d.renderer);
         return out;
     }
-    static std::vector<const MeshRenderer*> renderers(const std::vector<MeshDraw>& draws) {
-        std::vector<const MeshRenderer*> out;
-        for (const MeshDraw& d : draws) out.push_back(d.renderer);
-        return out;
-    }
     // The draw a full collect gives for the renderer.
     static const MeshDraw* fullDraw(const RenderFrame& frame, const MeshRenderer* r) {
         for (const MeshDraw& d : frame.meshes)
@@ -174,6 +178,45 @@ protected:
             EXPECT_EQ(d.emission, full->emission) << what;
         }
     }
+    // A change to the scene, and how many groups of renderers under one parent a kept reader
+    // should then pass over whole, when that is the point of the change.
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        std::optional<std::size_t> passed = {};
+    };
+    // Makes the changes one after another; after each, readers that keep their renderers (whole
+    // draws and placement-only ones) answer as a fresh walk does.
+    void expectKeptAsFresh(const std::vector<Change>& changes) {
+        const Bounds upperRing = Bounds::fromMinMax({-9, 9.5f, -9}, {9, 10.5f, 9});
+        const std::vector<std::vector<MeshQuery>> querySets = {
+            {{ball->name(), {}}, {segment->name(), upperRing}},
+            {{ball->name(), {}}, {segment->name(), upperRing, true}},
+        };
+        std::vector<MeshCandidates> kept(querySets.size());
+        std::vector<MeshDraw> cached, fresh;
+        for (const Change& c : changes) {
+            c.change();
+            for (std::size_t q = 0; q < querySets.size(); ++q) {
+                const bool placementOnly = querySets[q][1].placementOnly;
+                const std::string what = std::string(c.what) + (placementOnly ? ", placement only" : ", whole draws");
+                RenderModel::collectMeshes(cached, querySets[q], kept[q]);
+                RenderModel::collectMeshes(fresh, querySets[q]);
+                EXPECT_EQ(renderers(cached), renderers(fresh)) << what;
+                if (c.passed) {
+                    EXPECT_EQ(kept[q].groupsPassed(), *c.passed) << what;
+                }
+                expectAsTheFullFrame(cached, placementOnly, what);
+                expectAsTheFullFrame(fresh, placementOnly, what);
+                // Made whole afterwards, they are the full frame's draws.
+                RenderModel::completeDraws(cached);
+                expectAsTheFullFrame(cached, false, what + ", completed");
+            }
+        }
+        EXPECT_FALSE(fresh.empty());
+    }
+    Transform& upper() { return *tower->transform().child(0); }
+    Transform& lower() { return *tower->transform().child(1); }
 };
 
 TEST_F(MeshQueryTest, TakesTheNamedMeshesWithinTheRegionAsTheFullFrameShowsThem) {
@@ -219,18 +262,9 @@ TEST_F(MeshQueryTest, ARegionTestsWhereTheTurnedTowerPutsEachSegment) {
 // scene went through in between, and never a renderer that has gone; whole draws and
 // placement-only ones alike.
 TEST_F(MeshQueryTest, KeptRenderersAnswerAsAFreshWalkAfterEveryChange) {
-    const Bounds upperRing = Bounds::fromMinMax({-9, 9.5f, -9}, {9, 10.5f, 9});
-    const std::vector<std::vector<MeshQuery>> querySets = {
-        {{ball->name(), {}}, {segment->name(), upperRing}},
-        {{ball->name(), {}}, {segment->name(), upperRing, true}},
-    };
     auto firstSegment = [&] { return tower->transform().child(0)->child(0)->sceneObject().getComponent<MeshRenderer>(); };
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-    };
     SceneObject* loose = nullptr;
-    const std::vector<Case> cases = {
+    expectKeptAsFresh({
         {"nothing", [] {}},
         {"the tower turns", [&] { tower->transform().setLocalRotation(Quaternion::euler({0, 137.5f, 0})); }},
         {"a ring tilts and stretches", [&] {
@@ -305,25 +339,119 @@ TEST_F(MeshQueryTest, KeptRenderersAnswerAsAFreshWalkAfterEveryChange) {
              tower->transform().setPosition({0, 10, 0});
              for (int i = 0; i < 3; ++i) make("Seg", segment, {0, 0, 0.3f * static_cast<float>(i)}, tower);
          }},
-    };
-    std::vector<MeshCandidates> kept(querySets.size());
-    std::vector<MeshDraw> cached, fresh;
-    for (const Case& c : cases) {
-        c.change();
-        for (std::size_t q = 0; q < querySets.size(); ++q) {
-            const bool placementOnly = querySets[q][1].placementOnly;
-            const std::string what = std::string(c.what) + (placementOnly ? ", placement only" : ", whole draws");
-            RenderModel::collectMeshes(cached, querySets[q], kept[q]);
-            RenderModel::collectMeshes(fresh, querySets[q]);
-            EXPECT_EQ(renderers(cached), renderers(fresh)) << what;
-            expectAsTheFullFrame(cached, placementOnly, what);
-            expectAsTheFullFrame(fresh, placementOnly, what);
-            // Made whole afterwards, they are the full frame's draws.
-            RenderModel::completeDraws(cached);
-            expectAsTheFullFrame(cached, false, what + ", completed");
+    });
+}
+
+// A ring whose segments all stand out of the region is passed over without placing them one by
+// one, and taken again as soon as a change may bring one of them in: a change to the ring, to a
+// segment, to the tower above it, or to where the ring hangs.
+TEST_F(MeshQueryTest, KeptRenderersPassOverARingTheRegionMissesAsAFreshWalkWould) {
+    // The upper ring stands at the height of 10, the lower one at 9; the region holds 9.5 to 10.5.
+    Transform& lowerRing = lower();
+    auto lowerSegment = [&] { return lowerRing.child(0); };
+    expectKeptAsFresh({
+        {"nothing: the lower ring stands under the region", [] {}, 1},
+        // The quarter turn about the axis leaves heights exact: 10 - 0.5 is the region's edge.
+        {"the lower ring raised onto the region's edge", [&] { lower().setLocalPosition({0, -0.5f, 0}); }, 0},
+        {"the lower ring lowered again", [&] { lower().setLocalPosition({0, -1, 0}); }, 1},
+        {"the lower ring tilted up into the region", [&] { lower().setLocalRotation(Quaternion::euler({0, 0, 25})); }, 0},
+        {"the lower ring tilted down", [&] { lower().setLocalRotation(Quaternion::euler({0, 0, -25})); }, 1},
+        {"the lower ring tilted up a little, under the region still", [&] {
+             lower().setLocalRotation(Quaternion::euler({0, 0, 10}));
+         }, 1},
+        {"then stretched across, into the region", [&] { lower().setLocalScale({2, 1, 1}); }, 0},
+        {"then shrunk, out of it", [&] { lower().setLocalScale({0.5f, 1, 1}); }, 1},
+        {"a segment of the lower ring moved up into the region", [&] {
+             lower().setLocalRotation(Quaternion::identity());
+             lower().setLocalScale(Vector3::one());
+             lowerSegment()->setLocalPosition({1.5f, 0.7f, 0});
+         }, 0},
+        {"the segment moved back", [&] { lowerSegment()->setLocalPosition({1.5f, 0, 0}); }, 1},
+        {"the tower raised: the upper ring above the region, the lower one in it", [&] {
+             tower->transform().setLocalPosition({0, 10.9f, 0});
+         }, 1},
+        {"the tower turned on its side", [&] { tower->transform().setLocalRotation(Quaternion::euler({90, 0, 0})); }},
+        {"the tower back upright, at 10", [&] {
+             tower->transform().setLocalRotation(Quaternion::euler({0, 90, 0}));
+             tower->transform().setLocalPosition({0, 10, 0});
+         }, 1},
+        {"the lower ring moved to the scene's root where it stood", [&] { lower().setParent(nullptr, true); }, 1},
+        {"at the root, raised into the region", [&] { lowerRing.setLocalPosition({0, 10, 0}); }, 0},
+        {"hung under the upper ring, far above the region", [&] { lowerRing.setParent(&upper(), false); }, 1},
+        {"the upper ring deactivated with the lower one under it", [&] { upper().sceneObject().setActive(false); }, 0},
+        {"the upper ring active again", [&] { upper().sceneObject().setActive(true); }, 1},
+        {"the lower ring brought down into the region", [&] { lowerRing.setLocalPosition({0, 0.2f, 0}); }, 0},
+        {"the lower ring sent above it and destroyed", [&] {
+             lowerRing.setLocalPosition({0, 5, 0});
+             Object::destroyImmediate(&lowerRing.sceneObject());
+         }, 0},
+    });
+}
+
+// The box's margins: whatever the placements, a group is passed over only when none of it stands
+// in the region, also with the region's edges on the very floats the segments stand at.
+TEST(RenderModelBoxes, PassOverNothingAFreshWalkTakes) {
+    testing::TestApp app;
+    const auto material = Material::create("Ring");
+    const auto mesh = Mesh::ringSegment({});
+    std::mt19937 random(19);
+    auto number = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    auto turn = [&] { return Quaternion::euler({number(-180, 180), number(-180, 180), number(-180, 180)}); };
+    auto size = [&] { return Vector3{number(0.2f, 3), number(0.2f, 3), number(0.2f, 3)}; };
+    std::size_t passed = 0, groups = 0, taken = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        const float far = trial % 3 == 0 ? 2000.0f : 20.0f;
+        SceneObject* tower = SceneObject::create("Tower");
+        tower->transform().setLocalPosition({number(-far, far), number(-far, far), number(-far, far)});
+        tower->transform().setLocalRotation(turn());
+        tower->transform().setLocalScale(size());
+        std::vector<Transform*> rings;
+        // A ring of a single segment has a box as tight as it gets: there the margins decide.
+        const int parts = trial % 2 ? 1 : 3;
+        for (int r = 0; r < 4; ++r) {
+            SceneObject* ring = SceneObject::create("Ring", tower);
+            ring->transform().setLocalPosition({number(-3, 3), number(-3, 3), number(-3, 3)});
+            ring->transform().setLocalRotation(turn());
+            ring->transform().setLocalScale(size());
+            rings.push_back(&ring->transform());
+            for (int i = 0; i < parts; ++i) {
+                SceneObject* part = SceneObject::create("Part", ring);
+                part->transform().setLocalPosition({number(-2, 2), number(-2, 2), number(-2, 2)});
+                part->addComponent<MeshFilter>()->setMesh(mesh);
+                part->addComponent<MeshRenderer>()->setSharedMaterial(material);
+            }
         }
+        MeshCandidates kept;
+        std::vector<MeshDraw> all, cached, fresh;
+        for (int look = 0; look < 6; ++look) {
+            // A slab without thickness across one axis: on a segment's own coordinate, or on the
+            // next float beside it.
+            RenderModel::collectMeshes(all, std::vector<MeshQuery>{{mesh->name(), {}}});
+            ASSERT_EQ(all.size(), rings.size() * parts);
+            const Vector3 at = all[random() % all.size()].position;
+            const int axis = static_cast<int>(random() % 3);
+            const float coordinate = (&at.x)[axis];
+            Bounds region({0, 0, 0}, {2e6f, 2e6f, 2e6f});
+            (&region.extents.x)[axis] = 0;
+            (&region.center.x)[axis] = look % 2 ? std::nextafter(coordinate, random() % 2 ? 1e30f : -1e30f) : coordinate;
+            const std::vector<MeshQuery> queries = {{mesh->name(), region, true}};
+            RenderModel::collectMeshes(cached, queries, kept);
+            RenderModel::collectMeshes(fresh, queries);
+            ASSERT_EQ(renderers(cached), renderers(fresh)) << "trial " << trial << ", look " << look;
+            passed += kept.groupsPassed();
+            groups += rings.size();
+            taken += fresh.size();
+            // The tower or a ring moves before the next look.
+            if (look % 2)
+                tower->transform().setLocalRotation(turn());
+            else
+                rings[random() % rings.size()]->setLocalPosition({number(-3, 3), number(-3, 3), number(-3, 3)});
+        }
+        Object::destroyImmediate(tower);
     }
-    EXPECT_FALSE(fresh.empty());
+    // Both ways come up often: rings passed over and segments taken on the edge.
+    EXPECT_GT(passed, groups / 5);
+    EXPECT_GE(taken, 3u * 150);
 }
 
 // Draws taken for their placement alone and made whole later equal the full frame's, whatever
