@@ -171,6 +171,8 @@ public:
     bool contains(const Object* original) const { return m_Copies.contains(original); }
     size_t size() const { return m_Copies.size(); }
     void reserve(size_t n) { m_Copies.reserve(n); }
+    void clear() { m_Copies.clear(); }
+    size_t capacity() const { return m_Copies.capacity(); }
 
     // The copy of `original` when it is part of the copied tree, else `original` itself.
     Object* map(Object* original) const {

@@ -19,6 +19,8 @@ public:
         if (want > m_Slots.size()) rehash(want);
     }
     size_t size() const { return m_Size; }
+    // Slots held: clearing walks them all.
+    size_t capacity() const { return m_Slots.size(); }
     bool empty() const { return m_Size == 0; }
     void clear() {
         for (Slot& s : m_Slots) s = Slot{};

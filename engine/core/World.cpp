@@ -577,6 +577,56 @@ namespace {
 struct CopyJob {
     const SceneObject* original;
     SceneObject* copy;
+    uint32_t children;    // live children of the original, which the copy gets
+    uint32_t components;  // live components of the original
+};
+
+// What a copy works in until its objects are activated. Pools copy the same template many times
+// in a row, so the buffers and the table keep their room between copies; a copy made by a
+// callback while one is under way (remapReferences) takes buffers of its own.
+struct CopyScratch {
+    std::vector<const SceneObject*> originals;
+    std::vector<CopyJob> jobs;
+    std::vector<Component*> copied;
+    ObjectRemap remap;
+    bool busy = false;
+};
+CopyScratch s_CopyScratch;
+constexpr size_t kKeptRemapSlots = 1024;
+
+class CopyLease {
+public:
+    CopyLease() {
+        if (s_CopyScratch.busy) {
+            m_Own = std::make_unique<CopyScratch>();
+            m_Scratch = m_Own.get();
+        } else {
+            m_Scratch = &s_CopyScratch;
+        }
+        m_Scratch->busy = true;
+    }
+    ~CopyLease() { release(); }
+    CopyLease(const CopyLease&) = delete;
+    CopyLease& operator=(const CopyLease&) = delete;
+    CopyScratch& scratch() { return *m_Scratch; }
+    // Before the copy wakes: callbacks from then on may copy again with these buffers.
+    void release() {
+        if (!m_Scratch) return;
+        m_Scratch->originals.clear();
+        m_Scratch->jobs.clear();
+        m_Scratch->copied.clear();
+        // A table grown by one big copy would make every small one after it clear it all.
+        if (m_Scratch->remap.capacity() > kKeptRemapSlots)
+            m_Scratch->remap = ObjectRemap{};
+        else
+            m_Scratch->remap.clear();
+        m_Scratch->busy = false;
+        m_Scratch = nullptr;
+    }
+
+private:
+    std::unique_ptr<CopyScratch> m_Own;
+    CopyScratch* m_Scratch = nullptr;
 };
 
 void collectOriginals(const SceneObject& from, std::vector<const SceneObject*>& objects) {
@@ -592,57 +642,73 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
         Log::error("instantiate of a destroyed object");
         return nullptr;
     }
+    CopyLease lease;
+    CopyScratch& scratch = lease.scratch();
     // The whole tree is known before any component is copied, so a handle to any part of it can
     // be recognised while copying; copies are filled in as they are made.
-    std::vector<const SceneObject*> originals;
+    std::vector<const SceneObject*>& originals = scratch.originals;
     collectOriginals(original, originals);
-    for (const SceneObject* o : originals)
-        for (auto& c : o->m_Components)
-            if (c->alive() && !c->m_Type->clone()) {
+    std::vector<CopyJob>& jobs = scratch.jobs;
+    jobs.reserve(originals.size());
+    size_t componentCount = 0;
+    for (const SceneObject* o : originals) {
+        uint32_t components = 0;
+        for (auto& c : o->m_Components) {
+            if (!c->alive()) continue;
+            if (!c->m_Type->clone()) {
                 Log::error("instantiate refused: " + componentTypeName(*c) + " on '" + o->name() +
                                "' cannot be copied, so no copy would be whole",
                            &original);
                 return nullptr;
             }
-    ObjectRemap remap;
-    size_t componentCount = 0;
-    for (const SceneObject* o : originals) componentCount += o->m_Components.size();
+            ++components;
+        }
+        uint32_t children = 0;
+        for (SceneObject* ch : o->m_Children) children += ch->alive() ? 1 : 0;
+        jobs.push_back({o, nullptr, children, components});
+        componentCount += components;
+    }
+    ObjectRemap& remap = scratch.remap;
     // Keyed by the originals: the table is made once at its full size.
     remap.reserve(originals.size() + componentCount);
-    for (const SceneObject* o : originals) {
-        remap.add(o, nullptr);
-        for (auto& c : o->m_Components)
+    for (const CopyJob& job : jobs) {
+        remap.add(job.original, nullptr);
+        for (auto& c : job.original->m_Components)
             if (c->alive()) remap.add(c.get(), nullptr);
     }
-    // Objects first, inactive, so no callback sees a half-made copy.
-    std::vector<CopyJob> jobs;
-    jobs.reserve(originals.size());
-    for (const SceneObject* from : originals) {
+    // Objects first, inactive, so no callback sees a half-made copy. Each one's lists are made
+    // at their full size, and its placement is stamped once.
+    for (CopyJob& job : jobs) {
+        const SceneObject* from = job.original;
         SceneObject* under = from == &original ? (parent && parent->alive() ? parent : nullptr)
                                                : static_cast<SceneObject*>(remap.map(from->m_Parent));
         std::unique_ptr<SceneObject> owned(new SceneObject(from->m_Name));
+        owned->m_Children.reserve(job.children);
+        owned->m_Components.reserve(job.components);
         SceneObject* to = adopt(std::move(owned), under);
         to->m_Tag = from->m_Tag;
         to->m_Layer = from->m_Layer;
         to->m_ActiveSelf = from->m_ActiveSelf;
         to->m_ActiveInHierarchy = false;
-        to->m_Transform.setLocalPosition(from->m_Transform.localPosition());
-        to->m_Transform.setLocalRotation(from->m_Transform.localRotation());
-        to->m_Transform.setLocalScale(from->m_Transform.localScale());
+        Transform& t = to->m_Transform;
+        t.m_LocalPosition = from->m_Transform.m_LocalPosition;
+        t.m_LocalRotation = from->m_Transform.m_LocalRotation;
+        t.m_LocalScale = from->m_Transform.m_LocalScale;
+        t.touch();
         remap.add(from, to);
-        jobs.push_back({from, to});
+        job.copy = to;
     }
-    std::vector<Component*> copied;
+    std::vector<Component*>& copied = scratch.copied;
     copied.reserve(componentCount);
     {
         detail::CopySession session(remap);
-        for (auto& [from, to] : jobs)
-            for (auto& c : from->m_Components) {
+        for (const CopyJob& job : jobs)
+            for (auto& c : job.original->m_Components) {
                 if (!c->alive()) continue;
                 std::unique_ptr<Component> copy = c->m_Type->clone()(*c);
                 Component* raw = copy.get();
-                to->m_Components.push_back(std::move(copy));
-                registerComponent(*raw, *to, *c->m_Type);
+                job.copy->m_Components.push_back(std::move(copy));
+                registerComponent(*raw, *job.copy, *c->m_Type);
                 remap.add(c.get(), raw);
                 copied.push_back(raw);
             }
@@ -650,6 +716,7 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
     }
     for (Component* c : copied) guarded(*c, "remapReferences", [&] { c->remapReferences(remap); });
     SceneObject* root = jobs.front().copy;
+    lease.release();
     Handle<SceneObject> h(root);
     refreshActive(*root, parentActive(*root));
     return h.get();

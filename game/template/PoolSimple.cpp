@@ -1,5 +1,7 @@
 #include "game/template/PoolSimple.h"
 
+#include <algorithm>
+
 namespace Orchard {
 
 PoolSimple::PoolSimple(std::string poolName, engine::SceneObject* templateObject, int size, bool grow,
@@ -19,6 +21,7 @@ PoolSimple::PoolSimple(DeferBuild, std::string poolName, engine::SceneObject* te
 void PoolSimple::BuildPool() {
     pooledObjects.clear();
     if (!objectToPool) return;
+    pooledObjects.reserve(static_cast<std::size_t>(std::max(poolSize, 0)));
     for (int i = 0; i < poolSize; ++i) {
         engine::SceneObject* copy = engine::SceneObject::instantiate(*objectToPool);
         copy->setActive(false);

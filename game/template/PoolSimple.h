@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ public:
 
 protected:
     void InitSceneObject(engine::SceneObject* copy) override {
+        if (pooledComponents.empty()) pooledComponents.reserve(static_cast<std::size_t>(std::max(poolSize, 1)));
         pooledComponents.push_back(engine::Handle<T>(copy->getComponent<T>()));
     }
 

@@ -429,6 +429,106 @@ TEST(SceneObject, ACopyOfATreeHoldingAComponentThatCannotBeCopiedIsRefusedWhole)
     EXPECT_TRUE(log.contains("cannot be copied"));
 }
 
+// Copies another template while its own copy is still being remapped.
+struct CopiesWhileRemapped : Component {
+    Handle<SceneObject> other;
+    Handle<SceneObject> made;
+    Handle<SceneObject> ownChild;
+    void remapReferences(const ObjectRemap&) override {
+        if (SceneObject* o = other.get()) made = SceneObject::instantiate(*o);
+    }
+};
+
+// Copies whose every piece says where it came from, for comparing a copy with its template.
+void ExpectSameTree(const SceneObject& copy, const SceneObject& tmpl) {
+    EXPECT_EQ(copy.name(), tmpl.name());
+    EXPECT_EQ(copy.transform().localPosition(), tmpl.transform().localPosition());
+    EXPECT_EQ(copy.components().size(), tmpl.components().size()) << tmpl.name();
+    ASSERT_EQ(copy.childCount(), tmpl.childCount()) << tmpl.name();
+    for (int i = 0; i < tmpl.childCount(); ++i) {
+        EXPECT_EQ(copy.child(i)->parent(), &copy);
+        ExpectSameTree(*copy.child(i), *tmpl.child(i));
+    }
+}
+
+SceneObject* Fan(const std::string& name, int children) {
+    SceneObject* root = SceneObject::createTemplate(name);
+    root->addComponent<Counter>()->value = children;
+    for (int i = 0; i < children; ++i) {
+        SceneObject* c = SceneObject::create(name + std::to_string(i), root);
+        c->transform().setLocalPosition({static_cast<float>(i), 0, 0});
+        c->addComponent<Counter>()->target = root;
+        if (i % 3 == 0) SceneObject::create("Leaf", c)->addComponent<Counter>();
+    }
+    return root;
+}
+
+TEST(SceneObject, ACopyMadeWhileAnotherIsRemappedLeavesBothWhole) {
+    testing::TestApp app;
+    SceneObject* inner = Fan("Inner", 40);
+    SceneObject* outer = Fan("Outer", 30);
+    auto* copier = outer->child(5)->addComponent<CopiesWhileRemapped>();
+    copier->other = inner;
+    copier->ownChild = outer->child(7);
+
+    SceneObject* copy = SceneObject::instantiate(*outer);
+    ASSERT_NE(copy, nullptr);
+    ExpectSameTree(*copy, *outer);
+    auto* copiedCopier = copy->child(5)->getComponent<CopiesWhileRemapped>();
+    ASSERT_NE(copiedCopier, nullptr);
+    EXPECT_EQ(copiedCopier->ownChild.get(), copy->child(7)) << "the outer copy's handles still point into it";
+    for (int i = 0; i < copy->childCount(); ++i)
+        EXPECT_EQ(copy->child(i)->getComponent<Counter>()->target.get(), copy);
+    SceneObject* made = copiedCopier->made.get();
+    ASSERT_NE(made, nullptr);
+    ExpectSameTree(*made, *inner);
+    for (int i = 0; i < made->childCount(); ++i)
+        EXPECT_EQ(made->child(i)->getComponent<Counter>()->target.get(), made);
+    EXPECT_TRUE(copy->activeInHierarchy());
+    EXPECT_TRUE(made->activeInHierarchy());
+}
+
+TEST(SceneObject, CopiesAfterARefusedOneOrABigOneHoldNothingOfThem) {
+    testing::TestApp app;
+    LogCapture log;
+    SceneObject* refused = Fan("Refused", 12);
+    refused->child(11)->addComponent<NeverCopied>();
+    SceneObject* big = Fan("Big", 700);
+    SceneObject* small = Fan("Small", 4);
+    EXPECT_EQ(SceneObject::instantiate(*refused), nullptr);
+    SceneObject* first = SceneObject::instantiate(*small);
+    ASSERT_NE(first, nullptr);
+    ExpectSameTree(*first, *small);
+    SceneObject* bigCopy = SceneObject::instantiate(*big);
+    ASSERT_NE(bigCopy, nullptr);
+    ExpectSameTree(*bigCopy, *big);
+    for (int n = 0; n < 3; ++n) {
+        SceneObject* again = SceneObject::instantiate(*small);
+        ASSERT_NE(again, nullptr);
+        ExpectSameTree(*again, *small);
+        for (int i = 0; i < again->childCount(); ++i)
+            EXPECT_EQ(again->child(i)->getComponent<Counter>()->target.get(), again);
+    }
+}
+
+TEST(SceneObject, ACopyUnderAParentMarksTheParentsChainChanged) {
+    testing::TestApp app;
+    SceneObject* tmpl = Fan("Piece", 3);
+    tmpl->transform().setLocalPosition({0, 2, 0});
+    tmpl->transform().setLocalScale({2, 2, 2});
+    SceneObject* top = SceneObject::create("Top");
+    SceneObject* holder = SceneObject::create("Holder", top);
+    holder->transform().setLocalPosition({5, 0, 0});
+    const uint64_t before = Transform::lastChange();
+    SceneObject* copy = SceneObject::instantiate(*tmpl, holder);
+    EXPECT_GT(top->transform().changeAtOrBelow(), before);
+    EXPECT_GT(holder->transform().changeAtOrBelow(), before);
+    EXPECT_TRUE(copy->transform().hasChanged());
+    EXPECT_EQ(copy->transform().position(), (Vector3{5, 2, 0}));
+    EXPECT_EQ(copy->child(2)->transform().position(), (Vector3{9, 2, 0})) << "scale and place come from the template";
+    EXPECT_EQ(copy->transform().localScale(), (Vector3{2, 2, 2}));
+}
+
 TEST(SceneObject, ComponentsAddedDuringUpdateStartOnTheNextFrame) {
     struct Spawner : Component {
         Journal* j;
