@@ -134,7 +134,9 @@ struct Frame {
     Group* group = nullptr;
     size_t groupAt = 0;
     btDbvtNode* groupLeaf = nullptr;
-    // The parent's own values as of the last pass, and their matrix.
+    // The parent's own values as of the last pass, and their matrix; `localSeen` is the parent's
+    // change stamp when they were last read, which stays while neither they nor its parent change.
+    uint64_t localSeen = 0;
     Vector3 localPosition;
     Quaternion localRotation;
     Vector3 localScale = Vector3::one();
@@ -468,6 +470,7 @@ bool takeLocal(Frame& f, bool fresh) {
         f.poseAt = 0;
         return fresh;
     }
+    f.localSeen = f.parent->localChange();
     const Vector3 position = f.parent->localPosition(), scale = f.parent->localScale();
     const Quaternion rotation = f.parent->localRotation();
     auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
@@ -734,6 +737,7 @@ struct PhysicsWorld::Impl {
     long long searches = 0;
     bool groupsTurnWhole = true;
     long long framesPlaced = 0;
+    long long parentsRead = 0;
     std::vector<ColliderBody*> hits;
 
     std::vector<Contact> touching;
@@ -1039,6 +1043,9 @@ struct PhysicsWorld::Impl {
         // transform may be gone once no frame's parent is under it.
         for (Frame* f : busy) {
             if (!f->parent) continue;
+            // A parent whose stamp stayed has its values and its place in the tree as read.
+            if (groupsTurnWhole && f->parent->localChange() == f->localSeen) continue;
+            ++parentsRead;
             if (f->parent->parent() != f->group->parent)
                 moving.push_back(f);
             else if (takeLocal(*f, false))
@@ -1096,6 +1103,7 @@ void PhysicsWorld::setShortcuts(bool on) { m_Impl->shortcuts = on; }
 long long PhysicsWorld::searches() const { return m_Impl->searches; }
 void PhysicsWorld::setGroupsTurnWhole(bool on) { m_Impl->groupsTurnWhole = on; }
 long long PhysicsWorld::framesPlaced() const { return m_Impl->framesPlaced; }
+long long PhysicsWorld::parentsRead() const { return m_Impl->parentsRead; }
 
 void PhysicsWorld::add(Collider& collider) {
     ColliderBody* body = collider.m_Body;

@@ -36,11 +36,13 @@ public:
     void setShortcuts(bool on);
     long long searches() const;
     // A group of frames (the rings under a tower) that only turned leaves its frames where they
-    // were in its space and works out their placements when first needed; off, every pass places
+    // were in its space and works out their placements when first needed, and a frame whose
+    // parent's change stamp stayed is not read again; off, every pass reads every parent, places
     // every frame again and queries look at every frame of a group. Tests compare both ways and
     // count the frames placed.
     void setGroupsTurnWhole(bool on);
     long long framesPlaced() const;
+    long long parentsRead() const;
     // Forgets the pairs in touch (a test reset; the colliders take their bodies with them).
     void reset();
 

@@ -539,40 +539,48 @@ TEST_F(TurningTowerTest, ATurnOfTheTowerAlonePlacesNoRingAgain) {
     build(kRings, {1, 0.75f, 1});
     auto& world = detail::PhysicsWorld::get();
     pass();
-    // The frames placed over five passes in which the tower turns after `change`.
+    // The frames placed and the rings' own values read over five passes in which the tower turns
+    // after `change`.
+    struct Counts {
+        long long placed, read;
+        bool operator==(const Counts&) const = default;
+    };
     auto placed = [&](auto change) {
-        const long long before = world.framesPlaced();
+        const long long before = world.framesPlaced(), readBefore = world.parentsRead();
         for (int step = 0; step < 5; ++step) {
             change();
             tower->transform().rotate({0, 3, 0});
             pass();
         }
-        return world.framesPlaced() - before;
+        return Counts{world.framesPlaced() - before, world.parentsRead() - readBefore};
     };
     const struct {
         const char* what;
         std::function<void()> change;
-        long long placed;
+        Counts counts;
     } cases[] = {
-        {"the tower only turns", [] {}, 0},
-        {"one ring turns too", [&] { rings[4]->transform().rotate({0, 5, 0}); }, 5},
-        {"one ring rises", [&] { rings[7]->transform().setLocalPosition({0, 7.5f, 0}); }, 1},
+        {"the tower only turns", [] {}, {0, 0}},
+        {"one ring turns too", [&] { rings[4]->transform().rotate({0, 5, 0}); }, {5, 5}},
+        // Set again to the same place at every step: read every time, placed once.
+        {"one ring rises", [&] { rings[7]->transform().setLocalPosition({0, 7.5f, 0}); }, {1, 5}},
         {"the tower grows evenly once", [&, grown = false]() mutable {
              if (!grown) tower->transform().setLocalScale({2, 2, 2});
              grown = true;
-         }, kRings},
-        {"the tower stretched along x", [&] { tower->transform().setLocalScale({2, 1, 1}); }, 5 * kRings},
+         }, {kRings, 0}},
+        {"the tower stretched along x", [&] { tower->transform().setLocalScale({2, 1, 1}); }, {5 * kRings, 0}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(placed(c.change), c.placed) << c.what;
+        const Counts got = placed(c.change);
+        EXPECT_EQ(got.placed, c.counts.placed) << c.what;
+        EXPECT_EQ(got.read, c.counts.read) << c.what;
         for (size_t k = 0; k < segments.size(); k += 5)
             EXPECT_EQ(overlap(at(segments[k]), 0.05f), (Names{segments[k]->name()})) << c.what;
     }
     tower->transform().setLocalScale({2, 2, 2});
     pass();
-    EXPECT_EQ(placed([] {}), 0) << "even again";
+    EXPECT_EQ(placed([] {}), (Counts{0, 0})) << "even again";
     world.setGroupsTurnWhole(false);
-    EXPECT_EQ(placed([] {}), 5 * kRings) << "every ring, every pass";
+    EXPECT_EQ(placed([] {}), (Counts{5 * kRings, 5 * kRings})) << "every ring, every pass";
 }
 
 TEST_F(TurningTowerTest, ARingMovedToAnotherTowerFollowsItEvenWhenTheFormerTowerIsGone) {
