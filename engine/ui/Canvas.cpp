@@ -57,13 +57,20 @@ void Canvas::fitScreen(Vector2 screen) {
     }
     RectTransform* rt = fit.rect;
     if (!rt) return;
-    // The setters leave what is already so alone: a steady screen changes nothing.
+    // The setters leave what is already so alone: a steady screen changes nothing, and a canvas
+    // found fitted as it is calls none of them.
     const float s = fit.scale;
+    const Vector3 scale{s, s, 1};
+    rt->syncFromTransform();
+    if (rt->m_HasPlaced && rt->m_AnchorMin == Vector2{0, 0} && rt->m_AnchorMax == Vector2{0, 0} &&
+        rt->m_SizeDelta == screen / s && rt->m_AnchoredPosition == Vector2::scale(screen, rt->m_Pivot) &&
+        transform().localScale() == scale)
+        return;
     rt->setAnchorMin({0, 0});
     rt->setAnchorMax({0, 0});
     rt->setSizeDelta(screen / s);
+    // Read after the setters: their listeners may move the pivot.
     rt->setAnchoredPosition(Vector2::scale(screen, rt->pivot()));
-    const Vector3 scale{s, s, 1};
     if (transform().localScale() != scale) transform().setLocalScale(scale);
 }
 

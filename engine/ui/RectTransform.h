@@ -71,6 +71,7 @@ protected:
     void onDestroy() override;
 
 private:
+    friend class Canvas;
     friend RectGeometry rectGeometry(const RectTransform& rect);
     // rectGeometry's last answer and what it was worked out from.
     struct KeptGeometry {
