@@ -13,6 +13,7 @@
 #include "framework/util/StringApi.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <limits>
 #include <string_view>
@@ -49,10 +50,34 @@ LeaderboardDataList Ordered(const LeaderboardDataList& list, bool ascending) {
     return LeaderboardDataList(std::move(rows));
 }
 
-std::string BestKey(const char* base, int stageNumber, LeaderboardSortOrder sortOrder) {
-    return std::string(base) + "_" + std::to_string(stageNumber) +
-           (sortOrder == LeaderboardSortOrder::Ascending ? "_asc" : "_desc");
-}
+// "<base>_<stage>_asc" or "_desc", made in place: a level's end looks up a dozen of them.
+class BestKey {
+public:
+    BestKey(std::string_view base, int stageNumber, LeaderboardSortOrder sortOrder) {
+        char stage[16];
+        const auto digits = std::to_chars(stage, stage + sizeof stage, stageNumber);
+        const std::string_view order = sortOrder == LeaderboardSortOrder::Ascending ? "_asc" : "_desc";
+        const std::size_t size = base.size() + 1 + static_cast<std::size_t>(digits.ptr - stage) + order.size();
+        char* out = m_Inline;
+        if (size > sizeof m_Inline) {
+            m_Long.resize(size);
+            out = m_Long.data();
+        }
+        out = std::copy(base.begin(), base.end(), out);
+        *out++ = '_';
+        out = std::copy(stage, digits.ptr, out);
+        std::copy(order.begin(), order.end(), out);
+        m_Text = std::string_view(size > sizeof m_Inline ? m_Long.data() : m_Inline, size);
+    }
+    BestKey(const BestKey&) = delete;
+    BestKey& operator=(const BestKey&) = delete;
+    operator std::string_view() const { return m_Text; }  // NOLINT(google-explicit-constructor)
+
+private:
+    char m_Inline[64];
+    std::string m_Long;
+    std::string_view m_Text;
+};
 
 // Local wall-clock seconds since 1970, the zone ignored, as the windows have always been counted.
 std::int64_t LocalNowSeconds() {
@@ -199,7 +224,7 @@ std::int64_t LeaderboardHelper::LocalWeeklyHighScore(int stageNumber, Leaderboar
 void LeaderboardHelper::RefreshLocalData(int stageNumber, LeaderboardSortOrder sortOrder) {
     SaveDataHelper& save = SaveDataHelper::Instance();
     const std::int64_t now = LocalNowSeconds();
-    const std::string dailyTimeKey = BestKey(DAILY_REFRESH_TIME_KEY, stageNumber, sortOrder);
+    const BestKey dailyTimeKey(DAILY_REFRESH_TIME_KEY, stageNumber, sortOrder);
     std::int64_t elapsed = now - save.GetLong(dailyTimeKey, 0);
     LsDebug::DebugFormat(TAG, "daily elapsed = {0}", elapsed);
     if (elapsed > DAY_SECONDS) {
@@ -207,7 +232,7 @@ void LeaderboardHelper::RefreshLocalData(int stageNumber, LeaderboardSortOrder s
         save.SetLong(BestKey(DAILY_KEY, stageNumber, sortOrder), 0);
         save.SetLong(dailyTimeKey, now);
     }
-    const std::string weeklyTimeKey = BestKey(WEEKLY_REFRESH_TIME_KEY, stageNumber, sortOrder);
+    const BestKey weeklyTimeKey(WEEKLY_REFRESH_TIME_KEY, stageNumber, sortOrder);
     elapsed = now - save.GetLong(weeklyTimeKey, 0);
     LsDebug::DebugFormat(TAG, "weekly elapsed = {0}", elapsed);
     if (elapsed > WEEK_SECONDS) {
@@ -232,7 +257,7 @@ void LeaderboardHelper::SaveToLocal(std::int64_t score, LeaderboardSortOrder sor
                              LocalDailyHighScore(stageNumber, sortOrder), LocalWeeklyHighScore(stageNumber, sortOrder));
     SaveDataHelper& save = SaveDataHelper::Instance();
     for (const char* base : {ALL_TIME_KEY, DAILY_KEY, WEEKLY_KEY}) {
-        const std::string key = BestKey(base, stageNumber, sortOrder);
+        const BestKey key(base, stageNumber, sortOrder);
         if (Beats(score, save.GetLong(key, 0), sortOrder)) save.SetLong(key, score);
     }
 }
