@@ -404,13 +404,19 @@ WebRequest& WebRequest::downloadTo(std::string path) {
     return *this;
 }
 
-WebRequestHandle WebRequest::send(WebCompletion completion) {
+WebRequestHandle WebRequest::send(WebCompletion completion) const& {
+    WebRequest copy = *this;
+    return std::move(copy).send(std::move(completion));
+}
+
+WebRequestHandle WebRequest::send(WebCompletion completion) && {
     globalInit();
     registerReset();
     auto& w = workers();
     auto state = std::make_shared<WebRequestHandle::State>();
-    Job job{m_Method, m_Url, m_Body, {}, m_DownloadPath, m_HasBody, m_Headers, m_Timeout, state,
-            std::make_shared<WebCompletion>(std::move(completion)), w.generation};
+    Job job{std::move(m_Method),  std::move(m_Url), std::move(m_Body),   {},
+            std::move(m_DownloadPath), m_HasBody, std::move(m_Headers), m_Timeout,
+            state, std::make_shared<WebCompletion>(std::move(completion)), w.generation};
     ++w.inFlight;
     std::lock_guard lock(w.mutex);
     w.hand(std::move(job));

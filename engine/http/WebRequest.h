@@ -111,7 +111,10 @@ public:
     // Empty unless the body streams to a file.
     const std::string& downloadPath() const { return m_DownloadPath; }
 
-    WebRequestHandle send(WebCompletion completion);
+    // A request kept by the caller may be sent again; one sent as it is made (a temporary) hands
+    // its texts to the transfer instead of copying them.
+    WebRequestHandle send(WebCompletion completion) const&;
+    WebRequestHandle send(WebCompletion completion) &&;
 
     // Requests still running on worker threads (for tests and shutdown).
     static int inFlight();

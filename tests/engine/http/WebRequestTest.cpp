@@ -45,7 +45,7 @@ protected:
 
     std::optional<WebResponse> sendAndWait(WebRequest request) {
         std::optional<WebResponse> got;
-        request.send([&](const WebResponse& r) { got = r; });
+        std::move(request).send([&](const WebResponse& r) { got = r; });
         EXPECT_TRUE(pumpUntil([&] { return got.has_value(); }));
         return got;
     }
@@ -102,6 +102,28 @@ TEST_F(WebRequestTest, SendsRawBodyAndHeaders) {
     EXPECT_EQ(server.lastRequest().method, "GET");
     EXPECT_EQ(server.lastRequest().query, "x=1");
     EXPECT_EQ(server.lastRequest().header("a"), "b");
+}
+
+TEST_F(WebRequestTest, AKeptRequestSendsTheSameEachTime) {
+    server.reply("/again", {.status = 200, .body = "ok"});
+    WebRequest kept = WebRequest::post(server.url("/again"), "a=1", "text/plain").setHeader("X-Try", "yes");
+    for (int i = 0; i < 2; ++i) {
+        std::optional<WebResponse> got;
+        kept.send([&](const WebResponse& r) { got = r; });
+        ASSERT_TRUE(pumpUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(got->body, "ok");
+    }
+    ASSERT_TRUE(sendAndWait(WebRequest::post(server.url("/again"), "a=1", "text/plain").setHeader("X-Try", "yes")));
+    ASSERT_EQ(server.requestCount(), 3u);
+    for (const auto& got : server.requests()) {
+        EXPECT_EQ(got.method, "POST");
+        EXPECT_EQ(got.path, "/again");
+        EXPECT_EQ(got.body, "a=1");
+        EXPECT_EQ(got.header("x-try"), "yes");
+        EXPECT_EQ(got.header("content-type"), "text/plain");
+    }
+    EXPECT_EQ(kept.body(), "a=1");
+    EXPECT_EQ(kept.url(), server.url("/again"));
 }
 
 TEST_F(WebRequestTest, ErrorStatusKeepsItsBody) {
