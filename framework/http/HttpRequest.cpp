@@ -9,6 +9,7 @@
 #include "engine/text/Url.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -93,12 +94,16 @@ void HttpRequest::CancelRequest(engine::RoutineHandle& handle) {
 
 std::string HttpRequest::GetHash(const FormFields& parameters, const std::string& privateKey) {
     std::vector<const FormFields::Entry*> sorted;
+    std::size_t length = privateKey.size();
+    for (const auto& entry : parameters) length += entry.second.size();
+    sorted.reserve(static_cast<std::size_t>(std::distance(parameters.begin(), parameters.end())));
     for (const auto& entry : parameters) sorted.push_back(&entry);
     // The server sorts with the invariant culture's comparison; for the ASCII letters and digits
     // of every field name we send that is the order of character codes.
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const FormFields::Entry* a, const FormFields::Entry* b) { return a->first < b->first; });
     std::string signedText;
+    signedText.reserve(length);
     for (const auto* entry : sorted) signedText += entry->second;
     signedText += privateKey;
     return engine::md5Hex(signedText);
