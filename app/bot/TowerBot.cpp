@@ -34,6 +34,7 @@ TowerBot::TowerBot(Settings settings) : m_Settings(settings) {
     m_Draws.reserve(512);
     m_Ring.reserve(64);
     m_CornersEnd.reserve(64);
+    m_RingOutlines.reserve(64);
     m_Corners.reserve(1024);
 }
 
@@ -77,8 +78,15 @@ TowerBot::Seen TowerBot::Look(float ringY, engine::Vector2 ball, float margin) {
     // Where each segment's corners stand around the axis, seen from above: once for all looks.
     m_Corners.clear();
     m_CornersEnd.clear();
-    for (const engine::MeshDraw& draw : m_Ring) {
-        for (const engine::Vector3& corner : Outline(draw.mesh)) {
+    if (m_RingOutlines.size() < m_Ring.size()) m_RingOutlines.resize(m_Ring.size(), {nullptr, nullptr});
+    for (std::size_t i = 0; i < m_Ring.size(); ++i) {
+        const engine::MeshDraw& draw = m_Ring[i];
+        auto& [mesh, outline] = m_RingOutlines[i];
+        if (mesh != draw.mesh) {
+            mesh = draw.mesh;
+            outline = &Outline(draw.mesh);
+        }
+        for (const engine::Vector3& corner : *outline) {
             const engine::Vector3 scaled{corner.x * draw.scale.x, corner.y * draw.scale.y, corner.z * draw.scale.z};
             const engine::Vector3 world = draw.position + draw.rotation * scaled;
             m_Corners.push_back({world.x - m_Axis.x, world.z - m_Axis.y});

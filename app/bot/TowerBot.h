@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -108,6 +109,9 @@ private:
     std::vector<engine::MeshDraw> m_Ring;
     std::vector<engine::Vector2> m_Corners;
     std::vector<std::size_t> m_CornersEnd;
+    // The outline each draw of the ring took at the last look, by the draw's place: the ring
+    // under the ball stays the same for many frames.
+    std::vector<std::pair<const engine::Mesh*, const std::vector<engine::Vector3>*>> m_RingOutlines;
     // A few vertices of each segment mesh that bound its arc, by mesh.
     mutable std::unordered_map<const engine::Mesh*, std::vector<engine::Vector3>> m_Outlines;
     bool m_Pressed = false;

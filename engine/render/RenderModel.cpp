@@ -366,9 +366,16 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
     std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
     for (MeshCandidates::Group& g : candidates.m_Groups) {
         if (!g.parent || g.parent->changeAtOrBelow() > g.readAt) {
-            for (uint32_t i = g.begin; i < g.end; ++i) kept[i].local = kept[i].object->transform().localPosition();
+            // What moved may lie deeper (a gem turning on a segment): the box holds while neither
+            // the parent nor a member has changed its own values.
+            bool moved = !g.parent || g.parent->localChange() > g.readAt;
+            for (uint32_t i = g.begin; i < g.end; ++i) {
+                const Transform& t = kept[i].object->transform();
+                moved = moved || t.localChange() > g.readAt;
+                kept[i].local = t.localPosition();
+            }
             g.readAt = now;
-            g.boxMade = false;
+            if (moved) g.boxMade = false;
         }
         if (g.parent && !(g.queries & ~regions)) {
             if (!g.boxMade) makeBox(g, candidates);

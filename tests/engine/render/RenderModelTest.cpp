@@ -367,6 +367,11 @@ TEST_F(MeshQueryTest, KeptRenderersPassOverARingTheRegionMissesAsAFreshWalkWould
              lowerSegment()->setLocalPosition({1.5f, 0.7f, 0});
          }, 0},
         {"the segment moved back", [&] { lowerSegment()->setLocalPosition({1.5f, 0, 0}); }, 1},
+        {"a gem on a segment of the lower ring turns and rises", [&] {
+             SceneObject* gem = SceneObject::create("Gem", &lowerSegment()->sceneObject());
+             gem->transform().setLocalPosition({0, 0.8f, 0});
+             gem->transform().setLocalRotation(Quaternion::euler({0, 40, 0}));
+         }, 1},
         {"the tower raised: the upper ring above the region, the lower one in it", [&] {
              tower->transform().setLocalPosition({0, 10.9f, 0});
          }, 1},
