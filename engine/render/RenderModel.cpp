@@ -364,7 +364,19 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
     const Transform* above = nullptr;
     const Matrix4x4* aboveMatrix = nullptr;
     std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
-    for (MeshCandidates::Group& g : candidates.m_Groups) {
+    std::vector<MeshCandidates::Group>& groups = candidates.m_Groups;
+    // Between two looks the frame has taken the parents out of the cache: each group asks for its
+    // parent's stamps, so ask for those a few groups ahead.
+    constexpr std::size_t kGroupsAhead = 4;
+    auto askFor = [](const Transform* t) {
+        if (!t) return;
+        __builtin_prefetch(t);
+        __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
+    };
+    for (std::size_t i = 0; i < kGroupsAhead && i < groups.size(); ++i) askFor(groups[i].parent);
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        MeshCandidates::Group& g = groups[gi];
+        if (gi + kGroupsAhead < groups.size()) askFor(groups[gi + kGroupsAhead].parent);
         if (!g.parent || g.parent->changeAtOrBelow() > g.readAt) {
             // What moved may lie deeper (a gem turning on a segment): the box holds while neither
             // the parent nor a member has changed its own values.
@@ -389,6 +401,12 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
                     continue;
                 }
             }
+        }
+        // The members' renderers and objects are read for each draw taken: asked for before the
+        // parent's placement is worked out.
+        for (uint32_t i = g.begin; i < g.end; ++i) {
+            __builtin_prefetch(kept[i].renderer);
+            __builtin_prefetch(kept[i].object);
         }
         under.at(g.parent);
         for (uint32_t i = g.begin; i < g.end; ++i) {
