@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
@@ -54,14 +55,39 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
 
 Vector3 Transform::transformPoint(Vector3 local) const { return localToWorldMatrix().multiplyPoint3x4(local); }
 
+namespace {
+
+// One level down: the point in the parent's space taken into the object's own. The turn of a
+// quaternion whose vector part is zero leaves a finite, nonzero point as it is (its terms are
+// signed zeros, and adding a zero to a nonzero value is exact), and so does a division by 1 of
+// a number: those levels skip the work, which most levels of a tower are. A zero point
+// component or one not finite takes the full arithmetic, where the zeros' signs matter.
+Vector3 intoLocal(Vector3 inParent, Vector3 position, Quaternion rotation, Vector3 scale) {
+    Vector3 v = inParent - position;
+    auto plain = [](float a) { return a != 0 && std::isfinite(a); };
+    if (rotation.x != 0 || rotation.y != 0 || rotation.z != 0 || !std::isfinite(rotation.w) || !plain(v.x) ||
+        !plain(v.y) || !plain(v.z))
+        v = rotation.inverse() * v;
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : b == 1 && !std::isnan(a) ? a : a / b; };
+    return {div(v.x, scale.x), div(v.y, scale.y), div(v.z, scale.z)};
+}
+
+}  // namespace
+
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {
     // Level by level rather than through the inverse matrix, so a zero scale maps to 0 instead of
-    // failing the whole inverse.
-    Transform* p = parent();
-    Vector3 inParent = p ? p->inverseTransformPoint(world) : world;
-    Vector3 v = m_LocalRotation.inverse() * (inParent - m_LocalPosition);
-    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    return {div(v.x, m_LocalScale.x), div(v.y, m_LocalScale.y), div(v.z, m_LocalScale.z)};
+    // failing the whole inverse; from the root down, without recursion for the usual depths.
+    constexpr int kDepth = 16;
+    const Transform* chain[kDepth];
+    int depth = 0;
+    const Transform* top = this;
+    for (; top && depth < kDepth; top = top->parent()) chain[depth++] = top;
+    Vector3 v = top ? top->inverseTransformPoint(world) : world;
+    while (depth > 0) {
+        const Transform* t = chain[--depth];
+        v = intoLocal(v, t->m_LocalPosition, t->m_LocalRotation, t->m_LocalScale);
+    }
+    return v;
 }
 
 Vector3 Transform::position() const {

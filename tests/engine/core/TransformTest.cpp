@@ -292,6 +292,46 @@ TEST(Transform, PositionReadsTheWorldMatrixsTranslationToTheBitBeforeAndAfterThe
     }
 }
 
+// Levels that leave a point as it is (no turn, no offset, a scale of 1, in any mix) are where the
+// inverse takes short cuts: every answer must still be the full arithmetic's, signed zeros,
+// infinities, subnormals and NaN included, on trees deeper than the walk keeps on its stack.
+TEST(Transform, InversePointsAreTheFullArithmeticsOnPlainLevelsAndOddValues) {
+    testing::TestApp app;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float odd[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan, tiny, -tiny, 1e-39f, 3e38f, -3e38f, 0.75f, 1e-7f};
+    const Quaternion turns[] = {{0, 0, 0, 1},           {-0.0f, -0.0f, -0.0f, 1}, {0, -0.0f, 0, -1},  {0, 0, 0, 0.5f},
+                                {0, 0, 0, inf},         {0, 0, 0, nan},           {0, 0, tiny, 1},    {1e-30f, 0, 0, 1},
+                                Quaternion::euler(0, 35, 0), Quaternion::euler(3, 10, -2)};
+    std::mt19937 rng(41);
+    auto pick = [&](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto value = [&](float lo, float hi) { return pick(3) == 0 ? odd[pick(std::size(odd))] : uniform(lo, hi); };
+    auto plainOr = [&](float plain, float lo, float hi) { return pick(2) == 0 ? plain : value(lo, hi); };
+    std::vector<SceneObject*> chain;
+    for (int i = 0; i < 20; ++i) chain.push_back(SceneObject::create("level" + std::to_string(i), chain.empty() ? nullptr : chain.back()));
+    int compared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        for (SceneObject* o : chain) {
+            Transform& t = o->transform();
+            t.setLocalPosition({plainOr(0, -5, 5), plainOr(0, -5, 5), plainOr(0, -5, 5)});
+            t.setLocalRotation(pick(3) == 0 ? Quaternion::euler(uniform(-180, 180), uniform(-180, 180), uniform(-180, 180))
+                                            : turns[pick(std::size(turns))]);
+            t.setLocalScale({plainOr(1, -3, 3), plainOr(1, -3, 3), plainOr(1, -3, 3)});
+        }
+        for (int r = 0; r < 4; ++r) {
+            const Vector3 world{value(-9, 9), value(-9, 9), value(-9, 9)};
+            for (size_t depth : {size_t{0}, size_t{2}, size_t{15}, size_t{16}, size_t{19}}) {
+                const Transform& x = chain[depth]->transform();
+                ASSERT_TRUE(sameFloats(x.inverseTransformPoint(world), freshInverse(x, world)))
+                    << "round " << round << " depth " << depth;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 3000 * 4 * 5);
+}
+
 TEST(Layers, ObjectsSitOnOneOfThirtyTwoNamedLayersAndMasksSelectThem) {
     testing::TestApp app;
     LogCapture log;
