@@ -3,6 +3,8 @@
 #include "engine/core/ProcessRegistry.h"
 #include "engine/loop/Time.h"
 
+#include <algorithm>
+
 PlatformAnimationManager* PlatformAnimationManager::Instance = nullptr;
 
 namespace {
@@ -31,13 +33,14 @@ void PlatformAnimationManager::onDestroy() {
 
 PlatformAnimationManager::Entry* PlatformAnimationManager::Find(const engine::SceneObject* part) {
     for (auto& entry : animDataMap)
-        if (entry.part.get() == part) return &entry;
+        if (!entry.removed && entry.part.get() == part) return &entry;
     return nullptr;
 }
 
 void PlatformAnimationManager::Add(engine::SceneObject* part, engine::Vector3 targetPosition, engine::Vector3 targetAngles,
                                    float duration, std::function<void()> callback) {
     if (!part) return;
+    ++changes;
     engine::Transform& t = part->transform();
     AnimationData data;
     data.TargetPosition = targetPosition;
@@ -54,17 +57,62 @@ void PlatformAnimationManager::Add(engine::SceneObject* part, engine::Vector3 ta
 }
 
 void PlatformAnimationManager::Remove(engine::SceneObject* part, bool isActivateCallback) {
+    ++changes;
     if (isActivateCallback)
         if (Entry* entry = Find(part)) {
             // The callback may add or remove entries: run a copy, then look the part up again.
             std::function<void()> callback = std::move(entry->data.Callback);
             if (callback) callback();
         }
+    Erase(part);
+}
+
+void PlatformAnimationManager::Erase(const engine::SceneObject* part) {
     for (std::size_t i = 0; i < animDataMap.size(); ++i)
-        if (animDataMap[i].part.get() == part || (!animDataMap[i].part && !part)) {
-            animDataMap.erase(animDataMap.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!animDataMap[i].removed && animDataMap[i].part.get() == part) {
+            EraseAt(i);
             return;
         }
+}
+
+void PlatformAnimationManager::EraseAt(std::size_t index) {
+    if (!endingParts) {
+        animDataMap.erase(animDataMap.begin() + static_cast<std::ptrdiff_t>(index));
+        return;
+    }
+    Entry& entry = animDataMap[index];
+    entry.removed = true;
+    // What an erase would have dropped at once; the handle stays for the ended parts still to run.
+    entry.data.Callback = nullptr;
+    ++removedCount;
+}
+
+void PlatformAnimationManager::EndParts() {
+    endingParts = true;
+    for (std::size_t index : animEndParts) {
+        // As Remove(part, true) for the part as the frame found it. Its own entry is the one Remove
+        // would find while it is in place with the part alive; a callback that changed the list
+        // or destroyed the part, or a part gone before, takes the search.
+        engine::SceneObject* part = animDataMap[index].part.get();
+        if (animDataMap[index].removed || !part) {
+            Remove(part, true);
+            continue;
+        }
+        ++changes;
+        std::function<void()> callback = std::move(animDataMap[index].data.Callback);
+        const std::uint64_t before = changes;
+        if (callback) callback();
+        const Entry& entry = animDataMap[index];
+        if (changes == before && !entry.removed && entry.part.get() == part)
+            EraseAt(index);
+        else
+            Erase(part);
+    }
+    animEndParts.clear();
+    endingParts = false;
+    if (removedCount == 0) return;
+    std::erase_if(animDataMap, [](const Entry& entry) { return entry.removed; });
+    removedCount = 0;
 }
 
 engine::Routine PlatformAnimationManager::C_UpdateAnim() {
@@ -75,20 +123,20 @@ engine::Routine PlatformAnimationManager::C_UpdateAnim() {
         }
         const float dt = engine::Time::deltaTime();
         const double now = engine::Time::time();
-        for (auto& entry : animDataMap) {
+        for (std::size_t i = 0; i < animDataMap.size(); ++i) {
+            Entry& entry = animDataMap[i];
             engine::SceneObject* part = entry.part.get();
             if (!part) {
-                animEndParts.push_back(entry.part);
+                animEndParts.push_back(i);
                 continue;
             }
             engine::Transform& t = part->transform();
             t.setPosition(MoveTowards(t.position(), entry.data.TargetPosition, entry.data.MoveSpeed * dt));
             // Component-wise as a vector, without wrapping the angles.
             t.setLocalEulerAngles(MoveTowards(t.localEulerAngles(), entry.data.TargetAngles, entry.data.RotateSpeed * dt));
-            if (entry.data.EndTime <= now) animEndParts.push_back(entry.part);
+            if (entry.data.EndTime <= now) animEndParts.push_back(i);
         }
-        for (auto& part : animEndParts) Remove(part.get(), true);
-        animEndParts.clear();
+        if (!animEndParts.empty()) EndParts();
         co_await engine::nextFrame();
     }
 }

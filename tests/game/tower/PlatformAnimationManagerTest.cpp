@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,6 +171,172 @@ TEST(PlatformAnimationManagerTest, PartsFlyToTheBitAsThroughTheTransformsOwnWorl
     EXPECT_EQ(f.reference->Count(), 0u);
     EXPECT_EQ(f.callbacks.size(), f.parts.size());
     EXPECT_EQ(f.callbacks, f.referenceCallbacks) << "the same parts end in the same order";
+}
+
+// The manager's list as it was before ended parts were taken out in one pass: every end looked
+// its part up, ran the callback, looked the part up again and erased it. Callbacks that change
+// the list must see it, and leave it, as they did then.
+class ListAsItWas : public engine::Component {
+public:
+    static constexpr bool kCopyable = false;
+
+    void Add(engine::SceneObject* part, engine::Vector3 target, engine::Vector3 angles, float duration, std::function<void()> done) {
+        if (!part) return;
+        engine::Transform& t = part->transform();
+        Entry entry{part, target, angles, engine::Vector3::distance(t.position(), target) / duration,
+                    engine::Vector3::distance(t.localEulerAngles(), angles) / duration,
+                    static_cast<float>(engine::Time::time()) + duration, std::move(done)};
+        if (Entry* e = Find(part))
+            *e = std::move(entry);
+        else
+            entries.push_back(std::move(entry));
+        if (!routine.running()) routine = startRoutine(Run());
+    }
+    void Remove(engine::SceneObject* part, bool runCallback) {
+        if (runCallback)
+            if (Entry* e = Find(part)) {
+                std::function<void()> done = std::move(e->done);
+                if (done) done();
+            }
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].part.get() == part || (!entries[i].part && !part)) {
+                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+    }
+    int Count() const { return static_cast<int>(entries.size()); }
+
+private:
+    struct Entry {
+        engine::Handle<engine::SceneObject> part;
+        engine::Vector3 target, angles;
+        float moveSpeed, rotateSpeed, endTime;
+        std::function<void()> done;
+    };
+    Entry* Find(const engine::SceneObject* part) {
+        for (auto& e : entries)
+            if (e.part.get() == part) return &e;
+        return nullptr;
+    }
+    engine::Routine Run() {
+        std::vector<engine::Handle<engine::SceneObject>> ended;
+        for (;;) {
+            if (entries.empty()) {
+                routine = {};
+                co_return;
+            }
+            const float dt = engine::Time::deltaTime();
+            const double now = engine::Time::time();
+            for (auto& e : entries) {
+                engine::SceneObject* part = e.part.get();
+                if (!part) {
+                    ended.push_back(e.part);
+                    continue;
+                }
+                engine::Transform& t = part->transform();
+                t.setPosition(engine::Vector3::moveTowards(t.position(), e.target, e.moveSpeed * dt));
+                t.setLocalEulerAngles(engine::Vector3::moveTowards(t.localEulerAngles(), e.angles, e.rotateSpeed * dt));
+                if (e.endTime <= now) ended.push_back(e.part);
+            }
+            for (auto& part : ended) Remove(part.get(), true);
+            ended.clear();
+            co_await engine::nextFrame();
+        }
+    }
+    std::vector<Entry> entries;
+    engine::RoutineHandle routine;
+};
+
+// Drives the manager or the old list through the same calls, for twin sets of parts.
+struct Side {
+    std::function<void(engine::SceneObject*, engine::Vector3, engine::Vector3, float, std::function<void()>)> add;
+    std::function<void(engine::SceneObject*, bool)> remove;
+    std::function<int()> count;
+    std::vector<engine::SceneObject*> parts;
+    std::vector<std::string> log;
+};
+
+// What a part's callback does to the list besides noting its end and the count it sees.
+enum class Act { Nothing, RemoveNextRunning, RemoveNextQuietly, SendNextAgain, SendItselfAgain, DestroyNext, DestroyItself };
+
+void Send(Side& side, std::size_t i, float duration, const std::vector<Act>& acts, int round);
+
+std::function<void()> Ending(Side& side, std::size_t i, const std::vector<Act>& acts, int round) {
+    return [&side, i, &acts, round] {
+        side.log.push_back(std::to_string(i) + "/" + std::to_string(round) + " count " + std::to_string(side.count()));
+        if (round > 0) return;  // a part sent again only notes its end
+        const std::size_t next = (i + 1) % side.parts.size();
+        switch (acts[i]) {
+            case Act::Nothing: break;
+            case Act::RemoveNextRunning: side.remove(side.parts[next], true); break;
+            case Act::RemoveNextQuietly: side.remove(side.parts[next], false); break;
+            case Act::SendNextAgain: Send(side, next, 0.1f, acts, 1); break;
+            case Act::SendItselfAgain: Send(side, i, 0.1f, acts, 1); break;
+            case Act::DestroyNext:
+                if (side.parts[next]) engine::Object::destroyImmediate(std::exchange(side.parts[next], nullptr));
+                break;
+            case Act::DestroyItself:
+                if (side.parts[i]) engine::Object::destroyImmediate(std::exchange(side.parts[i], nullptr));
+                break;
+        }
+    };
+}
+
+void Send(Side& side, std::size_t i, float duration, const std::vector<Act>& acts, int round) {
+    engine::SceneObject* part = side.parts[i];
+    if (!part) return;
+    const engine::Vector3 target{static_cast<float>(i) - 4, 6, static_cast<float>(i % 3)};
+    side.add(part, target, part->transform().localEulerAngles() + engine::Vector3{10, -20, 30}, duration,
+             Ending(side, i, acts, round));
+}
+
+TEST(PlatformAnimationManagerTest, CallbacksThatChangeTheListSeeAndLeaveItAsTheyDidBefore) {
+    const std::vector<Act> kinds = {Act::Nothing,       Act::RemoveNextRunning, Act::RemoveNextQuietly, Act::SendNextAgain,
+                                    Act::SendItselfAgain, Act::DestroyNext,     Act::DestroyItself};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        GameTestApp t;
+        auto* manager = engine::SceneObject::create("PlatformAnimationManager")->addComponent<PlatformAnimationManager>();
+        auto* old = engine::SceneObject::create("ListAsItWas")->addComponent<ListAsItWas>();
+        Side now{[manager](auto p, auto a, auto b, float d, auto f) { manager->Add(p, a, b, d, std::move(f)); },
+                 [manager](auto p, bool c) { manager->Remove(p, c); }, [manager] { return manager->Count(); }, {}, {}};
+        Side was{[old](auto p, auto a, auto b, float d, auto f) { old->Add(p, a, b, d, std::move(f)); },
+                 [old](auto p, bool c) { old->Remove(p, c); }, [old] { return old->Count(); }, {}, {}};
+        std::mt19937 random(seed);
+        std::vector<Act> acts;
+        std::vector<float> durations;
+        for (int i = 0; i < 14; ++i) {
+            acts.push_back(kinds[random() % kinds.size()]);
+            // Most end in the same frame, as a ring's parts do; some a little later.
+            durations.push_back(random() % 3 == 0 ? 0.35f : 0.25f);
+        }
+        engine::SceneObject* ring = engine::SceneObject::create("Ring");
+        engine::SceneObject* twinRing = engine::SceneObject::create("TwinRing");
+        for (int i = 0; i < 14; ++i) {
+            now.parts.push_back(engine::SceneObject::create("Part" + std::to_string(i), ring));
+            was.parts.push_back(engine::SceneObject::create("Part" + std::to_string(i), twinRing));
+        }
+        for (std::size_t i = 0; i < acts.size(); ++i) {
+            Send(now, i, durations[i], acts, 0);
+            Send(was, i, durations[i], acts, 0);
+        }
+        // A part gone before its flight ends is ended in its place in the list.
+        if (seed % 3 == 0) {
+            engine::Object::destroyImmediate(std::exchange(now.parts[5], nullptr));
+            engine::Object::destroyImmediate(std::exchange(was.parts[5], nullptr));
+        }
+        for (int frame = 0; frame < 40; ++frame) {
+            t.app.step(1.0 / 60.0);
+            ASSERT_EQ(now.log, was.log) << "seed " << seed << " frame " << frame;
+            ASSERT_EQ(manager->Count(), old->Count()) << "seed " << seed << " frame " << frame;
+            for (std::size_t i = 0; i < now.parts.size(); ++i)
+                if (now.parts[i]) {
+                    ASSERT_TRUE(SameBits(now.parts[i]->transform().localPosition(), was.parts[i]->transform().localPosition()));
+                    ASSERT_TRUE(SameBits(now.parts[i]->transform().localRotation(), was.parts[i]->transform().localRotation()));
+                }
+        }
+        EXPECT_EQ(manager->Count(), 0) << "seed " << seed;
+        EXPECT_GE(now.log.size(), 10u) << "seed " << seed;
+    }
 }
 
 }  // namespace
