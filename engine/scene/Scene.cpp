@@ -3,6 +3,7 @@
 #include "engine/core/ProcessRegistry.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "engine/scene/SceneTemplate.h"
 
 namespace engine {
 
@@ -41,6 +42,11 @@ struct SceneState {
     std::vector<PendingLoad> pending;
     // Handles of the scenes made by loads, in load order; the world's first scene goes before.
     std::vector<int> made;
+    struct OwnedTemplate {
+        int scene;
+        Handle<SceneObject> root;
+    };
+    std::vector<OwnedTemplate> templates;
 };
 
 SceneState& state() {
@@ -61,9 +67,22 @@ std::vector<int> loadedHandles() {
     return out;
 }
 
+// Last of a scene's unload: never active, they have no callback to run, and nothing of the
+// scene is left to copy them.
+void destroySceneTemplates(int handle) {
+    std::vector<SceneObject*> gone;
+    std::erase_if(state().templates, [&](const SceneState::OwnedTemplate& t) {
+        SceneObject* o = t.root.get();
+        if (o && t.scene == handle) gone.push_back(o);
+        return !o || t.scene == handle;
+    });
+    for (SceneObject* o : gone) Object::destroyImmediate(o);
+}
+
 void unloadNow(int handle) {
     World& w = World::get();
     w.destroyScene(handle);
+    destroySceneTemplates(handle);
     w.retireScene(handle);
     std::erase(state().made, handle);
     state().unloaded.emit(Scene{handle});
@@ -111,6 +130,8 @@ int loadNow(std::string_view name, bool adoptInitial, LoadSceneMode mode) {
     if (adopt) {
         // Objects made before the first scene (start-up hooks) belong to it, as if placed there.
         for (SceneObject* o : w.rootObjects(previous)) w.setScene(*o, next);
+        for (auto& t : state().templates)
+            if (t.scene == previous) t.scene = next;
         w.retireScene(previous);
     }
     w.setActiveSceneHandle(next);
@@ -187,9 +208,18 @@ void resetSceneState() {
     s.unloaded.disconnectAll();
     s.pending.clear();
     s.made.clear();
+    s.templates.clear();
 }
 
 }  // namespace detail
+
+SceneObject* createSceneTemplate(std::string name) {
+    World& w = World::get();
+    SceneObject* root = w.createTemplate(std::move(name));
+    const int scene = w.creationScene();
+    if (scene != World::kPersistentScene) state().templates.push_back({scene, Handle<SceneObject>(root)});
+    return root;
+}
 
 std::string Scene::name() const {
     auto* r = World::get().sceneRecord(handle);

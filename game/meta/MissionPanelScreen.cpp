@@ -1,6 +1,7 @@
 #include "game/meta/MissionPanelScreen.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/scene/SceneTemplate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
@@ -64,7 +65,7 @@ MissionPanel* MissionPanelScreen::Build(SceneObject* parent) {
     column->setChildControlSize(false, false);
     panel->missionContentTrans = list;
 
-    SceneObject* row = SceneObject::createTemplate("QuestElement");
+    SceneObject* row = engine::createSceneTemplate("QuestElement");
     row->addComponent<engine::RectTransform>()->setSizeDelta({900, 220});
     ImageOn(row, kRow, engine::Sprite::Shape::RoundedRectangle);
     auto* element = row->addComponent<QuestElement>();

@@ -1,6 +1,7 @@
 #include "game/meta/SkinStoreScreens.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/scene/SceneTemplate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
@@ -75,7 +76,7 @@ Frame BuildFrame(const std::string& name, SceneObject* parent) {
     scroll->setContent(contentRect);
     f.content = content;
 
-    f.rowTemplate = SceneObject::createTemplate("Row");
+    f.rowTemplate = engine::createSceneTemplate("Row");
     auto* rowRect = f.rowTemplate->addComponent<engine::RectTransform>();
     rowRect->setSizeDelta({1000, kCellSize});
     auto* row = f.rowTemplate->addComponent<engine::HorizontalLayoutGroup>();
@@ -83,7 +84,7 @@ Frame BuildFrame(const std::string& name, SceneObject* parent) {
     row->setChildControlSize(false, false);
     row->setChildAlignment(engine::TextAnchor::MiddleLeft);
 
-    f.cellTemplate = SceneObject::createTemplate("Cell");
+    f.cellTemplate = engine::createSceneTemplate("Cell");
     auto* cellRect = f.cellTemplate->addComponent<engine::RectTransform>();
     cellRect->setSizeDelta({kCellSize, kCellSize});
     return f;

@@ -12,6 +12,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
+#include "engine/scene/SceneTemplate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
@@ -666,7 +667,7 @@ SharePanel* BuildShareCard(SceneObject* hubObject) {
 
 // A popup template: a dim screen, a box, a title and a message; the buttons are the caller's.
 SceneObject* PopupTemplate(const std::string& name, const std::string& title, const std::string& message, SceneObject*& box) {
-    SceneObject* root = Stretch(SceneObject::createTemplate(name));
+    SceneObject* root = Stretch(engine::createSceneTemplate(name));
     ImageOn(root, kDim);
     root->addComponent<engine::CanvasGroup>();
     box = &Panel("Box", root, {0, 0}, {900, 800})->sceneObject();
@@ -690,7 +691,7 @@ Templates BuildTemplates() {
     Templates t;
     SceneObject* box = nullptr;
 
-    t.hint = SceneObject::createTemplate("HintPanel");
+    t.hint = engine::createSceneTemplate("HintPanel");
     {
         auto* rect = t.hint->addComponent<engine::RectTransform>();
         rect->setAnchorMin(kCentre);

@@ -8,6 +8,7 @@
 // [SECTION] The menu's buttons
 
 #include "engine/core/SceneObject.h"
+#include "engine/scene/SceneTemplate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -138,7 +139,7 @@ LanguagePanel* BuildLanguagePanel(SceneObject* parent) {
 
 // The level button every page copies: a coloured tile with its number and a lock.
 SceneObject* LevelButtonTemplate() {
-    SceneObject* tile = SceneObject::createTemplate("LevelButton");
+    SceneObject* tile = engine::createSceneTemplate("LevelButton");
     auto* rect = tile->addComponent<engine::RectTransform>();
     rect->setSizeDelta({260, 150});
     auto* button = tile->addComponent<LevelSelectButton>();
@@ -305,7 +306,7 @@ LevelSelectPanel* PeripheralScreens::BuildLevelSelectPanel(SceneObject* canvasOb
 }
 
 SceneObject* PeripheralScreens::BuildDebugPanelTemplate() {
-    SceneObject* root = Stretch(SceneObject::createTemplate("DebugPanel"));
+    SceneObject* root = Stretch(engine::createSceneTemplate("DebugPanel"));
     Fill(root, kCardDim, engine::Sprite::Shape::Rectangle);
     auto* panel = root->addComponent<DebugController>();
     panel->udidText = engine::Handle<engine::Text>(WrappedLabel("Udid", root, {0, 860}, {1000, 80}, "", kCardSmall, kWhite));

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneTemplate.h"
 #include "engine/testing/TestApp.h"
 
 namespace engine {
@@ -65,6 +66,49 @@ TEST(Template, LivesOutsideEveryScenePassiveUntilCopied) {
     Object::destroyImmediate(popup);
     EXPECT_FALSE(button->alive());
     EXPECT_TRUE(shown->alive());
+}
+
+TEST(Template, OneMadeForAScenesObjectsGoesWhenThatSceneUnloadsAndOnlyThen) {
+    struct Built {
+        Handle<SceneObject> sceneTemplate, runTemplate, extraTemplate;
+    };
+    static Built built;
+    built = {};
+    SceneRegistry::add("Menu", [] {
+        SceneObject* row = createSceneTemplate("Row");
+        SceneObject::create("Cell", row);
+        built.sceneTemplate = row;
+        built.runTemplate = SceneObject::createTemplate("Kept");
+    });
+    SceneRegistry::add("Extra", [] { built.extraTemplate = createSceneTemplate("ExtraRow"); });
+    SceneRegistry::add("Other", [] { SceneObject::create("other"); });
+    testing::TestApp app;
+    // Made before the first scene: the scene that takes over the start-up objects takes it too.
+    SceneObject* early = createSceneTemplate("Early");
+    app.boot("Menu");
+    Handle<SceneObject> earlyHandle(early);
+    ASSERT_TRUE(built.sceneTemplate);
+    Handle<SceneObject> copy(SceneObject::instantiate(*built.sceneTemplate));
+    SceneObject* keptCopy = SceneObject::instantiate(*built.sceneTemplate);
+    Object::dontDestroyOnLoad(keptCopy);
+    const Scene menu = SceneManager::activeScene();
+
+    SceneManager::loadSceneAsync("Extra", LoadSceneMode::Additive);
+    app.step();
+    EXPECT_TRUE(built.sceneTemplate) << "another scene's load leaves it";
+    EXPECT_TRUE(built.extraTemplate);
+    EXPECT_TRUE(built.sceneTemplate->isTemplate());
+
+    SceneManager::loadSceneAsync("Other");
+    app.step();
+    EXPECT_NE(SceneManager::activeScene(), menu);
+    EXPECT_FALSE(built.sceneTemplate) << "gone with its scene";
+    EXPECT_FALSE(built.extraTemplate) << "every unloaded scene's go";
+    EXPECT_FALSE(earlyHandle);
+    EXPECT_FALSE(copy) << "a copy in the scene goes with it";
+    ASSERT_TRUE(keptCopy->alive()) << "a copy kept for the run is its own";
+    EXPECT_NE(keptCopy->findChild("Cell"), nullptr);
+    EXPECT_TRUE(built.runTemplate) << "a template for the run stays";
 }
 
 struct Clip : Asset {

@@ -1,8 +1,11 @@
 #include "game/screens/GameScreens.h"
 
+#include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/PlayerPrefsProperties.h"
+#include "game/screens/RateMePopup.h"
+#include "game/screens/RefundPopup.h"
 #include "game/meta/BoosterShop.h"
 #include "game/meta/DailyMissionManager.h"
 #include "game/meta/DailyQuestConfig.h"
@@ -223,6 +226,23 @@ TEST_F(BoosterPlacementTest, TheMenusButtonsTheShopAndThePromotionTileLieApart) 
 }
 
 }  // namespace
+
+TEST_F(GameScreensTest, EachLevelsBuildLeavesNothingOfTheLastOneBehindAndItsPopupsStillOpen) {
+    for (ScreensGeneration generation : {ScreensGeneration::First, ScreensGeneration::Second}) {
+        Boot(generation);
+        Boot(generation);
+        const int objects = engine::World::get().objectCount();
+        for (int reload = 0; reload < 3; ++reload) {
+            Boot(generation);
+            EXPECT_EQ(engine::World::get().objectCount(), objects) << "reload " << reload;
+        }
+        // The templates of this build are the ones the hub copies.
+        Hub().ShowRateMePopup();
+        Hub().ShowRefundPopup(3);
+        EXPECT_EQ(engine::SceneObject::findObjectsOfType<RateMePopup>().size(), 1u);
+        EXPECT_EQ(engine::SceneObject::findObjectsOfType<RefundPopup>().size(), 1u);
+    }
+}
 
 // After a won level the lite card shows first; the full win screen then takes its place, on the
 // new screens the skin-unlocker one, and the two never show together.
