@@ -83,11 +83,26 @@ std::shared_ptr<AudioClip> AudioClip::tone(std::string name, float hertz, float 
     const int frames = std::isfinite(seconds) && seconds > 0 ? static_cast<int>(std::lround(seconds * frequency)) : 0;
     std::vector<float> samples(static_cast<size_t>(frames));
     const int fadeFrom = frames - frames / 10;
-    for (int i = 0; i < frames; ++i) {
-        float gain = amplitude;
-        if (i >= fadeFrom && frames > fadeFrom) gain *= static_cast<float>(frames - i) / static_cast<float>(frames - fadeFrom);
-        samples[static_cast<size_t>(i)] =
-            gain * std::sin(2 * std::numbers::pi_v<float> * hertz * static_cast<float>(i) / static_cast<float>(frequency));
+    // The sine is turned on by one step per sample in double (a sine and cosine per block, not
+    // per sample): the clips are made while the game runs. Each block starts from the exact
+    // phase, so rounding never builds up beyond one block's worth of steps.
+    constexpr int kBlock = 256;
+    const double step = 2 * std::numbers::pi * static_cast<double>(hertz) / frequency;
+    const double stepSin = std::sin(step);
+    const double stepCos = std::cos(step);
+    for (int from = 0; from < frames; from += kBlock) {
+        double s = std::sin(step * from);
+        double c = std::cos(step * from);
+        const int to = std::min(frames, from + kBlock);
+        for (int i = from; i < to; ++i) {
+            float gain = amplitude;
+            if (i >= fadeFrom && frames > fadeFrom)
+                gain *= static_cast<float>(frames - i) / static_cast<float>(frames - fadeFrom);
+            samples[static_cast<size_t>(i)] = gain * static_cast<float>(s);
+            const double next = s * stepCos + c * stepSin;
+            c = c * stepCos - s * stepSin;
+            s = next;
+        }
     }
     return fromSamples(std::move(name), std::move(samples), 1, frequency);
 }

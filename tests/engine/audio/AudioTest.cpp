@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,51 @@ TEST(AudioClip, GeneratedClipsRoundTripThroughWav) {
         worst = std::max(worst, std::fabs(back->samples()[i] - tone->samples()[i]));
     EXPECT_LT(worst, 1.0f / 16000) << "16-bit steps";
     EXPECT_NEAR(tone->samples()[1999], 0, 0.01f) << "it fades out";
+}
+
+// The per-sample sine the clips were once made with, kept to show the samples did not move:
+// its phase in float drifts from the exact one by a few float steps of the phase.
+float ToneBySine(float hertz, float amplitude, int frequency, int frames, int i) {
+    const int fadeFrom = frames - frames / 10;
+    float gain = amplitude;
+    if (i >= fadeFrom && frames > fadeFrom) gain *= static_cast<float>(frames - i) / static_cast<float>(frames - fadeFrom);
+    return gain * std::sin(2 * std::numbers::pi_v<float> * hertz * static_cast<float>(i) / static_cast<float>(frequency));
+}
+
+TEST(AudioClip, TonesFollowTheExactSineAndTheSamplesOnceMade) {
+    struct Case {
+        float hertz, seconds, amplitude;
+        int frequency;
+    };
+    // The game's music and effects, a rate that is no power of two, a tone near the top of the
+    // band (the phase runs far), one shorter than a block, and one that ends mid-block.
+    const Case cases[] = {{247, 4, 0.2f, 44100}, {220, 4, 0.2f, 44100}, {660, 0.08f, 0.5f, 44100},
+                          {988, 0.3f, 0.5f, 44100}, {440, 0.25f, 0.5f, 8000}, {19000, 1, 1, 44100},
+                          {50, 0.004f, 1, 44100},  {330, 0.1f, 0.5f, 11025}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hertz << " Hz, " << c.seconds << " s at " << c.frequency);
+        auto clip = AudioClip::tone("t", c.hertz, c.seconds, c.amplitude, c.frequency);
+        const int frames = static_cast<int>(std::lround(c.seconds * c.frequency));
+        ASSERT_EQ(clip->frames(), frames);
+        const int fadeFrom = frames - frames / 10;
+        double worstExact = 0, worstOld = 0;
+        for (int i = 0; i < frames; ++i) {
+            const double phase = 2 * std::numbers::pi * c.hertz * i / c.frequency;
+            double gain = c.amplitude;
+            if (i >= fadeFrom) gain *= static_cast<double>(frames - i) / (frames - fadeFrom);
+            const float got = clip->samples()[static_cast<size_t>(i)];
+            worstExact = std::max(worstExact, std::fabs(got - gain * std::sin(phase)));
+            const double old = ToneBySine(c.hertz, c.amplitude, c.frequency, frames, i);
+            worstOld = std::max(worstOld, std::fabs(got - old) / (c.amplitude * (1e-6 + 2e-7 * phase)));
+        }
+        EXPECT_LT(worstExact, 1e-6 * c.amplitude) << "float rounding of the exact sample only";
+        EXPECT_LE(worstOld, 1.0) << "within the old samples' own phase drift";
+    }
+}
+
+TEST(AudioClip, ToneOfNoLengthIsEmpty) {
+    for (float seconds : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(AudioClip::tone("none", 440, seconds)->frames(), 0) << seconds;
 }
 
 TEST(AudioClip, DecodesOtherSampleFormatsAndRefusesWhatIsNoWav) {
