@@ -18,7 +18,8 @@ engine::Vector2 Rotated(engine::Vector2 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-bool IsNamed(const engine::Mesh* mesh, const char* name) { return mesh && mesh->name() == name; }
+// The eye's queries, by their place among the queries.
+enum Query { kBall, kPillar, kSegment };
 
 }  // namespace
 
@@ -33,7 +34,7 @@ TowerBot::TowerBot(Settings settings) : m_Settings(settings) {
     m_Segments.reserve(512);
     m_Draws.reserve(512);
     m_Ring.reserve(64);
-    m_CornersEnd.reserve(64);
+    m_RingCorners.reserve(64);
     m_RingOutlines.reserve(64);
     m_Corners.reserve(1024);
 }
@@ -52,11 +53,24 @@ const std::vector<engine::Vector3>& TowerBot::Outline(const engine::Mesh* mesh) 
     return m_Outlines.emplace(mesh, std::move(corners)).first->second;
 }
 
-// Whether the segment lies across the direction from the tower's axis: its corners on both
-// sides of the direction, and all of them ahead.
-bool TowerBot::Covers(std::span<const engine::Vector2> corners, engine::Vector2 direction) {
+// Where the corner of the ring's i-th draw stands around the axis, seen from above.
+engine::Vector2 TowerBot::Corner(std::size_t i, std::size_t corner) const {
+    const engine::MeshDraw& draw = m_Ring[i];
+    const engine::Vector3 c = (*m_RingOutlines[i].second)[corner];
+    const engine::Vector3 scaled{c.x * draw.scale.x, c.y * draw.scale.y, c.z * draw.scale.z};
+    const engine::Vector3 world = draw.position + draw.rotation * scaled;
+    return {world.x - m_Axis.x, world.z - m_Axis.y};
+}
+
+// Whether the ring's i-th draw lies across the direction from the tower's axis: its corners on
+// both sides of the direction, and all of them ahead. Its corners are worked out as far as a
+// look first needs them: most draws of a ring lie behind at their first corner or two.
+bool TowerBot::Covers(std::size_t i, engine::Vector2 direction) {
+    RingDraw& ring = m_RingCorners[i];
     float minSide = 0, maxSide = 0;
-    for (const engine::Vector2 corner : corners) {
+    for (std::size_t j = 0; j < ring.count; ++j) {
+        if (j == ring.made) m_Corners[ring.begin + ring.made++] = Corner(i, j);
+        const engine::Vector2 corner = m_Corners[ring.begin + j];
         const float ahead = direction.x * corner.x + direction.y * corner.y;
         if (ahead <= 0) return false;
         const float side = direction.x * corner.y - direction.y * corner.x;
@@ -74,34 +88,32 @@ TowerBot::Seen TowerBot::Look(float ringY, engine::Vector2 ball, float margin) {
     m_Ring.clear();
     for (const Segment& segment : m_Segments)
         if (!(std::fabs(segment.y - ringY) > 0.05f)) m_Ring.push_back(*segment.draw);
-    if (m_Settings.keepRenderers) engine::RenderModel::completeDraws(m_Ring);
-    // Where each segment's corners stand around the axis, seen from above: once for all looks.
-    m_Corners.clear();
-    m_CornersEnd.clear();
+    if (m_Settings.keepRenderers) engine::RenderModel::completeDraws(m_Ring, engine::DrawDetail::ShapeAndColor);
+    // Room for each segment's corners, shared by the three looks.
+    m_RingCorners.clear();
     if (m_RingOutlines.size() < m_Ring.size()) m_RingOutlines.resize(m_Ring.size(), {nullptr, nullptr});
+    std::size_t corners = 0;
     for (std::size_t i = 0; i < m_Ring.size(); ++i) {
-        const engine::MeshDraw& draw = m_Ring[i];
         auto& [mesh, outline] = m_RingOutlines[i];
-        if (mesh != draw.mesh) {
-            mesh = draw.mesh;
-            outline = &Outline(draw.mesh);
+        if (mesh != m_Ring[i].mesh) {
+            mesh = m_Ring[i].mesh;
+            outline = &Outline(mesh);
         }
-        for (const engine::Vector3& corner : *outline) {
-            const engine::Vector3 scaled{corner.x * draw.scale.x, corner.y * draw.scale.y, corner.z * draw.scale.z};
-            const engine::Vector3 world = draw.position + draw.rotation * scaled;
-            m_Corners.push_back({world.x - m_Axis.x, world.z - m_Axis.y});
-        }
-        m_CornersEnd.push_back(m_Corners.size());
+        m_RingCorners.push_back({corners, outline->size(), 0});
+        corners += outline->size();
     }
+    if (m_Corners.size() < corners) m_Corners.resize(corners);
+    // The plain eye works every corner out before it looks.
+    if (!m_Settings.keepRenderers)
+        for (std::size_t i = 0; i < m_Ring.size(); ++i)
+            for (RingDraw& ring = m_RingCorners[i]; ring.made < ring.count; ++ring.made)
+                m_Corners[ring.begin + ring.made] = Corner(i, ring.made);
     Seen seen = Seen::Nothing;
     for (float offset : {0.0f, -margin, margin}) {
         const engine::Vector2 look = Rotated(direction, offset);
         bool covered = false;
-        std::size_t begin = 0;
         for (std::size_t i = 0; i < m_Ring.size(); ++i) {
-            const std::span<const engine::Vector2> corners(m_Corners.data() + begin, m_CornersEnd[i] - begin);
-            begin = m_CornersEnd[i];
-            if (!Covers(corners, look)) continue;
+            if (!Covers(i, look)) continue;
             covered = true;
             const engine::Color c = m_Ring[i].color;
             if (std::max({c.r, c.g, c.b}) < m_Settings.darkness) return Seen::Danger;
@@ -114,9 +126,9 @@ TowerBot::Seen TowerBot::Look(float ringY, engine::Vector2 ball, float margin) {
 const engine::MeshDraw* TowerBot::See(std::optional<float> aroundY) {
     // The slab reaches as far as the scene does across, so only the height bounds it.
     constexpr float kFar = 1e9f;
-    m_Queries[2].region.reset();
+    m_Queries[kSegment].region.reset();
     if (aroundY)
-        m_Queries[2].region = engine::Bounds::fromMinMax({-kFar, *aroundY - kLookDown, -kFar}, {kFar, *aroundY + kLookUp, kFar});
+        m_Queries[kSegment].region = engine::Bounds::fromMinMax({-kFar, *aroundY - kLookDown, -kFar}, {kFar, *aroundY + kLookUp, kFar});
     if (m_Settings.keepRenderers)
         engine::RenderModel::collectMeshes(m_Draws, m_Queries, m_Candidates);
     else
@@ -125,11 +137,11 @@ const engine::MeshDraw* TowerBot::See(std::optional<float> aroundY) {
     m_Segments.clear();
     m_Balls.clear();
     for (const engine::MeshDraw& draw : m_Draws) {
-        if (IsNamed(draw.mesh, "Ball"))
+        if (draw.query == kBall)
             m_Balls.push_back(&draw);
-        else if (IsNamed(draw.mesh, "RingSegment"))
+        else if (draw.query == kSegment)
             m_Segments.push_back({&draw, draw.position.y});
-        else if (IsNamed(draw.mesh, "Pillar"))
+        else if (draw.query == kPillar)
             m_Axis = {draw.position.x, draw.position.z};
     }
     // A skin's preview stage shows a ball too, on a layer of its own: the ball that plays is the

@@ -78,9 +78,10 @@ private:
     bool RingInSight(float ballY, float aroundY) const;
     // What the segments of one ring height show along the ball's direction and beside it.
     Seen Look(float ringY, engine::Vector2 ball, float margin);
-    // Whether a segment, by its outline's corners around the tower's axis seen from above, lies
-    // across the direction.
-    static bool Covers(std::span<const engine::Vector2> corners, engine::Vector2 direction);
+    // Whether a segment of the ring looked at, by its outline's corners around the tower's axis
+    // seen from above, lies across the direction.
+    bool Covers(std::size_t draw, engine::Vector2 direction);
+    engine::Vector2 Corner(std::size_t draw, std::size_t corner) const;
     const std::vector<engine::Vector3>& Outline(const engine::Mesh* mesh) const;
 
     static constexpr int kStuckFrames = 20;
@@ -104,11 +105,16 @@ private:
     std::vector<engine::MeshDraw> m_Draws;
     std::vector<Segment> m_Segments;
     std::vector<const engine::MeshDraw*> m_Balls;
-    // The draws of the ring looked at, made whole, and their outlines' corners around the axis
-    // (those of the i-th draw end at m_CornersEnd[i]).
+    // The draws of the ring looked at, made whole, and their outlines' corners around the axis:
+    // those of the i-th draw start at m_RingCorners[i].begin, the first `made` worked out.
+    struct RingDraw {
+        std::size_t begin;
+        std::size_t count;
+        std::size_t made;
+    };
     std::vector<engine::MeshDraw> m_Ring;
     std::vector<engine::Vector2> m_Corners;
-    std::vector<std::size_t> m_CornersEnd;
+    std::vector<RingDraw> m_RingCorners;
     // The outline each draw of the ring took at the last look, by the draw's place: the ring
     // under the ball stays the same for many frames.
     std::vector<std::pair<const engine::Mesh*, const std::vector<engine::Vector3>*>> m_RingOutlines;

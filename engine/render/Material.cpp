@@ -46,49 +46,58 @@ std::shared_ptr<Texture> ShaderProperties::findTexture(std::string_view name) co
     return e->texture;
 }
 
+namespace {
+// One count for every material: a version names one state of one material, so a copy kept with
+// it cannot take another material's values for its own.
+uint64_t g_MaterialVersions = 0;
+}  // namespace
+
+uint64_t Material::nextVersion() { return ++g_MaterialVersions; }
+
 std::shared_ptr<Material> Material::create(std::string name, std::string shader) {
     return std::shared_ptr<Material>(new Material(std::move(name), std::move(shader)));
 }
 
 std::shared_ptr<Material> Material::copy(const Material& source) {
     auto m = std::shared_ptr<Material>(new Material(source));
-    m->m_Version = 0;
+    m->m_Version = nextVersion();
     return m;
 }
 
-Material::Material(std::string name, std::string shader) : m_Name(std::move(name)), m_Shader(std::move(shader)) {
+Material::Material(std::string name, std::string shader)
+    : m_Name(std::move(name)), m_Shader(std::move(shader)), m_Version(nextVersion()) {
     m_Properties.setColor("_Color", Color::white());
 }
 
 void Material::setShader(std::string shader) {
     m_Shader = std::move(shader);
-    ++m_Version;
+    m_Version = nextVersion();
 }
 
 void Material::setRenderQueue(int queue) {
     m_RenderQueue = queue;
-    ++m_Version;
+    m_Version = nextVersion();
 }
 
 Color Material::color() const { return getColor("_Color"); }
 
 void Material::setColor(std::string_view name, Color value) {
     m_Properties.setColor(name, value);
-    ++m_Version;
+    m_Version = nextVersion();
 }
 
 Color Material::getColor(std::string_view name) const { return m_Properties.findColor(name).value_or(Color()); }
 
 void Material::setFloat(std::string_view name, float value) {
     m_Properties.setFloat(name, value);
-    ++m_Version;
+    m_Version = nextVersion();
 }
 
 float Material::getFloat(std::string_view name) const { return m_Properties.findFloat(name).value_or(0.0f); }
 
 void Material::setTexture(std::string_view name, std::shared_ptr<Texture> texture) {
     m_Properties.setTexture(name, std::move(texture));
-    ++m_Version;
+    m_Version = nextVersion();
 }
 
 std::shared_ptr<Texture> Material::getTexture(std::string_view name) const { return m_Properties.findTexture(name); }

@@ -79,16 +79,18 @@ public:
     bool hasProperty(std::string_view name) const { return m_Properties.has(name); }
 
     const ShaderProperties& properties() const { return m_Properties; }
-    // Raised by every change, for drawing backends.
+    // Raised by every change, for drawing backends and kept copies of its values; no two
+    // materials share a version.
     uint64_t version() const { return m_Version; }
 
 private:
     Material(std::string name, std::string shader);
+    static uint64_t nextVersion();
     std::string m_Name;
     std::string m_Shader;
     int m_RenderQueue = kGeometryQueue;
     ShaderProperties m_Properties;
-    uint64_t m_Version = 0;
+    uint64_t m_Version;
 };
 
 // Per-renderer overrides of material values, copied in and out of a renderer as a whole:

@@ -35,6 +35,7 @@ void Renderer::setPropertyBlock(const MaterialPropertyBlock& block) {
     }
     m_Block = block;
     m_HasBlock = true;
+    ++m_BlockVersion;
 }
 
 Color Renderer::color(std::string_view property) const {
@@ -43,6 +44,17 @@ Color Renderer::color(std::string_view property) const {
     if (m_Material)
         if (auto c = m_Material->properties().findColor(property)) return *c;
     return Color();
+}
+
+const Renderer::ShownColors& Renderer::shownColors() const {
+    const uint64_t material = m_Material ? m_Material->version() : 0;
+    if (!m_HasShown || m_ShownMaterial != material || m_ShownBlock != m_BlockVersion) {
+        m_Shown = {color("_Color"), color("_EmissionColor")};
+        m_ShownMaterial = material;
+        m_ShownBlock = m_BlockVersion;
+        m_HasShown = true;
+    }
+    return m_Shown;
 }
 
 bool Renderer::visible() const { return isActiveAndEnabled() && m_Material != nullptr; }

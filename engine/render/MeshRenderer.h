@@ -60,11 +60,19 @@ public:
     void clearPropertyBlock() {
         m_Block.clear();
         m_HasBlock = false;
+        ++m_BlockVersion;
     }
 
     // What the renderer shows for a colour property: its block's value, else its material's
     // (clear black without either).
     Color color(std::string_view property = "_Color") const;
+    // color("_Color") and color("_EmissionColor"), looked up again only once the material, its
+    // values or the block have changed: a reader of every frame pays no name search.
+    struct ShownColors {
+        Color color;
+        Color emission;
+    };
+    const ShownColors& shownColors() const;
 
     // Enabled on an active object with a material (a mesh renderer also needs a mesh).
     virtual bool visible() const;
@@ -74,6 +82,12 @@ private:
     // Cleared, the block keeps its room: rings out of a pool take their colours on and off.
     MaterialPropertyBlock m_Block;
     bool m_HasBlock = false;
+    uint64_t m_BlockVersion = 0;
+    // shownColors() with the material version (0 for none) and block version it was read at.
+    mutable ShownColors m_Shown;
+    mutable uint64_t m_ShownMaterial = 0;
+    mutable uint64_t m_ShownBlock = 0;
+    mutable bool m_HasShown = false;
 };
 
 class MeshRenderer : public Renderer {

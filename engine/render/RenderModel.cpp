@@ -36,8 +36,9 @@ const Mesh* shownMesh(const MeshRenderer& r) {
 
 MeshDraw drawOf(const MeshRenderer& r, const Mesh* mesh) {
     const Transform& t = r.transform();
+    const Renderer::ShownColors& colors = r.shownColors();
     return MeshDraw{&r, mesh, r.sharedMaterial().get(), t.localToWorldMatrix(), t.position(), t.rotation(),
-                    t.lossyScale(), r.color("_Color"), r.color("_EmissionColor"), r.sharedMaterial()->renderQueue(),
+                    t.lossyScale(), colors.color, colors.emission, r.sharedMaterial()->renderQueue(),
                     r.sceneObject().layer()};
 }
 
@@ -54,7 +55,8 @@ public:
     // The object's position through its parent's placement: a region test needs no more.
     Vector3 position(const Transform& t) { return position(t.localPosition()); }
     Vector3 position(Vector3 local) { return m_Parent ? matrix().multiplyPoint3x4(local) : local; }
-    void place(MeshDraw& d, const MeshRenderer& r, const Mesh* mesh, Vector3 position) const {
+    void place(MeshDraw& d, const MeshRenderer& r, const Mesh* mesh, Vector3 position, int query) const {
+        d.query = query;
         d.renderer = &r;
         d.mesh = mesh;
         d.material = r.sharedMaterial().get();
@@ -62,7 +64,21 @@ public:
         d.renderQueue = d.material->renderQueue();
         d.layer = r.sceneObject().layer();
     }
-    void fill(MeshDraw& d, const MeshRenderer& r, const Mesh* mesh) {
+    void fill(MeshDraw& d, const MeshRenderer& r, const Mesh* mesh, int query) {
+        fillShape(d, r);
+        const Transform& t = r.transform();
+        d.localToWorld = m_Parent ? matrix() * t.localMatrix() : t.localMatrix();
+        d.query = query;
+        d.renderer = &r;
+        d.mesh = mesh;
+        d.material = r.sharedMaterial().get();
+        d.position = {d.localToWorld.at(0, 3), d.localToWorld.at(1, 3), d.localToWorld.at(2, 3)};
+        d.emission = r.shownColors().emission;
+        d.renderQueue = d.material->renderQueue();
+        d.layer = r.sceneObject().layer();
+    }
+    // Of a placed draw, the rotation, scale and colour.
+    void fillShape(MeshDraw& d, const MeshRenderer& r) {
         const Transform& t = r.transform();
         if (m_Parent) {
             if (!m_HasRotationAndScale) {
@@ -70,22 +86,13 @@ public:
                 m_Scale = m_Parent->lossyScale();
                 m_HasRotationAndScale = true;
             }
-            d.localToWorld = matrix() * t.localMatrix();
             d.rotation = m_Rotation * t.localRotation();
             d.scale = Vector3::scale(m_Scale, t.localScale());
         } else {
-            d.localToWorld = t.localMatrix();
             d.rotation = t.localRotation();
             d.scale = t.localScale();
         }
-        d.renderer = &r;
-        d.mesh = mesh;
-        d.material = r.sharedMaterial().get();
-        d.position = {d.localToWorld.at(0, 3), d.localToWorld.at(1, 3), d.localToWorld.at(2, 3)};
-        d.color = r.color("_Color");
-        d.emission = r.color("_EmissionColor");
-        d.renderQueue = d.material->renderQueue();
-        d.layer = r.sceneObject().layer();
+        d.color = r.shownColors().color;
     }
 
 private:
@@ -145,26 +152,27 @@ void RenderModel::collect(RenderFrame& frame) {
 namespace {
 
 // The draw the query asks for: the placement alone or the whole of it.
-void emit(const MeshQuery& query, const MeshRenderer& r, const Mesh* mesh, Vector3 position, UnderParent& under,
-          std::vector<MeshDraw>& meshes) {
+void emit(std::span<const MeshQuery> queries, std::size_t query, const MeshRenderer& r, const Mesh* mesh,
+          Vector3 position, UnderParent& under, std::vector<MeshDraw>& meshes) {
     MeshDraw& d = meshes.emplace_back();
-    if (query.placementOnly)
-        under.place(d, r, mesh, position);
+    if (queries[query].placementOnly)
+        under.place(d, r, mesh, position, static_cast<int>(query));
     else
-        under.fill(d, r, mesh);
+        under.fill(d, r, mesh, static_cast<int>(query));
 }
 
 // Whether one of the queries takes the renderer as it stands now; its draw goes to `meshes`.
 void take(const MeshRenderer& r, std::span<const MeshQuery> queries, std::vector<MeshDraw>& meshes) {
     const Mesh* mesh = shownMesh(r);
     if (!mesh) return;
-    for (const MeshQuery& query : queries) {
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const MeshQuery& query = queries[i];
         if (mesh->name() != query.mesh) continue;
         UnderParent under;
         under.at(r.transform().parent());
         const Vector3 position = under.position(r.transform());
         if (query.region && !query.region->contains(position)) continue;
-        emit(query, r, mesh, position, under, meshes);
+        emit(queries, i, r, mesh, position, under, meshes);
         return;
     }
 }
@@ -413,9 +421,9 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
             const MeshCandidates::Kept& k = kept[i];
             const Vector3 position = under.position(k.local);
             for (uint64_t named = k.queries; named; named &= named - 1) {
-                const MeshQuery& query = queries[static_cast<std::size_t>(std::countr_zero(named))];
-                if (query.region && !query.region->contains(position)) continue;
-                emit(query, *k.renderer, k.mesh, position, under, meshes);
+                const auto i = static_cast<std::size_t>(std::countr_zero(named));
+                if (queries[i].region && !queries[i].region->contains(position)) continue;
+                emit(queries, i, *k.renderer, k.mesh, position, under, meshes);
                 break;
             }
         }
@@ -423,11 +431,14 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
     sortDraws(meshes);
 }
 
-void RenderModel::completeDraws(std::span<MeshDraw> draws) {
+void RenderModel::completeDraws(std::span<MeshDraw> draws, DrawDetail detail) {
     UnderParent under;
     for (MeshDraw& d : draws) {
         under.at(d.renderer->transform().parent());
-        under.fill(d, *d.renderer, d.mesh);
+        if (detail == DrawDetail::Whole)
+            under.fill(d, *d.renderer, d.mesh, d.query);
+        else
+            under.fillShape(d, *d.renderer);
     }
 }
 

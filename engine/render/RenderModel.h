@@ -36,7 +36,14 @@ struct MeshDraw {
     int renderQueue = 0;
     // A camera shows it when its culling mask holds this layer.
     int layer = 0;
+    // Of the queries of RenderModel::collectMeshes, the first that took it (0 from collect).
+    int query = 0;
 };
+
+// What RenderModel::completeDraws fills in beyond the placement: all of it, or what a reader of
+// the shapes and their colours needs (rotation, scale and colour; the matrix and the emission
+// stay at their defaults).
+enum class DrawDetail { Whole, ShapeAndColor };
 
 // A particle system with live particles, drawn at its object.
 struct ParticleDraw {
@@ -158,10 +165,10 @@ public:
     // The same, from the renderers `candidates` keeps between calls.
     static void collectMeshes(std::vector<MeshDraw>& meshes, std::span<const MeshQuery> queries,
                               MeshCandidates& candidates);
-    // Makes draws taken by a placement-only query whole, as collect gives them (in the same
-    // frame: the renderers must still be there). Draws under one parent that come one after
-    // another share the parent's placement.
-    static void completeDraws(std::span<MeshDraw> draws);
+    // Makes draws taken by a placement-only query whole, as collect gives them, or fills in the
+    // part of them asked for (in the same frame: the renderers must still be there). Draws under
+    // one parent that come one after another share the parent's placement.
+    static void completeDraws(std::span<MeshDraw> draws, DrawDetail detail = DrawDetail::Whole);
 
 private:
     static void findCandidates(std::span<const MeshQuery> queries, MeshCandidates& candidates);

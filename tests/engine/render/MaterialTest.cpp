@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/testing/TestApp.h"
@@ -93,6 +96,59 @@ TEST_F(RendererTest, ASharedColourShowsOnEveryRendererAndABlockOnOneAlone) {
     EXPECT_EQ(a->color(), Color::blue());
     a->setPropertyBlock(MaterialPropertyBlock());
     EXPECT_FALSE(a->hasPropertyBlock()) << "an empty block is none";
+}
+
+// The kept colours answer as a fresh lookup after every kind of change, read after each one:
+// also when a new material takes the freed one's place in memory, or a copy starts with equal
+// values, or the renderer itself is copied.
+TEST_F(RendererTest, KeptColoursFollowEveryChangeOfMaterialAndBlock) {
+    MeshRenderer* r = ring("R");
+    MeshRenderer* copied = nullptr;
+    auto withBlock = [&](MeshRenderer* target, const char* name, Color c) {
+        MaterialPropertyBlock block;
+        target->getPropertyBlock(block);
+        block.setColor(name, c);
+        target->setPropertyBlock(block);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}},
+        {"the material's colour", [&] { shared->setColor(Color::green()); }},
+        {"the material's emission", [&] { shared->setColor("_EmissionColor", Color::blue()); }},
+        {"the emission's name taken by a number", [&] { shared->setFloat("_EmissionColor", 2); }},
+        {"a block's colour", [&] { withBlock(r, "_Color", Color::red()); }},
+        {"a block's emission beside it", [&] { withBlock(r, "_EmissionColor", Color::yellow()); }},
+        {"the material changes under the block", [&] { shared->setColor(Color::cyan()); }},
+        {"the block cleared", [&] { r->clearPropertyBlock(); }},
+        {"an empty block set", [&] { r->setPropertyBlock(MaterialPropertyBlock()); }},
+        {"a copy of the material, equal values", [&] { r->setSharedMaterial(Material::copy(*shared)); }},
+        {"the copy changed, the shared one not", [&] { r->sharedMaterial()->setColor(Color::magenta()); }},
+        {"a new material in the freed one's room", [&] {
+             r->setSharedMaterial(nullptr);
+             r->setSharedMaterial(Material::create("Other"));
+         }},
+        {"no material", [&] { r->setSharedMaterial(nullptr); }},
+        {"the shared one back", [&] { r->setSharedMaterial(shared); }},
+        {"the renderer copied, then the copy's block", [&] {
+             withBlock(r, "_Color", Color::gray());
+             r->shownColors();
+             copied = SceneObject::instantiate(r->sceneObject())->getComponent<MeshRenderer>();
+             withBlock(copied, "_Color", Color::black());
+         }},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        for (MeshRenderer* each : {r, copied}) {
+            if (!each) continue;
+            EXPECT_EQ(each->shownColors().color, each->color("_Color")) << c.what;
+            EXPECT_EQ(each->shownColors().emission, each->color("_EmissionColor")) << c.what;
+        }
+    }
+    EXPECT_EQ(copied->shownColors().color, Color::black());
+    EXPECT_EQ(r->shownColors().color, Color::gray());
 }
 
 TEST_F(RendererTest, VisibleNeedsAnEnabledRendererOnAnActiveObjectWithMeshAndMaterial) {

@@ -178,6 +178,18 @@ protected:
             EXPECT_EQ(d.emission, full->emission) << what;
         }
     }
+    static void expectShapesAsTheFullFrame(const std::vector<MeshDraw>& draws, const std::string& what) {
+        RenderFrame frame;
+        RenderModel::collect(frame);
+        for (const MeshDraw& d : draws) {
+            const MeshDraw* full = fullDraw(frame, d.renderer);
+            ASSERT_NE(full, nullptr) << what;
+            EXPECT_EQ(d.position, full->position) << what;
+            EXPECT_EQ(d.rotation, full->rotation) << what;
+            EXPECT_EQ(d.scale, full->scale) << what;
+            EXPECT_EQ(d.color, full->color) << what;
+        }
+    }
     // A change to the scene, and how many groups of renderers under one parent a kept reader
     // should then pass over whole, when that is the point of the change.
     struct Change {
@@ -208,7 +220,12 @@ protected:
                 }
                 expectAsTheFullFrame(cached, placementOnly, what);
                 expectAsTheFullFrame(fresh, placementOnly, what);
-                // Made whole afterwards, they are the full frame's draws.
+                for (const MeshDraw& d : cached) EXPECT_EQ(querySets[q][d.query].mesh, d.mesh->name()) << what;
+                // Their shapes and colours filled in, those are the full frame's; made whole
+                // afterwards, they are the full frame's draws.
+                std::vector<MeshDraw> shapes = cached;
+                RenderModel::completeDraws(shapes, DrawDetail::ShapeAndColor);
+                expectShapesAsTheFullFrame(shapes, what + ", shapes and colours");
                 RenderModel::completeDraws(cached);
                 expectAsTheFullFrame(cached, false, what + ", completed");
             }
@@ -280,6 +297,24 @@ TEST_F(MeshQueryTest, KeptRenderersAnswerAsAFreshWalkAfterEveryChange) {
              MaterialPropertyBlock block;
              block.setColor("_Color", Color::red());
              firstSegment()->setPropertyBlock(block);
+         }},
+        {"the ring material's colour changes", [&] { ring->setColor(Color::green()); }},
+        {"the segment's block cleared, the material's colour shows again", [&] { firstSegment()->clearPropertyBlock(); }},
+        {"the segment coloured by a block again", [&] {
+             MaterialPropertyBlock block;
+             block.setColor("_Color", Color::blue());
+             firstSegment()->setPropertyBlock(block);
+         }},
+        {"its block changed to another colour", [&] {
+             MaterialPropertyBlock block;
+             block.setColor("_Color", Color::yellow());
+             firstSegment()->setPropertyBlock(block);
+         }},
+        {"a segment given a copy of the material, coloured apart", [&] {
+             auto copy = Material::copy(*ring);
+             copy->setColor("_EmissionColor", Color::red());
+             copy->setColor(Color::cyan());
+             tower->transform().child(0)->child(1)->sceneObject().getComponent<MeshRenderer>()->setSharedMaterial(copy);
          }},
         {"a segment moved under the other ring", [&] {
              tower->transform().child(1)->child(0)->setParent(tower->transform().child(0), false);
