@@ -59,19 +59,24 @@ void Canvas::fitScreen(Vector2 screen) {
     if (!rt) return;
     // The setters leave what is already so alone: a steady screen changes nothing, and a canvas
     // found fitted as it is calls none of them.
+    if (fitted(screen)) return;
     const float s = fit.scale;
     const Vector3 scale{s, s, 1};
-    rt->syncFromTransform();
-    if (rt->m_HasPlaced && rt->m_AnchorMin == Vector2{0, 0} && rt->m_AnchorMax == Vector2{0, 0} &&
-        rt->m_SizeDelta == screen / s && rt->m_AnchoredPosition == Vector2::scale(screen, rt->m_Pivot) &&
-        transform().localScale() == scale)
-        return;
     rt->setAnchorMin({0, 0});
     rt->setAnchorMax({0, 0});
     rt->setSizeDelta(screen / s);
     // Read after the setters: their listeners may move the pivot.
     rt->setAnchoredPosition(Vector2::scale(screen, rt->pivot()));
     if (transform().localScale() != scale) transform().setLocalScale(scale);
+}
+
+bool Canvas::fitted(Vector2 screen) const {
+    const RectTransform* rt = m_Fitted.rect;
+    const float s = m_Fitted.scale;
+    rt->syncFromTransform();
+    return rt->m_HasPlaced && rt->m_AnchorMin == Vector2{0, 0} && rt->m_AnchorMax == Vector2{0, 0} &&
+           rt->m_SizeDelta == screen / s && rt->m_AnchoredPosition == Vector2::scale(screen, rt->m_Pivot) &&
+           transform().localScale() == Vector3{s, s, 1};
 }
 
 void Canvas::setPlaneDistance(float distance) {
@@ -124,10 +129,34 @@ std::vector<Canvas*> Canvas::rootCanvases() {
     return out;
 }
 
+namespace {
+
+// The root canvases a pass left fitted, with their transforms' and rectangles' stamps then, and
+// what decides which canvases are roots. While none of it moved, every root is still fitted and
+// a pass would call nothing: canvases enabled, disabled or destroyed and scaler settings move the
+// setup count, an object moved to another parent the parent count, and going inactive is told
+// as a disable.
+struct FittedRoots {
+    struct Root {
+        const Canvas* canvas;
+        const RectTransform* rect;
+        uint64_t placedAt;
+        uint64_t rectAt;
+    };
+    std::vector<Root> roots;
+    Vector2 screen;
+    uint64_t setup = 0;
+    uint64_t parents = 0;
+    bool valid = false;
+};
+
+}  // namespace
+
 void Canvas::forceUpdateCanvases() {
     // Kept between frames, so a steady pass allocates nothing; a call from inside the pass (a
     // listener of a canvas's change) leaves it to the pass under way.
     static auto* roots = new std::vector<Canvas*>();
+    static auto* kept = new FittedRoots();
     static bool updating = false;
     if (updating) return;
     struct Updating {
@@ -137,11 +166,34 @@ void Canvas::forceUpdateCanvases() {
             roots->clear();
         }
     } guard;
-    // Collected first: fitting one tells listeners, who may enable or disable others.
-    World::get().enabledOfType(*roots);
     const Vector2 screen = screenSize();
-    for (Canvas* c : *roots)
-        if (c->alive() && c->isActiveAndEnabled() && c->isRootCanvas()) c->fitScreen(screen);
+    const uint64_t setup = g_CanvasSetupChanges, parents = Transform::parentChanges();
+    bool same = kept->valid && kept->setup == setup && kept->parents == parents && kept->screen == screen;
+    for (size_t i = 0; same && i < kept->roots.size(); ++i) {
+        const FittedRoots::Root& r = kept->roots[i];
+        same = r.canvas->transform().localChange() == r.placedAt && r.rect->m_Version == r.rectAt;
+    }
+    if (!same) {
+        kept->valid = true;
+        kept->roots.clear();
+        // Collected first: fitting one tells listeners, who may enable or disable others.
+        World::get().enabledOfType(*roots);
+        for (Canvas* c : *roots) {
+            if (!c->alive() || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+            c->fitScreen(screen);
+            // One whose fit is not kept (its factor wrote a line) or that a listener left unfitted
+            // is fitted again by the next pass.
+            const Fitted& fit = c->m_Fitted;
+            if (!fit.valid || !fit.rect || !c->fitted(screen)) {
+                kept->valid = false;
+                continue;
+            }
+            kept->roots.push_back({c, fit.rect, c->transform().localChange(), fit.rect->m_Version});
+        }
+        kept->screen = screen;
+        kept->setup = setup;
+        kept->parents = parents;
+    }
     LayoutRebuilder::rebuildMarked();
 }
 

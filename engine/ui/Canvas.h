@@ -76,6 +76,9 @@ private:
     friend Rect localRect(const RectTransform& rect);
     // Makes a root canvas's rectangle transform and scale those of the screen.
     void fitScreen(Vector2 screen);
+    // Whether its rectangle and scale are those a fit to the screen gives (a fit then calls none
+    // of the setters).
+    bool fitted(Vector2 screen) const;
     float scaleFactorFor(Vector2 screen) const;
 
     // What a fit took from the screen and the setup, kept while neither changed: a steady screen

@@ -59,6 +59,7 @@ void RectTransform::syncFromTransform() const {
     if (at == m_Placed) return;
     m_AnchoredPosition = at - reference();
     m_Placed = at;
+    ++m_Version;
 }
 
 void RectTransform::place() {
@@ -68,6 +69,7 @@ void RectTransform::place() {
     t.setLocalPosition({at.x, at.y, t.localPosition().z});
     m_Placed = at;
     m_HasPlaced = true;
+    ++m_Version;
 }
 
 Vector2 RectTransform::anchoredPosition() const {

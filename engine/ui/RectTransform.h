@@ -104,6 +104,9 @@ private:
     // first placement.
     mutable Vector2 m_Placed;
     mutable bool m_HasPlaced = false;
+    // Moves at every placement and every anchored position taken from the transform: what was
+    // read from its values is current while it stays.
+    mutable uint64_t m_Version = 0;
     Signal<> m_Changed;
     mutable KeptGeometry m_Kept;
 };

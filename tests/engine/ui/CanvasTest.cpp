@@ -350,6 +350,44 @@ TEST_F(CanvasTest, TheRootCanvasFitsTheScreenAfterEveryChangeAsAFitFromScratch) 
     }
 }
 
+// A pass that finds every root fitted as it left them calls nothing; a canvas that becomes a root
+// without its own rectangle or transform changing is still fitted by the next pass.
+TEST_F(CanvasTest, ACanvasThatBecomesARootIsFittedByTheNextPass) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& top, SceneObject& middle)> change;
+    };
+    const Case cases[] = {
+        {"the canvas above disabled", [](SceneObject& top, SceneObject&) { top.getComponent<Canvas>()->setEnabled(false); }},
+        {"the canvas above destroyed", [](SceneObject& top, SceneObject&) {
+             Object::destroyImmediate(top.getComponent<Canvas>());
+         }},
+        {"taken out from under it", [](SceneObject&, SceneObject& middle) { middle.setParent(nullptr, false); }},
+        {"its parent moved under a plain object", [](SceneObject&, SceneObject& middle) {
+             middle.setParent(SceneObject::create("plain"), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SceneObject* top = SceneObject::create("top");
+        top->addComponent<Canvas>();
+        SceneObject* middle = SceneObject::create("middle", top);
+        SceneObject* inner = SceneObject::create("inner", middle);
+        auto* nested = inner->addComponent<Canvas>();
+        inner->addComponent<CanvasScaler>()->setReferenceResolution({540, 960});
+        for (int i = 0; i < 2; ++i) Canvas::forceUpdateCanvases();
+        ASSERT_FALSE(nested->isRootCanvas()) << c.what;
+        c.change(*top, *middle);
+        ASSERT_TRUE(nested->isRootCanvas()) << c.what;
+        Canvas::forceUpdateCanvases();
+        expectFreshFit(*nested, c.what);
+        expectFreshFit(*canvas, c.what);
+        // Whatever the case left of the three, and the object it moved them under.
+        const Handle<SceneObject> rest(middle->parent() && middle->parent() != top ? middle->parent() : middle);
+        Object::destroyImmediate(top);
+        if (rest) Object::destroyImmediate(rest.get());
+    }
+}
+
 // A scaler that cannot give a factor says so at every fit, kept or not.
 TEST_F(CanvasTest, AScalerWithoutAFactorWritesItsLineAtEveryFit) {
     canvasObject->getComponent<CanvasScaler>()->setReferenceResolution({0, 1920});
