@@ -27,7 +27,7 @@ Quaternion Transform::rotation() const {
     const uint64_t at = changedAt();
     if (m_RotationAt != at) {
         const Transform* p = parent();
-        m_Rotation = p ? p->rotation() * m_LocalRotation : m_LocalRotation;
+        m_Rotation = p ? p->rotation() * localRotation() : localRotation();
         m_RotationAt = at;
     }
     return m_Rotation;
@@ -85,7 +85,7 @@ Vector3 Transform::inverseTransformPoint(Vector3 world) const {
     Vector3 v = top ? top->inverseTransformPoint(world) : world;
     while (depth > 0) {
         const Transform* t = chain[--depth];
-        v = intoLocal(v, t->m_LocalPosition, t->m_LocalRotation, t->m_LocalScale);
+        v = intoLocal(v, t->m_LocalPosition, t->localRotation(), t->m_LocalScale);
     }
     return v;
 }
@@ -113,9 +113,9 @@ void Transform::setRotation(Quaternion world) {
     setLocalRotation(p ? p->rotation().inverse() * world : world);
 }
 
-void Transform::rotate(Vector3 eulerDeg) { setLocalRotation(m_LocalRotation * Quaternion::euler(eulerDeg)); }
+void Transform::rotate(Vector3 eulerDeg) { setLocalRotation(localRotation() * Quaternion::euler(eulerDeg)); }
 
-void Transform::translate(Vector3 local) { setLocalPosition(m_LocalPosition + m_LocalRotation * local); }
+void Transform::translate(Vector3 local) { setLocalPosition(m_LocalPosition + localRotation() * local); }
 
 // ---------------------------------------------------------------------------------------------
 // SceneObject

@@ -32,7 +32,10 @@ concept CopyableComponent = std::is_base_of_v<Component, T> && (std::is_copy_con
 class Transform {
 public:
     Vector3 localPosition() const { return m_LocalPosition; }
-    Quaternion localRotation() const { return m_LocalRotation; }
+    Quaternion localRotation() const {
+        if (m_Angles == Angles::Pending) makeRotation();
+        return m_LocalRotation;
+    }
     Vector3 localScale() const { return m_LocalScale; }
     void setLocalPosition(Vector3 p) {
         m_LocalPosition = p;
@@ -40,14 +43,23 @@ public:
     }
     void setLocalRotation(Quaternion q) {
         m_LocalRotation = q;
+        m_Angles = Angles::None;
         touch();
     }
     void setLocalScale(Vector3 s) {
         m_LocalScale = s;
         touch();
     }
-    Vector3 localEulerAngles() const { return m_LocalRotation.eulerAngles(); }
-    void setLocalEulerAngles(Vector3 deg) { setLocalRotation(Quaternion::euler(deg)); }
+    // The angles last set here read back as they were set (outside 0..360, past 90 on x) until
+    // the rotation is changed any other way; otherwise they are worked out from the rotation.
+    // Animations that step the angles a frame at a time rely on it. The rotation is made from
+    // them when first asked for, which for a part flying off screen may be never.
+    Vector3 localEulerAngles() const { return m_Angles == Angles::None ? m_LocalRotation.eulerAngles() : m_EulerAngles; }
+    void setLocalEulerAngles(Vector3 deg) {
+        m_EulerAngles = deg;
+        m_Angles = Angles::Pending;
+        touch();
+    }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -66,7 +78,7 @@ public:
     Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
 
     // Position, rotation and scale within the parent.
-    Matrix4x4 localMatrix() const { return Matrix4x4::trs(m_LocalPosition, m_LocalRotation, m_LocalScale); }
+    Matrix4x4 localMatrix() const { return Matrix4x4::trs(m_LocalPosition, localRotation(), m_LocalScale); }
     const Matrix4x4& localToWorldMatrix() const;
     // The zero matrix while a scale on the way is zero.
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
@@ -138,13 +150,28 @@ private:
         markBelowChanged(++s_Changes);
     }
     uint64_t changedAt() const;
+    void makeRotation() const {
+        m_LocalRotation = Quaternion::euler(m_EulerAngles);
+        m_Angles = Angles::Set;
+    }
+    // A copy's local rotation as the original's, the angles it was set by included.
+    void copyRotation(const Transform& from) {
+        m_LocalRotation = from.m_LocalRotation;
+        m_EulerAngles = from.m_EulerAngles;
+        m_Angles = from.m_Angles;
+    }
     inline static uint64_t s_Changes = 0;
     inline static uint64_t s_ParentChanges = 0;
 
     SceneObject* m_Owner;
     Vector3 m_LocalPosition;
-    Quaternion m_LocalRotation;
+    // Made from m_EulerAngles while they are Pending.
+    mutable Quaternion m_LocalRotation;
     Vector3 m_LocalScale = Vector3::one();
+    // The angles of the last setLocalEulerAngles, while no other change of the rotation followed.
+    enum class Angles : uint8_t { None, Set, Pending };
+    mutable Angles m_Angles = Angles::None;
+    Vector3 m_EulerAngles;
     uint64_t m_ChangedAt = 0;
     uint64_t m_BelowAt = 0;
     uint64_t m_ClearedAt = 0;

@@ -692,7 +692,7 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
         to->m_ActiveInHierarchy = false;
         Transform& t = to->m_Transform;
         t.m_LocalPosition = from->m_Transform.m_LocalPosition;
-        t.m_LocalRotation = from->m_Transform.m_LocalRotation;
+        t.copyRotation(from->m_Transform);
         t.m_LocalScale = from->m_Transform.m_LocalScale;
         t.touch();
         remap.add(from, to);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -330,6 +331,123 @@ TEST(Transform, InversePointsAreTheFullArithmeticsOnPlainLevelsAndOddValues) {
         }
     }
     EXPECT_EQ(compared, 3000 * 4 * 5);
+}
+
+// Angles set through the euler setter read back as set while nothing else turned the object;
+// any other change of its rotation reads them from the rotation again. The rotation itself is
+// the euler turn of the angles set, to the bit, however and whenever it is first read.
+TEST(Transform, EulerAnglesReadBackAsSetUntilTheRotationChangesAnotherWay) {
+    testing::TestApp app;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Vector3 set;
+        // What follows the set: nothing, or a change that keeps or drops the angles.
+        std::function<void(SceneObject&, SceneObject& elsewhere)> then;
+        // The angles read back where they are kept; none where they are read from the rotation.
+        std::optional<Vector3> kept;
+    };
+    auto none = [](SceneObject&, SceneObject&) {};
+    const std::vector<Case> cases = {
+        {"plain angles", {10, 20, 30}, none, Vector3{10, 20, 30}},
+        {"negative and over a turn", {-30, 400, -720}, none, Vector3{-30, 400, -720}},
+        {"straight up", {90, 15, 0}, none, Vector3{90, 15, 0}},
+        {"straight down", {-90, 0, 45}, none, Vector3{-90, 0, 45}},
+        {"past straight up, which a rotation reads back turned round", {100, 10, 10}, none, Vector3{100, 10, 10}},
+        {"just past a turn's end", {359.9f, -0.1f, 360.1f}, none, Vector3{359.9f, -0.1f, 360.1f}},
+        {"signed zeros", {-0.0f, 0.0f, -0.0f}, none, Vector3{-0.0f, 0.0f, -0.0f}},
+        {"not finite", {inf, nan, -inf}, none, Vector3{inf, nan, -inf}},
+        {"then moved and scaled", {-20, 50, 70}, [](SceneObject& o, SceneObject&) {
+             o.transform().setLocalPosition({1, 2, 3});
+             o.transform().setLocalScale({2, 2, 2});
+         }, Vector3{-20, 50, 70}},
+        {"then put under another, keeping its local values", {-20, 50, 70},
+         [](SceneObject& o, SceneObject& elsewhere) { o.setParent(&elsewhere, false); }, Vector3{-20, 50, 70}},
+        {"then set by a rotation", {-20, 50, 70},
+         [](SceneObject& o, SceneObject&) { o.transform().setLocalRotation(Quaternion::euler(-20, 50, 70)); }, std::nullopt},
+        {"then turned", {-20, 50, 70}, [](SceneObject& o, SceneObject&) { o.transform().rotate({0, 0, 0}); }, std::nullopt},
+        {"then set by a world rotation", {-20, 50, 70},
+         [](SceneObject& o, SceneObject&) { o.transform().setRotation(o.transform().rotation()); }, std::nullopt},
+        {"then set by world angles", {-20, 50, 70},
+         [](SceneObject& o, SceneObject&) { o.transform().setEulerAngles({1, 2, 3}); }, std::nullopt},
+        {"then put under another, keeping its world placement", {-20, 50, 70},
+         [](SceneObject& o, SceneObject& elsewhere) { o.setParent(&elsewhere, true); }, std::nullopt},
+        {"set again", {-20, 50, 70},
+         [](SceneObject& o, SceneObject&) { o.transform().setLocalEulerAngles({-21, 49, 71}); }, Vector3{-21, 49, 71}},
+    };
+    SceneObject* parent = SceneObject::create("parent");
+    parent->transform().setLocalEulerAngles({5, 25, -5});
+    SceneObject* elsewhere = SceneObject::create("elsewhere");
+    elsewhere->transform().setLocalRotation(Quaternion::euler(0, 40, 0));
+    for (const Case& c : cases) {
+        for (int firstRead = 0; firstRead < 4; ++firstRead) {
+            SceneObject* o = SceneObject::create(c.what, parent);
+            Transform& t = o->transform();
+            t.setLocalEulerAngles(c.set);
+            // The rotation first asked for in any of these ways is the one the angles make.
+            const Quaternion made = Quaternion::euler(c.set);
+            switch (firstRead) {
+                case 0: ASSERT_TRUE(sameBits(t.localRotation(), made)) << c.what; break;
+                case 1: ASSERT_TRUE(sameBits(t.rotation(), parent->transform().rotation() * made)) << c.what; break;
+                case 2:
+                    ASSERT_TRUE(sameBits(t.localToWorldMatrix(),
+                                         parent->transform().localToWorldMatrix() * Matrix4x4::trs({}, made, {1, 1, 1})))
+                        << c.what;
+                    break;
+                default: break;  // nothing read before the change that follows
+            }
+            c.then(*o, *elsewhere);
+            const Vector3 read = t.localEulerAngles();
+            if (c.kept) {
+                ASSERT_TRUE(sameBits(read, *c.kept)) << c.what << ", first read " << firstRead;
+                ASSERT_TRUE(sameBits(t.localRotation(), Quaternion::euler(*c.kept))) << c.what;
+            } else {
+                ASSERT_TRUE(sameFloats(read, t.localRotation().eulerAngles())) << c.what << ", first read " << firstRead;
+            }
+            Object::destroyImmediate(o);
+        }
+    }
+    // Angles read from a rotation wrap into 0..360 and flip past straight up.
+    SceneObject* plain = SceneObject::create("plain");
+    plain->transform().setLocalRotation(Quaternion::euler(100, 10, 10));
+    const Vector3 flipped = plain->transform().localEulerAngles();
+    EXPECT_NEAR(flipped.x, 80, 1e-3) << "the turn past straight up reads back turned round";
+    EXPECT_NEAR(flipped.y, 190, 1e-3);
+    plain->transform().setLocalRotation(Quaternion::euler(0, -30, 0));
+    EXPECT_NEAR(plain->transform().localEulerAngles().y, 330, 1e-3);
+}
+
+// A copy carries the angles its original was set by, while they stand; the copy's own changes
+// are its own.
+TEST(Transform, CopiesCarryTheAnglesTheirOriginalWasSetBy) {
+    testing::TestApp app;
+    SceneObject* original = SceneObject::createTemplate("original");
+    original->transform().setLocalEulerAngles({-30, 400, 95});
+    SceneObject* child = SceneObject::create("child", original);
+    child->transform().setLocalEulerAngles({0, -45, 0});
+    SceneObject* turned = SceneObject::create("turned", original);
+    turned->transform().setLocalEulerAngles({0, -45, 0});
+    turned->transform().rotate({0, 10, 0});
+
+    for (int readFirst = 0; readFirst < 2; ++readFirst) {
+        // Once with the originals' rotations made before the copy, once while they wait.
+        if (readFirst) (void)original->transform().localRotation(), (void)child->transform().localRotation();
+        SceneObject* copy = SceneObject::instantiate(*original);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(sameBits(copy->transform().localEulerAngles(), Vector3{-30, 400, 95}));
+        EXPECT_TRUE(sameBits(copy->transform().localRotation(), Quaternion::euler(-30, 400, 95)));
+        SceneObject* copiedChild = copy->findChild("child");
+        SceneObject* copiedTurned = copy->findChild("turned");
+        ASSERT_TRUE(copiedChild && copiedTurned);
+        EXPECT_TRUE(sameBits(copiedChild->transform().localEulerAngles(), Vector3{0, -45, 0}));
+        EXPECT_TRUE(sameBits(copiedChild->transform().rotation(),
+                             Quaternion::euler(-30, 400, 95) * Quaternion::euler(0, -45, 0)));
+        EXPECT_TRUE(sameBits(copiedTurned->transform().localEulerAngles(), turned->transform().localRotation().eulerAngles()))
+            << "a turned original's copy reads its angles from the rotation";
+        copiedChild->transform().setLocalRotation(Quaternion::identity());
+        EXPECT_TRUE(sameBits(child->transform().localEulerAngles(), Vector3{0, -45, 0})) << "the original keeps its own";
+        Object::destroyImmediate(copy);
+    }
 }
 
 TEST(Layers, ObjectsSitOnOneOfThirtyTwoNamedLayersAndMasksSelectThem) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -23,11 +24,13 @@ using game_testing::GameTestApp;
 class ReferenceFlight : public engine::Component {
 public:
     static constexpr bool kCopyable = false;
+    // As the flight was before transforms kept the angles set: read back from the rotation.
+    bool anglesFromRotation = false;
 
     void Add(engine::SceneObject* part, engine::Vector3 target, engine::Vector3 angles, float duration, std::function<void()> done) {
         engine::Transform& t = part->transform();
         Entry entry{part, target, angles, engine::Vector3::distance(t.position(), target) / duration,
-                    engine::Vector3::distance(t.localEulerAngles(), angles) / duration,
+                    engine::Vector3::distance(Angles(t), angles) / duration,
                     static_cast<float>(engine::Time::time()) + duration, std::move(done)};
         for (auto& e : entries)
             if (e.part.get() == part) {
@@ -46,6 +49,9 @@ private:
         float moveSpeed, rotateSpeed, endTime;
         std::function<void()> done;
     };
+    engine::Vector3 Angles(const engine::Transform& t) const {
+        return anglesFromRotation ? t.localRotation().eulerAngles() : t.localEulerAngles();
+    }
     engine::Routine Run() {
         for (;;) {
             if (entries.empty()) {
@@ -58,7 +64,7 @@ private:
             for (auto& e : entries) {
                 engine::Transform& t = e.part->transform();
                 t.setPosition(engine::Vector3::moveTowards(t.position(), e.target, e.moveSpeed * dt));
-                t.setLocalEulerAngles(engine::Vector3::moveTowards(t.localEulerAngles(), e.angles, e.rotateSpeed * dt));
+                t.setLocalEulerAngles(engine::Vector3::moveTowards(Angles(t), e.angles, e.rotateSpeed * dt));
                 if (e.endTime <= now) ended.push_back(e.part.get());
             }
             for (engine::SceneObject* part : ended)
@@ -171,6 +177,60 @@ TEST(PlatformAnimationManagerTest, PartsFlyToTheBitAsThroughTheTransformsOwnWorl
     EXPECT_EQ(f.reference->Count(), 0u);
     EXPECT_EQ(f.callbacks.size(), f.parts.size());
     EXPECT_EQ(f.callbacks, f.referenceCallbacks) << "the same parts end in the same order";
+}
+
+// Parts step the angles they were last set to rather than those read back from the rotation.
+// Where the read-back neither wraps nor flips, the two flights stay within rounding of each
+// other all the way; the positions do not depend on the angles at all. Across zero the read-back
+// wraps to 360 and sets off the other way; the kept angles go straight to the target.
+TEST(PlatformAnimationManagerTest, PartsTurnAsTheReadBackFlightDidWhereItDidNotWrap) {
+    FlightFixture f;
+    f.reference->anglesFromRotation = true;
+    std::vector<engine::Vector3> targets;
+    for (std::size_t i = 0; i < f.parts.size(); ++i) {
+        const float k = static_cast<float>(i);
+        const engine::Vector3 start{10 + k, 20 + 5 * k, 30 + 2 * k};
+        for (engine::SceneObject* o : {f.parts[i].first, f.parts[i].second})
+            o->transform().setLocalRotation(engine::Quaternion::euler(start));
+        targets.push_back({60 - k, 150 + 7 * k, 100 + k});
+        f.manager->Add(f.parts[i].first, {k, 6, -k}, targets.back(), 0.5f, nullptr);
+        f.reference->Add(f.parts[i].second, {k, 6, -k}, targets.back(), 0.5f, nullptr);
+    }
+    float widest = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        f.t.app.step(frame % 3 == 0 ? 0.05 : 1.0 / 60.0);
+        for (std::size_t i = 0; i < f.parts.size(); ++i) {
+            const engine::Transform& a = f.parts[i].first->transform();
+            const engine::Transform& b = f.parts[i].second->transform();
+            ASSERT_TRUE(SameBits(a.localPosition(), b.localPosition())) << "part " << i << " frame " << frame;
+            const engine::Vector3 kept = a.localEulerAngles(), readBack = b.localRotation().eulerAngles();
+            for (float d : {kept.x - readBack.x, kept.y - readBack.y, kept.z - readBack.z}) {
+                ASSERT_LT(std::fabs(d), 2e-3f) << "part " << i << " frame " << frame;
+                widest = std::max(widest, std::fabs(d));
+            }
+            const engine::Quaternion p = a.localRotation(), q = b.localRotation();
+            ASSERT_GT(std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w), 1 - 1e-6f) << "part " << i << " frame " << frame;
+        }
+    }
+    EXPECT_GT(widest, 0) << "rounding of the read-back is what the kept angles leave out";
+    EXPECT_EQ(f.manager->Count(), 0);
+    for (std::size_t i = 0; i < f.parts.size(); ++i)
+        EXPECT_TRUE(SameBits(f.parts[i].first->transform().localEulerAngles(), targets[i])) << "part " << i << " landed";
+
+    // A turn down through zero on every axis: each frame a step of the same size straight on.
+    engine::SceneObject* part = f.parts[0].first;
+    part->transform().setLocalRotation(engine::Quaternion::identity());
+    const engine::Vector3 down{-20, -35, -12};
+    f.manager->Add(part, {0, 6, 0}, down, 0.5f, nullptr);
+    engine::Vector3 last = part->transform().localEulerAngles();
+    for (int frame = 0; frame < 40 && f.manager->Count() > 0; ++frame) {
+        f.t.app.step(1.0 / 60.0);
+        const engine::Vector3 now = part->transform().localEulerAngles();
+        EXPECT_TRUE(now.x <= last.x && now.y <= last.y && now.z <= last.z) << "frame " << frame;
+        last = now;
+    }
+    EXPECT_TRUE(SameBits(part->transform().localEulerAngles(), down));
+    EXPECT_TRUE(SameBits(part->transform().localRotation(), engine::Quaternion::euler(down)));
 }
 
 // The manager's list as it was before ended parts were taken out in one pass: every end looked
