@@ -25,6 +25,10 @@ constexpr std::size_t kClasses = kSmallClasses + 10;  // then of 2, 4, ..., 1024
 // Large blocks (the buffers of long lists) are kept only up to this many bytes a thread, so a
 // thread that once held a huge document does not keep its memory.
 constexpr std::size_t kLargeKept = std::size_t{8} << 20;
+// A small class that runs empty takes this many blocks at once, so the first use of a size
+// readies the next few of it too: a routine got once while a level is built keeps its later
+// starts (and those of other routines of a like size) off the system allocator.
+constexpr std::size_t kRefill = 8;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -79,7 +83,9 @@ void* allocate(std::size_t bytes) {
             --t_FreeCount[c];
             if (c >= kSmallClasses) t_LargeBytes -= blockSize(c);
         } else {
-            ++t_Counts.fromSystem;
+            const std::size_t taken = blocksPerRefill(bytes);
+            t_Counts.fromSystem += static_cast<long long>(taken);
+            t_FreeCount[c] += taken - 1;
         }
         return ::operator new(bytes);
     }
@@ -88,9 +94,22 @@ void* allocate(std::size_t bytes) {
         if (c >= kSmallClasses) t_LargeBytes -= blockSize(c);
         return block;
     }
-    ++t_Counts.fromSystem;
     t_Drain.armed = true;  // makes sure the thread's drain is registered
+    const std::size_t taken = blocksPerRefill(bytes);
+    t_Counts.fromSystem += static_cast<long long>(taken);
+    // Each block its own system allocation, so the drain and a late free can give any one back.
+    for (std::size_t i = 1; i < taken; ++i) {
+        auto* spare = static_cast<FreeBlock*>(::operator new(blockSize(c)));
+        spare->next = t_Free[c];
+        t_Free[c] = spare;
+    }
     return ::operator new(blockSize(c));
+}
+
+std::size_t blocksPerRefill(std::size_t bytes) {
+    const std::size_t c = classOf(bytes);
+    if (c >= kClasses) return 1;
+    return c < kSmallClasses ? kRefill : 1;
 }
 
 bool pooled() { return kPooled; }

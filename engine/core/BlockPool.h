@@ -11,18 +11,22 @@ namespace engine {
 // trees), which the system allocator serves poorly: it merges and splits freed chunks of these
 // sizes on every call, and a large request makes it sort all the small free ones first. A freed
 // small block waits for reuse until its thread ends, so a thread keeps as many as it once held at
-// the same time; of the large ones it keeps a few megabytes. Under AddressSanitizer every block
-// comes from the system, so a use after free is still caught.
+// the same time (and a few more: a small class that runs empty takes several blocks at once); of
+// the large ones it keeps a few megabytes. Under AddressSanitizer every block comes from the
+// system, so a use after free is still caught.
 namespace BlockPool {
 void* allocate(std::size_t bytes);
 // Takes the size the block was asked with.
 void deallocate(void* block, std::size_t bytes) noexcept;
 // False under AddressSanitizer, where every block comes from the system.
 bool pooled();
-// The calling thread's blocks handed out so far, and how many of them were new memory from the
-// system rather than a freed block. Under AddressSanitizer the second counts what a pooled build
-// would have taken (its lists kept as counts), so a test there can tell a steady loop that only
-// reuses blocks from one that keeps taking more.
+// How many blocks a request of this size takes from the system when its class has none free: the
+// one handed out and the rest kept for the next requests of the class.
+std::size_t blocksPerRefill(std::size_t bytes);
+// The calling thread's blocks handed out so far, and how many blocks it took from the system for
+// them (a refill counts each of its blocks). Under AddressSanitizer the second counts what a
+// pooled build would have taken (its lists kept as counts), so a test there can tell a steady
+// loop that only reuses blocks from one that keeps taking more.
 struct Counts {
     long long handedOut = 0;
     long long fromSystem = 0;

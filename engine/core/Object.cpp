@@ -12,7 +12,7 @@ std::atomic<int> g_NextInstanceId{1};
 }
 
 Object::Object()
-    : m_Life(std::make_shared<LifeBlock>()), m_InstanceId(g_NextInstanceId.fetch_add(1, std::memory_order_relaxed)) {
+    : m_Life(std::allocate_shared<LifeBlock>(PoolAllocator<LifeBlock>{})), m_InstanceId(g_NextInstanceId.fetch_add(1, std::memory_order_relaxed)) {
     m_Life->instanceId = m_InstanceId;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/PointerTable.h"
 
 namespace engine {
@@ -44,6 +45,11 @@ public:
     Object(const Object&);
     Object& operator=(const Object&) { return *this; }
     virtual ~Object();
+
+    // Scene objects and components are made and dropped by the thousand as levels are built and
+    // torn down: their storage comes from the block pool.
+    static void* operator new(std::size_t bytes) { return BlockPool::allocate(bytes); }
+    static void operator delete(void* object, std::size_t bytes) noexcept { BlockPool::deallocate(object, bytes); }
 
     int instanceId() const { return m_InstanceId; }
     // False once destroyed (at the end of the frame for destroy, at once for destroyImmediate).

@@ -22,14 +22,9 @@ void PlatformAnimationManager::onCreate() {
     // A quick run of breaks keeps over a hundred parts in the air at once.
     animDataMap.reserve(256);
     animEndParts.reserve(256);
-    // Started once with nothing to move, it ends at once: its frame and the host's routine list
-    // are got here, with the level, rather than at the first break. Three more frames are held
-    // meanwhile: the first flight starts while the ball's fall and other routines hold frames
-    // that may be of the same size, and so take the same pooled blocks.
-    {
-        engine::Routine spare = C_UpdateAnim(), another = C_UpdateAnim(), third = C_UpdateAnim();
-        startRoutine(C_UpdateAnim());
-    }
+    // Started once with nothing to move, it ends at once: its frame's blocks and the host's
+    // routine list are got here, with the level, rather than at the first break.
+    startRoutine(C_UpdateAnim());
 }
 
 void PlatformAnimationManager::onDestroy() {

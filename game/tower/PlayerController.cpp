@@ -63,12 +63,8 @@ void PlaySound(const std::shared_ptr<Orchard::AudioSettings>& settings,
 
 void PlayerController::onCreate() {
     instance = this;
-    {
-        // A fall that lands starts the next while its own frame still lives: two frames, got
-        // from the pool here with the level rather than in the first fall.
-        engine::Routine first = C_MovePlayerToTargetPosition(0, nullptr);
-        engine::Routine second = C_MovePlayerToTargetPosition(0, nullptr);
-    }
+    // The fall's frame blocks, got from the pool here with the level rather than in the first fall.
+    (void)C_MovePlayerToTargetPosition(0, nullptr);
     isPointDown = true;
     normalLevelEndReward = Larkspan::FlightHelper::GetValue<int>("GameConfig", "NormalLevelEndReward", "value", 50, false);
     needColliderToCollectEventItem = Flag("EnableFeatures", "enabletEventItemCollider", false);

@@ -76,7 +76,8 @@ TEST(BlockPool, ThreadsKeepTheirOwnLists) {
 }
 
 // A thread's counts tell a block reused from one taken anew, alike with and without the pool:
-// a loop that frees what it takes needs new memory only in its first round.
+// a loop that frees what it takes needs new memory only in its first round, and a small class
+// that runs empty takes its refill at once.
 TEST(BlockPool, CountsTellNewMemoryFromReusedBlocks) {
     std::thread([] {
         auto taken = [](auto&& body) {
@@ -85,9 +86,13 @@ TEST(BlockPool, CountsTellNewMemoryFromReusedBlocks) {
             const BlockPool::Counts after = BlockPool::counts();
             return std::pair(after.handedOut - before.handedOut, after.fromSystem - before.fromSystem);
         };
+        const auto refill = static_cast<long long>(BlockPool::blocksPerRefill(40));
+        ASSERT_GT(refill, 2);
+        EXPECT_EQ(BlockPool::blocksPerRefill(3000), 1u);
+        EXPECT_EQ(BlockPool::blocksPerRefill(std::size_t{2} << 20), 1u);
         auto round = [] {
             void* a = BlockPool::allocate(40);
-            void* b = BlockPool::allocate(40);
+            void* b = BlockPool::allocate(40);  // from a's refill
             void* large = BlockPool::allocate(3000);
             BlockPool::deallocate(a, 40);
             void* c = BlockPool::allocate(48);  // a's class: reuses it
@@ -95,15 +100,33 @@ TEST(BlockPool, CountsTellNewMemoryFromReusedBlocks) {
             BlockPool::deallocate(c, 48);
             BlockPool::deallocate(large, 3000);
         };
-        EXPECT_EQ(taken(round), std::pair(4LL, 3LL));
+        EXPECT_EQ(taken(round), std::pair(4LL, refill + 1));
         EXPECT_EQ(taken(round), std::pair(4LL, 0LL));
         // Past the largest class every block is the system's.
         EXPECT_EQ(taken([] { BlockPool::deallocate(BlockPool::allocate(std::size_t{2} << 20), std::size_t{2} << 20); }),
                   std::pair(1LL, 1LL));
-        // A block freed on another thread joins that thread's lists.
-        void* mine = BlockPool::allocate(200);
-        std::thread([mine] { BlockPool::deallocate(mine, 200); }).join();
-        EXPECT_EQ(taken([] { BlockPool::deallocate(BlockPool::allocate(200), 200); }), std::pair(1LL, 1LL));
+        // Blocks held at once: the refill serves them until it runs out, then the class refills.
+        std::vector<void*> held;
+        auto hold = [&](std::size_t bytes, long long count) {
+            return taken([&] {
+                for (long long i = 0; i < count; ++i) held.push_back(BlockPool::allocate(bytes));
+            });
+        };
+        EXPECT_EQ(hold(600, 1), std::pair(1LL, refill));
+        EXPECT_EQ(hold(600, refill - 1), std::pair(refill - 1, 0LL));
+        EXPECT_EQ(hold(600, 1), std::pair(1LL, refill));
+        for (void* block : held) BlockPool::deallocate(block, 600);
+        held.clear();
+        EXPECT_EQ(hold(600, refill + 1), std::pair(refill + 1, 0LL));
+        for (void* block : held) BlockPool::deallocate(block, 600);
+        held.clear();
+        // Blocks freed on another thread join that thread's lists: this one's class is empty again.
+        EXPECT_EQ(hold(200, refill), std::pair(refill, refill));
+        std::thread([&held] {
+            for (void* block : held) BlockPool::deallocate(block, 200);
+        }).join();
+        held.clear();
+        EXPECT_EQ(taken([] { BlockPool::deallocate(BlockPool::allocate(200), 200); }), std::pair(1LL, refill));
     }).join();
 }
 
