@@ -10,7 +10,9 @@
 #include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstring>
 
 namespace bot {
 
@@ -27,13 +29,30 @@ void Gather(std::vector<T*>& out) {
     if (!std::is_sorted(out.begin(), out.end(), byCreation)) std::sort(out.begin(), out.end(), byCreation);
 }
 
-std::optional<engine::Vector2> Centre(const engine::SceneObject& object) {
-    const engine::RectTransform* rect = object.getComponent<engine::RectTransform>();
-    if (!rect) return std::nullopt;
-    const engine::Rect bounds = engine::rectGeometry(*rect).screenBounds();
+std::optional<engine::Vector2> Centre(const engine::RectGeometry& geometry) {
+    const engine::Rect bounds = geometry.screenBounds();
     if (bounds.width <= 0 || bounds.height <= 0) return std::nullopt;
     return bounds.center();
 }
+
+std::optional<engine::Vector2> Centre(const engine::SceneObject& object) {
+    const engine::RectTransform* rect = object.getComponent<engine::RectTransform>();
+    if (!rect) return std::nullopt;
+    return Centre(engine::rectGeometry(*rect));
+}
+
+bool SameBits(const engine::RectGeometry& a, const engine::RectGeometry& b) {
+    return std::memcmp(&a.local, &b.local, sizeof a.local) == 0 && std::memcmp(&a.toScreen, &b.toScreen, sizeof a.toScreen) == 0;
+}
+
+// The texts a screen is named by, in the order NameScreen asks for them.
+enum Phrase {
+    kRateMe, kThankYou, kContinue, kTapToRestart, kScore, kLevelComplete, kDailyChallenge, kTime, kLevelReward,
+    kHoldToSmash, kTapToContinue, kTapToCollect, kNone, kFull, kPhrases
+};
+constexpr std::string_view kPhraseTexts[kPhrases] = {
+    "Enjoying the game?", "Thank you!", "CONTINUE?", "TAP TO RESTART", "SCORE", "LEVEL COMPLETE", "DAILY CHALLENGE",
+    "TIME", "Level reward", "HOLD TO SMASH", "TAP TO CONTINUE", "TAP TO COLLECT", "0%", "100%"};
 
 bool IsBelow(const engine::SceneObject* object, const engine::SceneObject& ancestor) {
     for (; object; object = object->parent())
@@ -70,6 +89,20 @@ std::string ScreenReader::LabelOf(const engine::SceneObject& button) const {
     return label;
 }
 
+// Where the text's centre is on the screen, worked out again only when its rectangle or the map
+// to the screen has changed.
+std::optional<engine::Vector2> ScreenReader::Placed(KeptText& kept) {
+    const engine::RectTransform* rect = kept.text->sceneObject().getComponent<engine::RectTransform>();
+    if (!rect) return std::nullopt;
+    const engine::RectGeometry geometry = engine::rectGeometry(*rect);
+    if (!kept.placed || !SameBits(geometry, kept.geometry)) {
+        kept.geometry = geometry;
+        kept.centre = Centre(geometry);
+        kept.placed = true;
+    }
+    return kept.centre;
+}
+
 // What the player reads of the text, parsed again only when its string changed.
 const std::string& ScreenReader::Shown(KeptText& kept) {
     const engine::Text& text = *kept.text;
@@ -95,6 +128,7 @@ void ScreenReader::Read() {
         for (std::size_t i = 0; i < m_AllTexts.size(); ++i) {
             m_Kept[i].text = m_AllTexts[i];
             m_Kept[i].read = false;
+            m_Kept[i].placed = false;
         }
         m_TextChanges = engine::textShowChanges();
         m_Gathered = true;
@@ -107,7 +141,7 @@ void ScreenReader::Read() {
         if (GroupAlpha(object) * kept.text->color().a < kVisibleAlpha) continue;
         const std::string& shown = Shown(kept);
         if (shown.empty()) continue;
-        const auto point = Centre(object);
+        const auto point = Placed(kept);
         if (!point) continue;
         if (count == m_Texts.size()) m_Texts.emplace_back();
         Seen& seen = m_Texts[count++];
@@ -163,26 +197,29 @@ std::optional<engine::Vector2> ScreenReader::Text(std::string_view text) const {
 }
 
 std::string ScreenReader::NameScreen() {
-    if (Shows("Enjoying the game?")) return "rate me";
-    if (Shows("Thank you!")) return "thank you";
-    if (Shows("CONTINUE?")) return "revive offer";
-    if (Shows("TAP TO RESTART")) return "game over";
-    if (Shows("SCORE")) return "lite game over";
-    if (Shows("LEVEL COMPLETE") || Shows("DAILY CHALLENGE")) return "win";
-    if (Shows("TIME") || Shows("Level reward")) return "lite win";
-    if (Shows("HOLD TO SMASH")) return "menu";
-    // The skin-unlocker win screen names no level complete; its prompts are its own.
-    if (Shows("TAP TO CONTINUE") || Shows("TAP TO COLLECT")) return "win";
-    // The HUD's level progress: the level's number beside the next one's, or a currency
-    // level's "0%" and "100%".
+    // Which of the phrases are shown, in one pass over the texts.
+    std::array<bool, kPhrases> shows{};
     m_Numbers.clear();
     for (const Seen& t : Texts()) {
         const std::string& s = t.text;
+        for (int p = 0; p < kPhrases; ++p) shows[p] = shows[p] || s == kPhraseTexts[p];
         if (!s.empty() && s.size() < 9 && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
             m_Numbers.push_back(std::stol(s));
     }
+    if (shows[kRateMe]) return "rate me";
+    if (shows[kThankYou]) return "thank you";
+    if (shows[kContinue]) return "revive offer";
+    if (shows[kTapToRestart]) return "game over";
+    if (shows[kScore]) return "lite game over";
+    if (shows[kLevelComplete] || shows[kDailyChallenge]) return "win";
+    if (shows[kTime] || shows[kLevelReward]) return "lite win";
+    if (shows[kHoldToSmash]) return "menu";
+    // The skin-unlocker win screen names no level complete; its prompts are its own.
+    if (shows[kTapToContinue] || shows[kTapToCollect]) return "win";
+    // The HUD's level progress: the level's number beside the next one's, or a currency
+    // level's "0%" and "100%".
     std::sort(m_Numbers.begin(), m_Numbers.end());
-    bool hud = Shows("0%") && Shows("100%");
+    bool hud = shows[kNone] && shows[kFull];
     for (long n : m_Numbers) hud = hud || std::binary_search(m_Numbers.begin(), m_Numbers.end(), n + 1);
     return hud ? "hud" : "";
 }

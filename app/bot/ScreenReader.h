@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/ui/Canvas.h"
 
 #include <cstdint>
 #include <optional>
@@ -52,8 +53,13 @@ private:
         bool rich = false;
         bool read = false;
         std::string shown;  // what the player reads of it
+        // Where it lay on the screen when last read, and its centre there.
+        bool placed = false;
+        engine::RectGeometry geometry;
+        std::optional<engine::Vector2> centre;
     };
     const std::string& Shown(KeptText& kept);
+    std::optional<engine::Vector2> Placed(KeptText& kept);
     std::string NameScreen();
     float GroupAlpha(const engine::SceneObject& object) const;
     std::string LabelOf(const engine::SceneObject& button) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -154,7 +155,9 @@ namespace {
 // The draw the query asks for: the placement alone or the whole of it.
 void emit(std::span<const MeshQuery> queries, std::size_t query, const MeshRenderer& r, const Mesh* mesh,
           Vector3 position, UnderParent& under, std::vector<MeshDraw>& meshes) {
-    MeshDraw& d = meshes.emplace_back();
+    // Copied from a blank draw: cheaper than building the defaults field by field.
+    static const MeshDraw blank;
+    MeshDraw& d = meshes.emplace_back(blank);
     if (queries[query].placementOnly)
         under.place(d, r, mesh, position, static_cast<int>(query));
     else
@@ -198,7 +201,46 @@ void RenderModel::readPlacement(MeshCandidates::Kept& k) {
     k.local = k.object->transform().localPosition();
 }
 
-// Runs of kept renderers under one parent, their places read at `now`.
+// Before the kept renderers change: the groups as they are, with their members' objects.
+void RenderModel::keepFormerGroups(MeshCandidates& candidates) {
+    candidates.m_Former.swap(candidates.m_Groups);
+    candidates.m_FormerMembers.clear();
+    for (const MeshCandidates::Kept& k : candidates.m_Renderers) candidates.m_FormerMembers.push_back(k.object);
+}
+
+// A former group's box, if one of the next few former groups has the same parent and members
+// and none of them has changed its own values since the box's places were read: those are the
+// places read now. A new object in a freed one's room has a newer change than any box.
+bool RenderModel::takeFormerBox(MeshCandidates::Group& g, const MeshCandidates& candidates, std::size_t& former) {
+    constexpr std::size_t kLookAlong = 4;
+    const std::vector<MeshCandidates::Group>& groups = candidates.m_Former;
+    for (std::size_t f = former; f < groups.size() && f < former + kLookAlong; ++f) {
+        const MeshCandidates::Group& old = groups[f];
+        if (old.parent != g.parent) continue;
+        if (!old.boxMade || old.end - old.begin != g.end - g.begin || g.parent->localChange() > old.boxAt) return false;
+        for (uint32_t i = 0; i < g.end - g.begin; ++i) {
+            const MeshCandidates::Kept& k = candidates.m_Renderers[g.begin + i];
+            if (candidates.m_FormerMembers[old.begin + i] != k.object || k.object->transform().localChange() > old.boxAt)
+                return false;
+        }
+        g.boxAt = old.boxAt;
+        g.boxMade = true;
+        g.boxed = old.boxed;
+        std::copy(std::begin(old.centre), std::end(old.centre), g.centre);
+        std::copy(std::begin(old.extent), std::end(old.extent), g.extent);
+        std::copy(std::begin(old.magnitude), std::end(old.magnitude), g.magnitude);
+        g.rowsKept = old.rowsKept;
+        std::memcpy(g.rowAbove, old.rowAbove, sizeof g.rowAbove);
+        std::copy(std::begin(old.rowLo), std::end(old.rowLo), g.rowLo);
+        std::copy(std::begin(old.rowHi), std::end(old.rowHi), g.rowHi);
+        former = f + 1;
+        return true;
+    }
+    return false;
+}
+
+// Runs of kept renderers under one parent, their places read at `now`; the boxes of the former
+// groups (keepFormerGroups) kept where they still hold.
 void RenderModel::groupCandidates(MeshCandidates& candidates, uint64_t now) {
     std::vector<MeshCandidates::Group>& groups = candidates.m_Groups;
     groups.clear();
@@ -212,18 +254,26 @@ void RenderModel::groupCandidates(MeshCandidates& candidates, uint64_t now) {
             g.above = parent ? parent->parent() : nullptr;
             g.queries = 0;
             g.readAt = now;
+            g.boxAt = now;
             g.boxMade = false;
             g.boxed = false;
+            g.rowsKept = 0;
         }
         groups.back().end = static_cast<uint32_t>(i + 1);
         groups.back().queries |= kept[i].queries;
     }
+    std::size_t former = 0;
+    for (MeshCandidates::Group& g : groups)
+        if (g.parent) takeFormerBox(g, candidates, former);
+    candidates.m_Former.clear();
 }
 
 // The box round the members' local positions carried through the parent's own placement, exactly
 // (in doubles); the rounding of the float products comes on when it is tested.
 void RenderModel::makeBox(MeshCandidates::Group& g, const MeshCandidates& candidates) {
     g.boxMade = true;
+    g.boxAt = g.readAt;
+    g.rowsKept = 0;
     g.boxed = false;
     const Vector3 first = candidates.m_Renderers[g.begin].local;
     double lo[3] = {first.x, first.y, first.z}, hi[3] = {first.x, first.y, first.z};
@@ -253,33 +303,85 @@ void RenderModel::makeBox(MeshCandidates::Group& g, const MeshCandidates& candid
     g.boxed = true;
 }
 
-// Whether every region the members' queries ask for misses the group's box, carried into the
-// world through `above` (the matrix of the parent's parent; null at the top), margins on.
-bool RenderModel::keptOut(const MeshCandidates::Group& g, const Matrix4x4* above, std::span<const MeshQuery> queries) {
-    double lo[3], hi[3];
-    for (int row = 0; row < 3; ++row) {
-        double centre = g.centre[row], extent = g.extent[row], magnitude = g.magnitude[row];
-        if (above) {
-            centre = above->at(row, 3);
-            extent = 0;
-            magnitude = std::fabs(above->at(row, 3));
-            for (int a = 0; a < 3; ++a) {
-                const double e = std::fabs(above->at(row, a));
-                centre += above->at(row, a) * g.centre[a];
-                extent += e * g.extent[a];
-                magnitude += e * g.magnitude[a];
+// The matrix of a group's parent's parent as the box test reads it: its rows as they are (to tell
+// a row that stayed), and its entries and their sizes taken into doubles once for all the groups
+// under it.
+struct RenderModel::AboveRows {
+    float row[3][4];
+    double entry[3][4];
+    double size[3][4];
+    // A box carried through finite entries comes out finite: its terms are float-sized products.
+    bool finite;
+    void take(const Matrix4x4& m) {
+        finite = true;
+        for (int r = 0; r < 3; ++r)
+            for (int a = 0; a < 4; ++a) {
+                row[r][a] = m.at(r, a);
+                entry[r][a] = m.at(r, a);
+                size[r][a] = std::fabs(m.at(r, a));
+                finite = finite && std::isfinite(m.at(r, a));
             }
-        }
-        extent += kMargin * magnitude + kTinyMargin;
-        if (!std::isfinite(centre) || !std::isfinite(extent)) return false;
-        lo[row] = centre - extent;
-        hi[row] = centre + extent;
     }
+};
+
+// The group's box along one axis of the world, margins on: carried through the row of `above`
+// (the parent's parent; null at the top), and kept with the group for the row it was carried
+// through.
+bool RenderModel::boxRow(MeshCandidates::Group& g, const AboveRows* above, int row, double& lo, double& hi) {
+    double centre = g.centre[row], extent = g.extent[row], magnitude = g.magnitude[row];
+    if (above) {
+        const double* entry = above->entry[row];
+        const double* size = above->size[row];
+        centre = entry[3];
+        extent = 0;
+        magnitude = size[3];
+        for (int a = 0; a < 3; ++a) {
+            centre += entry[a] * g.centre[a];
+            extent += size[a] * g.extent[a];
+            magnitude += size[a] * g.magnitude[a];
+        }
+    }
+    extent += kMargin * magnitude + kTinyMargin;
+    if (!std::isfinite(centre) || !std::isfinite(extent)) return false;
+    lo = centre - extent;
+    hi = centre + extent;
+    if (above) {
+        std::memcpy(g.rowAbove[row], above->row[row], sizeof g.rowAbove[row]);
+        g.rowLo[row] = lo;
+        g.rowHi[row] = hi;
+        g.rowsKept |= static_cast<uint8_t>(1u << row);
+    }
+    return true;
+}
+
+// Whether every region the members' queries ask for misses the group's box, carried into the
+// world through `above` (the parent's parent; null at the top), margins on. A region is missed
+// along one axis: the axes kept from before whose row of `above` stayed as it was (the height,
+// under a tower turning about its axis) are tried first, and the others worked out only while
+// none of those tells. Any entry of `above` not finite, and nothing is kept out.
+bool RenderModel::keptOut(MeshCandidates::Group& g, const AboveRows* above, std::span<const MeshQuery> queries) {
+    if (above && !above->finite) return false;
+    double lo[3], hi[3];
+    uint8_t known = 0;
+    for (int row = 0; row < 3; ++row)
+        if (above && (g.rowsKept >> row & 1) && std::memcmp(g.rowAbove[row], above->row[row], sizeof g.rowAbove[row]) == 0) {
+            lo[row] = g.rowLo[row];
+            hi[row] = g.rowHi[row];
+            known |= static_cast<uint8_t>(1u << row);
+        }
     for (uint64_t named = g.queries; named; named &= named - 1) {
         const std::optional<Bounds>& region = queries[static_cast<std::size_t>(std::countr_zero(named))].region;
         if (!region) return false;
         const Vector3 min = region->min(), max = region->max();
-        const bool out = hi[0] < min.x || lo[0] > max.x || hi[1] < min.y || lo[1] > max.y || hi[2] < min.z || lo[2] > max.z;
+        auto misses = [&](int row) { return hi[row] < (&min.x)[row] || lo[row] > (&max.x)[row]; };
+        bool out = false;
+        for (int row = 0; row < 3 && !out; ++row) out = (known >> row & 1) && misses(row);
+        for (int row = 0; row < 3 && !out; ++row) {
+            if (known >> row & 1) continue;
+            if (!boxRow(g, above, row, lo[row], hi[row])) return false;
+            known |= static_cast<uint8_t>(1u << row);
+            out = misses(row);
+        }
         if (!out) return false;
     }
     return true;
@@ -341,9 +443,11 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
     // moves; a child's own change marks its parent below.
     if (!candidates.m_Kept || changes - hides != candidates.m_Changes - candidates.m_Hides ||
         !sameMeshes(candidates.m_Meshes, queries)) {
+        keepFormerGroups(candidates);
         findCandidates(queries, candidates);
         groupCandidates(candidates, now);
     } else if (changes != candidates.m_Changes || candidates.m_ParentChanges != Transform::parentChanges()) {
+        keepFormerGroups(candidates);
         if (changes != candidates.m_Changes) dropHidden(candidates);
         std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
         for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -366,11 +470,12 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
         if (queries[i].region) regions |= uint64_t{1} << i;
     meshes.clear();
     candidates.m_Passed = 0;
+    candidates.m_Made = 0;
     // The segments of one ring come one after another and share their parent's placement; the
     // rings of a tower share the tower's.
     UnderParent under;
     const Transform* above = nullptr;
-    const Matrix4x4* aboveMatrix = nullptr;
+    AboveRows aboveRows;
     std::vector<MeshCandidates::Kept>& kept = candidates.m_Renderers;
     std::vector<MeshCandidates::Group>& groups = candidates.m_Groups;
     // Between two looks the frame has taken the parents out of the cache: each group asks for its
@@ -398,13 +503,16 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
             if (moved) g.boxMade = false;
         }
         if (g.parent && !(g.queries & ~regions)) {
-            if (!g.boxMade) makeBox(g, candidates);
+            if (!g.boxMade) {
+                makeBox(g, candidates);
+                ++candidates.m_Made;
+            }
             if (g.boxed) {
                 if (g.above && g.above != above) {
                     above = g.above;
-                    aboveMatrix = &above->localToWorldMatrix();
+                    aboveRows.take(above->localToWorldMatrix());
                 }
-                if (keptOut(g, g.above ? aboveMatrix : nullptr, queries)) {
+                if (keptOut(g, g.above ? &aboveRows : nullptr, queries)) {
                     ++candidates.m_Passed;
                     continue;
                 }

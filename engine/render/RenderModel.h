@@ -116,6 +116,8 @@ public:
     std::size_t size() const { return m_Renderers.size(); }
     // Of the last call's groups of renderers under one parent, how many were passed over whole.
     std::size_t groupsPassed() const { return m_Passed; }
+    // Of the last call's groups, how many had their box worked out anew (not kept from before).
+    std::size_t boxesMade() const { return m_Made; }
 
 private:
     friend class RenderModel;
@@ -138,20 +140,33 @@ private:
         uint64_t readAt;         // Transform::lastChange() when the members' places were read
         // Where the members stand in the space above the parent (the world's at the top), as a
         // centre and half sizes, rounding margins included, and how large the terms they were
-        // summed from are. Worked out when first needed after a read; unset when not finite.
+        // summed from are. Worked out when first needed after a read, from the places read at
+        // boxAt; unset when not finite.
+        uint64_t boxAt;
         bool boxMade;
         bool boxed;
         double centre[3];
         double extent[3];
         double magnitude[3];
+        // The box carried into the world along each axis (bit i of rowsKept: axis i is kept),
+        // with the row of the matrix above that carried it.
+        uint8_t rowsKept;
+        float rowAbove[3][4];
+        double rowLo[3];
+        double rowHi[3];
     };
     std::vector<Kept> m_Renderers;  // in creation order
     std::vector<Group> m_Groups;
+    // The groups before the renderers were read again, and their members' objects (by the
+    // groups' ranges): a group with the same members keeps its box.
+    std::vector<Group> m_Former;
+    std::vector<const SceneObject*> m_FormerMembers;
     std::vector<std::string> m_Meshes;
     uint64_t m_Changes = 0;
     uint64_t m_Hides = 0;
     uint64_t m_ParentChanges = 0;
     std::size_t m_Passed = 0;
+    std::size_t m_Made = 0;
     bool m_Kept = false;
 };
 
@@ -173,10 +188,14 @@ public:
 private:
     static void findCandidates(std::span<const MeshQuery> queries, MeshCandidates& candidates);
     static void dropHidden(MeshCandidates& candidates);
+    static void keepFormerGroups(MeshCandidates& candidates);
     static void groupCandidates(MeshCandidates& candidates, uint64_t now);
+    static bool takeFormerBox(MeshCandidates::Group& group, const MeshCandidates& candidates, std::size_t& former);
     static void readPlacement(MeshCandidates::Kept& kept);
     static void makeBox(MeshCandidates::Group& group, const MeshCandidates& candidates);
-    static bool keptOut(const MeshCandidates::Group& group, const Matrix4x4* above, std::span<const MeshQuery> queries);
+    struct AboveRows;
+    static bool boxRow(MeshCandidates::Group& group, const AboveRows* above, int row, double& lo, double& hi);
+    static bool keptOut(MeshCandidates::Group& group, const AboveRows* above, std::span<const MeshQuery> queries);
 };
 
 }  // namespace engine

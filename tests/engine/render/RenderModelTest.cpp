@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -196,6 +197,8 @@ protected:
         const char* what;
         std::function<void()> change;
         std::optional<std::size_t> passed = {};
+        // How many groups' boxes are worked out anew, when that is the point.
+        std::optional<std::size_t> made = {};
     };
     // Makes the changes one after another; after each, readers that keep their renderers (whole
     // draws and placement-only ones) answer as a fresh walk does.
@@ -217,6 +220,9 @@ protected:
                 EXPECT_EQ(renderers(cached), renderers(fresh)) << what;
                 if (c.passed) {
                     EXPECT_EQ(kept[q].groupsPassed(), *c.passed) << what;
+                }
+                if (c.made) {
+                    EXPECT_EQ(kept[q].boxesMade(), *c.made) << what;
                 }
                 expectAsTheFullFrame(cached, placementOnly, what);
                 expectAsTheFullFrame(fresh, placementOnly, what);
@@ -384,8 +390,45 @@ TEST_F(MeshQueryTest, KeptRenderersPassOverARingTheRegionMissesAsAFreshWalkWould
     // The upper ring stands at the height of 10, the lower one at 9; the region holds 9.5 to 10.5.
     Transform& lowerRing = lower();
     auto lowerSegment = [&] { return lowerRing.child(0); };
+    auto lowerRenderer = [&](int i) { return lowerRing.child(i)->sceneObject().getComponent<MeshRenderer>(); };
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
     expectKeptAsFresh({
         {"nothing: the lower ring stands under the region", [] {}, 1},
+        // The renderers are read again after each of these; the boxes of rings whose members and
+        // placements stayed are kept.
+        {"an object elsewhere moved to another parent", [&] {
+             SceneObject* holder = SceneObject::create("Holder");
+             SceneObject::create("Moved")->setParent(holder);
+         }, 1, 0},
+        {"the tower turned about its axis, the heights as they were", [&] { tower->transform().rotate({0, 23, 0}); }, 1, 0},
+        // The heights alone would pass the lower ring over; any placement that is not finite
+        // passes over nothing.
+        {"the tower slid across without bound: nothing passed over", [&] {
+             tower->transform().setLocalPosition({kInfinity, 10, 0});
+         }, 0, 0},
+        {"the tower back in its place", [&] { tower->transform().setLocalPosition({0, 10, 0}); }, 1, 0},
+        {"a segment of the lower ring raised into the region as an object elsewhere changes parent", [&] {
+             lowerRenderer(2)->transform().setLocalPosition({1.5f, 0.8f, 0.4f});
+             SceneObject::create("Moved")->setParent(SceneObject::find("Holder"));
+         }, 0, 1},
+        {"the segment back", [&] { lowerRenderer(2)->transform().setLocalPosition({1.5f, 0, 0.4f}); }, 1, 1},
+        {"the lower ring raised onto the region's edge as an object elsewhere changes parent", [&] {
+             lower().setLocalPosition({0, -0.5f, 0});
+             SceneObject::create("Moved")->setParent(SceneObject::find("Holder"));
+         }, 0, 1},
+        {"the lower ring lowered again", [&] { lower().setLocalPosition({0, -1, 0}); }, 1, 1},
+        {"a segment of the lower ring raised into the region and hidden", [&] {
+             lowerRenderer(1)->transform().setLocalPosition({1.5f, 0.8f, 0.2f});
+             lowerRenderer(1)->setEnabled(false);
+         }, 1, 1},
+        {"another hidden and the raised one shown in its place, as many as before", [&] {
+             lowerRenderer(0)->setEnabled(false);
+             lowerRenderer(1)->setEnabled(true);
+         }, 0, 1},
+        {"both shown, the raised one back in its place", [&] {
+             lowerRenderer(0)->setEnabled(true);
+             lowerRenderer(1)->transform().setLocalPosition({1.5f, 0, 0.2f});
+         }, 1, 1},
         // The quarter turn about the axis leaves heights exact: 10 - 0.5 is the region's edge.
         {"the lower ring raised onto the region's edge", [&] { lower().setLocalPosition({0, -0.5f, 0}); }, 0},
         {"the lower ring lowered again", [&] { lower().setLocalPosition({0, -1, 0}); }, 1},
@@ -481,8 +524,11 @@ TEST(RenderModelBoxes, PassOverNothingAFreshWalkTakes) {
             passed += kept.groupsPassed();
             groups += rings.size();
             taken += fresh.size();
-            // The tower or a ring moves before the next look.
-            if (look % 2)
+            // The tower or a ring moves before the next look; the tower sliding along one axis
+            // leaves the rows of its matrix for the other two as they were.
+            if (look == 2)
+                tower->transform().setLocalPosition(tower->transform().localPosition() + Vector3{number(-3, 3), 0, 0});
+            else if (look % 2)
                 tower->transform().setLocalRotation(turn());
             else
                 rings[random() % rings.size()]->setLocalPosition({number(-3, 3), number(-3, 3), number(-3, 3)});
