@@ -1,6 +1,8 @@
 #include "app/bot/ScreenReader.h"
 
+#include "engine/device/Device.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/support/AllocationCount.h"
 #include "tests/support/UiFixture.h"
@@ -71,6 +73,11 @@ TEST_F(ScreenReaderTest, SeesEveryChangeOfTheScreensTheNextFrame) {
              win->setActive(true);
              complete->setSupportRichText(true);
          }, "win"},
+        {"the win screen moved, its labels with it", [&] {
+             win->getComponent<engine::RectTransform>()->setAnchoredPosition({40, -60});
+         }, "win"},
+        {"the screen turned sideways", [&] { engine::Device::setScreen({.width = 1920, .height = 1080}); }, "win"},
+        {"and back", [&] { engine::Device::setScreen({.width = 1080, .height = 1920}); }, "win"},
         {"its label squeezed to nothing", [&] { complete->rectTransform().setSizeDelta({0, 80}); }, "hud"},
         {"its label disabled", [&] {
              complete->rectTransform().setSizeDelta({400, 80});
