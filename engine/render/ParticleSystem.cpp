@@ -4,7 +4,6 @@
 #include <cmath>
 #include <deque>
 
-#include "engine/core/World.h"
 #include "engine/loop/FrameSystems.h"
 #include "engine/loop/Time.h"
 #include "engine/core/SceneObject.h"
@@ -31,8 +30,29 @@ void collectSystems(const SceneObject& o, std::vector<ParticleSystem*>& out) {
 
 }  // namespace
 
+namespace {
+
+// The enabled systems, which the frame's pass advances: the same set as the world's enabled
+// list of the type (joined in onEnable, left in onDisable, which a destroy calls first), walked
+// without the per-type lookups. Never freed, like the world.
+std::vector<ParticleSystem*>& passList() {
+    static auto* list = new std::vector<ParticleSystem*>();
+    return *list;
+}
+
+}  // namespace
+
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
     : Component(other), m_Settings(other.m_Settings), m_Material(other.m_Material) {}
+
+// A world cleared without callbacks frees its systems unlisted.
+ParticleSystem::~ParticleSystem() {
+    if (m_PassSlot == kUnlisted) return;
+    auto& list = passList();
+    list[m_PassSlot] = list.back();
+    list[m_PassSlot]->m_PassSlot = m_PassSlot;
+    list.pop_back();
+}
 
 void ParticleSystem::setSettings(Settings s) {
     s.duration = atLeast(s.duration, 1e-4f);
@@ -189,22 +209,43 @@ void ensureSystem() {
 
 void ParticleSystem::onEnable() {
     ensureSystem();
+    if (m_PassSlot == kUnlisted) {
+        m_PassSlot = passList().size();
+        passList().push_back(this);
+    }
     // Made as the system comes on, so that a first burst in the middle of a game allocates nothing.
     makeStore();
     if (m_Settings.playOnEnable) play(false);
 }
 
 void ParticleSystem::onDisable() {
+    if (m_PassSlot != kUnlisted) {
+        auto& list = passList();
+        list[m_PassSlot] = list.back();
+        list[m_PassSlot]->m_PassSlot = m_PassSlot;
+        list.pop_back();
+        m_PassSlot = kUnlisted;
+    }
     m_State = State::Stopped;
     m_Emitting = false;
     m_Head = m_Alive = 0;
 }
 
 void detail::advanceParticles(float deltaTime, float unscaledDeltaTime) {
-    // Advancing calls out to nothing, so the enabled lists are walked as they are.
-    World::get().forEachEnabled<ParticleSystem>([&](ParticleSystem& ps) {
-        if (ps.alive() && ps.isActiveAndEnabled()) ps.advance(ps.settings().useUnscaledTime ? unscaledDeltaTime : deltaTime);
-    });
+    // Advancing calls out to nothing and touches only the system itself, so the list is walked
+    // as it is and in any order.
+    for (ParticleSystem* ps : passList()) {
+        const float seconds = ps->m_Settings.useUnscaledTime ? unscaledDeltaTime : deltaTime;
+        if (ps->m_State == ParticleSystem::State::Stopped && ps->m_Alive == 0) {
+            // Stopped and empty (most of them, most of the time): advancing only counts the time.
+            if (std::isfinite(seconds) && seconds > 0) {
+                const float dt = seconds * ps->m_Settings.simulationSpeed;
+                ps->m_Clock += dt;
+            }
+            continue;
+        }
+        ps->advance(seconds);
+    }
 }
 
 }  // namespace engine

@@ -10,6 +10,11 @@
 
 namespace engine {
 
+class ParticleSystem;
+namespace detail {
+void advanceParticles(float deltaTime, float unscaledDeltaTime);
+}  // namespace detail
+
 struct ParticleBurst {
     // Seconds into each cycle.
     float time = 0;
@@ -22,7 +27,7 @@ enum class ParticleStopBehavior { StopEmitting, StopEmittingAndClear };
 // lifetime, which is all that can be observed of it headless (a window draws them as simple
 // billboards at the emitter). A cycle lasts `duration`; a looping system starts cycles anew.
 // Disabling it (or deactivating its object) clears it.
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
 public:
     struct Settings {
         float duration = 1;
@@ -42,6 +47,7 @@ public:
     ParticleSystem() = default;
     // A copy starts stopped and empty.
     ParticleSystem(const ParticleSystem& other);
+    ~ParticleSystem() override;
     ParticleSystem& operator=(const ParticleSystem&) = delete;
 
     const Settings& settings() const { return m_Settings; }
@@ -76,6 +82,8 @@ public:
     int64_t emittedCount() const { return m_Emitted; }
     // Seconds into the current cycle.
     float time() const { return m_Time; }
+    // Seconds of its own time it has been advanced by, which its particles' lifetimes run on.
+    double clock() const { return m_Clock; }
 
     // Moves the system on by `seconds` of its own time (the frame loop does it by itself).
     void advance(float seconds);
@@ -85,6 +93,7 @@ protected:
     void onDisable() override;
 
 private:
+    friend void detail::advanceParticles(float deltaTime, float unscaledDeltaTime);
     enum class State { Stopped, Playing, Paused };
     template <class F>
     void forTree(bool withChildren, F&& f);
@@ -105,10 +114,9 @@ private:
     std::vector<double> m_Deaths;
     size_t m_Head = 0;
     size_t m_Alive = 0;
+    // Its place in the frame's list while it is enabled.
+    size_t m_PassSlot = kUnlisted;
+    static constexpr size_t kUnlisted = ~size_t{0};
 };
-
-namespace detail {
-void advanceParticles(float deltaTime, float unscaledDeltaTime);
-}  // namespace detail
 
 }  // namespace engine
