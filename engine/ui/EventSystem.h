@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -60,7 +62,7 @@ public:
     static SceneObject* handlerObject(SceneObject* from) {
         for (SceneObject* o = from; o; o = o->parent())
             for (auto& c : o->components())
-                if (c->alive() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return o;
+                if (c->alive() && c->isActiveAndEnabled() && handles<H>(*c)) return o;
         return nullptr;
     }
     // Calls `call` on every active handler of that type on the object; false when it has none.
@@ -70,7 +72,7 @@ public:
         if (!object || !object->alive()) return false;
         std::vector<Handle<Component>> targets;
         for (auto& c : object->components())
-            if (c->alive() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+            if (c->alive() && c->isActiveAndEnabled() && handles<H>(*c)) targets.emplace_back(c.get());
         // A handler may destroy its object or others: each is checked before it runs.
         for (auto& t : targets) {
             Component* c = t.get();
@@ -85,6 +87,18 @@ public:
     }
 
 private:
+    // Whether the component is a handler of that type: a cast looked up once per component type
+    // (every pointer event walks the pressed object's parents and their components).
+    template <class H>
+    static bool handles(Component& c) {
+        static std::vector<std::pair<const std::type_info*, bool>> known;
+        const std::type_info* type = &typeid(c);
+        for (const auto& [seen, is] : known)
+            if (seen == type) return is;
+        const bool is = dynamic_cast<H*>(&c) != nullptr;
+        known.emplace_back(type, is);
+        return is;
+    }
     static void logHandlerFailure(const Component& handler, const std::exception& e);
 };
 

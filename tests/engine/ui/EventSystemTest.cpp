@@ -27,6 +27,51 @@ std::string hitName(Vector2 p) {
     return o ? o->name() : "none";
 }
 
+// Components that take some pointer events and not others, and one that takes none.
+struct Clicked : Component, PointerClickHandler {
+    void onPointerClick(PointerEventData&) override {}
+};
+struct Pressed : Component, PointerDownHandler {
+    void onPointerDown(PointerEventData&) override {}
+};
+struct PressedAndClicked : Component, PointerDownHandler, PointerClickHandler {
+    void onPointerDown(PointerEventData&) override {}
+    void onPointerClick(PointerEventData&) override {}
+};
+struct Inert : Component {};
+
+// Each kind of handler is told by what a component is, whatever kinds and objects were asked
+// about before (the answer is kept per component type).
+TEST_F(EventSystemTest, HandlersAreFoundByTheirKindOnTheObjectOrAbove) {
+    SceneObject* top = SceneObject::create("top");
+    top->addComponent<Clicked>();
+    SceneObject* middle = SceneObject::create("middle", top);
+    middle->addComponent<Pressed>();
+    middle->addComponent<Inert>();
+    SceneObject* both = SceneObject::create("both", middle);
+    both->addComponent<PressedAndClicked>();
+    SceneObject* leaf = SceneObject::create("leaf", middle);
+    leaf->addComponent<Inert>();
+    auto name = [](SceneObject* o) { return std::string(o ? o->name() : "none"); };
+    struct Case {
+        SceneObject* from;
+        std::string click, down, drag;
+    };
+    const Case cases[] = {
+        {leaf, "top", "middle", "none"}, {both, "both", "both", "none"}, {middle, "top", "middle", "none"},
+        {top, "top", "none", "none"},    {leaf, "top", "middle", "none"}, {both, "both", "both", "none"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(name(EventSystem::handlerObject<PointerDownHandler>(c.from)), c.down) << c.from->name();
+        EXPECT_EQ(name(EventSystem::handlerObject<PointerClickHandler>(c.from)), c.click) << c.from->name();
+        EXPECT_EQ(name(EventSystem::handlerObject<DragHandler>(c.from)), c.drag) << c.from->name();
+    }
+    // A handler switched off no longer counts.
+    middle->getComponent<Pressed>()->setEnabled(false);
+    EXPECT_EQ(name(EventSystem::handlerObject<PointerDownHandler>(leaf)), "none");
+    EXPECT_EQ(name(EventSystem::handlerObject<PointerDownHandler>(both)), "both");
+}
+
 TEST_F(EventSystemTest, TheFrontGraphicIsHitLaterSiblingsAndHigherCanvasesFirst) {
     image("back", {500, 500}, {400, 400});
     image("front", {600, 600}, {200, 200});
