@@ -1242,7 +1242,8 @@ int sphereOnHull(const Shape& hull, const btVector3& centre, float reach, float 
     }
     if (top <= -band) return 1;
     if (top <= 0) return reach > 2 * band ? 1 : -1;
-    // Outside: the hull's nearest point is the foot on a face it stands over, or on an edge.
+    // Outside: the hull's nearest point is the foot on a face it stands over, or on an edge. The
+    // answer is 1 as soon as one of them is nearer than the band, whatever the others give.
     float nearest = BT_LARGE_FLOAT;
     for (const Plane& face : hull.faces) {
         const float out = face.normal.dot(centre) - face.offset;
@@ -1256,10 +1257,19 @@ int sphereOnHull(const Shape& hull, const btVector3& centre, float reach, float 
             }
         if (over) nearest = out * out;
     }
+    if (std::sqrt(nearest) < reach - band) return 1;
+    // The hull lies behind the plane `top` was measured from, so no edge is nearer than `top`,
+    // less what rounding takes off an edge's measure (a far smaller share of the coordinates than
+    // `room`). A foot within the band then leaves the answer to the general search whatever the
+    // edges give, as a ball resting on a face does.
+    const float size = maxAbs(fromBt(centre)) + maxAbs(hull.centre) + maxAbs(hull.extents);
+    const float room = 1e-5f * (1 + size);
+    if (std::sqrt(nearest) <= reach + band && top - room >= reach - band) return -1;
     for (const auto& [a, b] : hull.edges) {
         const btVector3 along = b - a;
         const float t = std::clamp(along.dot(centre - a) / along.length2(), 0.0f, 1.0f);
         nearest = std::min(nearest, (a + along * t - centre).length2());
+        if (std::sqrt(nearest) < reach - band) return 1;
     }
     const float distance = std::sqrt(nearest);
     if (distance > reach + band) return 0;
