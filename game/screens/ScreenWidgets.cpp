@@ -3,19 +3,48 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "game/screens/ButtonBinding.h"
 
 namespace ScreenWidgets {
 
+namespace {
+
+// A new object's rectangle, given its values before it joins the object. Set one by one on a
+// live rectangle, each value would place the object and mark the layout again, which is most of
+// the cost of a screen of widgets. What the object ends with is the same: on an active object
+// the rectangle's creation places it and its enabling marks the layout; on one that is not
+// active yet (nothing is created there) both are done here, as the setters would have done.
+template <class Set>
+engine::RectTransform* Placed(SceneObject* object, Set&& set) {
+    auto made = std::make_unique<engine::RectTransform>();
+    const Vector2 anchorMin = made->anchorMin(), anchorMax = made->anchorMax(), pivot = made->pivot(),
+                  size = made->sizeDelta();
+    set(*made);
+    // A setter given the value it holds changes nothing and marks nothing.
+    const bool reshaped = !(anchorMin == made->anchorMin()) || !(anchorMax == made->anchorMax()) ||
+                          !(pivot == made->pivot()) || !(size == made->sizeDelta());
+    engine::RectTransform* rect = object->addComponent(std::move(made));
+    if (rect && !object->activeInHierarchy()) {
+        // Never placed yet, so this places it.
+        rect->setAnchoredPosition(rect->anchoredPosition());
+        if (reshaped) engine::LayoutRebuilder::markForRebuild(*object);
+    }
+    return rect;
+}
+
+}  // namespace
+
 SceneObject* Rect(const std::string& name, SceneObject* parent, Vector2 anchor, Vector2 position, Vector2 size) {
     SceneObject* object = SceneObject::create(name, parent);
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin(anchor);
-    rect->setAnchorMax(anchor);
-    rect->setPivot(anchor);
-    rect->setSizeDelta(size);
-    rect->setAnchoredPosition(position);
+    Placed(object, [&](engine::RectTransform& rect) {
+        rect.setAnchorMin(anchor);
+        rect.setAnchorMax(anchor);
+        rect.setPivot(anchor);
+        rect.setSizeDelta(size);
+        rect.setAnchoredPosition(position);
+    });
     return object;
 }
 
@@ -24,10 +53,16 @@ SceneObject* Centred(const std::string& name, SceneObject* parent, Vector2 posit
 }
 
 SceneObject* Stretch(SceneObject* object) {
-    auto* rect = object->addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0, 0});
-    rect->setAnchorMax({1, 1});
-    rect->setSizeDelta({0, 0});
+    auto stretch = [](engine::RectTransform& rect) {
+        rect.setAnchorMin({0, 0});
+        rect.setAnchorMax({1, 1});
+        rect.setSizeDelta({0, 0});
+    };
+    // Rectangles already placed below it are placed again by each change of this one.
+    if (object->childCount() > 0)
+        stretch(*object->addComponent<engine::RectTransform>());
+    else
+        Placed(object, stretch);
     return object;
 }
 
