@@ -1,7 +1,11 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
@@ -57,19 +61,49 @@ Vector3 Transform::transformPoint(Vector3 local) const { return localToWorldMatr
 
 namespace {
 
+// Four float lanes, the last one spare. The levels of an inverse take a vector at a time; each
+// lane does the very operations of the scalar arithmetic in the same order (the point less the
+// position, Quaternion * Vector3 with the inverse turn, a division per axis), so the bits are
+// those of the scalar code.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t LaneMask __attribute__((vector_size(16)));
+
+Lanes lanes(Vector3 v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
+Lanes yzx(Lanes a) { return __builtin_shufflevector(a, a, 1, 2, 0, 3); }
+Lanes zxy(Lanes a) { return __builtin_shufflevector(a, a, 2, 0, 1, 3); }
+// As Vector3::cross, lane by lane: a.y * b.z - a.z * b.y first.
+Lanes cross(Lanes a, Lanes b) { return yzx(a) * zxy(b) - zxy(a) * yzx(b); }
+
 // One level down: the point in the parent's space taken into the object's own. The turn of a
 // quaternion whose vector part is zero leaves a finite, nonzero point as it is (its terms are
-// signed zeros, and adding a zero to a nonzero value is exact), and so does a division by 1 of
-// a number: those levels skip the work, which most levels of a tower are. A zero point
-// component or one not finite takes the full arithmetic, where the zeros' signs matter.
-Vector3 intoLocal(Vector3 inParent, Vector3 position, Quaternion rotation, Vector3 scale) {
-    Vector3 v = inParent - position;
-    auto plain = [](float a) { return a != 0 && std::isfinite(a); };
-    if (rotation.x != 0 || rotation.y != 0 || rotation.z != 0 || !std::isfinite(rotation.w) || !plain(v.x) ||
-        !plain(v.y) || !plain(v.z))
-        v = rotation.inverse() * v;
-    auto div = [](float a, float b) { return b == 0 ? 0.0f : b == 1 && !std::isnan(a) ? a : a / b; };
-    return {div(v.x, scale.x), div(v.y, scale.y), div(v.z, scale.z)};
+// signed zeros, and adding a zero to a nonzero value is exact): such levels skip it, which the
+// top levels of a tower mostly are. A zero point component or one not finite takes the full
+// arithmetic, where the zeros' signs matter. A division by 1 is exact, so a scale of 1 needs no
+// care of its own; a scale of 0 maps to 0.
+Lanes intoLocal(Lanes inParent, Vector3 position, const Quaternion& rotation, Vector3 scale) {
+    Lanes v = inParent - lanes(position);
+    // The turn's lanes as they are, w last; negated below as inverse() does, with a sign flip.
+    Lanes q;
+    std::memcpy(&q, &rotation, sizeof q);
+    const uint32_t vectorBits = std::bit_cast<uint32_t>(rotation.x) | std::bit_cast<uint32_t>(rotation.y) |
+                                std::bit_cast<uint32_t>(rotation.z);
+    bool turns = (vectorBits & 0x7fffffffu) != 0 || !std::isfinite(rotation.w);
+    if (!turns) {
+        const LaneMask magnitude = (LaneMask)v & 0x7fffffff;
+        const LaneMask plain = (v != 0.0f) & ((Lanes)magnitude <= std::numeric_limits<float>::max());
+        turns = !(plain[0] && plain[1] && plain[2]);
+    }
+    if (turns) {
+        // rotation.inverse() * v, as Quaternion::operator*(Vector3) works it out. The spare lane
+        // holds w and whatever follows from it; it never reaches the other three.
+        const Lanes w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
+        q = (Lanes)((LaneMask)q ^ LaneMask{INT32_MIN, INT32_MIN, INT32_MIN, 0});
+        const Lanes t = cross(q, v) * 2.0f;
+        v = v + t * w + cross(q, t);
+    }
+    const Lanes s{scale.x, scale.y, scale.z, 1.0f};
+    const Lanes quotient = v / s;
+    return (Lanes)((LaneMask)quotient & ~(s == 0.0f));
 }
 
 }  // namespace
@@ -82,22 +116,26 @@ Vector3 Transform::inverseTransformPoint(Vector3 world) const {
     int depth = 0;
     const Transform* top = this;
     for (; top && depth < kDepth; top = top->parent()) chain[depth++] = top;
-    Vector3 v = top ? top->inverseTransformPoint(world) : world;
+    Lanes v = lanes(top ? top->inverseTransformPoint(world) : world);
     while (depth > 0) {
         const Transform* t = chain[--depth];
-        v = intoLocal(v, t->m_LocalPosition, t->localRotation(), t->m_LocalScale);
+        if (t->m_Angles == Angles::Pending) t->makeRotation();
+        v = intoLocal(v, t->m_LocalPosition, t->m_LocalRotation, t->m_LocalScale);
     }
-    return v;
+    return {v[0], v[1], v[2]};
 }
 
 Vector3 Transform::position() const {
     const Transform* p = parent();
     if (!p) return m_LocalPosition;
-    if (m_WorldAt == changedAt()) return {m_World.at(0, 3), m_World.at(1, 3), m_World.at(2, 3)};
+    // What changedAt() would give, from the parent's newest change, which the parent's matrix
+    // needs anyway.
+    const uint64_t above = p->changedAt();
+    if (m_WorldAt == std::max(m_ChangedAt, above)) return {m_World.at(0, 3), m_World.at(1, 3), m_World.at(2, 3)};
     // Only the translation column of parent x local, without making this object's matrix, which
     // a position set right after would throw away. Summed term by term in the product's order
     // (the local matrix's last row is 0 0 0 1), so it reads to the bit as the matrix would.
-    const Matrix4x4& m = p->localToWorldMatrix();
+    const Matrix4x4& m = p->m_WorldAt == above ? p->m_World : p->localToWorldMatrix();
     const Vector3 l = m_LocalPosition;
     auto row = [&](int r) { return 0.0f + m.at(r, 0) * l.x + m.at(r, 1) * l.y + m.at(r, 2) * l.z + m.at(r, 3); };
     return {row(0), row(1), row(2)};
