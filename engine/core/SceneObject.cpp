@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "engine/core/Layers.h"
@@ -71,58 +70,106 @@ typedef int32_t LaneMask __attribute__((vector_size(16)));
 Lanes lanes(Vector3 v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
 Lanes yzx(Lanes a) { return __builtin_shufflevector(a, a, 1, 2, 0, 3); }
 Lanes zxy(Lanes a) { return __builtin_shufflevector(a, a, 2, 0, 1, 3); }
-// As Vector3::cross, lane by lane: a.y * b.z - a.z * b.y first.
-Lanes cross(Lanes a, Lanes b) { return yzx(a) * zxy(b) - zxy(a) * yzx(b); }
 
-// One level down: the point in the parent's space taken into the object's own. The turn of a
-// quaternion whose vector part is zero leaves a finite, nonzero point as it is (its terms are
-// signed zeros, and adding a zero to a nonzero value is exact): such levels skip it, which the
-// top levels of a tower mostly are. A zero point component or one not finite takes the full
-// arithmetic, where the zeros' signs matter. A division by 1 is exact, so a scale of 1 needs no
-// care of its own; a scale of 0 maps to 0.
-Lanes intoLocal(Lanes inParent, Vector3 position, const Quaternion& rotation, Vector3 scale) {
-    Lanes v = inParent - lanes(position);
-    // The turn's lanes as they are, w last; negated below as inverse() does, with a sign flip.
-    Lanes q;
-    std::memcpy(&q, &rotation, sizeof q);
+// One level down, ready to be applied: a transform's values as the lanes the arithmetic takes.
+// The turn of a quaternion whose vector part is zero leaves a finite, nonzero point as it is (its
+// terms are signed zeros, and adding a zero to a nonzero value is exact): such levels skip it for
+// such points, which the top levels of a tower mostly are. A zero point component or one not
+// finite takes the full arithmetic, where the zeros' signs matter. A division by 1 is exact, so a
+// scale of 1 needs no care of its own; a scale of 0 maps to 0.
+struct InverseLevel {
+    Lanes position;
+    // The inverse turn's vector part as the cross products take it, and w in every lane.
+    Lanes turnYzx, turnZxy, w;
+    Lanes scale;
+    LaneMask zeroScale;
+    bool keepsPlainPoints;
+};
+
+InverseLevel inverseLevel(Vector3 position, const Quaternion& rotation, Vector3 scale) {
+    InverseLevel level;
+    level.position = lanes(position);
+    // rotation.inverse(): the vector part's signs flipped.
+    const Lanes q{-rotation.x, -rotation.y, -rotation.z, 0.0f};
+    level.turnYzx = yzx(q);
+    level.turnZxy = zxy(q);
+    level.w = Lanes{rotation.w, rotation.w, rotation.w, rotation.w};
+    level.scale = Lanes{scale.x, scale.y, scale.z, 1.0f};
+    level.zeroScale = level.scale == 0.0f;
     const uint32_t vectorBits = std::bit_cast<uint32_t>(rotation.x) | std::bit_cast<uint32_t>(rotation.y) |
                                 std::bit_cast<uint32_t>(rotation.z);
-    bool turns = (vectorBits & 0x7fffffffu) != 0 || !std::isfinite(rotation.w);
+    level.keepsPlainPoints = (vectorBits & 0x7fffffffu) == 0 && std::isfinite(rotation.w);
+    return level;
+}
+
+Lanes intoLocal(Lanes inParent, const InverseLevel& level) {
+    Lanes v = inParent - level.position;
+    bool turns = !level.keepsPlainPoints;
     if (!turns) {
         const LaneMask magnitude = (LaneMask)v & 0x7fffffff;
         const LaneMask plain = (v != 0.0f) & ((Lanes)magnitude <= std::numeric_limits<float>::max());
         turns = !(plain[0] && plain[1] && plain[2]);
     }
     if (turns) {
-        // rotation.inverse() * v, as Quaternion::operator*(Vector3) works it out. The spare lane
-        // holds w and whatever follows from it; it never reaches the other three.
-        const Lanes w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
-        q = (Lanes)((LaneMask)q ^ LaneMask{INT32_MIN, INT32_MIN, INT32_MIN, 0});
-        const Lanes t = cross(q, v) * 2.0f;
-        v = v + t * w + cross(q, t);
+        // rotation.inverse() * v, as Quaternion::operator*(Vector3) works it out: t is
+        // cross(q, v) * 2, then v + t * w + cross(q, t).
+        const Lanes t = (level.turnYzx * zxy(v) - level.turnZxy * yzx(v)) * 2.0f;
+        v = v + t * level.w + (level.turnYzx * zxy(t) - level.turnZxy * yzx(t));
     }
-    const Lanes s{scale.x, scale.y, scale.z, 1.0f};
-    const Lanes quotient = v / s;
-    return (Lanes)((LaneMask)quotient & ~(s == 0.0f));
+    return (Lanes)((LaneMask)(v / level.scale) & ~level.zeroScale);
+}
+
+// The levels of the last transform a point was taken into, kept while nothing on its way to the
+// root changes: the parts of one ring are moved one after another under the same parent.
+constexpr int kKeptDepth = 16;
+struct KeptInverse {
+    const Transform* of = nullptr;
+    uint64_t at = 0;
+    int depth = 0;
+    InverseLevel levels[kKeptDepth];  // root first
+};
+KeptInverse s_KeptInverse;
+
+InverseLevel inverseLevel(const Transform& t) { return inverseLevel(t.localPosition(), t.localRotation(), t.localScale()); }
+
+Vector3 applyKept(const KeptInverse& kept, Vector3 world) {
+    Lanes v = lanes(world);
+    for (int i = 0; i < kept.depth; ++i) v = intoLocal(v, kept.levels[i]);
+    return {v[0], v[1], v[2]};
+}
+
+// Keeps the levels from the root down to `t` and takes the point through them. A chain deeper
+// than they are kept takes the levels above the deepest kept ones first, then those. Out of line,
+// so that the walk through kept levels stays short.
+[[gnu::noinline]] Vector3 keepInverse(const Transform* t, uint64_t at, Vector3 world) {
+    KeptInverse& kept = s_KeptInverse;
+    kept.of = nullptr;
+    const Transform* chain[kKeptDepth];
+    int depth = 0;
+    const Transform* top = t;
+    for (; top && depth < kKeptDepth; top = top->parent()) chain[depth++] = top;
+    if (top) {
+        Lanes v = lanes(top->inverseTransformPoint(world));
+        while (depth > 0) v = intoLocal(v, inverseLevel(*chain[--depth]));
+        return {v[0], v[1], v[2]};
+    }
+    kept.of = t;
+    kept.at = at;
+    kept.depth = depth;
+    for (int i = 0; i < depth; ++i) kept.levels[i] = inverseLevel(*chain[depth - 1 - i]);
+    return applyKept(kept, world);
 }
 
 }  // namespace
 
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {
     // Level by level rather than through the inverse matrix, so a zero scale maps to 0 instead of
-    // failing the whole inverse; from the root down, without recursion for the usual depths.
-    constexpr int kDepth = 16;
-    const Transform* chain[kDepth];
-    int depth = 0;
-    const Transform* top = this;
-    for (; top && depth < kDepth; top = top->parent()) chain[depth++] = top;
-    Lanes v = lanes(top ? top->inverseTransformPoint(world) : world);
-    while (depth > 0) {
-        const Transform* t = chain[--depth];
-        if (t->m_Angles == Angles::Pending) t->makeRotation();
-        v = intoLocal(v, t->m_LocalPosition, t->m_LocalRotation, t->m_LocalScale);
-    }
-    return {v[0], v[1], v[2]};
+    // failing the whole inverse. A transform's change stamp is newer than any kept before it was
+    // made, so a kept chain is never taken for another transform at the same address.
+    const uint64_t at = changedAt();
+    const KeptInverse& kept = s_KeptInverse;
+    if (kept.of != this || kept.at != at) return keepInverse(this, at, world);
+    return applyKept(kept, world);
 }
 
 Vector3 Transform::position() const {
@@ -144,6 +191,14 @@ Vector3 Transform::position() const {
 void Transform::setPosition(Vector3 world) {
     Transform* p = parent();
     setLocalPosition(p ? p->inverseTransformPoint(world) : world);
+}
+
+void Transform::setPositionAndLocalEulerAngles(Vector3 world, Vector3 deg) {
+    Transform* p = parent();
+    m_LocalPosition = p ? p->inverseTransformPoint(world) : world;
+    m_EulerAngles = deg;
+    m_Angles = Angles::Pending;
+    touch();
 }
 
 void Transform::setRotation(Quaternion world) {

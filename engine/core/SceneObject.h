@@ -66,6 +66,8 @@ public:
     // World scale, ignoring skew.
     Vector3 lossyScale() const;
     void setPosition(Vector3 world);
+    // setPosition and setLocalEulerAngles as one change, for what moves and turns every frame.
+    void setPositionAndLocalEulerAngles(Vector3 world, Vector3 deg);
     void setRotation(Quaternion world);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vector3 deg) { setRotation(Quaternion::euler(deg)); }

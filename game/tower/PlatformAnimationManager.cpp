@@ -131,9 +131,10 @@ engine::Routine PlatformAnimationManager::C_UpdateAnim() {
                 continue;
             }
             engine::Transform& t = part->transform();
-            t.setPosition(MoveTowards(t.position(), entry.data.TargetPosition, entry.data.MoveSpeed * dt));
+            const engine::Vector3 position = MoveTowards(t.position(), entry.data.TargetPosition, entry.data.MoveSpeed * dt);
             // Component-wise as a vector, without wrapping the angles.
-            t.setLocalEulerAngles(MoveTowards(t.localEulerAngles(), entry.data.TargetAngles, entry.data.RotateSpeed * dt));
+            const engine::Vector3 angles = MoveTowards(t.localEulerAngles(), entry.data.TargetAngles, entry.data.RotateSpeed * dt);
+            t.setPositionAndLocalEulerAngles(position, angles);
             if (entry.data.EndTime <= now) animEndParts.push_back(i);
         }
         if (!animEndParts.empty()) EndParts();

@@ -417,6 +417,45 @@ TEST(Transform, EulerAnglesReadBackAsSetUntilTheRotationChangesAnotherWay) {
     EXPECT_NEAR(plain->transform().localEulerAngles().y, 330, 1e-3);
 }
 
+// What moves and turns every frame sets both at once: the values of the two setters in turn, to
+// the bit, as one change. The parents change now and then, their angles made only when read, so
+// the levels kept for the way into the parent are made again.
+TEST(Transform, PositionAndAnglesSetAtOnceAreTheTwoSettersAsOneChange) {
+    testing::TestApp app;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float odd[] = {0.0f, -0.0f, inf, -inf, nan, std::numeric_limits<float>::denorm_min(), 3e38f};
+    SceneObject* root = SceneObject::create("root");
+    SceneObject* mid = SceneObject::create("mid", root);
+    SceneObject* apart = SceneObject::create("apart", mid);
+    SceneObject* atOnce = SceneObject::create("atOnce", mid);
+    std::mt19937 rng(53);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    auto value = [&](float lo, float hi) { return pick(6) == 0 ? odd[pick(std::size(odd))] : uniform(lo, hi); };
+    for (int round = 0; round < 2000; ++round) {
+        switch (pick(6)) {
+            case 0: root->transform().setLocalEulerAngles({uniform(-90, 90), uniform(-360, 360), uniform(-90, 90)}); break;
+            case 1: mid->transform().setLocalPosition({uniform(-3, 3), uniform(-3, 3), uniform(-3, 3)}); break;
+            case 2: mid->transform().setLocalScale({pick(4) == 0 ? 0.0f : uniform(0.2f, 2), 0.75f, 1}); break;
+            case 3: mid->transform().rotate({0, uniform(0, 10), 0}); break;
+            default: break;  // the parents as they were: the kept levels are used again
+        }
+        const Vector3 world{value(-9, 9), value(-9, 9), value(-9, 9)};
+        const Vector3 angles{value(-400, 400), value(-400, 400), value(-400, 400)};
+        apart->transform().setPosition(world);
+        apart->transform().setLocalEulerAngles(angles);
+        const uint64_t before = Transform::lastChange();
+        atOnce->transform().setPositionAndLocalEulerAngles(world, angles);
+        ASSERT_EQ(Transform::lastChange(), before + 1) << "round " << round;
+        ASSERT_EQ(atOnce->transform().localChange(), Transform::lastChange()) << "round " << round;
+        const Transform &a = apart->transform(), &b = atOnce->transform();
+        ASSERT_TRUE(sameFloats(b.localPosition(), a.localPosition())) << "round " << round;
+        ASSERT_TRUE(sameFloats(b.localPosition(), freshInverse(mid->transform(), world))) << "round " << round;
+        ASSERT_TRUE(sameBits(b.localEulerAngles(), angles)) << "round " << round;
+        ASSERT_TRUE(sameBits(b.localRotation(), a.localRotation())) << "round " << round;
+    }
+}
+
 // A copy carries the angles its original was set by, while they stand; the copy's own changes
 // are its own.
 TEST(Transform, CopiesCarryTheAnglesTheirOriginalWasSetBy) {
