@@ -152,16 +152,20 @@ void RenderModel::collect(RenderFrame& frame) {
 
 namespace {
 
-// The draw the query asks for: the placement alone or the whole of it.
-void emit(std::span<const MeshQuery> queries, std::size_t query, const MeshRenderer& r, const Mesh* mesh,
-          Vector3 position, UnderParent& under, std::vector<MeshDraw>& meshes) {
-    // Copied from a blank draw: cheaper than building the defaults field by field.
-    static const MeshDraw blank;
-    MeshDraw& d = meshes.emplace_back(blank);
+// Copied into a new draw: cheaper than building the defaults field by field.
+const MeshDraw kBlankDraw;
+
+// The draw the query asks for: the placement alone (made here, as the readers of many draws
+// ask) or the whole of it.
+void emitWhole(std::size_t query, const MeshRenderer& r, const Mesh* mesh, UnderParent& under, std::vector<MeshDraw>& meshes) {
+    under.fill(meshes.emplace_back(kBlankDraw), r, mesh, static_cast<int>(query));
+}
+[[gnu::always_inline]] inline void emit(std::span<const MeshQuery> queries, std::size_t query, const MeshRenderer& r, const Mesh* mesh,
+                                         Vector3 position, UnderParent& under, std::vector<MeshDraw>& meshes) {
     if (queries[query].placementOnly)
-        under.place(d, r, mesh, position, static_cast<int>(query));
+        under.place(meshes.emplace_back(kBlankDraw), r, mesh, position, static_cast<int>(query));
     else
-        under.fill(d, r, mesh, static_cast<int>(query));
+        emitWhole(query, r, mesh, under, meshes);
 }
 
 // Whether one of the queries takes the renderer as it stands now; its draw goes to `meshes`.
@@ -179,6 +183,28 @@ void take(const MeshRenderer& r, std::span<const MeshQuery> queries, std::vector
         return;
     }
 }
+
+// A point through a placement, with Matrix4x4::multiplyPoint3x4's arithmetic (so the same
+// float), worked out where it is needed.
+inline Vector3 pointThrough(const Matrix4x4& m, Vector3 p) {
+    return {m.at(0, 0) * p.x + m.at(0, 1) * p.y + m.at(0, 2) * p.z + m.at(0, 3),
+            m.at(1, 0) * p.x + m.at(1, 1) * p.y + m.at(1, 2) * p.z + m.at(1, 3),
+            m.at(2, 0) * p.x + m.at(2, 1) * p.y + m.at(2, 2) * p.z + m.at(2, 3)};
+}
+
+// A region as Bounds::contains tests it: its lowest and highest corners.
+struct RegionCorners {
+    float lo[3];
+    float hi[3];
+    void take(const Bounds& region) {
+        const Vector3 min = region.min(), max = region.max();
+        lo[0] = min.x, lo[1] = min.y, lo[2] = min.z;
+        hi[0] = max.x, hi[1] = max.y, hi[2] = max.z;
+    }
+    bool contains(Vector3 p) const {
+        return p.x >= lo[0] && p.x <= hi[0] && p.y >= lo[1] && p.y <= hi[1] && p.z >= lo[2] && p.z <= hi[2];
+    }
+};
 
 // How many kept renderers ahead a reading walk asks for their objects.
 constexpr std::size_t kLookAhead = 6;
@@ -468,6 +494,10 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
     uint64_t regions = 0;
     for (std::size_t i = 0; i < queries.size(); ++i)
         if (queries[i].region) regions |= uint64_t{1} << i;
+    // Each region's corners, worked out once for all the renderers tested against it.
+    RegionCorners corners[64];
+    for (std::size_t i = 0; i < queries.size(); ++i)
+        if (queries[i].region) corners[i].take(*queries[i].region);
     meshes.clear();
     candidates.m_Passed = 0;
     candidates.m_Made = 0;
@@ -525,13 +555,14 @@ void RenderModel::collectMeshes(std::vector<MeshDraw>& meshes, std::span<const M
             __builtin_prefetch(kept[i].object);
         }
         under.at(g.parent);
+        const Matrix4x4* placement = g.parent ? &g.parent->localToWorldMatrix() : nullptr;
         for (uint32_t i = g.begin; i < g.end; ++i) {
             const MeshCandidates::Kept& k = kept[i];
-            const Vector3 position = under.position(k.local);
+            const Vector3 position = placement ? pointThrough(*placement, k.local) : k.local;
             for (uint64_t named = k.queries; named; named &= named - 1) {
-                const auto i = static_cast<std::size_t>(std::countr_zero(named));
-                if (queries[i].region && !queries[i].region->contains(position)) continue;
-                emit(queries, i, *k.renderer, k.mesh, position, under, meshes);
+                const auto q = static_cast<std::size_t>(std::countr_zero(named));
+                if ((regions >> q & 1) && !corners[q].contains(position)) continue;
+                emit(queries, q, *k.renderer, k.mesh, position, under, meshes);
                 break;
             }
         }

@@ -159,8 +159,10 @@ protected:
             if (d.renderer == r) return &d;
         return nullptr;
     }
-    // Each draw equals the full frame's for its renderer: exactly, or in its placement alone.
-    static void expectAsTheFullFrame(const std::vector<MeshDraw>& draws, bool placementOnly, const std::string& what) {
+    // How much of a draw is filled in: its placement, that with its shape and colour, or all.
+    enum class Filled { Placement, ShapeAndColor, Whole };
+    // Each draw equals the full frame's for its renderer in what is filled in.
+    static void expectAsTheFullFrame(const std::vector<MeshDraw>& draws, Filled filled, const std::string& what) {
         RenderFrame frame;
         RenderModel::collect(frame);
         for (const MeshDraw& d : draws) {
@@ -171,24 +173,13 @@ protected:
             EXPECT_EQ(d.position, full->position) << what;
             EXPECT_EQ(d.renderQueue, full->renderQueue) << what;
             EXPECT_EQ(d.layer, full->layer) << what;
-            if (placementOnly) continue;
+            if (filled == Filled::Placement) continue;
+            EXPECT_EQ(d.rotation, full->rotation) << what;
+            EXPECT_EQ(d.scale, full->scale) << what;
+            EXPECT_EQ(d.color, full->color) << what;
+            if (filled == Filled::ShapeAndColor) continue;
             EXPECT_EQ(d.localToWorld, full->localToWorld) << what;
-            EXPECT_EQ(d.rotation, full->rotation) << what;
-            EXPECT_EQ(d.scale, full->scale) << what;
-            EXPECT_EQ(d.color, full->color) << what;
             EXPECT_EQ(d.emission, full->emission) << what;
-        }
-    }
-    static void expectShapesAsTheFullFrame(const std::vector<MeshDraw>& draws, const std::string& what) {
-        RenderFrame frame;
-        RenderModel::collect(frame);
-        for (const MeshDraw& d : draws) {
-            const MeshDraw* full = fullDraw(frame, d.renderer);
-            ASSERT_NE(full, nullptr) << what;
-            EXPECT_EQ(d.position, full->position) << what;
-            EXPECT_EQ(d.rotation, full->rotation) << what;
-            EXPECT_EQ(d.scale, full->scale) << what;
-            EXPECT_EQ(d.color, full->color) << what;
         }
     }
     // A change to the scene, and how many groups of renderers under one parent a kept reader
@@ -224,16 +215,17 @@ protected:
                 if (c.made) {
                     EXPECT_EQ(kept[q].boxesMade(), *c.made) << what;
                 }
-                expectAsTheFullFrame(cached, placementOnly, what);
-                expectAsTheFullFrame(fresh, placementOnly, what);
+                const Filled filled = placementOnly ? Filled::Placement : Filled::Whole;
+                expectAsTheFullFrame(cached, filled, what);
+                expectAsTheFullFrame(fresh, filled, what);
                 for (const MeshDraw& d : cached) EXPECT_EQ(querySets[q][d.query].mesh, d.mesh->name()) << what;
                 // Their shapes and colours filled in, those are the full frame's; made whole
                 // afterwards, they are the full frame's draws.
                 std::vector<MeshDraw> shapes = cached;
                 RenderModel::completeDraws(shapes, DrawDetail::ShapeAndColor);
-                expectShapesAsTheFullFrame(shapes, what + ", shapes and colours");
+                expectAsTheFullFrame(shapes, Filled::ShapeAndColor, what + ", shapes and colours");
                 RenderModel::completeDraws(cached);
-                expectAsTheFullFrame(cached, false, what + ", completed");
+                expectAsTheFullFrame(cached, Filled::Whole, what + ", completed");
             }
         }
         EXPECT_FALSE(fresh.empty());
@@ -562,16 +554,16 @@ TEST_F(MeshQueryTest, CompletedDrawsEqualTheFullFramesInEveryField) {
     std::vector<MeshDraw> draws;
     RenderModel::collectMeshes(draws, queries, kept);
     ASSERT_EQ(draws.size(), 8u);
-    expectAsTheFullFrame(draws, true, "placement only");
+    expectAsTheFullFrame(draws, Filled::Placement, "placement only");
     EXPECT_EQ(draws.back().renderQueue, 3000) << "in the frame's order";
     // Every other draw, backwards: each parent's placement comes and goes several times.
     std::vector<MeshDraw> shuffled;
     for (std::size_t i = draws.size(); i-- > 0;) shuffled.push_back(draws[i]);
     std::rotate(shuffled.begin(), shuffled.begin() + 3, shuffled.end());
     RenderModel::completeDraws(shuffled);
-    expectAsTheFullFrame(shuffled, false, "completed out of order");
+    expectAsTheFullFrame(shuffled, Filled::Whole, "completed out of order");
     RenderModel::completeDraws(draws);
-    expectAsTheFullFrame(draws, false, "completed in order");
+    expectAsTheFullFrame(draws, Filled::Whole, "completed in order");
 }
 
 TEST_F(MeshQueryTest, KeptRenderersAreFoundAgainForOtherMeshes) {
