@@ -30,17 +30,19 @@ constexpr std::size_t kLargeKept = std::size_t{8} << 20;
 // starts (and those of other routines of a like size) off the system allocator.
 constexpr std::size_t kRefill = 8;
 
+constexpr std::size_t kShelves = 2;
+
 struct FreeBlock {
     FreeBlock* next;
 };
 
 // Plain thread-locals without destructors, so a block freed while the thread winds down
 // (after the drain below) still finds them and goes to the system instead.
-thread_local FreeBlock* t_Free[kClasses] = {};
+thread_local FreeBlock* t_Free[kShelves * kClasses] = {};
 thread_local std::size_t t_LargeBytes = 0;
 thread_local bool t_Closed = false;
 // Under AddressSanitizer: how many blocks of each class a pooled build's lists would hold.
-thread_local std::size_t t_FreeCount[kClasses] = {};
+thread_local std::size_t t_FreeCount[kShelves * kClasses] = {};
 thread_local Counts t_Counts;
 
 // Hands the waiting blocks back to the system when the thread ends.
@@ -70,8 +72,9 @@ std::size_t blockSize(std::size_t c) {
 
 }  // namespace
 
-void* allocate(std::size_t bytes) {
+void* allocate(std::size_t bytes, Shelf shelf) {
     const std::size_t c = classOf(bytes);
+    const std::size_t list = static_cast<std::size_t>(shelf) * kClasses + c;
     ++t_Counts.handedOut;
     if (c >= kClasses || t_Closed) {
         ++t_Counts.fromSystem;
@@ -79,18 +82,18 @@ void* allocate(std::size_t bytes) {
     }
     if (!kPooled) {
         // Every block from the system, counted as a pooled build would have taken them.
-        if (t_FreeCount[c] > 0) {
-            --t_FreeCount[c];
+        if (t_FreeCount[list] > 0) {
+            --t_FreeCount[list];
             if (c >= kSmallClasses) t_LargeBytes -= blockSize(c);
         } else {
             const std::size_t taken = blocksPerRefill(bytes);
             t_Counts.fromSystem += static_cast<long long>(taken);
-            t_FreeCount[c] += taken - 1;
+            t_FreeCount[list] += taken - 1;
         }
         return ::operator new(bytes);
     }
-    if (FreeBlock* block = t_Free[c]) {
-        t_Free[c] = block->next;
+    if (FreeBlock* block = t_Free[list]) {
+        t_Free[list] = block->next;
         if (c >= kSmallClasses) t_LargeBytes -= blockSize(c);
         return block;
     }
@@ -100,8 +103,8 @@ void* allocate(std::size_t bytes) {
     // Each block its own system allocation, so the drain and a late free can give any one back.
     for (std::size_t i = 1; i < taken; ++i) {
         auto* spare = static_cast<FreeBlock*>(::operator new(blockSize(c)));
-        spare->next = t_Free[c];
-        t_Free[c] = spare;
+        spare->next = t_Free[list];
+        t_Free[list] = spare;
     }
     return ::operator new(blockSize(c));
 }
@@ -116,22 +119,23 @@ bool pooled() { return kPooled; }
 
 Counts counts() { return t_Counts; }
 
-void deallocate(void* block, std::size_t bytes) noexcept {
+void deallocate(void* block, std::size_t bytes, Shelf shelf) noexcept {
     if (block == nullptr) return;
     const std::size_t c = classOf(bytes);
+    const std::size_t list = static_cast<std::size_t>(shelf) * kClasses + c;
     if (c >= kClasses || t_Closed || (c >= kSmallClasses && t_LargeBytes + blockSize(c) > kLargeKept)) {
         ::operator delete(block);
         return;
     }
     if (c >= kSmallClasses) t_LargeBytes += blockSize(c);
     if (!kPooled) {
-        ++t_FreeCount[c];
+        ++t_FreeCount[list];
         ::operator delete(block);
         return;
     }
     auto* free = static_cast<FreeBlock*>(block);
-    free->next = t_Free[c];
-    t_Free[c] = free;
+    free->next = t_Free[list];
+    t_Free[list] = free;
 }
 
 }  // namespace engine::BlockPool

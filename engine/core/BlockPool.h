@@ -15,9 +15,12 @@ namespace engine {
 // the large ones it keeps a few megabytes. Under AddressSanitizer every block comes from the
 // system, so a use after free is still caught.
 namespace BlockPool {
-void* allocate(std::size_t bytes);
-// Takes the size the block was asked with.
-void deallocate(void* block, std::size_t bytes) noexcept;
+// Lists kept apart: the frames of routines never take blocks freed by objects and containers, so
+// frames readied while a level is built stay ready whatever else the build makes of their size.
+enum class Shelf : unsigned char { General, RoutineFrames };
+void* allocate(std::size_t bytes, Shelf shelf = Shelf::General);
+// Takes the size and the shelf the block was asked with.
+void deallocate(void* block, std::size_t bytes, Shelf shelf = Shelf::General) noexcept;
 // False under AddressSanitizer, where every block comes from the system.
 bool pooled();
 // How many blocks a request of this size takes from the system when its class has none free: the

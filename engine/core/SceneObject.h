@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Matrix4x4.h"
@@ -240,7 +241,11 @@ public:
     SceneObject* parent() const { return m_Parent; }
     // Keeps the world placement by default, as moving a node in an editor does.
     void setParent(SceneObject* parent, bool worldPositionStays = true);
-    const std::vector<SceneObject*>& children() const { return m_Children; }
+    // Made and dropped with every object copied or built: the lists' buffers come from the block pool.
+    using ChildList = std::vector<SceneObject*, PoolAllocator<SceneObject*>>;
+    using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
+    const ChildList& children() const { return m_Children; }
     int childCount() const { return static_cast<int>(m_Children.size()); }
     SceneObject* child(int index) const;
     // Room for that many children, so that parenting them later allocates nothing.
@@ -292,7 +297,7 @@ public:
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
 
     // Live components in the order they were added.
-    const std::vector<std::unique_ptr<Component>>& components() const { return m_Components; }
+    const ComponentList& components() const { return m_Components; }
 
 private:
     friend class World;
@@ -312,8 +317,8 @@ private:
     size_t m_WorldIndex = 0;
     uint64_t m_Sequence = 0;
     SceneObject* m_Parent = nullptr;
-    std::vector<SceneObject*> m_Children;
-    std::vector<std::unique_ptr<Component>> m_Components;
+    ChildList m_Children;
+    ComponentList m_Components;
     Transform m_Transform{this};
 };
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
 
@@ -40,7 +41,8 @@ private:
     };
     const Entry* find(std::string_view name) const;
     Entry& slot(std::string_view name, Kind kind);
-    std::vector<Entry> m_Entries;
+    // Copied with every renderer a template copy makes: the buffer comes from the block pool.
+    std::vector<Entry, PoolAllocator<Entry>> m_Entries;
 };
 
 // A shader by name with its inputs. Shared: every renderer that shows it reads the same values,

@@ -229,8 +229,10 @@ struct Routine::promise_type {
 #endif
 
     // Frames come from the block pool: routines are started and dropped by the thousand.
-    static void* operator new(std::size_t bytes) { return BlockPool::allocate(bytes); }
-    static void operator delete(void* frame, std::size_t bytes) noexcept { BlockPool::deallocate(frame, bytes); }
+    static void* operator new(std::size_t bytes) { return BlockPool::allocate(bytes, BlockPool::Shelf::RoutineFrames); }
+    static void operator delete(void* frame, std::size_t bytes) noexcept {
+        BlockPool::deallocate(frame, bytes, BlockPool::Shelf::RoutineFrames);
+    }
 
     Routine get_return_object() { return Routine(Coro::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -105,7 +105,7 @@ void SkinStoreBase::Initialize() {
 void SkinStoreBase::ClearGrid(bool everyChild) {
     if (everyChild) {
         if (engine::SceneObject* content = scrollContent.get()) {
-            const std::vector<engine::SceneObject*> children = content->children();
+            const std::vector<engine::SceneObject*> children(content->children().begin(), content->children().end());
             for (engine::SceneObject* child : children) engine::Object::destroyImmediate(child);
         }
     } else {

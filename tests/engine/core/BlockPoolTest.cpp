@@ -130,6 +130,34 @@ TEST(BlockPool, CountsTellNewMemoryFromReusedBlocks) {
     }).join();
 }
 
+// Routine frames keep lists of their own: blocks freed by other objects of the same size never
+// serve a frame, nor frames' blocks anything else.
+TEST(BlockPool, FramesKeepTheirOwnShelf) {
+    std::thread([] {
+        using BlockPool::Shelf;
+        const auto refill = static_cast<long long>(BlockPool::blocksPerRefill(100));
+        auto fromSystem = [](auto&& body) {
+            const long long before = BlockPool::counts().fromSystem;
+            body();
+            return BlockPool::counts().fromSystem - before;
+        };
+        auto round = [](Shelf shelf) {
+            return [shelf] { BlockPool::deallocate(BlockPool::allocate(100, shelf), 100, shelf); };
+        };
+        EXPECT_EQ(fromSystem(round(Shelf::General)), refill);
+        EXPECT_EQ(fromSystem(round(Shelf::RoutineFrames)), refill) << "the general blocks are not the frames'";
+        EXPECT_EQ(fromSystem(round(Shelf::RoutineFrames)), 0);
+        EXPECT_EQ(fromSystem(round(Shelf::General)), 0);
+        if (BlockPool::pooled()) {
+            void* general = BlockPool::allocate(100);
+            BlockPool::deallocate(general, 100);
+            void* frame = BlockPool::allocate(100, Shelf::RoutineFrames);
+            EXPECT_NE(frame, general);
+            BlockPool::deallocate(frame, 100, Shelf::RoutineFrames);
+        }
+    }).join();
+}
+
 // The allocator form serves shared objects (control block and object in one block).
 TEST(BlockPool, AllocatorServesSharedObjects) {
     struct Payload {

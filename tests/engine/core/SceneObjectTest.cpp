@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/testing/TestApp.h"
@@ -629,6 +630,21 @@ TEST(SceneObjectTest, ASiblingMovesToItsPlaceAmongTheOthersClampedToTheEnds) {
     EXPECT_EQ(parent->siblingIndex(), 0) << "an object without a parent";
     parent->setSiblingIndex(3);
     EXPECT_EQ(parent->siblingIndex(), 0);
+}
+
+// Every copy of a template makes an object's lists anew: their buffers come from the block pool,
+// as the object, its components and their liveness blocks do.
+TEST(SceneObject, ListsOfChildrenAndComponentsTakeTheirBuffersFromThePool) {
+    struct Part : Component {};
+    testing::TestApp app;
+    SceneObject* object = SceneObject::create("object");
+    auto handedOut = [] { return BlockPool::counts().handedOut; };
+    long long before = handedOut();
+    object->reserveChildren(40);
+    EXPECT_EQ(handedOut() - before, 1) << "the buffer for the children";
+    before = handedOut();
+    object->addComponent<Part>();
+    EXPECT_EQ(handedOut() - before, 3) << "the component, its liveness block and the buffer of the list";
 }
 
 }  // namespace
