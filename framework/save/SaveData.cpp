@@ -5,6 +5,7 @@
 #include "framework/core/GlobalContext.h"
 #include "framework/save/SaveKeys.h"
 
+#include <bit>
 #include <limits>
 #include <stdexcept>
 
@@ -81,7 +82,54 @@ std::string SaveData::OffsetKey(std::string_view key) {
 
 // The tree is a document the reader took (within its depth bound) with texts set into it, so the
 // writer's depth bound cannot fail it; value() would throw if it ever did.
-std::string SaveData::Serialize() const { return engine::Json::write(m_Raw).value(); }
+std::string SaveData::Serialize() const {
+    std::string out;
+    if (const ValueMap* map = m_Raw.ifMap(); map && m_EntryTexts.Write(*map, out)) return out;
+    return engine::Json::write(m_Raw).value();
+}
+
+namespace {
+
+// Whether two values write as the same text: the same kind and content, a double to the bit
+// (0 and -0 compare equal but write apart).
+bool WritesAlike(const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+        case ValueKind::Double: return std::bit_cast<std::uint64_t>(a.asDouble()) == std::bit_cast<std::uint64_t>(b.asDouble());
+        case ValueKind::Text: return a.asText() == b.asText();
+        default: return a == b;
+    }
+}
+
+}  // namespace
+
+bool SaveData::EntryTexts::Write(const ValueMap& map, std::string& out) {
+    const auto& entries = map.entries();
+    m_Kept.resize(entries.size());
+    std::size_t length = 2 + entries.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& [key, value] = entries[i];
+        if (value.isList() || value.isMap()) return false;
+        Kept& kept = m_Kept[i];
+        if (kept.text.empty() || kept.key != key || !WritesAlike(kept.value, value)) {
+            kept.key = key;
+            kept.value = value;
+            kept.text = engine::Json::write(Value(std::string_view(key))).value();
+            kept.text += ':';
+            kept.text += engine::Json::write(value).value();
+        }
+        length += kept.text.size();
+    }
+    out.clear();
+    out.reserve(length);
+    out += '{';
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) out += ',';
+        out += m_Kept[i].text;
+    }
+    out += '}';
+    return true;
+}
 
 void SaveData::SerializeTo(std::string& out) const {
     if (!engine::Json::writeTo(out, m_Raw)) throw std::runtime_error("save data nested too deeply to write");

@@ -182,8 +182,32 @@ private:
     template <class K>
     static std::string KeyText(const K& key);
 
+    // Each entry's text as the last write made it, with the key and value it was made from. A save
+    // of a few hundred entries is written whole several times a level with a few of them changed;
+    // an entry whose key and value are as they were is not written again. Checked against the
+    // entries at every write, so nothing that changes them has to tell it. Not copied with the
+    // save; used on the thread that writes the save.
+    class EntryTexts {
+    public:
+        EntryTexts() = default;
+        EntryTexts(const EntryTexts&) {}
+        EntryTexts& operator=(const EntryTexts&) { return *this; }
+        // The map's text as the JSON writer makes it; false when an entry holds a list or a map,
+        // which is left to the writer.
+        bool Write(const engine::ValueMap& map, std::string& out);
+
+    private:
+        struct Kept {
+            std::string key;
+            engine::Value value;
+            std::string text;
+        };
+        std::vector<Kept> m_Kept;
+    };
+
     engine::Value m_Raw;
     bool m_EnableLastUpdateTime = true;
+    mutable EntryTexts m_EntryTexts;
 };
 
 template <class T>

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
 using Larkspan::SaveData;
 
@@ -297,6 +298,44 @@ TEST_F(SaveDataTest, StampThatDoesNotReadGives1970WithErrorLine) {
     }
     SaveData stamped{std::string_view(R"({"Larkspan_SaveData_LAST_UPDATE_TIME":638000000000000000})")};
     EXPECT_EQ(stamped.LastUpdateTime().ticks(), 638000000000000000);
+}
+
+// The save keeps each entry's text between writes; whatever changed the entries, a write gives the
+// bytes the JSON writer gives for them. Seeded rounds of every kind of change, with keys that need
+// escapes, values changed in place to one that compares equal but writes apart (0 and -0, 1 and
+// 1.0), entries erased from the middle, and a list that only the writer writes.
+TEST_F(SaveDataTest, WritesTheWritersBytesThroughEveryChange) {
+    const std::vector<std::string> keys = {"level", "gems", "a\"quote", "tab\tkey", "\u00e9t\u00e9", "k0", "k1", "k2", "k3", "best"};
+    const std::vector<const char*> replacements = {R"({"_z":0.0})", R"({"_z":-0.0})", R"({"_z":1})",   R"({"_z":1.0})",
+                                                   R"({"_k1":"\n"})", R"({"_l":[1,{"a":2}]})", R"({"_l":3})", R"({})"};
+    std::mt19937 random(20261228);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    SaveData save;
+    int written = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const std::string& key = keys[pick(keys.size())];
+        switch (pick(12)) {
+            case 0: save.SetInt(key, static_cast<std::int32_t>(random())); break;
+            case 1: save.SetLong(key, static_cast<std::int64_t>(random()) << 20); break;
+            case 2: save.SetFloat(key, static_cast<float>(random() % 1000) / 8.0f); break;
+            case 3: save.SetDouble(key, static_cast<double>(random()) / 3.0); break;
+            case 4: save.SetBool(key, random() % 2 == 0); break;
+            case 5: save.SetString(key, "v\"" + std::to_string(random() % 5) + "\u00fc"); break;
+            case 6: save.SetString(key, std::optional<std::string>()); break;
+            case 7: save.DeleteKey(key); break;
+            case 8: (void)save.Extract(key); break;
+            case 9: save.MergeReplacing(SaveData(std::string_view(replacements[pick(replacements.size())]))); break;
+            case 10: save = SaveData(save); break;
+            case 11:
+                if (pick(20) == 0) save.DeleteAll();
+                break;
+        }
+        ASSERT_TRUE(save.CanDeserialize());
+        if (pick(3) == 0) continue;  // some changes pile up between writes
+        ASSERT_EQ(save.Serialize(), engine::Json::write(engine::Value(*save.RawData())).value()) << "step " << step;
+        ++written;
+    }
+    EXPECT_GT(written, 1500);
 }
 
 TEST_F(SaveDataTest, ExtractMovesValueAndOffsetAndStampsTheSource) {
