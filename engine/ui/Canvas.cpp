@@ -39,6 +39,7 @@ void Canvas::onEnable() {
 
 void Canvas::onDisable() { detail::noteCanvasSetupChange(); }
 void Canvas::onDestroy() { detail::noteCanvasSetupChange(); }
+Canvas::~Canvas() { detail::noteCanvasSetupChange(); }
 
 void Canvas::fitScreen(Vector2 screen) {
     // The factor and the rectangle are taken again only when the screen or the setup changed.

@@ -65,6 +65,9 @@ public:
     // it looks for a hit.
     static void forceUpdateCanvases();
 
+    // A world cleared without callbacks frees canvases a layout pass still keeps: tell it.
+    ~Canvas() override;
+
 protected:
     void onCreate() override;
     void onEnable() override;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/device/Device.h"
@@ -386,6 +387,18 @@ TEST_F(CanvasTest, ACanvasThatBecomesARootIsFittedByTheNextPass) {
         Object::destroyImmediate(top);
         if (rest) Object::destroyImmediate(rest.get());
     }
+}
+
+// A world cleared without callbacks (a test or the process ending) frees the roots the last pass
+// kept as fitted; the next pass must not read them (AddressSanitizer tells a read of one).
+TEST_F(CanvasTest, APassAfterTheWorldWasClearedReadsNoCanvasItKept) {
+    for (int i = 0; i < 2; ++i) Canvas::forceUpdateCanvases();
+    World::get().clear();
+    Canvas::forceUpdateCanvases();
+    SceneObject* after = SceneObject::create("after");
+    auto* fresh = after->addComponent<Canvas>();
+    Canvas::forceUpdateCanvases();
+    expectFreshFit(*fresh, "a canvas made after the clear");
 }
 
 // A scaler that cannot give a factor says so at every fit, kept or not.
