@@ -109,11 +109,7 @@ void* allocate(std::size_t bytes, Shelf shelf) {
     return ::operator new(blockSize(c));
 }
 
-std::size_t blocksPerRefill(std::size_t bytes) {
-    const std::size_t c = classOf(bytes);
-    if (c >= kClasses) return 1;
-    return c < kSmallClasses ? kRefill : 1;
-}
+std::size_t blocksPerRefill(std::size_t bytes) { return classOf(bytes) < kSmallClasses ? kRefill : 1; }
 
 bool pooled() { return kPooled; }
 

@@ -46,12 +46,15 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
     : Component(other), m_Settings(other.m_Settings), m_Material(other.m_Material) {}
 
 // A world cleared without callbacks frees its systems unlisted.
-ParticleSystem::~ParticleSystem() {
+ParticleSystem::~ParticleSystem() { unlist(); }
+
+void ParticleSystem::unlist() {
     if (m_PassSlot == kUnlisted) return;
     auto& list = passList();
     list[m_PassSlot] = list.back();
     list[m_PassSlot]->m_PassSlot = m_PassSlot;
     list.pop_back();
+    m_PassSlot = kUnlisted;
 }
 
 void ParticleSystem::setSettings(Settings s) {
@@ -219,13 +222,7 @@ void ParticleSystem::onEnable() {
 }
 
 void ParticleSystem::onDisable() {
-    if (m_PassSlot != kUnlisted) {
-        auto& list = passList();
-        list[m_PassSlot] = list.back();
-        list[m_PassSlot]->m_PassSlot = m_PassSlot;
-        list.pop_back();
-        m_PassSlot = kUnlisted;
-    }
+    unlist();
     m_State = State::Stopped;
     m_Emitting = false;
     m_Head = m_Alive = 0;

@@ -97,6 +97,8 @@ private:
     enum class State { Stopped, Playing, Paused };
     template <class F>
     void forTree(bool withChildren, F&& f);
+    // Out of the frame's list, if it is in it.
+    void unlist();
     void emit(int count);
     void makeStore();
     void expire();
