@@ -5,6 +5,7 @@
 #include "framework/core/LsDebug.h"
 #include "framework/save/SaveDataHelper.h"
 #include "game/core/GameEvents.h"
+#include "game/meta/GameCurrencyManager.h"
 
 #include <exception>
 #include <optional>
@@ -235,9 +236,9 @@ void PlayerPrefsProperties::ClearLiveEventProgress(int e, int taskCount) {
 
 void PlayerPrefsProperties::ChangeBoosterNum(BoosterType type, int changAmount) {
     switch (type) {
-        case BoosterType::SpeedUp: SetSpeedUpBoosterNum(SpeedUpBoosterNum() + changAmount); break;
-        case BoosterType::LongerTurbo: SetLoongerTurboNum(LoongerTurboNum() + changAmount); break;
-        case BoosterType::Invicible: SetInvicibleNum(InvicibleNum() + changAmount); break;
+        case BoosterType::SpeedUp: SetSpeedUpBoosterNum(GameCurrencyManager::SaturatedAdd(SpeedUpBoosterNum(), changAmount)); break;
+        case BoosterType::LongerTurbo: SetLoongerTurboNum(GameCurrencyManager::SaturatedAdd(LoongerTurboNum(), changAmount)); break;
+        case BoosterType::Invicible: SetInvicibleNum(GameCurrencyManager::SaturatedAdd(InvicibleNum(), changAmount)); break;
     }
 }
 
@@ -311,6 +312,6 @@ void PlayerPrefsProperties::ResetWinStreak() {
 }
 
 void PlayerPrefsProperties::IncreaseWinStreak() {
-    SetCurrentWinStreak(CurrentWinStreak() + 1);
-    SetTodayWinStreak(TodayWinStreak() + 1);
+    SetCurrentWinStreak(GameCurrencyManager::SaturatedAdd(CurrentWinStreak(), 1));
+    SetTodayWinStreak(GameCurrencyManager::SaturatedAdd(TodayWinStreak(), 1));
 }

@@ -1,11 +1,13 @@
 #include "game/meta/GameCurrencyManager.h"
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/text/Number.h"
 #include "framework/core/EventCenter.h"
 #include "framework/save/SaveDataHelper.h"
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsProperties.h"
 
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -36,7 +38,9 @@ int GameCurrencyManager::CurrencyAmount() { return wallet().currencyAmount; }
 void GameCurrencyManager::SetCurrencyAmount(int value) {
     Wallet& w = wallet();
     int v = value >= 0 ? value : 0;
-    int delta = v - w.currencyAmount;
+    // A saved balance is taken as stored, so the old one may be far below 0: the change past the
+    // int range reads as the largest rise.
+    const int delta = engine::toInt32Checked(static_cast<std::int64_t>(v) - w.currencyAmount).value_or(std::numeric_limits<int>::max());
     if (delta > 0) PlayerPrefsProperties::SetTotalDiamondGain(SaturatedAdd(PlayerPrefsProperties::TotalDiamondGain(), delta));
     w.currencyAmount = v;
     Larkspan::SaveDataHelper::Instance().SetInt("Currency_Amount", v);

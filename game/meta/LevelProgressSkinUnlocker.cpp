@@ -3,6 +3,7 @@
 #include "ads/manager/AdsManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/http/WebRequest.h"
+#include "engine/log/Log.h"
 #include "engine/loop/Time.h"
 #include "engine/random/Random.h"
 #include "engine/text/Number.h"
@@ -59,7 +60,8 @@ bool HasOffer(const ProgressionManager& skins, SkinRarity rarity) {
 
 float LevelProgressSkinUnlocker::Fraction(int progress, int target) {
     if (target <= 0) return 1.0f;
-    return static_cast<float>(progress) / static_cast<float>(target);
+    // A saved count past the target (a damaged save, a lowered target) still fills the bar once.
+    return std::clamp(static_cast<float>(progress) / static_cast<float>(target), 0.0f, 1.0f);
 }
 
 void LevelProgressSkinUnlocker::onCreate() {
@@ -122,12 +124,17 @@ void LevelProgressSkinUnlocker::SkinProgressSet(int n) {
     const int p = PlayerPrefsProperties::CurrentLevelLockSkinProgress();
     const int target = Target();
     const int a = RoundHalfEven(target > 0 ? static_cast<float>(p) * 100.0f / static_cast<float>(target) : 100.0f);
-    const int b = RoundHalfEven(target > 0 ? static_cast<float>(p + 1) * 100.0f / static_cast<float>(target) : 100.0f);
+    const int b = RoundHalfEven(target > 0 ? (static_cast<float>(p) + 1.0f) * 100.0f / static_cast<float>(target) : 100.0f);
     if (engine::Text* t = speedUpAmountText.get()) t->setText("+" + std::to_string(b - a) + "%");
 }
 
 void LevelProgressSkinUnlocker::ProgressLevelLockSkin(int n) {
     originProgress = PlayerPrefsProperties::CurrentLevelLockSkinProgress();
+    // Steps only ever add up from 0: a negative count is a damaged save and starts again.
+    if (originProgress < 0) {
+        engine::Log::error("saved level skin progress " + std::to_string(originProgress) + " is negative: 0 is taken");
+        originProgress = 0;
+    }
     PlayerPrefsProperties::SetCurrentLevelLockSkinProgress(GameCurrencyManager::SaturatedAdd(originProgress, n));
     currentProgress = PlayerPrefsProperties::CurrentLevelLockSkinProgress();
     const bool unlocked = currentProgress >= Target();

@@ -10,6 +10,7 @@
 #include "framework/save/SaveDataHelper.h"
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsProperties.h"
+#include "game/meta/GameCurrencyManager.h"
 #include "game/meta/LiveEventAssetLoader.h"
 #include "game/meta/LiveEventEndPanels.h"
 #include "game/meta/LiveEventTable.h"
@@ -104,9 +105,9 @@ const EventAssetGroup* LiveEventManager::GetCurrentEventAssets() const {
 
 void LiveEventManager::AddCollectedCount(int taskNum) {
     if (!IsCurrentLiveEventOpened() || !IsValidTask(taskNum)) return;
-    ++keysCollectedThisLevel;
+    keysCollectedThisLevel = GameCurrencyManager::SaturatedAdd(keysCollectedThisLevel, 1);
     const int eventId = CurrentLiveEvent()->eventId;
-    const int count = PlayerPrefsProperties::GetLiveEventCollectedCount(taskNum, eventId) + 1;
+    const int count = GameCurrencyManager::SaturatedAdd(PlayerPrefsProperties::GetLiveEventCollectedCount(taskNum, eventId), 1);
     PlayerPrefsProperties::SetLiveEventCollectedCount(taskNum, eventId, std::min(count, TaskTarget(taskNum)));
 }
 
@@ -124,8 +125,8 @@ bool LiveEventManager::CheckTaskDone(int taskNum) {
             reached = PlayerPrefsProperties::GetLiveEventGameCount(taskNum, eventId);
             break;
         case LiveEvent_RequirementType::SCORE:
-            reached = PlayerPrefsProperties::GetLiveEventTaskAccumulateScore(taskNum, eventId) +
-                      PlayerPrefsProperties::GetLiveEventScore(taskNum, eventId);
+            reached = GameCurrencyManager::SaturatedAdd(PlayerPrefsProperties::GetLiveEventTaskAccumulateScore(taskNum, eventId),
+                                                        PlayerPrefsProperties::GetLiveEventScore(taskNum, eventId));
             break;
         default:
             return false;

@@ -193,7 +193,7 @@ void SkinStoreBase::OnRewardedVideoFinished(bool isSuccess) {
     }
     const int id = SelectedSkin();
     SaveDataHelper& save = SaveDataHelper::Instance();
-    save.SetInt(AdsWatchKey(id), save.GetInt(AdsWatchKey(id), 0) + 1);
+    save.SetInt(AdsWatchKey(id), GameCurrencyManager::SaturatedAdd(save.GetInt(AdsWatchKey(id), 0), 1));
     if (ProgressionManager* skins = ProgressionManager::Instance()) skins->UpdateReadyState(id);
     UpdateSkinStoreElements();
     ShowSkinInfo(id);

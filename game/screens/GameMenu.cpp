@@ -19,6 +19,7 @@
 #include "game/meta/BoosterShop.h"
 #include "game/meta/DailyChallengeManager.h"
 #include "game/meta/DailyMissionManager.h"
+#include "game/meta/GameCurrencyManager.h"
 #include "game/meta/LiveEventAssetLoader.h"
 #include "game/meta/LiveEventManager.h"
 #include "game/meta/ProgressionManager.h"
@@ -211,7 +212,7 @@ void GameMenu::Init(int totalPlatforms, int score) {
         SetText(nextLevelText, "100%");
     } else {
         SetText(currentLevelText, std::to_string(GameController::UserLevel()));
-        SetText(nextLevelText, std::to_string(GameController::UserLevel() + 1));
+        SetText(nextLevelText, std::to_string(GameCurrencyManager::SaturatedAdd(GameController::UserLevel(), 1)));
     }
     if (challenge) SetShown(scoreObject, false);
     if (liveEvent) {

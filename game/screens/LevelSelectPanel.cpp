@@ -16,7 +16,10 @@
 #include "online/leaderboard/LeaderboardManager.h"
 #include "plugins/localization/LocalizationHelper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -37,6 +40,14 @@ void SetShown(const engine::Handle<engine::SceneObject>& object, bool shown) {
 void SetText(const engine::Handle<engine::Text>& label, const std::string& text) {
     if (engine::Text* t = label.get()) t->setText(text);
 }
+
+// The level a slot of a page stands for, in 64 bits: a saved level near the int range's end
+// puts the page's last slots past it.
+std::int64_t SlotLevel(int page, int pageSize, int slot) {
+    return static_cast<std::int64_t>(page) * pageSize + slot + 1;
+}
+
+constexpr std::int64_t kLastLevel = std::numeric_limits<int>::max();
 
 Level* LevelData(int levelIndex) {
     GameController* game = GameController::instance;
@@ -69,7 +80,7 @@ void LevelSelectButton::SetOnClickEvent(std::function<void()> action) {
 void LevelSelectPanel::onCreate() {
     if (isInit) return;
     CheckSaveData();
-    currPage = (PlayerPrefsProperties::UserCurrLevel() - 1) / pageBtnNum;
+    currPage = static_cast<int>(std::max<std::int64_t>(0, (static_cast<std::int64_t>(PlayerPrefsProperties::UserCurrLevel()) - 1) / pageBtnNum));
     engine::SceneObject* parent = contentParent.get();
     engine::SceneObject* buttonTemplate = levelBtnTemplate.get();
     if (parent && buttonTemplate) {
@@ -99,13 +110,18 @@ void LevelSelectPanel::CheckSaveData() {
 
 void LevelSelectPanel::RefreshPanel() {
     SetShown(previousPageBtn, currPage != 0);
-    SetShown(nextPageBtn, pageBtnNum * (currPage + 1) < PlayerPrefsProperties::UserHighestLevel());
+    SetShown(nextPageBtn, SlotLevel(currPage + 1, pageBtnNum, 0) <= PlayerPrefsProperties::UserHighestLevel());
     for (std::size_t i = 0; i < levelBtns.size(); ++i)
-        if (LevelSelectButton* button = levelBtns[i].get())
-            button->SetInfo(static_cast<int>(i) + pageBtnNum * currPage + 1);
+        if (LevelSelectButton* button = levelBtns[i].get()) {
+            // Slots past the last level there can be stay empty.
+            const std::int64_t level = SlotLevel(currPage, pageBtnNum, static_cast<int>(i));
+            button->sceneObject().setActive(level <= kLastLevel);
+            if (level <= kLastLevel) button->SetInfo(static_cast<int>(level));
+        }
 }
 
 void LevelSelectPanel::OnNextPageClick() {
+    if (SlotLevel(currPage + 1, pageBtnNum, 0) > kLastLevel) return;
     ++currPage;
     RefreshPanel();
 }
@@ -127,7 +143,9 @@ std::string LevelSelectPanel::ConvertTimeString(float seconds) {
 }
 
 void LevelSelectPanel::OnLevelBtnClick(int index) {
-    selectedLevel = index + pageBtnNum * currPage + 1;
+    const std::int64_t slotLevel = SlotLevel(currPage, pageBtnNum, index);
+    if (slotLevel > kLastLevel) return;
+    selectedLevel = static_cast<int>(slotLevel);
     if (selectedLevel > PlayerPrefsProperties::UserHighestLevel()) {
         Larkspan::LsDebug::LogError(TAG, "selected level > user highest level!");
         return;

@@ -186,6 +186,12 @@ void GameController::onStart() {
 
 void GameController::ChooseLevel() {
     userLevel = PlayerPrefsProperties::UserCurrLevel();
+    // Levels count from 1; anything below is a damaged save, not a level to subtract from.
+    if (userLevel < 1) {
+        engine::Log::error("saved level " + std::to_string(userLevel) + " is below 1: level 1 is played");
+        userLevel = 1;
+        PlayerPrefsProperties::SetUserCurrLevel(userLevel);
+    }
     if (!IsLiveEvent && levelDatabase) {
         currentLevelIndex = userLevel - 1;
         currentCurrencyLevelIndex = Save().GetInt(LAST_CURRENCY_LEVEL, 0);
@@ -384,7 +390,7 @@ void GameController::GameStart() {
     if (!ArePlatformsReady() && !TryEnsurePlatformsReady()) return;
     // The rebuild may have started the game itself.
     if (isGameStarted) return;
-    const int games = PlayerPrefsProperties::GameCount() + 1;
+    const int games = GameCurrencyManager::SaturatedAdd(PlayerPrefsProperties::GameCount(), 1);
     PlayerPrefsProperties::SetGameCount(games);
     Larkspan::HalcyonHelper::Instance().SetCustomDimension(engine::enumText(Localytics::customDimesion::Game_Count),
                                                           engine::Value(games));
@@ -529,7 +535,8 @@ void GameController::DoWinGame() {
         SaveLiveEventData(false);
         LiveEventManager* events = LiveEventManager::instance();
         if (events) {
-            LiveEventManager::keysCollectedPerGame += events->keysCollectedThisLevel;
+            LiveEventManager::keysCollectedPerGame =
+                GameCurrencyManager::SaturatedAdd(LiveEventManager::keysCollectedPerGame, events->keysCollectedThisLevel);
             LiveEventManager::keysGenearatedPerGame += events->keysGenearatedThisLevel;
         }
         LiveEventManager::time_sec += (engine::DateTime::utcNow() - Localytics::gameStartDateTime()).totalSeconds();
@@ -539,7 +546,7 @@ void GameController::DoWinGame() {
             Localytics::Log_GameComplete(true);
             const int task = events->currentTaskNum;
             PlayerPrefsProperties::SetLiveEventTaskGameCount(task, event->eventId,
-                                                             PlayerPrefsProperties::GetLiveEventTaskGameCount(task, event->eventId) + 1);
+                                                             GameCurrencyManager::SaturatedAdd(PlayerPrefsProperties::GetLiveEventTaskGameCount(task, event->eventId), 1));
             LiveEventManager::boostCount = 0;
             LiveEventManager::keysCollectedPerGame = 0;
             LiveEventManager::keysGenearatedPerGame = 0;
@@ -563,7 +570,7 @@ void GameController::DoWinGame() {
         // A currency level does not advance the level number (but on a low-end device, which
         // never plays one, it does).
         if (!IsCurrencyLevel() || AdsManager::IsLED()) {
-            PlayerPrefsProperties::SetUserCurrLevel(PlayerPrefsProperties::UserCurrLevel() + 1);
+            PlayerPrefsProperties::SetUserCurrLevel(GameCurrencyManager::SaturatedAdd(PlayerPrefsProperties::UserCurrLevel(), 1));
             mode = LevelMode::Normal;
         }
         Save().Save();
@@ -591,7 +598,7 @@ void GameController::SaveLiveEventData(bool isWin) {
     if (!event) return;
     const int task = events->currentTaskNum;
     const int id = event->eventId;
-    PlayerPrefsProperties::SetLiveEventGameCount(task, id, PlayerPrefsProperties::GetLiveEventGameCount(task, id) + 1);
+    PlayerPrefsProperties::SetLiveEventGameCount(task, id, GameCurrencyManager::SaturatedAdd(PlayerPrefsProperties::GetLiveEventGameCount(task, id), 1));
     if (liveEventScore > PlayerPrefsProperties::GetLiveEventBestScore(id)) PlayerPrefsProperties::SetLiveEventBestScore(id, liveEventScore);
     PlayerPrefsProperties::SetLiveEventScore(task, id, liveEventScore);
 }

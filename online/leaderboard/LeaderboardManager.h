@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/text/Number.h"
 #include "framework/core/Singleton.h"
 
+#include <limits>
 #include <map>
 #include <string>
 
@@ -20,7 +22,10 @@ public:
     // 11 in a debug build; with the monthly switch on, year * 100 + month of the server clock
     // (the device's UTC clock while unsynced); else 202408.
     static int StageNumber();
-    static int GetLevelStageNumber(int level) { return level + LEVEL_STAGE_OFFSET; }
+    // A saved level near the int range's end keeps the last board instead of wrapping.
+    static int GetLevelStageNumber(int level) {
+        return engine::checkedAdd(level, LEVEL_STAGE_OFFSET).value_or(std::numeric_limits<int>::max());
+    }
 
     // Uploads the best score to the main board when it beats one of the local bests.
     void UpdateLeaderboard(int bestScore);

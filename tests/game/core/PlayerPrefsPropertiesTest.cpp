@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,28 @@ TEST(PlayerPrefsPropertiesTest, BoosterStocksByTypeAreNotClamped) {
     P::ChangeBoosterNum(static_cast<BoosterType>(7), 5);
     EXPECT_EQ(P::GetBoosterNum(static_cast<BoosterType>(7)), 0);
     EXPECT_EQ(P::SpeedUpBoosterNum() + P::LoongerTurboNum() + P::InvicibleNum(), 4);
+}
+
+TEST(PlayerPrefsPropertiesTest, CountsSavedAtTheIntRangesEndsStayThereInsteadOfWrapping) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    GameTestApp t;
+    for (const char* key : {"SpeedUp", "LongerTurbo", "Invicible"}) t.Store().SetInt(key, kMax);
+    P::ChangeBoosterNum(BoosterType::SpeedUp, 1);
+    P::ChangeBoosterNum(BoosterType::LongerTurbo, 1);
+    P::ChangeBoosterNum(BoosterType::Invicible, kMax);
+    EXPECT_EQ(P::SpeedUpBoosterNum(), kMax);
+    EXPECT_EQ(P::LoongerTurboNum(), kMax);
+    EXPECT_EQ(P::InvicibleNum(), kMax);
+    P::SetSpeedUpBoosterNum(kMin);
+    P::ChangeBoosterNum(BoosterType::SpeedUp, -1);
+    EXPECT_EQ(P::SpeedUpBoosterNum(), kMin);
+
+    P::SetCurrentWinStreak(kMax);
+    P::SetTodayWinStreak(kMax);
+    P::IncreaseWinStreak();
+    EXPECT_EQ(P::CurrentWinStreak(), kMax);
+    EXPECT_EQ(P::TodayWinStreak(), kMax);
 }
 
 TEST(PlayerPrefsPropertiesTest, WinStreakRulesRaiseTheHighestAndPostOnce) {

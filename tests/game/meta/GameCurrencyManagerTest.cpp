@@ -31,6 +31,9 @@ TEST(GameCurrencyManagerTest, BalanceWritesClampCountGainsAndAlwaysPost) {
     };
     const Case cases[] = {
         {120, 100, 100, -20, 0}, {40, 65, 65, 25, 25}, {30, -5, 0, -30, 0}, {30, 30, 30, 0, 0}, {0, 1, 1, 1, 1},
+        // A damaged saved balance far below 0: the change is the largest rise, not a wrapped one.
+        {std::numeric_limits<int>::min(), 5, 5, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+        {-10, 5, 5, 15, 15},
     };
     for (const auto& c : cases) {
         GameTestApp t;

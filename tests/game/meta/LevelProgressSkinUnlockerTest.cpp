@@ -3,6 +3,7 @@
 #include "ads/manager/AdsManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/http/WebRequest.h"
+#include "engine/log/Log.h"
 #include "engine/random/Random.h"
 #include "framework/core/GlobalContext.h"
 #include "game/core/PlayerPrefsProperties.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,6 +139,35 @@ TEST_F(UnlockerWorld, ATargetOfZeroUnlocksAtOnceWithoutDividingByIt) {
     EXPECT_TRUE(skins->CheckUnlockState(1));
     EXPECT_EQ(bar->progressText->text(), "100%");
     EXPECT_FLOAT_EQ(bar->skinIcon->fillAmount(), 1.0f);
+}
+
+TEST_F(UnlockerWorld, ADamagedSavedProgressShowsAPercentOfTheBarNeverPastIt) {
+    struct Case {
+        int saved;
+        const char* shown;
+        int after;
+        bool logged;
+    };
+    const int kMax = std::numeric_limits<int>::max();
+    for (Case c : {Case{-1, "33%", 1, true}, Case{std::numeric_limits<int>::min(), "33%", 1, true},
+                   Case{-1000, "33%", 1, true}, Case{kMax, "100%", 0, false}}) {
+        SCOPED_TRACE(c.saved);
+        Start({Row(0, "Default", 0), Row(1, "LevelCount", 3)});
+        PlayerPrefsProperties::SetCurrentLevelLockSkinProgress(c.saved);
+        engine::LogCapture log;
+        bar->OnLevelClear(1);
+        for (int frame = 0; frame < 90; ++frame) {
+            t->Frames(1);
+            const std::string text = bar->progressText->text();
+            ASSERT_TRUE(text.size() >= 2 && text.size() <= 4 && text[0] != '-') << text;
+        }
+        bar->SkipAnim();
+        EXPECT_EQ(bar->progressText->text(), c.shown);
+        EXPECT_GE(bar->skinIcon->fillAmount(), 0.0f);
+        EXPECT_LE(bar->skinIcon->fillAmount(), 1.0f);
+        EXPECT_EQ(Progress(), c.after);
+        EXPECT_EQ(log.contains("is negative"), c.logged);
+    }
 }
 
 TEST_F(UnlockerWorld, AWatchedSpeedUpAddsAStepAndTheWinScreenWaitsForTheVideo) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -57,6 +58,15 @@ TEST_F(LiveEventManagerTest, KeysCountUpToTheTargetOfTheTask) {
     Events().AddCollectedCount(0);
     EXPECT_EQ(Keys(0), 10) << "capped at the target";
     EXPECT_EQ(Events().keysCollectedThisLevel, 2);
+}
+
+TEST_F(LiveEventManagerTest, ASavedKeyCountAtTheIntMaximumStaysCappedAtTheTarget) {
+    Begin(Utc(2026, 3, 3, 12));
+    PlayerPrefsProperties::SetLiveEventCollectedCount(0, Id(), std::numeric_limits<int>::max());
+    Events().keysCollectedThisLevel = std::numeric_limits<int>::max();
+    Events().AddCollectedCount(0);
+    EXPECT_EQ(Keys(0), 10);
+    EXPECT_EQ(Events().keysCollectedThisLevel, std::numeric_limits<int>::max());
 }
 
 TEST_F(LiveEventManagerTest, ATaskIsDoneByItsKindOfRequirementAndLoggedOnce) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -238,6 +239,18 @@ TEST_F(FirstStore, VideosMakeAnAdSkinReadyAndOnlyUnlockOwnsIt) {
     EXPECT_TRUE(Owned(1));
     EXPECT_TRUE(popup->unlockPopup->activeSelf());
     EXPECT_TRUE(Shown(store->useButton));
+}
+
+TEST_F(FirstStore, AVideoWatchedOnASavedCountAtTheIntMaximumKeepsIt) {
+    Open({Row(0, "Default"), Row(1, "AdsCount", 2)});
+    t->Store().SetInt("AdsWatchCount1", std::numeric_limits<int>::max());
+    Select(1);
+    ads->rewardedReady = true;
+    store->rvButton->click();
+    ads->FinishRewardedVideo(true);
+    t->app.runFrames(3);
+    EXPECT_EQ(t->Store().GetInt("AdsWatchCount1", 0), std::numeric_limits<int>::max());
+    EXPECT_TRUE(skins->CheckReadyState(1));
 }
 
 TEST_F(FirstStore, AVideoNotWatchedCountsNothing) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using screens_testing::ScreensFixture;
@@ -29,6 +30,14 @@ TEST_F(GameMenuTest, TheMenuShowsTheLevelAndHidesTheHudUntilTheFirstTouch) {
     EXPECT_FALSE(Shown(Menu().levelProgress));
     EXPECT_FALSE(Shown(Menu().scoreObject));
     EXPECT_FALSE(Shown(Menu().TimerCanvas));
+}
+
+TEST_F(GameMenuTest, ASavedLevelAtTheIntMaximumShowsNoWrappedNextLevel) {
+    PlayerPrefsProperties::SetUserCurrLevel(std::numeric_limits<int>::max());
+    BootPlain();
+    Frames(1);
+    EXPECT_EQ(Menu().currentLevelText->text(), "2147483647");
+    EXPECT_EQ(Menu().nextLevelText->text(), "2147483647");
 }
 
 TEST_F(GameMenuTest, TheFirstTouchTurnsTheMenuIntoTheHudAndStartsTheTimer) {

@@ -88,6 +88,39 @@ TEST(LevelSelectPanelTest, OpensOnThePageOfTheCurrentLevelWithPageButtonsByTheHi
     }
 }
 
+TEST(LevelSelectPanelTest, AHugeSavedLevelShowsNoButtonPastTheLastLevel) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int current;
+        int highest;
+    };
+    for (Case c : {Case{kMax, kMax}, Case{kMax - 5, kMax}, Case{std::numeric_limits<int>::min(), kMax}}) {
+        SCOPED_TRACE(c.current);
+        LevelSelectApp t;
+        LevelSelectPanel* panel = t.Open(c.current, c.highest);
+        ASSERT_EQ(panel->levelBtns.size(), 18u);
+        // Paging to the end: the last page stops at the last level.
+        for (int page = 0; page < 3; ++page) panel->OnNextPageClick();
+        if (c.current < 0) {
+            EXPECT_EQ(t.Numbers().front(), "55") << "a level below 1 opens on the first page";
+            continue;
+        }
+        int shown = 0;
+        for (const auto& button : panel->levelBtns) {
+            if (!button->sceneObject().activeSelf()) continue;
+            ++shown;
+            const std::string number = button->numText->text();
+            ASSERT_FALSE(number.empty());
+            EXPECT_NE(number[0], '-') << number;
+            EXPECT_LE(std::stoll(number), kMax);
+        }
+        EXPECT_GE(shown, 1);
+        EXPECT_FALSE(t.Shown(panel->nextPageBtn));
+        panel->OnLevelBtnClick(17);
+        EXPECT_GT(panel->selectedLevel, 0);
+    }
+}
+
 TEST(LevelSelectPanelTest, AnOlderSaveWithHighestLevelOneTakesTheCurrentLevel) {
     LevelSelectApp t;
     t.Open(5, 1);

@@ -1,11 +1,14 @@
 #include "tests/game/tower/support/TowerFixture.h"
 
+#include "engine/log/Log.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/DailyChallengeManager.h"
 #include "game/meta/GameCurrencyManager.h"
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/UIController.h"
 #include "game/screens/WinScreenBestTime.h"
+
+#include <limits>
 
 using namespace tower_testing;
 
@@ -62,6 +65,32 @@ TEST_F(WinAndLossTest, WinningANormalLevelDoesItsBookkeepingInOrder) {
     EXPECT_EQ(Save().GetInt("playerBestScore", 0), 36);
     EXPECT_EQ(PlayerPrefsProperties::GameCount(), 1);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+struct DamagedLevelWinTest : WinAndLossTest {
+    // A won level on a saved level (and game count) as a damaged save or a redeem credit left it.
+    void WinOn(int savedLevel) {
+        Level(6, false);
+        Level(6, false);
+        PlayerPrefsProperties::SetUserCurrLevel(savedLevel);
+        Save().SetInt("Game_Count", std::numeric_limits<int>::max());
+        Boot();
+        HoldUntilTheEnd();
+        ASSERT_EQ(Showing(), Shown::Win);
+        EXPECT_EQ(PlayerPrefsProperties::GameCount(), std::numeric_limits<int>::max());
+    }
+};
+
+TEST_F(DamagedLevelWinTest, AWinOnTheIntMaximumStaysThere) {
+    WinOn(std::numeric_limits<int>::max());
+    EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), std::numeric_limits<int>::max());
+}
+
+TEST_F(DamagedLevelWinTest, ALevelBelowOneIsPlayedAsLevelOne) {
+    engine::LogCapture log;
+    WinOn(std::numeric_limits<int>::min());
+    EXPECT_TRUE(log.contains("is below 1: level 1 is played"));
+    EXPECT_EQ(PlayerPrefsProperties::UserCurrLevel(), 2);
 }
 
 struct CurrencyWinTest : WinAndLossTest {
