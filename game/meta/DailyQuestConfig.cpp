@@ -41,6 +41,11 @@ void DailyQuestConfig::Parse() {
         data.questType = static_cast<DailyMissionType>(row->GetValue<int>("quest_type", 0));
         data.requirement = row->GetValue<int>("quest_requirement", 0);
         data.rewardAmount = row->GetValue<int>("reward_amount", 100);
+        // A reward pays gems: a negative one from the remote table would take them on the claim.
+        if (data.rewardAmount < 0) {
+            Larkspan::LsDebug::LogError("DailyQuestConfig", "row " + std::to_string(i) + " has a negative reward_amount: 100 is taken");
+            data.rewardAmount = 100;
+        }
         data.difficulty = static_cast<Difficulty>(row->GetValue<int>("difficulty", 0));
         data.localizationName = "MISSION_" + TypeName(data.questType);
         QuestDataList.push_back(std::move(data));

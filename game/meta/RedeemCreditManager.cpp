@@ -1,5 +1,6 @@
 #include "game/meta/RedeemCreditManager.h"
 
+#include "framework/core/LsDebug.h"
 #include "framework/save/SaveDataHelper.h"
 #include "framework/util/AlertViewHelper.h"
 #include "game/meta/GameCurrencyManager.h"
@@ -44,6 +45,11 @@ void RedeemCreditManager::OnGetRedeemCredit(const std::string& type, int amount,
     Larkspan::AlertViewHelper& alerts = Larkspan::AlertViewHelper::Instance();
 
     if (type == "coin") {
+        // A credit gives gems; the desk's number is outside input, and a negative one would take them.
+        if (amount < 0) {
+            Larkspan::LsDebug::LogError("RedeemCreditManager", "a gem credit of " + std::to_string(amount) + " gives nothing");
+            amount = 0;
+        }
         alerts.ShowAlertView(title, start + std::to_string(amount) + " " + LocalizationHelper::GetText("Diamond"), button,
                              [amount, creditId] {
                                  Applied(creditId);

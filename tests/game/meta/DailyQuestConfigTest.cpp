@@ -1,11 +1,13 @@
 #include "game/meta/DailyQuestConfig.h"
 
+#include "engine/log/Log.h"
 #include "framework/core/GlobalContext.h"
 #include "tests/game/support/GameTestApp.h"
 #include "tests/game/support/QuestRows.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,16 @@ TEST_F(DailyQuestConfigTest, TheTableIsReadByRowNumberWithItsDefaults) {
     EXPECT_EQ(list[1].rewardAmount, 100);
     EXPECT_EQ(list[2].requirement, 0) << "a cell that is no number gives the default";
     EXPECT_EQ(list[2].localizationName, "MISSION_CompleteLevels");
+}
+
+TEST_F(DailyQuestConfigTest, ANegativeRewardIsTakenAsTheDefault) {
+    engine::LogCapture log;
+    Start({Quest(0, Type::ReviveTimes, 3, -40, Difficulty::Hard), Quest(1, Type::ReviveTimes, 3, std::numeric_limits<int>::min(), Difficulty::Easy)});
+    const std::vector<DailyMissionData>& list = DailyQuestConfig::Instance().QuestDataList;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].rewardAmount, 100);
+    EXPECT_EQ(list[1].rewardAmount, 100);
+    EXPECT_TRUE(log.contains("row 0 has a negative reward_amount"));
 }
 
 TEST_F(DailyQuestConfigTest, ANewFlightReplacesTheRowsAndAGapEndsNothingBeforeIt) {

@@ -1,5 +1,6 @@
 #include "game/meta/RedeemCreditManager.h"
 
+#include "engine/log/Log.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/util/AlertViewHelper.h"
 #include "game/meta/GameCurrencyManager.h"
@@ -68,6 +69,17 @@ TEST_F(RedeemCreditManagerTest, AGemCreditIsGrantedOnTheButtonOnceAndTheCheckRep
     ASSERT_TRUE(Larkspan::testing::stepUntil(t.app, [&] { return Requests() == 2 && Larkspan::testing::transfersSettled(); }));
     EXPECT_EQ(alerts->messages.size(), 1u) << "the server still lists it, the game never grants it again";
     EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), before + 50);
+}
+
+TEST_F(RedeemCreditManagerTest, ANegativeGemCreditTakesNoGems) {
+    GameCurrencyManager::SetCurrencyAmount(40);
+    engine::LogCapture log;
+    RedeemCreditManager::Instance().CheckRedeem();
+    Reply("coin", -30, "c2");
+    ASSERT_EQ(alerts->messages.size(), 1u);
+    alerts->accept();
+    EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), 40);
+    EXPECT_TRUE(log.contains("a gem credit of -30 gives nothing"));
 }
 
 TEST_F(RedeemCreditManagerTest, ALevelJumpOfZeroSetsLevelOneAtOnce) {
