@@ -35,6 +35,11 @@ void Fade(const engine::Handle<engine::CanvasGroup>& group, bool isFadeOut, std:
 
 }  // namespace
 
+const std::string& DailyChallengePopup::RvFallbackSource() const {
+    static const std::string source = "daily_challenge";
+    return source;
+}
+
 void DailyChallengePopup::ReadTexts() {
     if (textsRead) return;
     textsRead = true;

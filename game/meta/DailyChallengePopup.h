@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "game/screens/RvButtonUI.h"
 
 #include <string>
 
@@ -19,11 +20,12 @@ public:
 
 // Offers the day's challenge from the main menu: its reward, its time limit or the colour
 // explanation, and a play button that closes the popup and starts the challenge's video.
-class DailyChallengePopup : public engine::Component {
+class DailyChallengePopup : public engine::Component, public IRvFallbackSourceProvider {
 public:
     static constexpr float FADE_SECONDS = 1.0f;
 
-    const char* RvFallbackSource() const { return "daily_challenge"; }
+    // The play button's video may fall back to an interstitial under this source.
+    const std::string& RvFallbackSource() const override;
     void SetScreens(IDailyChallengeScreens* hub) { screens = hub; }
     void OnPlayButtonClick();
     void OnCloseButtonCLick();

@@ -37,6 +37,7 @@
 #include "game/screens/GameMenu.h"
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/HintPanel.h"
+#include "game/screens/MenuEntries.h"
 #include "game/screens/ObjectAnimation.h"
 #include "game/screens/OnlineScreens.h"
 #include "game/screens/PeripheralScreens.h"
@@ -833,6 +834,7 @@ UIController* GameScreens::Build(SceneObject* canvasObject, ScreensGeneration ge
 
     PeripheralScreens::Attach(*hub, hubObject);
     OnlineScreens::Attach(*hub, hubObject);
+    MenuEntries::Attach(*hub, hubObject);
 
     // Last, so that it covers everything while it plays.
     hub->transitionControl = BuildTransition(hubObject);
