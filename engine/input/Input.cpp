@@ -1,6 +1,8 @@
 #include "engine/input/Input.h"
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/ProcessRegistry.h"
@@ -12,33 +14,56 @@ namespace engine {
 
 namespace {
 
-constexpr int kKeys = 1;
+constexpr int kKeys = kKeyCount;
 
 struct InputState {
     bool attached = false;
     ScopedConnection pointerConnection;
     ScopedConnection keyConnection;
+    ScopedConnection textConnection;
+    ScopedConnection wheelConnection;
     bool pointerHeld = false;
     Vector2 pointerPosition;
     int64_t pointerPressedFrame = -1;
     int64_t pointerReleasedFrame = -1;
     bool keyHeld[kKeys] = {};
-    int64_t keyPressedFrame[kKeys] = {-1};
-    int64_t keyReleasedFrame[kKeys] = {-1};
+    int64_t keyPressedFrame[kKeys] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int64_t keyReleasedFrame[kKeys] = {-1, -1, -1, -1, -1, -1, -1, -1};
     bool multiTouch = true;
     Signal<const PointerEvent&> pointer;
     Signal<const KeyEvent&> key;
+    Signal<std::string_view> text;
+    Signal<const WheelEvent&> wheel;
+    Input::KeyboardHolder* keyboard = nullptr;
+    // The back key's press went to the keyboard: so does its release.
+    bool backToKeyboard = false;
     // The frame's events in the order they came, passed on at the frame's input point.
     struct Event {
-        bool isKey;
+        enum class Kind { Pointer, Key, Text, Wheel };
+        Kind kind;
         PointerEvent pointer;
         KeyEvent key;
+        std::string text;
+        WheelEvent wheel;
     };
     std::vector<Event> queued;
     std::vector<Event> passing;
 };
 
 void passOn();
+
+void passKey(InputState& s, const KeyEvent& e) {
+    if (e.key == Key::Back && !e.down && s.backToKeyboard) {
+        s.backToKeyboard = false;
+        return;
+    }
+    if (!s.keyboard) {
+        s.key.emit(e);
+        return;
+    }
+    if (e.key == Key::Back && e.down) s.backToKeyboard = true;
+    s.keyboard->keyboardKey(e);
+}
 
 InputState& state() {
     static InputState s;
@@ -53,10 +78,18 @@ void passOn() {
     // Swapped out first, so the walk holds whatever a listener does.
     s.passing.swap(s.queued);
     for (const InputState::Event& e : s.passing) {
-        if (e.isKey)
-            s.key.emit(e.key);
-        else
-            s.pointer.emit(e.pointer);
+        using Kind = InputState::Event::Kind;
+        switch (e.kind) {
+            case Kind::Pointer: s.pointer.emit(e.pointer); break;
+            case Kind::Key: passKey(s, e.key); break;
+            case Kind::Text:
+                if (s.keyboard)
+                    s.keyboard->keyboardText(e.text);
+                else
+                    s.text.emit(e.text);
+                break;
+            case Kind::Wheel: s.wheel.emit(e.wheel); break;
+        }
     }
     s.passing.clear();
 }
@@ -85,12 +118,16 @@ void onPointer(const PointerEvent& e) {
             break;
     }
     s.pointerPosition = p;
-    s.queued.push_back({false, e, {}});
+    s.queued.push_back({InputState::Event::Kind::Pointer, e, {}, {}, {}});
 }
 
 void onKey(const KeyEvent& e) {
     InputState& s = state();
     int i = keyIndex(e.key);
+    if (e.repeat) {
+        s.queued.push_back({InputState::Event::Kind::Key, {}, e, {}, {}});
+        return;
+    }
     if (e.down) {
         if (!s.keyHeld[i]) s.keyPressedFrame[i] = Time::frameCount();
         s.keyHeld[i] = true;
@@ -98,7 +135,22 @@ void onKey(const KeyEvent& e) {
         s.keyHeld[i] = false;
         s.keyReleasedFrame[i] = Time::frameCount();
     }
-    s.queued.push_back({true, {}, e});
+    s.queued.push_back({InputState::Event::Kind::Key, {}, e, {}, {}});
+}
+
+void onText(std::string_view utf8) {
+    if (utf8.empty()) return;
+    state().queued.push_back({InputState::Event::Kind::Text, {}, {}, std::string(utf8), {}});
+}
+
+void onWheel(const WheelEvent& e) {
+    // A wheel step of no size, or of none at all, moves nothing.
+    if (!std::isfinite(e.deltaX) || !std::isfinite(e.deltaY) || (e.deltaX == 0 && e.deltaY == 0)) return;
+    state().queued.push_back({InputState::Event::Kind::Wheel, {}, {}, {}, e});
+}
+
+void askPlatform(bool textInput) {
+    if (Application* app = Application::current()) app->platform().setTextInput(textInput);
 }
 
 InputState& attached() {
@@ -114,6 +166,8 @@ void Input::attach() {
     s.attached = true;
     s.pointerConnection = Application::addPointerListener(onPointer);
     s.keyConnection = Application::addKeyListener(onKey);
+    s.textConnection = Application::addTextListener(onText);
+    s.wheelConnection = Application::addWheelListener(onWheel);
 }
 
 bool Input::pointerHeld() { return attached().pointerHeld; }
@@ -135,5 +189,30 @@ Connection Input::addPointerListener(std::function<void(const PointerEvent&)> li
 Connection Input::addKeyListener(std::function<void(const KeyEvent&)> listener) {
     return attached().key.connect(std::move(listener));
 }
+
+Connection Input::addTextListener(std::function<void(std::string_view)> listener) {
+    return attached().text.connect(std::move(listener));
+}
+
+Connection Input::addWheelListener(std::function<void(const WheelEvent&)> listener) {
+    return attached().wheel.connect(std::move(listener));
+}
+
+void Input::openKeyboard(KeyboardHolder* holder) {
+    InputState& s = attached();
+    if (!holder || s.keyboard == holder) return;
+    const bool wasOpen = s.keyboard != nullptr;
+    s.keyboard = holder;
+    if (!wasOpen) askPlatform(true);
+}
+
+void Input::closeKeyboard(KeyboardHolder* holder) {
+    InputState& s = state();
+    if (!holder || s.keyboard != holder) return;
+    s.keyboard = nullptr;
+    askPlatform(false);
+}
+
+Input::KeyboardHolder* Input::keyboardHolder() { return state().keyboard; }
 
 }  // namespace engine

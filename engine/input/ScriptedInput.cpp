@@ -17,15 +17,17 @@ void ScriptedInput::add(Step step) {
 
 void ScriptedInput::press(Vector2 p, int64_t frame) {
     m_Last = p;
-    add({frame, false, {PointerEvent::Phase::Down, p.x, p.y}, {}});
+    add({frame, Step::Kind::Pointer, {PointerEvent::Phase::Down, p.x, p.y}, {}, {}, {}});
 }
 
 void ScriptedInput::move(Vector2 p, int64_t frame) {
     m_Last = p;
-    add({frame, false, {PointerEvent::Phase::Move, p.x, p.y}, {}});
+    add({frame, Step::Kind::Pointer, {PointerEvent::Phase::Move, p.x, p.y}, {}, {}, {}});
 }
 
-void ScriptedInput::release(int64_t frame) { add({frame, false, {PointerEvent::Phase::Up, m_Last.x, m_Last.y}, {}}); }
+void ScriptedInput::release(int64_t frame) {
+    add({frame, Step::Kind::Pointer, {PointerEvent::Phase::Up, m_Last.x, m_Last.y}, {}, {}, {}});
+}
 
 void ScriptedInput::tap(Vector2 p, int64_t frame) { hold(p, frame, 1); }
 
@@ -41,9 +43,17 @@ void ScriptedInput::drag(Vector2 from, Vector2 to, int64_t frame, int frames) {
     release(frame + frames + 1);
 }
 
-void ScriptedInput::back(int64_t frame) {
-    add({frame, true, {}, {Key::Back, true}});
-    add({frame, true, {}, {Key::Back, false}});
+void ScriptedInput::back(int64_t frame) { key(Key::Back, frame); }
+
+void ScriptedInput::key(Key key, int64_t frame) {
+    add({frame, Step::Kind::Key, {}, {key, true}, {}, {}});
+    add({frame, Step::Kind::Key, {}, {key, false}, {}, {}});
+}
+
+void ScriptedInput::type(std::string utf8, int64_t frame) { add({frame, Step::Kind::Text, {}, {}, std::move(utf8), {}}); }
+
+void ScriptedInput::wheel(Vector2 point, Vector2 steps, int64_t frame) {
+    add({frame, Step::Kind::Wheel, {}, {}, {}, {point.x, point.y, steps.x, steps.y}});
 }
 
 ScriptedInput* ScriptedInput::current() {
@@ -58,13 +68,15 @@ void ScriptedInput::pollEvents(PlatformEvents& events) {
     const int64_t frame = Time::frameCount();
     auto end = std::find_if(m_Steps.begin(), m_Steps.end(), [&](const Step& s) { return s.frame > frame; });
     // Taken out first: a handler may script more input, which waits for its own frame.
-    std::vector<Step> due(m_Steps.begin(), end);
+    std::vector<Step> due(std::make_move_iterator(m_Steps.begin()), std::make_move_iterator(end));
     m_Steps.erase(m_Steps.begin(), end);
     for (const Step& s : due) {
-        if (s.isKey)
-            events.key(s.key);
-        else
-            events.pointer(s.pointer);
+        switch (s.kind) {
+            case Step::Kind::Pointer: events.pointer(s.pointer); break;
+            case Step::Kind::Key: events.key(s.key); break;
+            case Step::Kind::Text: events.text(s.text); break;
+            case Step::Kind::Wheel: events.wheel(s.wheel); break;
+        }
     }
 }
 

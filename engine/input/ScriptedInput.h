@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -9,9 +10,10 @@
 
 namespace engine {
 
-// A scripted finger and back key in front of another platform backend: tests and the game's bot
-// press, hold, move and release at screen points on given frames, and the events reach the game
-// exactly as a device's would (polled at the start of the frame, after the inner backend's own).
+// A scripted finger and keyboard in front of another platform backend: tests and the game's bot
+// press, hold, move and release at screen points, type and turn the wheel on given frames, and
+// the events reach the game exactly as a device's would (polled at the start of the frame, after
+// the inner backend's own).
 // Frames are the frame counter of that frame (Time::frameCount()); a step for a frame already
 // past is delivered at the next poll.
 //   input.tap({540, 960}, input.nextFrame());            // down on the next frame, up the one after
@@ -35,6 +37,12 @@ public:
     void drag(Vector2 from, Vector2 to, int64_t frame, int frames);
     // The back key pressed and released in that frame.
     void back(int64_t frame);
+    // Any key pressed and released in that frame (an edit key of a focused text field).
+    void key(Key key, int64_t frame);
+    // Text typed in that frame, as the keyboard hands it over (UTF-8).
+    void type(std::string utf8, int64_t frame);
+    // The wheel turned over a screen point; y > 0 away from the user.
+    void wheel(Vector2 point, Vector2 steps, int64_t frame);
 
     // The frame the next poll belongs to.
     int64_t nextFrame() const;
@@ -50,13 +58,17 @@ public:
     void pollEvents(PlatformEvents& events) override;
     WindowSize windowSize() const override { return m_Inner->windowSize(); }
     void present() override { m_Inner->present(); }
+    void setTextInput(bool on) override { m_Inner->setTextInput(on); }
 
 private:
     struct Step {
+        enum class Kind { Pointer, Key, Text, Wheel };
         int64_t frame;
-        bool isKey;
+        Kind kind;
         PointerEvent pointer;
         KeyEvent key;
+        std::string text;
+        WheelEvent wheel;
     };
     void add(Step step);
 

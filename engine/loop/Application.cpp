@@ -66,6 +66,8 @@ struct AppState {
     Signal<bool> focus;
     Signal<const PointerEvent&> pointer;
     Signal<const KeyEvent&> key;
+    Signal<std::string_view> text;
+    Signal<const WheelEvent&> wheel;
 };
 
 AppState& appState() {
@@ -121,6 +123,8 @@ public:
     void quitRequested() override { Application::requestQuit(); }
     void pointer(const PointerEvent& event) override { appState().pointer.emit(event); }
     void key(const KeyEvent& event) override { appState().key.emit(event); }
+    void text(std::string_view utf8) override { appState().text.emit(utf8); }
+    void wheel(const WheelEvent& event) override { appState().wheel.emit(event); }
 
 private:
     Application& m_App;
@@ -332,6 +336,12 @@ Connection Application::addPointerListener(std::function<void(const PointerEvent
 }
 Connection Application::addKeyListener(std::function<void(const KeyEvent&)> listener) {
     return appState().key.connect(std::move(listener));
+}
+Connection Application::addTextListener(std::function<void(std::string_view)> listener) {
+    return appState().text.connect(std::move(listener));
+}
+Connection Application::addWheelListener(std::function<void(const WheelEvent&)> listener) {
+    return appState().wheel.connect(std::move(listener));
 }
 
 const AppIdentity& Application::identity() { return appState().identity; }

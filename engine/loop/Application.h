@@ -136,6 +136,8 @@ public:
     // Input as the platform reports it, at the start of the frame before any component runs.
     static Connection addPointerListener(std::function<void(const PointerEvent&)> listener);
     static Connection addKeyListener(std::function<void(const KeyEvent&)> listener);
+    static Connection addTextListener(std::function<void(std::string_view)> listener);
+    static Connection addWheelListener(std::function<void(const WheelEvent&)> listener);
 
     // Identity and platform settings; recorded when headless.
     static const AppIdentity& identity();

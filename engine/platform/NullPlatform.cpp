@@ -38,5 +38,11 @@ void NullPlatform::queuePointer(PointerEvent event) {
 void NullPlatform::queueKey(KeyEvent event) {
     m_Queued.push_back([event](PlatformEvents& e) { e.key(event); });
 }
+void NullPlatform::queueText(std::string utf8) {
+    m_Queued.push_back([utf8 = std::move(utf8)](PlatformEvents& e) { e.text(utf8); });
+}
+void NullPlatform::queueWheel(WheelEvent event) {
+    m_Queued.push_back([event](PlatformEvents& e) { e.wheel(event); });
+}
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/platform/PlatformBackend.h"
@@ -23,6 +24,7 @@ public:
     void pollEvents(PlatformEvents& events) override;
     WindowSize windowSize() const override { return m_WindowSize; }
     void present() override { ++m_PresentedFrames; }
+    void setTextInput(bool on) override { m_TextInput = on; }
 
     void queuePause(bool paused);
     void queueFocus(bool focused);
@@ -30,15 +32,20 @@ public:
     void queueQuit();
     void queuePointer(PointerEvent event);
     void queueKey(KeyEvent event);
+    // Delivered whether or not text input is on, as a test means it.
+    void queueText(std::string utf8);
+    void queueWheel(WheelEvent event);
 
     void setWindowSize(WindowSize size) { m_WindowSize = size; }
     int64_t presentedFrames() const { return m_PresentedFrames; }
+    bool textInput() const { return m_TextInput; }
 
 private:
     std::shared_ptr<Clock> m_Clock;
     WindowSize m_WindowSize;
     std::vector<std::function<void(PlatformEvents&)>> m_Queued;
     int64_t m_PresentedFrames = 0;
+    bool m_TextInput = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/loop/Clock.h"
@@ -15,12 +16,26 @@ struct PointerEvent {
     float y = 0;
 };
 
-// The keys the game reads; the back key is Android's (Escape on a desktop).
-enum class Key { Back };
+// The keys the engine reads: the back key is Android's (Escape on a desktop); the others are the
+// edit keys of a text field (a device's on-screen keyboard, a desktop's keys).
+enum class Key { Back, Backspace, Delete, Left, Right, Home, End, Enter };
+inline constexpr int kKeyCount = 8;
 
 struct KeyEvent {
     Key key = Key::Back;
     bool down = true;
+    // A held key's automatic repeat (a down after a down); only edit keys repeat.
+    bool repeat = false;
+};
+
+// The mouse wheel (or a touchpad's two-finger scroll) over the window: where the pointer stands,
+// in window pixels from the lower-left corner, and the steps turned; y > 0 is away from the user
+// (the content moves down, as a finger dragging down), x > 0 to the right.
+struct WheelEvent {
+    float x = 0;
+    float y = 0;
+    float deltaX = 0;
+    float deltaY = 0;
 };
 
 struct WindowSize {
@@ -38,6 +53,9 @@ public:
     virtual void quitRequested() = 0;
     virtual void pointer(const PointerEvent& event) = 0;
     virtual void key(const KeyEvent& event) = 0;
+    // Text typed on the keyboard, in UTF-8: a character or a composed piece, never a control.
+    virtual void text(std::string_view utf8) = 0;
+    virtual void wheel(const WheelEvent& event) = 0;
 
 protected:
     ~PlatformEvents() = default;
@@ -70,6 +88,10 @@ public:
 
     // Shows the frame just run.
     virtual void present() = 0;
+
+    // A text field took the keyboard (true) or let it go: a device shows or hides its on-screen
+    // keyboard, a desktop starts or stops passing typed text. Typed text arrives only while on.
+    virtual void setTextInput(bool on) = 0;
 };
 
 }  // namespace engine

@@ -17,6 +17,7 @@ namespace {
 struct EventState {
     bool attached = false;
     ScopedConnection connection;
+    ScopedConnection wheelConnection;
     PointerEventData pointer;
     Handle<SceneObject> hovered;
     Handle<SceneObject> selected;
@@ -153,6 +154,19 @@ void EventSystem::attach() {
     if (s.attached) return;
     s.attached = true;
     s.connection = Input::addPointerListener(&EventSystem::processPointer);
+    s.wheelConnection = Input::addWheelListener(&EventSystem::processWheel);
+}
+
+void EventSystem::processWheel(const WheelEvent& event) {
+    const Vector2 at{event.x, event.y};
+    SceneObject* target = handlerObject<ScrollHandler>(objectAt(at));
+    if (!target) return;
+    PointerEventData data = state().pointer;
+    data.position = at;
+    data.delta = {};
+    data.scrollDelta = {event.deltaX, event.deltaY};
+    data.pointerCurrent = Handle<SceneObject>(target);
+    execute<ScrollHandler>(target, [&](ScrollHandler& h) { h.onScroll(data); });
 }
 
 std::vector<RaycastHit> EventSystem::raycastAll(Vector2 point) { return raycastAll(point, state().layers); }

@@ -55,6 +55,8 @@ public:
 
     // Hands one platform pointer event to the widgets; attach() feeds the platform's events here.
     static void processPointer(const PointerEvent& event);
+    // Hands a wheel turn to the nearest scroll handler above the front hit under it.
+    static void processWheel(const WheelEvent& event);
 
     // The nearest object from `from` up through its parents with an active component of that
     // handler type.

@@ -1,5 +1,6 @@
 #include "engine/ui/InputField.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/log/Log.h"
@@ -16,7 +17,10 @@ InputField::InputField(const InputField& other)
       m_CharacterLimit(other.m_CharacterLimit),
       m_Validator(other.m_Validator),
       m_TextComponent(other.m_TextComponent),
-      m_Placeholder(other.m_Placeholder) {}
+      m_Placeholder(other.m_Placeholder),
+      m_Caret(other.m_Caret) {}
+
+InputField::~InputField() { Input::closeKeyboard(this); }
 
 void InputField::setCharacterLimit(int limit) {
     m_CharacterLimit = limit > 0 ? limit : 0;
@@ -30,6 +34,7 @@ void InputField::apply(std::string text, bool notify) {
     if (m_CharacterLimit > 0 && utf16Length(text) > m_CharacterLimit) text = utf16Substring(text, 0, m_CharacterLimit);
     bool changed = text != m_Text;
     m_Text = std::move(text);
+    m_Caret = utf16Length(m_Text);
     show();
     if (changed && notify) m_OnValueChanged.emit(m_Text);
 }
@@ -52,12 +57,15 @@ void InputField::show() {
 void InputField::activateInputField() {
     if (!isActiveAndEnabled() || !isInteractable() || m_Focused) return;
     m_Focused = true;
+    m_Caret = utf16Length(m_Text);
+    Input::openKeyboard(this);
     select();
 }
 
 void InputField::deactivateInputField() {
     if (!m_Focused) return;
     m_Focused = false;
+    Input::closeKeyboard(this);
     // A copy: a listener may change the text or destroy the field.
     std::string ended = m_Text;
     m_OnEndEdit.emit(ended);
@@ -65,32 +73,93 @@ void InputField::deactivateInputField() {
 
 void InputField::typeText(std::string_view utf8) {
     if (!m_Focused) return;
-    std::string text = m_Text;
+    const int caret = m_Caret;
+    std::string before = utf16Substring(m_Text, 0, caret);
+    const std::string after = utf16Substring(m_Text, caret);
+    const int afterLength = utf16Length(after);
+    int inserted = 0;
     for (std::size_t pos = 0; pos < utf8.size();) {
         char32_t c = decodeUtf8(utf8, pos);
-        int length = utf16Length(text);
+        // A one-line field: returns, tabs and the other controls are keys, not text.
+        if (c < 0x20 || c == 0x7F) continue;
+        int length = utf16Length(before) + afterLength;
         int added = c > 0xFFFF ? 2 : 1;
         if (m_CharacterLimit > 0 && length + added > m_CharacterLimit) break;
         if (m_Validator) {
             try {
-                c = m_Validator(text, length, c);
+                c = m_Validator(before + after, caret + inserted, c);
             } catch (const std::exception& e) {
                 Log::warning(std::string("Input validator failed, character refused: ") + e.what(), this);
                 c = 0;
             }
         }
         if (c == 0) continue;
-        appendUtf8(text, c);
+        appendUtf8(before, c);
+        inserted += c > 0xFFFF ? 2 : 1;
     }
-    apply(std::move(text), true);
+    if (inserted == 0) return;
+    apply(before + after, true);
+    m_Caret = std::min(caret + inserted, utf16Length(m_Text));
 }
 
+namespace {
+
+// The width of the character before (or after) a UTF-16 index: 2 for a surrogate pair.
+int unitsBefore(const std::string& text, int index) {
+    return index >= 2 && (utf16At(text, index - 1) & 0xFC00) == 0xDC00 && (utf16At(text, index - 2) & 0xFC00) == 0xD800 ? 2 : 1;
+}
+int unitsAfter(const std::string& text, int index) {
+    return (utf16At(text, index) & 0xFC00) == 0xD800 && (utf16At(text, index + 1) & 0xFC00) == 0xDC00 ? 2 : 1;
+}
+
+}  // namespace
+
 void InputField::backspace() {
-    if (!m_Focused || m_Text.empty()) return;
-    int length = utf16Length(m_Text);
-    // The last character, a surrogate pair included.
-    int cut = length >= 2 && (utf16At(m_Text, length - 1) & 0xFC00) == 0xDC00 ? 2 : 1;
-    apply(utf16Substring(m_Text, 0, length - cut), true);
+    if (!m_Focused || m_Caret <= 0) return;
+    const int caret = m_Caret;
+    const int cut = unitsBefore(m_Text, caret);
+    apply(utf16Substring(m_Text, 0, caret - cut) + utf16Substring(m_Text, caret), true);
+    m_Caret = caret - cut;
+}
+
+void InputField::deleteForward() {
+    const int length = utf16Length(m_Text);
+    if (!m_Focused || m_Caret >= length) return;
+    const int caret = m_Caret;
+    apply(utf16Substring(m_Text, 0, caret) + utf16Substring(m_Text, caret + unitsAfter(m_Text, caret)), true);
+    m_Caret = caret;
+}
+
+void InputField::setCaretPosition(int position) {
+    const int length = utf16Length(m_Text);
+    position = std::clamp(position, 0, length);
+    // Never between the halves of a pair.
+    if (position > 0 && position < length && (utf16At(m_Text, position) & 0xFC00) == 0xDC00) --position;
+    m_Caret = position;
+}
+
+void InputField::moveCaret(int direction) {
+    if (direction < 0 && m_Caret > 0) m_Caret -= unitsBefore(m_Text, m_Caret);
+    if (direction > 0 && m_Caret < utf16Length(m_Text)) m_Caret += unitsAfter(m_Text, m_Caret);
+}
+
+void InputField::keyboardKey(const KeyEvent& event) {
+    if (!event.down) return;
+    switch (event.key) {
+        case Key::Backspace: backspace(); break;
+        case Key::Delete: deleteForward(); break;
+        case Key::Left: moveCaret(-1); break;
+        case Key::Right: moveCaret(1); break;
+        case Key::Home: setCaretPosition(0); break;
+        case Key::End: setCaretPosition(utf16Length(m_Text)); break;
+        // A device's keyboard closes on either; the edit ends with the text as it stands.
+        case Key::Enter:
+            if (!event.repeat) submit();
+            break;
+        case Key::Back:
+            if (!event.repeat) deactivateInputField();
+            break;
+    }
 }
 
 void InputField::onPointerClick(PointerEventData&) { activateInputField(); }

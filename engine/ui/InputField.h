@@ -6,6 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/event/Signal.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -13,18 +14,20 @@ namespace engine {
 class Graphic;
 class Text;
 
-// A one-line text entry. A tap activates it (it takes the focus and asks for the on-screen
-// keyboard); typed characters go in one by one, each through the character limit (counted in
-// UTF-16 units, as the game counts) and the validator, which may refuse it; leaving the field
-// (deactivating, submitting, or selecting something else) ends the edit. Its text shows in its
-// text component; the placeholder shows only while the text is empty.
-class InputField : public Selectable, public PointerClickHandler {
+// A one-line text entry. A tap activates it (it takes the focus and the keyboard, engine::Input);
+// typed characters go in one by one at the caret, each through the character limit (counted in
+// UTF-16 units, as the game counts) and the validator, which may refuse it; the edit keys move
+// the caret and delete around it; enter, the back key and leaving the field (deactivating, or
+// selecting something else) end the edit. Its text shows in its text component; the placeholder
+// shows only while the text is empty.
+class InputField : public Selectable, public PointerClickHandler, private Input::KeyboardHolder {
 public:
     // The character to insert for `added` at UTF-16 index `index` of `text`, or 0 to refuse it.
     using Validator = std::function<char32_t(const std::string& text, int index, char32_t added)>;
 
     InputField() = default;
     InputField(const InputField& other);
+    ~InputField() override;
 
     Sink<const std::string&> onValueChanged() { return m_OnValueChanged; }
     Sink<const std::string&> onEndEdit() { return m_OnEndEdit; }
@@ -49,12 +52,21 @@ public:
     void activateInputField();
     void deactivateInputField();
 
-    // Characters typed while focused (the keyboard of a device, or a test). Nothing while not.
+    // Characters typed while focused (the keyboard of a device, or a test), at the caret. Nothing
+    // while not; control characters never go in.
     void typeText(std::string_view utf8);
-    // Deletes the last character.
+    // Deletes the character before the caret.
     void backspace();
+    // Deletes the character after the caret.
+    void deleteForward();
     // The enter key: ends the edit.
     void submit() { deactivateInputField(); }
+    // Where typed text goes, in UTF-16 units from the start (a pair is never split); at the end
+    // when the field is activated or its text set.
+    int caretPosition() const { return m_Caret; }
+    void setCaretPosition(int position);
+    // One character left (-1) or right (+1).
+    void moveCaret(int direction);
 
     void onPointerClick(PointerEventData& event) override;
     void onDeselect() override;
@@ -65,6 +77,8 @@ protected:
 private:
     void apply(std::string text, bool notify);
     void show();
+    void keyboardText(std::string_view utf8) override { typeText(utf8); }
+    void keyboardKey(const KeyEvent& event) override;
 
     Signal<const std::string&> m_OnValueChanged;
     Signal<const std::string&> m_OnEndEdit;
@@ -74,6 +88,7 @@ private:
     Handle<Text> m_TextComponent;
     Handle<Graphic> m_Placeholder;
     bool m_Focused = false;
+    int m_Caret = 0;
 };
 
 }  // namespace engine

@@ -25,6 +25,8 @@ struct PointerEventData {
     bool dragging = false;
     // Cleared once a drag takes the press over: a row scrolled by its list is not clicked.
     bool eligibleForClick = false;
+    // The wheel's steps of a scroll event (y > 0 away from the user), zero otherwise.
+    Vector2 scrollDelta;
 };
 
 // A component gets a pointer event when it implements the matching interface and its object is
@@ -93,6 +95,15 @@ public:
 
 protected:
     ~EndDragHandler() = default;
+};
+
+// The wheel turned over the object; `scrollDelta` says how far.
+class ScrollHandler {
+public:
+    virtual void onScroll(PointerEventData& event) = 0;
+
+protected:
+    ~ScrollHandler() = default;
 };
 
 }  // namespace engine

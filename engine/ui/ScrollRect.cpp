@@ -19,7 +19,8 @@ ScrollRect::ScrollRect(const ScrollRect& o)
       m_Movement(o.m_Movement),
       m_Inertia(o.m_Inertia),
       m_Deceleration(o.m_Deceleration),
-      m_Elasticity(o.m_Elasticity) {}
+      m_Elasticity(o.m_Elasticity),
+      m_ScrollSensitivity(o.m_ScrollSensitivity) {}
 
 void ScrollRect::onCreate() {
     if (!getComponent<RectTransform>()) sceneObject().addComponent<RectTransform>();
@@ -33,6 +34,10 @@ void ScrollRect::setDecelerationRate(float rate) {
 
 void ScrollRect::setElasticity(float seconds) {
     if (seconds > 0 && std::isfinite(seconds)) m_Elasticity = seconds;
+}
+
+void ScrollRect::setScrollSensitivity(float units) {
+    if (units >= 0 && std::isfinite(units)) m_ScrollSensitivity = units;
 }
 
 RectTransform* ScrollRect::viewport() const {
@@ -125,6 +130,26 @@ void ScrollRect::onDrag(PointerEventData& event) {
 }
 
 void ScrollRect::onEndDrag(PointerEventData&) { m_Dragging = false; }
+
+void ScrollRect::onScroll(PointerEventData& event) {
+    if (!isActiveAndEnabled() || !m_Content || m_Dragging) return;
+    // The view moves the way the wheel turns, so the content moves the other way.
+    Vector2 steps{-event.scrollDelta.x, -event.scrollDelta.y};
+    // A list of one axis takes the wheel's larger turn on its axis.
+    if (m_Vertical && !m_Horizontal) {
+        if (std::fabs(steps.x) > std::fabs(steps.y)) steps.y = steps.x;
+        steps.x = 0;
+    }
+    if (m_Horizontal && !m_Vertical) {
+        if (std::fabs(steps.y) > std::fabs(steps.x)) steps.x = -steps.y;
+        steps.y = 0;
+    }
+    Vector2 shift = steps * m_ScrollSensitivity;
+    if (!std::isfinite(shift.x) || !std::isfinite(shift.y)) return;
+    if (m_Movement != MovementType::Unrestricted) shift += outOfBounds(shift);
+    m_Velocity = {};
+    if (shift.x != 0 || shift.y != 0) moveContent(shift);
+}
 
 void ScrollRect::onLateUpdate() {
     RectTransform* content = m_Content.get();

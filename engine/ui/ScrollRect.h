@@ -14,9 +14,9 @@ class RectTransform;
 // normalised position is where the view stands in the content: x 0 at the content's left edge,
 // 1 at its right; y 0 at the bottom, 1 at the top. After a drag the content glides on
 // (inertia, decelerating on real time) and is held inside the bounds: clamped at once, or
-// pulled back when elastic. `onValueChanged()` runs after the updates of every frame in which the
+// pulled back when elastic. The wheel moves it too. `onValueChanged()` runs after the updates of every frame in which the
 // content moved, with the normalised position.
-class ScrollRect : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler {
+class ScrollRect : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler, public ScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -42,6 +42,9 @@ public:
     void setDecelerationRate(float rate);
     // Seconds an elastic content takes to come (mostly) back.
     void setElasticity(float seconds);
+    // Viewport units the content moves for one step of the wheel (100 unless set).
+    float scrollSensitivity() const { return m_ScrollSensitivity; }
+    void setScrollSensitivity(float units);
 
     Vector2 normalizedPosition() const;
     void setNormalizedPosition(Vector2 position);
@@ -62,6 +65,9 @@ public:
     void onBeginDrag(PointerEventData& event) override;
     void onDrag(PointerEventData& event) override;
     void onEndDrag(PointerEventData& event) override;
+    // The wheel: away from the user shows what lies above (or, on a list that only scrolls
+    // sideways, to the left); held inside the bounds, an elastic content too.
+    void onScroll(PointerEventData& event) override;
 
 protected:
     void onCreate() override;
@@ -83,6 +89,7 @@ private:
     bool m_Inertia = true;
     float m_Deceleration = 0.135f;
     float m_Elasticity = 0.1f;
+    float m_ScrollSensitivity = 100;
     bool m_Dragging = false;
     Vector2 m_Velocity;
     Vector2 m_DragStartPointer;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "engine/audio/AudioOutput.h"
@@ -21,6 +22,23 @@ namespace {
 
 // After the debug GUI's pass (0) and before the screen capture reads the frame (1000).
 constexpr int kDrawOrder = 500;
+
+// The keys the engine reads; the keypad's enter is enter too.
+std::optional<Key> engineKey(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Key::Back;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_DELETE: return Key::Delete;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
+        default: return std::nullopt;
+    }
+}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -97,6 +115,8 @@ Outcome<bool> WindowPlatform::start(const WindowSettings& settings) {
             Log::warning(std::string("The window plays no sound: ") + SDL_GetError());
         }
     }
+    // Typed text comes only while a text field holds the keyboard.
+    SDL_StopTextInput();
     m_DrawSystem = FrameSystems::add(FramePoint::Draw, "window.draw", [this] { draw(); }, kDrawOrder);
     return true;
 }
@@ -229,10 +249,22 @@ void WindowPlatform::pollEvents(PlatformEvents& events) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-                    events.key(KeyEvent{Key::Back, e.type == SDL_KEYDOWN});
+                if (const std::optional<Key> key = engineKey(e.key.keysym.sym)) {
+                    // Held edit keys repeat, as a keyboard's do; the back key acts once.
+                    if (e.key.repeat && (*key == Key::Back || e.type != SDL_KEYDOWN)) break;
+                    events.key(KeyEvent{*key, e.type == SDL_KEYDOWN, e.key.repeat != 0});
+                }
                 break;
+            case SDL_TEXTINPUT:
+                events.text(e.text.text);
+                break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                const PointerEvent at = fromMouse(PointerEvent::Phase::Move, e.wheel.mouseX, e.wheel.mouseY);
+                events.wheel(WheelEvent{at.x, at.y, e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+                break;
+            }
             default:
                 break;
         }
@@ -268,6 +300,13 @@ void WindowPlatform::present() {
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     ++m_Stats.frames;
     m_Stats.drawSeconds += secondsSince(start);
+}
+
+void WindowPlatform::setTextInput(bool on) {
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 std::shared_ptr<Texture> WindowPlatform::readFrame() {

@@ -28,7 +28,8 @@ struct WindowSettings {
 // The desktop backend: an SDL2 window with an OpenGL 3.3 core context. At the frame's draw point
 // it draws what the render model and the UI canvases hold into a frame of its own, which
 // present() puts on the window and the screen capture reads. The left mouse button and touches
-// are the one pointer, Escape (or a device's back key) is the back key, closing the window
+// are the one pointer, the wheel scrolls under it, Escape (or a device's back key) is the back key,
+// typed text and the edit keys go to the text field that holds the keyboard, closing the window
 // quits, and the canvases follow the window's size as it is resized. Nothing here waits on the
 // window: events are polled, and frames are paced by the clock alone (no vertical sync).
 class WindowPlatform final : public PlatformBackend {
@@ -48,6 +49,8 @@ public:
     void pollEvents(PlatformEvents& events) override;
     WindowSize windowSize() const override;
     void present() override;
+    // Starts or stops SDL's text input (an input method's window where one runs).
+    void setTextInput(bool on) override;
 
     SDL_Window* window() const { return m_Window; }
     // The frame drawn last, the lower-left pixel first.

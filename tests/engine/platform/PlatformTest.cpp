@@ -125,6 +125,7 @@ public:
     }
     WindowSize windowSize() const override { return {640, 480}; }
     void present() override { m_Journal.push_back("present"); }
+    void setTextInput(bool) override {}
 
     std::vector<double> asked;
     double paced = 0.05;

@@ -104,6 +104,54 @@ TEST_F(ScrollRectTest, ADragScrollsAlongTheAllowedAxisAndClampedContentStaysInsi
     EXPECT_NEAR(scroll->normalizedPosition().y, 0, 1e-3);
 }
 
+TEST_F(ScrollRectTest, TheWheelOverTheViewScrollsItsAxisAndStopsAtTheEnds) {
+    makeScroll({400, 1800});
+    scroll->setHorizontal(false);
+    // Elastic content too: the wheel never carries it past an end.
+    scroll->setMovementType(ScrollRect::MovementType::Elastic);
+    // The wheel over a cell of the content reaches the list above it.
+    image("cell", {200, 1700}, {300, 150}, &content->sceneObject());
+    app.step();
+    struct Case {
+        Vector2 at;
+        Vector2 steps;
+        float wantY;
+    };
+    const Case cases[] = {
+        {{540, 1160}, {0, -1}, 100},    // toward the user: what lies below comes up
+        {{540, 960}, {0, -2.5f}, 350},  // a touchpad's part steps
+        {{540, 960}, {0, 1}, 250},      // away: back up
+        {{540, 960}, {1, 0}, 150},      // a sideways turn scrolls the one axis there is
+        {{100, 100}, {0, -1}, 150},     // outside the view nothing moves
+        {{540, 960}, {0, -40}, 1200},   // held at the bottom
+        {{540, 960}, {0, 40}, 0},       // and at the top
+    };
+    for (const Case& c : cases) {
+        app.input().wheel(c.at, c.steps, app.input().nextFrame());
+        app.step();
+        EXPECT_NEAR(content->anchoredPosition().y, c.wantY, 1e-2) << c.at.x << "," << c.at.y << " " << c.steps.y;
+        EXPECT_NEAR(content->anchoredPosition().x, 0, 1e-2);
+    }
+    ASSERT_FALSE(changes.empty());
+    EXPECT_NEAR(changes.back().y, 1, 1e-3) << "the listeners hear the wheel's moves";
+}
+
+TEST_F(ScrollRectTest, OnASidewaysListTurningTheWheelTowardTheUserShowsWhatLiesToTheRight) {
+    makeScroll({1200, 600});
+    scroll->setVertical(false);
+    scroll->setMovementType(ScrollRect::MovementType::Clamped);
+    scroll->setScrollSensitivity(400);
+    app.step();
+    app.input().wheel({540, 960}, {0, -1}, app.input().nextFrame());
+    app.step();
+    EXPECT_NEAR(content->anchoredPosition().x, -400, 1e-2);
+    EXPECT_NEAR(scroll->normalizedPosition().x, 0.5f, 1e-3);
+    app.input().wheel({540, 960}, {-0.5f, 0}, app.input().nextFrame());
+    app.step();
+    EXPECT_NEAR(content->anchoredPosition().x, -200, 1e-2);
+    EXPECT_NEAR(content->anchoredPosition().y, 0, 1e-2);
+}
+
 TEST_F(ScrollRectTest, AfterAFlingTheContentGlidesOnAndAnElasticOneComesBack) {
     makeScroll({400, 6000});
     scroll->setHorizontal(false);

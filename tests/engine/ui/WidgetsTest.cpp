@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/BackKey.h"
 #include "engine/log/Log.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
@@ -155,6 +156,106 @@ TEST_F(InputFieldTest, TheValidatorRefusesCharactersAndOneThatThrowsRefusesAndLo
     EXPECT_EQ(field->text(), "a");
     field->submit();
     EXPECT_EQ(ended, (std::vector<std::string>{"a"}));
+}
+
+// Typed text and the edit keys come through the platform, as a device's keyboard hands them over.
+TEST_F(InputFieldTest, TheKeyboardTypesAtTheCaretAndTheEditKeysMoveAndDelete) {
+    ScriptedInput& input = app.input();
+    input.type("ignored", input.nextFrame());
+    app.step();
+    EXPECT_EQ(field->text(), "") << "nobody holds the keyboard";
+    EXPECT_FALSE(app.platform().textInput());
+    tap({540, 960});
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_TRUE(app.platform().textInput()) << "the field asked for the keyboard";
+
+    struct Step {
+        const char* typed;  // or a key when null
+        Key key;
+        const char* want;
+        int caret;
+    };
+    const Step steps[] = {
+        {"Ann", Key::Back, "Ann", 3},
+        {nullptr, Key::Home, "Ann", 0},
+        {"J", Key::Back, "JAnn", 1},
+        {nullptr, Key::End, "JAnn", 4},
+        {nullptr, Key::Left, "JAnn", 3},
+        {nullptr, Key::Backspace, "JAn", 2},
+        {nullptr, Key::Delete, "JA", 2},
+        {nullptr, Key::Right, "JA", 2},
+        {"\t\r\n", Key::Back, "JA", 2},  // controls are keys, never text
+        {"😀", Key::Back, "JA😀", 4},
+        {nullptr, Key::Left, "JA😀", 2},  // over the whole pair
+        {nullptr, Key::Delete, "JA", 2},
+        {nullptr, Key::Home, "JA", 0},
+        {nullptr, Key::Backspace, "JA", 0},  // nothing before the caret
+    };
+    for (const Step& step : steps) {
+        if (step.typed)
+            input.type(step.typed, input.nextFrame());
+        else
+            input.key(step.key, input.nextFrame());
+        app.step();
+        EXPECT_EQ(field->text(), step.want) << (step.typed ? step.typed : "a key");
+        EXPECT_EQ(field->caretPosition(), step.caret) << step.want;
+    }
+    // A held backspace repeats.
+    field->setCaretPosition(2);
+    app.platform().queueKey({Key::Backspace, true, false});
+    app.platform().queueKey({Key::Backspace, true, true});
+    app.step();
+    EXPECT_EQ(field->text(), "");
+
+    // Enter ends the edit and lets the keyboard go; later typing goes nowhere.
+    input.type("Zoe", input.nextFrame());
+    input.key(Key::Enter, input.nextFrame());
+    app.runFrames(2);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(app.platform().textInput());
+    EXPECT_EQ(ended, (std::vector<std::string>{"Zoe"}));
+    input.type("X", input.nextFrame());
+    app.step();
+    EXPECT_EQ(field->text(), "Zoe");
+}
+
+TEST_F(InputFieldTest, TheBackKeyClosesTheKeyboardBeforeAnyScreenHearsIt) {
+    auto* screen = SceneObject::create("Screen")->addComponent<BackKeyHandler>();
+    int backs = 0;
+    ScopedConnection c = screen->pressed().connect([&] { ++backs; });
+    tap({540, 960});
+    ASSERT_TRUE(field->isFocused());
+    app.input().type("Bo", app.input().nextFrame());
+    app.input().back(app.input().nextFrame() + 1);
+    app.runFrames(3);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, (std::vector<std::string>{"Bo"}));
+    EXPECT_EQ(backs, 0) << "the press and the release went to the keyboard";
+    app.input().back(app.input().nextFrame());
+    app.runFrames(2);
+    EXPECT_EQ(backs, 1) << "with the keyboard closed the screen hears it";
+}
+
+TEST_F(InputFieldTest, OnlyTheFocusedFieldOfTwoGetsTheTypedText) {
+    SceneObject* o = panel("other", {540, 400}, {600, 100});
+    o->addComponent<Image>();
+    auto* other = o->addComponent<InputField>();
+    tap({540, 960});
+    app.input().type("one", app.input().nextFrame());
+    app.step();
+    tap({540, 400});
+    app.input().type("two", app.input().nextFrame());
+    app.step();
+    EXPECT_EQ(field->text(), "one");
+    EXPECT_EQ(other->text(), "two");
+    EXPECT_TRUE(app.platform().textInput());
+    // A focused field that goes away lets the keyboard go.
+    Object::destroy(o);
+    app.step();
+    EXPECT_FALSE(app.platform().textInput());
+    app.input().type("three", app.input().nextFrame());
+    app.step();
+    EXPECT_EQ(field->text(), "one");
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "engine/input/Input.h"
 #include "engine/io/DataFolder.h"
 #include "engine/io/Files.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
 #include "tests/engine/window/support/WindowFixture.h"
 
 namespace engine::testing {
@@ -116,6 +119,96 @@ TEST_F(WindowPlatformTest, EscapeIsTheBackKey) {
     key(SDL_KEYUP, SDLK_SPACE);
     app->step();
     EXPECT_EQ(presses, 1);
+}
+
+void typed(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
+    push(e);
+}
+
+TEST_F(WindowPlatformTest, TypedTextAndTheEditKeysReachTheFieldThatHoldsTheKeyboard) {
+    SceneObject* c = canvas();
+    SceneObject* box = panel(c, {540, 960}, {800, 200}, "Name");
+    box->addComponent<Image>();
+    auto* field = box->addComponent<InputField>();
+    std::vector<std::string> ended;
+    ScopedConnection endEdit = field->onEndEdit().connect([&](const std::string& s) { ended.push_back(s); });
+    auto* screen = SceneObject::create("Screen")->addComponent<BackKeyHandler>();
+    int backs = 0;
+    ScopedConnection back = screen->pressed().connect([&] { ++backs; });
+    app->step();
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "no text comes while no field wants it";
+
+    // A click on the field (window points from the top left) gives it the keyboard.
+    mouse(SDL_MOUSEBUTTONDOWN, kWidth / 2, kHeight / 2);
+    app->step();
+    mouse(SDL_MOUSEBUTTONUP, kWidth / 2, kHeight / 2);
+    app->step();
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    typed("Zo");
+    typed("\xC3\xAB");  // ë, composed by the input method
+    key(SDL_KEYDOWN, SDLK_LEFT);
+    key(SDL_KEYUP, SDLK_LEFT);
+    key(SDL_KEYDOWN, SDLK_BACKSPACE);
+    key(SDL_KEYDOWN, SDLK_BACKSPACE, 1);  // held: it repeats
+    key(SDL_KEYUP, SDLK_BACKSPACE);
+    key(SDL_KEYDOWN, SDLK_END);
+    typed("e");
+    app->step();
+    EXPECT_EQ(field->text(), "\xC3\xAB" "e");
+
+    // Escape closes the keyboard; no screen hears it, and the next one goes to the screen.
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    key(SDL_KEYUP, SDLK_ESCAPE);
+    app->step();
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_EQ(ended, (std::vector<std::string>{"\xC3\xAB" "e"}));
+    EXPECT_EQ(backs, 0);
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    key(SDL_KEYUP, SDLK_ESCAPE);
+    app->step();
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(WindowPlatformTest, TheWheelScrollsTheListUnderThePointer) {
+    SceneObject* c = canvas();
+    SceneObject* view = panel(c, {540, 960}, {800, 800}, "View");
+    view->addComponent<Image>();
+    auto* scroll = view->addComponent<ScrollRect>();
+    scroll->setHorizontal(false);
+    scroll->setMovementType(ScrollRect::MovementType::Clamped);
+    SceneObject* content = SceneObject::create("Content", view);
+    auto* rect = content->addComponent<RectTransform>();
+    rect->setAnchorMin({0, 1});
+    rect->setAnchorMax({0, 1});
+    rect->setPivot({0, 1});
+    rect->setSizeDelta({800, 2400});
+    scroll->setContent(rect);
+    app->step();
+    auto wheel = [](int x, int y, float steps, bool flipped) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(steps);
+        e.wheel.preciseY = steps;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        push(e);
+    };
+    wheel(kWidth / 2, kHeight / 2, -2, false);
+    app->step();
+    EXPECT_NEAR(rect->anchoredPosition().y, 200, 1e-2) << "toward the user: what lies below comes up";
+    wheel(kWidth / 2, kHeight / 2, -1, true);
+    app->step();
+    EXPECT_NEAR(rect->anchoredPosition().y, 100, 1e-2) << "a flipped wheel turns the other way";
+    wheel(2, 2, -3, false);
+    app->step();
+    EXPECT_NEAR(rect->anchoredPosition().y, 100, 1e-2) << "nothing scrolls outside the list";
 }
 
 TEST_F(WindowPlatformTest, ClosingTheWindowQuitsAfterTheFrame) {

@@ -10,7 +10,10 @@
 #include "online/crosspromo/CrossPromoHelperBase.h"
 #include "online/crosspromo/CrosspromoVideoPanel.h"
 #include "online/leaderboard/LeaderboardPopup.h"
+#include "online/profile/EditProfileManager.h"
 #include "online/profile/EditProfilePopup.h"
+#include "online/profile/ForceChangeNamePopup.h"
+#include "engine/ui/InputField.h"
 #include "tests/engine/support/Mp4Fixture.h"
 #include "tests/game/screens/support/ScreensFixture.h"
 
@@ -99,6 +102,38 @@ TEST_F(OnlineScreensTest, TheOwnRowsEditButtonOpensTheNameEditorInFront) {
 }  // namespace
 
 namespace {
+
+// A first visit: the name is typed on the keyboard (through the platform, as a player types it),
+// saved, and then the board can be left.
+TEST_F(OnlineScreensTest, TheForcedNameIsTypedAndSavedAndThenTheBoardCloses) {
+    BootPlain();
+    Frames(2);
+    Tap(*Menu().menuObject->findChild("Leaderboard"));
+    ASSERT_TRUE(Shown(Hub().ledearBoardPanel));
+    auto* forced = engine::SceneObject::findObjectOfType<Larkspan::ForceChangeNamePopup>();
+    ASSERT_NE(forced, nullptr) << "the forced name popup covers the board";
+    engine::SceneObject* exit = Hub().ledearBoardPanel->findChild("Card")->findChild("Exit");
+    ASSERT_NE(exit, nullptr);
+
+    engine::InputField& field = *forced->playerInputField;
+    Tap(field.sceneObject());
+    ASSERT_TRUE(field.isFocused());
+    App().input().type("  Zoe\xC2\xA9x", App().input().nextFrame());  // the sign is refused
+    App().input().key(engine::Key::Backspace, App().input().nextFrame() + 1);
+    Frames(3);
+    EXPECT_EQ(field.text(), "  Zoe");
+    App().input().key(engine::Key::Enter, App().input().nextFrame());
+    Frames(2);
+    EXPECT_FALSE(field.isFocused());
+    EXPECT_EQ(forced->playerInputText->text(), "Zoe") << "the edit's end trims the name";
+    Tap(*forced->sceneObject().findChild("Box")->findChild("Save"));
+    EXPECT_EQ(engine::SceneObject::findObjectOfType<Larkspan::ForceChangeNamePopup>(), nullptr);
+    EXPECT_EQ(Larkspan::EditProfileManager::Instance().ProfileGetPlayerName(), "Zoe");
+    EXPECT_TRUE(Save().GetBool("Has_Forced_Change_Name", false));
+
+    Tap(*exit);
+    EXPECT_FALSE(Shown(Hub().ledearBoardPanel)) << "with the name chosen the exit button closes the board";
+}
 
 TEST_F(OnlineScreensTest, TheMenusTileShowsTheNextPromotionOnceItsVideoCanPlay) {
     Larkspan::GlobalContext::Environment().enableCrossPromoHelper = true;
