@@ -9,6 +9,9 @@
 #include "tests/framework/http/SigningServer.h"
 #include "tests/online/support/StepUntil.h"
 #include "tests/game/support/GameTestApp.h"
+#include "tests/support/ShippedResources.h"
+#include "engine/io/Files.h"
+#include "plugins/localization/LocalizationHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +25,13 @@ namespace {
 using game_testing::GameTestApp;
 
 struct Alerts : Larkspan::IAlertView {
-    std::vector<std::string> messages;
+    std::vector<std::string> titles, messages, buttons;
     std::function<void()> accept;
-    void ShowAlertView(const std::string&, const std::string& message, const std::string&, std::function<void()> onYes,
-                       const std::string&, std::function<void()>) override {
+    void ShowAlertView(const std::string& title, const std::string& message, const std::string& button,
+                       std::function<void()> onYes, const std::string&, std::function<void()>) override {
+        titles.push_back(title);
         messages.push_back(message);
+        buttons.push_back(button);
         accept = std::move(onYes);
     }
 };
@@ -100,6 +105,34 @@ TEST_F(RedeemCreditManagerTest, AnUnknownCreditShowsTheMessageAndAsksAgainAtOnce
     RedeemCreditManager::Instance().CheckRedeem();
     Larkspan::RedeemCreditHelper::Instance().OnRedeemFinished(false, "", "0:offline");
     EXPECT_EQ(alerts->messages.size(), 1u) << "a failure shows nothing";
+}
+
+// What a player reads, with the table the game ships.
+TEST_F(RedeemCreditManagerTest, EachAlertReadsInWordsWithTheShippedTable) {
+    Larkspan::LocalizationHelper::UpdateCsv(
+        engine::Files::readText((test_support::shippedResources() / "Localization.txt").string()).value);
+    struct Case {
+        const char* type;
+        int amount;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"coin", 50, "Your gift code was redeemed:\n\n50 gems"},
+        {"playerLevel", 7, "Your gift code was redeemed:\n\n\nJump to level 7"},
+        {"mystery", 3, "Your gift code was redeemed:\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        alerts->titles.clear();
+        alerts->messages.clear();
+        alerts->buttons.clear();
+        RedeemCreditManager::Instance().CheckRedeem();
+        Reply(c.type, c.amount, std::string(c.type) + "1");
+        ASSERT_EQ(alerts->messages.size(), 1u);
+        EXPECT_EQ(alerts->titles[0], "Gift received");
+        EXPECT_EQ(alerts->messages[0], c.message);
+        EXPECT_EQ(alerts->buttons[0], "OK");
+    }
 }
 
 }  // namespace
