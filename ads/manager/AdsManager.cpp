@@ -112,7 +112,7 @@ void AdsManager::InitializeMediation() {
                 if (callback) callback();
         },
         [](const Larkspan::Ads::MediationInitializationFailedResult& result) {
-            Larkspan::LsDebug::LogError("Ads", "Mediation failed to start: " + result.Message);
+            Larkspan::LsDebug::LogError("Ads", "Mediation failed to start: " + result.ErrorMessage);
         });
 }
 
