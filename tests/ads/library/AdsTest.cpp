@@ -1,12 +1,17 @@
 #include "ads/library/Ads.h"
 
+#include "ads/library/AdsClient.h"
 #include "engine/testing/TestApp.h"
+#include "tests/ads/support/ScriptedAdUnits.h"
 #include "tests/support/ScriptedAdsClient.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Larkspan::Ads {
@@ -135,6 +140,55 @@ TEST(Ads, ListenersAddedOrRemovedDuringARaiseTakeEffectAfterIt) {
     client->CloseInterstitial();
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "added"}));
     added.disconnect();
+}
+
+// A paid impression raised on the SDK's thread while the main thread subscribes and unsubscribes
+// through the facade: every raise reaches the listener that stays, none reaches a torn list.
+TEST(Ads, ListenerListsHoldAgainstRaisesFromAnotherThread) {
+    engine::testing::TestApp app;
+    ads_testing::ScriptedMediation sdk;
+    auto configuration = std::make_shared<SerializableAdsConfiguration>(Mediation::AdMob, "key");
+    InterstitialAdsManagerConfig intConfig;
+    intConfig.AdUnitsLoaderType = AdUnitsLoaderType::Parallel;
+    auto client = std::make_shared<AdsClient>(configuration, RewardedVideoAdsManagerConfig{}, intConfig,
+                                              BannerAdsManagerConfig{}, AppOpenAdsManagerConfig{},
+                                              std::vector<AdUnitConfig>{ads_testing::Row("int-1", AdFormat::Interstitial)},
+                                              [] { return std::string("us"); });
+    Ads::SetClient(client);
+    Ads::SetUpInterstitialAd();
+    ASSERT_EQ(sdk.interstitials.size(), 1u);
+    auto unit = sdk.interstitials.front();
+
+    constexpr int kRaises = 2000;
+    std::atomic<int> steady{0};
+    std::atomic<int> transient{0};
+    std::atomic<bool> done{false};
+    engine::ScopedConnection stays =
+        Ads::OnInterstitialAdPaidAsync().connect([&](const AdInfo& info) {
+            if (info.AdUnitId == "int-1") steady.fetch_add(1, std::memory_order_relaxed);
+        });
+    std::latch start(2);
+    std::thread sdkThread([&] {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRaises; ++i) unit->SdkPaysAsync(ads_testing::Info("int-1", 0.01));
+        done.store(true);
+    });
+    start.arrive_and_wait();
+    int cycles = 0;
+    while (!done.load()) {
+        engine::Connection c = Ads::OnInterstitialAdPaidAsync().connect(
+            [&](const AdInfo&) { transient.fetch_add(1, std::memory_order_relaxed); });
+        c.disconnect();
+        ++cycles;
+    }
+    sdkThread.join();
+    EXPECT_EQ(steady.load(), kRaises);
+    EXPECT_GT(cycles, 0);
+    EXPECT_LE(transient.load(), kRaises);
+    // After the churn the list holds exactly the one listener that stayed.
+    EXPECT_EQ(Ads::OnInterstitialAdPaidAsync().size(), 1u);
+    unit->SdkPaysAsync(ads_testing::Info("int-1"));
+    EXPECT_EQ(steady.load(), kRaises + 1);
 }
 
 }  // namespace
