@@ -12,6 +12,7 @@
 
 #include "engine/core/ProcessRegistry.h"
 #include "engine/io/FileSystem.h"
+#include "engine/log/Log.h"
 #include "engine/loop/MainThreadQueue.h"
 #include "engine/text/Unicode.h"
 #include "engine/text/Url.h"
@@ -37,6 +38,7 @@ struct Job {
     bool hasBody = false;
     Headers headers;
     int timeout = 0;
+    std::int64_t maxBodyBytes = WebRequest::kDefaultMaxBodyBytes;
     std::shared_ptr<WebRequestHandle::State> state;
     std::shared_ptr<WebCompletion> callback;
     std::uint64_t generation = 0;
@@ -156,8 +158,25 @@ void globalInit() {
     (void)once;
 }
 
+// The scheme of an address, lower-cased; empty when it names none (curl then takes it as http).
+std::string schemeOf(std::string_view url) {
+    const std::size_t end = url.find("://");
+    if (end == std::string_view::npos) return {};
+    std::string scheme(url.substr(0, end));
+    for (char& c : scheme)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return scheme;
+}
+
+// Headers beyond this (all lines of one reply together) end the transfer like a long body.
+constexpr std::size_t kMaxHeaderBytes = std::size_t{1} << 20;
+
 struct Transfer {
     std::string body;
+    std::int64_t maxBodyBytes = WebRequest::kDefaultMaxBodyBytes;
+    std::int64_t received = 0;
+    std::size_t headerBytes = 0;
+    bool tooLarge = false;
     // Set for a download to a file: the target is replaced only once the transfer succeeded.
     std::unique_ptr<FileWriter> file;
     bool writeFailed = false;
@@ -169,6 +188,11 @@ struct Transfer {
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t n = size * count;
+    t->received += static_cast<std::int64_t>(n);
+    if (t->received > t->maxBodyBytes) {
+        t->tooLarge = true;
+        return 0;
+    }
     if (t->file) {
         if (!t->file->write(reinterpret_cast<const uint8_t*>(data), n)) {
             t->writeFailed = true;
@@ -183,12 +207,18 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t n = size * count;
+    t->headerBytes += n;
+    if (t->headerBytes > kMaxHeaderBytes) {
+        t->tooLarge = true;
+        return 0;
+    }
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.rfind("HTTP/", 0) == 0) {
         // A new response (after a redirect or a 100 Continue): its headers replace the earlier ones.
         t->statusLine = std::string(line);
         t->headers.clear();
+        t->headerBytes = n;
         return n;
     }
     auto colon = line.find(':');
@@ -214,10 +244,19 @@ std::string protocolErrorText(const std::string& statusLine, long code) {
 WebResponse perform(const Job& job) {
     const std::shared_ptr<WebRequestHandle::State>& state = job.state;
     WebResponse response;
+    // Checked before a download target is opened: a file:// address would copy a local file.
+    if (const std::string scheme = schemeOf(job.url); !scheme.empty() && scheme != "http" && scheme != "https") {
+        Log::warning("WebRequest: an address of scheme \"" + scheme.substr(0, 16) +
+                     "\" is refused; only http and https are fetched");
+        response.result = WebResult::ConnectionError;
+        response.error = WebErrors::UnsupportedScheme;
+        return response;
+    }
     // Held for the whole transfer: a test may install another file system meanwhile.
     std::shared_ptr<FileSystem> fileSystem = FileSystem::currentShared();
     Transfer t;
     t.state = state;
+    t.maxBodyBytes = job.maxBodyBytes;
     if (!job.downloadPath.empty()) {
         auto writer = fileSystem->beginWrite(job.downloadPath);
         if (!writer) {
@@ -243,6 +282,12 @@ WebResponse perform(const Job& job) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+    // A redirect may not lead elsewhere either.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_DEFAULT_PROTOCOL, "http");
+    // Refused at once when the reply announces a longer body.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
@@ -303,6 +348,10 @@ WebResponse perform(const Job& job) {
     if (aborted || code == CURLE_ABORTED_BY_CALLBACK) {
         response.result = WebResult::ConnectionError;
         response.error = WebErrors::Aborted;
+    } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        response.result = WebResult::DataProcessingError;
+        response.error = WebErrors::TooLarge;
+        Log::warning("WebRequest: a reply past " + std::to_string(job.maxBodyBytes) + " bytes of body was cut off");
     } else if (t.writeFailed || code == CURLE_WRITE_ERROR) {
         response.result = WebResult::DataProcessingError;
         response.error = WebErrors::WriteFailed;
@@ -315,6 +364,10 @@ WebResponse perform(const Job& job) {
     } else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) {
         response.result = WebResult::ConnectionError;
         response.error = WebErrors::CannotResolve;
+    } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+        response.result = WebResult::ConnectionError;
+        response.error = WebErrors::UnsupportedScheme;
+        Log::warning("WebRequest: an address (or a redirect) of a scheme other than http or https is refused");
     } else if (code != CURLE_OK) {
         response.result = WebResult::ConnectionError;
         response.error = curl_easy_strerror(code);
@@ -326,7 +379,8 @@ WebResponse perform(const Job& job) {
     }
     response.code = code == CURLE_OK || status > 0 ? status : 0;
     if (aborted) response.code = 0;
-    response.body = std::move(t.body);
+    // A body cut off for its size is not handed on in part.
+    if (!t.tooLarge) response.body = std::move(t.body);
     response.headers = std::move(t.headers);
     // A download that did not succeed leaves the earlier copy, if any, as it was.
     if (t.file && response.result == WebResult::Success && !t.file->commit()) {
@@ -404,6 +458,11 @@ WebRequest& WebRequest::downloadTo(std::string path) {
     return *this;
 }
 
+WebRequest& WebRequest::setMaxBodyBytes(std::int64_t bytes) {
+    m_MaxBodyBytes = bytes < 1 ? 1 : bytes;
+    return *this;
+}
+
 WebRequestHandle WebRequest::send(WebCompletion completion) const& {
     WebRequest copy = *this;
     return std::move(copy).send(std::move(completion));
@@ -415,7 +474,7 @@ WebRequestHandle WebRequest::send(WebCompletion completion) && {
     auto& w = workers();
     auto state = std::make_shared<WebRequestHandle::State>();
     Job job{std::move(m_Method),  std::move(m_Url), std::move(m_Body),   {},
-            std::move(m_DownloadPath), m_HasBody, std::move(m_Headers), m_Timeout,
+            std::move(m_DownloadPath), m_HasBody, std::move(m_Headers), m_Timeout, m_MaxBodyBytes,
             state, std::make_shared<WebCompletion>(std::move(completion)), w.generation};
     ++w.inFlight;
     std::lock_guard lock(w.mutex);

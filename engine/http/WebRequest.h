@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ enum class WebResult {
     Success,
     ConnectionError,      // no answer: refused, unresolved, timed out, aborted
     ProtocolError,        // an answer with an error status (>= 400); its body is kept
-    DataProcessingError,  // the answer could not be stored (download file not writable)
+    DataProcessingError,  // the answer could not be stored (download file not writable, body too large)
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -38,6 +39,8 @@ struct WebErrors {
     static constexpr const char* CannotConnect = "Cannot connect to destination host";
     static constexpr const char* CannotResolve = "Cannot resolve destination host";
     static constexpr const char* WriteFailed = "Failed to write data";
+    static constexpr const char* TooLarge = "Reply too large";
+    static constexpr const char* UnsupportedScheme = "Unsupported protocol";
 };
 
 // Form fields, sent URL-encoded in the order added (a repeated name is sent twice).
@@ -85,8 +88,15 @@ private:
 // starts when all are busy); the completion is posted to the main-thread queue and runs
 // when the frame loop drains it, never inside send(). A request that runs past its time-out fails
 // with WebErrors::Timeout. The callback is cleared before it runs.
+//
+// Only http and https addresses are fetched (redirects included): any other scheme, file:// among
+// them, fails with WebErrors::UnsupportedScheme and a log line before anything is opened. A reply
+// whose body (in memory or to a file) grows past maxBodyBytes() is cut off and fails with
+// WebErrors::TooLarge as a DataProcessingError, so a hostile server cannot fill memory or disk.
 class WebRequest {
 public:
+    static constexpr std::int64_t kDefaultMaxBodyBytes = std::int64_t{64} << 20;
+
     static WebRequest get(std::string url);
     static WebRequest post(std::string url, const WebForm& form);
     // A raw body, with the given content type ("application/json" and the like).
@@ -102,6 +112,8 @@ public:
     // is replaced only when the request succeeds, so a failed or aborted refresh keeps the earlier
     // copy and leaves no partial file.
     WebRequest& downloadTo(std::string path);
+    // The most bytes of body taken in (kDefaultMaxBodyBytes unless set; below 1 reads as 1).
+    WebRequest& setMaxBodyBytes(std::int64_t bytes);
 
     const std::string& method() const { return m_Method; }
     const std::string& url() const { return m_Url; }
@@ -110,6 +122,7 @@ public:
     int timeout() const { return m_Timeout; }
     // Empty unless the body streams to a file.
     const std::string& downloadPath() const { return m_DownloadPath; }
+    std::int64_t maxBodyBytes() const { return m_MaxBodyBytes; }
 
     // A request kept by the caller may be sent again; one sent as it is made (a temporary) hands
     // its texts to the transfer instead of copying them.
@@ -132,6 +145,7 @@ private:
     bool m_HasBody = false;
     int m_Timeout = 0;
     std::string m_DownloadPath;
+    std::int64_t m_MaxBodyBytes = kDefaultMaxBodyBytes;
 };
 
 // Internet reachability as the engine reports it. The engine does not probe the network; the

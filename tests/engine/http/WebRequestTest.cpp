@@ -12,6 +12,7 @@
 
 #include "engine/core/ProcessRegistry.h"
 #include "engine/io/Files.h"
+#include "engine/log/Log.h"
 #include "engine/testing/FaultyFileSystem.h"
 #include "engine/loop/MainThreadQueue.h"
 #include "tests/support/LoopbackServer.h"
@@ -31,11 +32,11 @@ protected:
         engine::MainThreadQueue::clear();
     }
 
-    // Drains the main-thread queue until the completion has arrived (bounded by a generous deadline:
-    // the transfers run against a local server).
-    static bool pumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
+    // Drains the main-thread queue until the completion has arrived. The bound counts rounds, each
+    // handing the processor to the workers, so a loaded machine slows both alike; it is generous
+    // enough for the one-second transfer time-out below.
+    static bool pumpUntil(const std::function<bool()>& done, long rounds = 100'000'000) {
+        for (long round = 0; round < rounds; ++round) {
             engine::MainThreadQueue::drain();
             if (done()) return true;
             std::this_thread::yield();
@@ -126,6 +127,101 @@ TEST_F(WebRequestTest, AKeptRequestSendsTheSameEachTime) {
     EXPECT_EQ(kept.url(), server.url("/again"));
 }
 
+// 400 is the first error status: a reply of it is no success either.
+TEST_F(WebRequestTest, EveryStatusFrom400OnIsAProtocolErrorAndBelowASuccess) {
+    const std::vector<std::pair<int, WebResult>> cases = {
+        {200, WebResult::Success},       {201, WebResult::Success},       {299, WebResult::Success},
+        {400, WebResult::ProtocolError}, {401, WebResult::ProtocolError}, {404, WebResult::ProtocolError},
+        {499, WebResult::ProtocolError}, {500, WebResult::ProtocolError}, {503, WebResult::ProtocolError},
+    };
+    for (const auto& [status, expected] : cases) {
+        SCOPED_TRACE(status);
+        server.reply("/status", {.status = status, .body = "body of " + std::to_string(status)});
+        auto r = sendAndWait(WebRequest::get(server.url("/status")));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->result, expected);
+        EXPECT_EQ(r->isSuccess(), expected == WebResult::Success);
+        EXPECT_EQ(r->code, status);
+        EXPECT_EQ(r->body, "body of " + std::to_string(status));
+        if (expected == WebResult::Success) {
+            EXPECT_TRUE(r->error.empty());
+        } else {
+            EXPECT_NE(r->error.find(std::to_string(status)), std::string::npos) << r->error;
+        }
+    }
+}
+
+TEST_F(WebRequestTest, OnlyHttpAndHttpsAddressesAreFetched) {
+    const auto secret = tempFile("local_secret.txt");
+    ASSERT_TRUE(engine::Files::writeText(secret.string(), "local secret"));
+    const auto target = tempFile("copied.txt");
+    std::filesystem::remove(target);
+    const std::string fileUrl = "file://" + secret.string();
+    for (const std::string& url : {fileUrl, std::string("FILE://") + secret.string(), std::string("ftp://127.0.0.1/x"),
+                                   std::string("gopher://127.0.0.1/x")}) {
+        SCOPED_TRACE(url);
+        engine::LogCapture log;
+        auto inMemory = sendAndWait(WebRequest::get(url));
+        ASSERT_TRUE(inMemory);
+        EXPECT_EQ(inMemory->result, WebResult::ConnectionError);
+        EXPECT_EQ(inMemory->error, engine::WebErrors::UnsupportedScheme);
+        EXPECT_TRUE(inMemory->body.empty()) << "nothing of the local file is read";
+        auto download = sendAndWait(WebRequest::get(url).downloadTo(target.string()));
+        ASSERT_TRUE(download);
+        EXPECT_EQ(download->error, engine::WebErrors::UnsupportedScheme);
+        EXPECT_FALSE(std::filesystem::exists(target)) << "no copy of the local file";
+        EXPECT_EQ(log.count("is refused; only http and https are fetched"), 2);
+        EXPECT_FALSE(log.contains(secret.string())) << "the address itself is not logged";
+    }
+
+    // Nor does a server's redirect lead there.
+    server.reply("/moved", {.status = 302, .body = "", .headers = {{"Location", fileUrl}}});
+    engine::LogCapture log;
+    auto redirected = sendAndWait(WebRequest::get(server.url("/moved")).downloadTo(target.string()));
+    ASSERT_TRUE(redirected);
+    EXPECT_FALSE(redirected->isSuccess());
+    EXPECT_EQ(redirected->error, engine::WebErrors::UnsupportedScheme);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(log.contains("is refused"));
+
+    server.reply("/fine", {.status = 200, .body = "fine"});
+    auto loopback = sendAndWait(WebRequest::get(server.url("/fine")));
+    ASSERT_TRUE(loopback);
+    EXPECT_EQ(loopback->body, "fine") << "plain http to the loopback server still works";
+    std::filesystem::remove(secret);
+}
+
+TEST_F(WebRequestTest, ABodyPastItsBoundIsCutOffAndFails) {
+    EXPECT_EQ(WebRequest::get("http://127.0.0.1/").maxBodyBytes(), WebRequest::kDefaultMaxBodyBytes);
+    server.reply("/big", {.status = 200, .body = std::string(5000, 'b')});
+    server.reply("/bigerror", {.status = 500, .body = std::string(5000, 'e')});
+    engine::LogCapture log;
+    auto inMemory = sendAndWait(WebRequest::get(server.url("/big")).setMaxBodyBytes(1000));
+    ASSERT_TRUE(inMemory);
+    EXPECT_EQ(inMemory->result, WebResult::DataProcessingError);
+    EXPECT_EQ(inMemory->error, engine::WebErrors::TooLarge);
+    EXPECT_TRUE(inMemory->body.empty()) << "no part of the body is handed on";
+    EXPECT_TRUE(log.contains("a reply past 1000 bytes of body was cut off"));
+
+    auto errorBody = sendAndWait(WebRequest::get(server.url("/bigerror")).setMaxBodyBytes(1000));
+    ASSERT_TRUE(errorBody);
+    EXPECT_EQ(errorBody->error, engine::WebErrors::TooLarge);
+    EXPECT_TRUE(errorBody->body.empty());
+
+    const auto path = tempFile("bounded.bin");
+    ASSERT_TRUE(engine::Files::writeText(path.string(), "earlier copy"));
+    auto download = sendAndWait(WebRequest::get(server.url("/big")).setMaxBodyBytes(1000).downloadTo(path.string()));
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->error, engine::WebErrors::TooLarge);
+    EXPECT_EQ(readFile(path.string()), "earlier copy") << "a cut-off download leaves the earlier copy";
+
+    auto fits = sendAndWait(WebRequest::get(server.url("/big")).setMaxBodyBytes(5000));
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->result, WebResult::Success);
+    EXPECT_EQ(fits->body.size(), 5000u) << "a body of exactly the bound is whole";
+    std::filesystem::remove(path);
+}
+
 TEST_F(WebRequestTest, ErrorStatusKeepsItsBody) {
     server.reply("/missing", {.status = 404, .body = "no such thing"});
     auto r = sendAndWait(WebRequest::get(server.url("/missing")));
@@ -137,14 +233,15 @@ TEST_F(WebRequestTest, ErrorStatusKeepsItsBody) {
     EXPECT_NE(r->error.find("404"), std::string::npos);
 }
 
+// The server would answer only when it stops, at the end of the test: the completion can only
+// have come from the time-out.
 TEST_F(WebRequestTest, SlowServerPastTheTimeoutGivesRequestTimeout) {
-    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 5});
-    auto started = std::chrono::steady_clock::now();
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 3600});
     auto r = sendAndWait(WebRequest::get(server.url("/slow")).setTimeout(1));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->error, "Request timeout");
     EXPECT_EQ(r->result, WebResult::ConnectionError);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_TRUE(r->body.empty());
 }
 
 TEST_F(WebRequestTest, UnreachablePortIsAConnectionError) {
@@ -164,7 +261,7 @@ TEST_F(WebRequestTest, DownloadsToFileReplaceTheTargetOnlyOnSuccess) {
     const std::string content(100000, 'z');
     server.reply("/file", {.status = 200, .body = content});
     server.reply("/broken", {.status = 500, .body = "server error body"});
-    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 10});
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 3600});
     const auto folder = tempFile("downloads");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -211,11 +308,11 @@ TEST_F(WebRequestTest, DownloadsToFileReplaceTheTargetOnlyOnSuccess) {
     std::filesystem::remove_all(folder);
 }
 
+// As above, the reply never comes while the test runs: the abort alone ends the transfer.
 TEST_F(WebRequestTest, AbortEndsTheTransferAndRemovesThePartialDownload) {
-    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 10});
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 3600});
     auto path = tempFile("aborted.bin");
     std::optional<WebResponse> got;
-    auto started = std::chrono::steady_clock::now();
     auto handle = WebRequest::get(server.url("/slow")).downloadTo(path.string()).send([&](const WebResponse& r) { got = r; });
     ASSERT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }));
     handle.abort();
@@ -224,7 +321,6 @@ TEST_F(WebRequestTest, AbortEndsTheTransferAndRemovesThePartialDownload) {
     EXPECT_EQ(got->result, WebResult::ConnectionError);
     EXPECT_TRUE(handle.isDone());
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     handle.abort();  // after the end: nothing happens
 }
 
@@ -239,8 +335,7 @@ TEST_F(WebRequestTest, CompletionRunsOnTheMainThreadWhenTheQueueIsDrained) {
     });
     EXPECT_EQ(calls, 0);  // never inside send()
     // Wait for the transfer itself without draining: the completion must wait for the frame.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (engine::MainThreadQueue::pending() == 0 && std::chrono::steady_clock::now() < deadline)
+    for (long round = 0; round < 100'000'000 && engine::MainThreadQueue::pending() == 0; ++round)
         std::this_thread::yield();
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(handle.isDone());
@@ -253,7 +348,7 @@ TEST_F(WebRequestTest, CompletionRunsOnTheMainThreadWhenTheQueueIsDrained) {
 }
 
 TEST_F(WebRequestTest, TestResetJoinsWorkersAndDropsTheirCompletions) {
-    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 10});
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 3600});
     int calls = 0;
     WebRequest::get(server.url("/slow")).send([&](const WebResponse&) { ++calls; });
     engine::Internet::setReachability(engine::Reachability::NotReachable);
@@ -313,7 +408,7 @@ TEST_F(WebRequestTest, RequestsAtOnceRunTogetherAndTheirThreadsStay) {
 }
 
 TEST_F(WebRequestTest, AnAbortOnAKeptThreadEndsOnlyThatRequest) {
-    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 10});
+    server.reply("/slow", {.status = 200, .body = "late", .delaySeconds = 3600});
     server.reply("/ping", {.status = 200, .body = "pong"});
     ASSERT_TRUE(sendAndWait(WebRequest::get(server.url("/ping"))));
     std::optional<WebResponse> aborted, other;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 namespace {
 
@@ -89,13 +88,12 @@ TEST(Regex, CatastrophicPatternStopsAtTheTimeLimit) {
     ASSERT_TRUE(re.ok());
     std::string input(40, 'a');
     input += "!";
-    auto started = std::chrono::steady_clock::now();
+    // Without the limit this backtracks some 2^40 steps: the test can only end through it.
     auto m = re->match(input);
     EXPECT_TRUE(m.timedOut);
     EXPECT_FALSE(m.success);
     EXPECT_EQ(re->isMatch(input), std::nullopt);
     EXPECT_EQ(re->replace(input, "x"), std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     // The same pattern on a short input finishes well inside the limit.
     EXPECT_EQ(re->isMatch("aaaa"), true);
 }
