@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/text/Number.h"
+#include "engine/text/Utf16.h"
 #include "mantle/Objects/MConsole.h"
 #include "mantle/Static/Hashing.h"
 #include "mantle/Static/Parsing.h"
@@ -21,6 +22,15 @@ std::string_view Trim(std::string_view s) {
 }
 
 void Log(const std::string& message) { MConsole::Log<DeviceDecider>(message); }
+
+// A cell of a row for a log line: escaped, and only its start when long (rows come from remote data).
+std::string Shown(const std::optional<std::string>& cell) {
+    if (!cell) return "null";
+    constexpr int kShown = 32;
+    const bool cut = engine::utf16Length(*cell) > kShown;
+    const std::string start = cut ? engine::utf16Substring(*cell, 0, kShown) : *cell;
+    return '"' + engine::escapeText(start, engine::EscapeMode::ControlOnly) + (cut ? "...\"" : "\"");
+}
 
 }  // namespace
 
@@ -145,8 +155,12 @@ bool DeviceDecider::ParseRow(const std::optional<std::string>& dimension, const 
                              const std::optional<std::string>& weight) {
     float w = 0;
     DeviceDimension dim = DeviceDimension::None;
-    if (!weight || !Parsing::TryParseFloat(*weight, w)) return false;
-    if (!dimension || !DeviceDimensions::TryParse(*dimension, dim)) return false;
+    const bool weightRead = weight && Parsing::TryParseFloat(*weight, w);
+    if (!weightRead || !dimension || !DeviceDimensions::TryParse(*dimension, dim)) {
+        MConsole::Warn<DeviceDecider>(std::string("a row that cannot be read is skipped: ") +
+                                      (weightRead ? "dimension " + Shown(dimension) : "weight " + Shown(weight)));
+        return false;
+    }
     return AddRow(dim, key, w) > 0;
 }
 

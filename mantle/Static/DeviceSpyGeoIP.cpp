@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -143,7 +144,11 @@ void GeoIP::OnReply(const std::string& text) {
         }
     }
     const int length = engine::utf16Length(code);
-    if (found && length >= 2 && length <= 5) {
+    // A NUL or another control character in a code would travel on into every later reader.
+    const bool printable = std::none_of(code.begin(), code.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+    });
+    if (found && printable && length >= 2 && length <= 5) {
         LittleBirdie::CountryISOString(code);
         engine::Settings::setString(CACHED, code);
         const engine::DateTime now = engine::DateTime::utcNow();
@@ -153,7 +158,10 @@ void GeoIP::OnReply(const std::string& text) {
         return;
     }
     if (found && !code.empty()) {
-        Refuse("GeoIP: funky geo returned? \"" + code + "\"");
+        // Quoted escaped, and only its start when it is long: it is a piece of the reply.
+        constexpr int kQuoted = 32;
+        const std::string shown = length <= kQuoted ? code : engine::utf16Substring(code, 0, kQuoted) + "...";
+        Refuse("GeoIP: funky geo returned? \"" + engine::escapeText(shown, engine::EscapeMode::ControlOnly) + "\"");
         return;
     }
     Refuse("Either server returned funky json... or we forgot how to parse it.");

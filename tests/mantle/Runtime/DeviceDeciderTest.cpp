@@ -62,15 +62,31 @@ TEST_F(DeviceDeciderTest, RowsAddKeysOrAreSkipped) {
         const char* weight;
         bool added;
     };
+    const std::string longWeight(5000, '9');
     const Case cases[] = {
         {"totalram", "2000|4000", "0.5", true},
         {"TotalRAM", "abc", "abc", false},
         {"Memory", "2000", "1", false},
         {"DeviceModel", "SM-A105F | SM-A107F", "0.7", true},
         {"DeviceModel", " | ", "0.7", false},
+        {"TotalRAM", "1", "1x", false},
+        {"Total\nRAM", "1", "1", false},
     };
     DeviceDecider decider;
     for (const Case& c : cases) EXPECT_EQ(decider.ParseRow(c.dimension, c.key, c.weight), c.added) << c.dimension << " " << c.key;
+    // Rows that cannot be read say so, each with the cell that failed; a row whose keys are all
+    // blank was read and adds nothing.
+    EXPECT_EQ(capture->count("a row that cannot be read is skipped"), 4);
+    EXPECT_EQ(capture->count("skipped: weight \"abc\""), 1);
+    EXPECT_EQ(capture->count("skipped: dimension \"Memory\""), 1);
+    EXPECT_EQ(capture->count("skipped: weight \"1x\""), 1);
+    EXPECT_EQ(capture->count("skipped: dimension \"Total\\nRAM\""), 1);
+    capture->clear();
+    EXPECT_FALSE(decider.ParseRow(std::nullopt, "1", "1"));
+    EXPECT_FALSE(decider.ParseRow("TotalRAM", "1", longWeight));
+    EXPECT_EQ(capture->count("skipped: dimension null"), 1);
+    EXPECT_EQ(capture->count("skipped: weight \"" + std::string(32, '9') + "...\""), 1);
+    for (const std::string& line : capture->messages()) EXPECT_LT(line.size(), 300u);
 
     const auto ram = decider.Factor(D::TotalRAM);
     ASSERT_TRUE(ram);

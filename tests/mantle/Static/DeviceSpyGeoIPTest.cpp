@@ -143,6 +143,9 @@ TEST_F(GeoIPTest, UnusableRepliesFailTheLookupLoggedAndStoreNothing) {
     const Case cases[] = {
         {"six characters", 200, Reply("abcdef"), "GeoIP: funky geo returned? \"abcdef\""},
         {"one character", 200, Reply("u"), "GeoIP: funky geo returned? \"u\""},
+        {"a NUL byte", 200, Reply("D\\u0000"), "GeoIP: funky geo returned? \"D\\u0000\""},
+        {"a line break", 200, Reply("U\\nS"), "GeoIP: funky geo returned? \"U\\nS\""},
+        {"a long code", 200, Reply(std::string(5000, 'x')), "GeoIP: funky geo returned? \"" + std::string(32, 'x') + "...\""},
         {"no code", 200, R"({"result":{"country":"US"}})", kFunkyJson},
         {"an empty code", 200, Reply(""), kFunkyJson},
         {"no result object", 200, R"({"result":"US"})", kFunkyJson},

@@ -135,6 +135,44 @@ TEST_F(MiniJsonTest, ReadsScalarsWithTheirKinds) {
     }
 }
 
+// Nineteen digits may or may not fit a 64-bit integer: the edges of the range read exactly, and
+// one past either edge reads as 0, alone, in a list and as a member (each a path of its own).
+TEST_F(MiniJsonTest, ReadsIntegersAtTheEdgesOfThe64BitRange) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const std::vector<std::pair<std::string, int64_t>> cases = {
+        {"999999999999999999", 999999999999999999},  // eighteen digits
+        {"-999999999999999999", -999999999999999999},
+        {"1000000000000000000", 1000000000000000000},  // nineteen from here on
+        {"9223372036854775807", kMax},
+        {"-9223372036854775807", -kMax},
+        {"-9223372036854775808", kMin},
+        {"9223372036854775808", 0},
+        {"-9223372036854775809", 0},
+        {"9999999999999999999", 0},
+        {"-9999999999999999999", 0},
+        {"18446744073709551615", 0},
+        {"18446744073709551616", 0},
+        {"00000000000000000000009223372036854775807", kMax},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        for (const std::string& form : {text, "[" + text + "]", "{\"n\":" + text + "}", " " + text + " "}) {
+            JsonValue read = MiniJson::Deserialize(form);
+            const JsonValue* number = &read;
+            if (const JsonObject* object = read.GetObject()) number = &(*object)["n"];
+            if (const JsonArray* list = read.GetArray()) {
+                ASSERT_EQ(list->size(), 1u) << form;
+                number = &(*list)[0];
+            }
+            ASSERT_TRUE(number->IsInt()) << form;
+            EXPECT_EQ(number->AsInt(), expected) << form;
+            OneByOne reader(form);
+            EXPECT_EQ(MiniJson::RecursiveParser::Parse(reader), read) << "read one character at a time: " << form;
+        }
+    }
+}
+
 TEST_F(MiniJsonTest, ReadsExponentNumbersWithoutPointAsDoublesSoRoundTripsKeepThem) {
     // The writer puts 1e15 as 1E+15; reading that as the integer 0 lost the value.
     for (double v : {1e15, 1e-5, 1.5e300, -2.5e-7, 1e100}) {
