@@ -52,6 +52,11 @@ void LsDebug::Debug(std::string_view tag, const LogText& log) {
     engine::Log::info(line);
 }
 
+std::string LsDebug::Reason(std::string_view text) {
+    if (text.size() <= REASON_LENGTH) return std::string(text);
+    return std::string(text.substr(0, REASON_LENGTH)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string LsDebug::Format(std::string_view format, std::initializer_list<engine::FormatArg> args) {
     auto text = engine::formatComposite(format, args);
     return text ? *text : std::string(format);

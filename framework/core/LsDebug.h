@@ -102,6 +102,12 @@ public:
     // Whether a line written now reaches anyone.
     static bool Heard();
 
+    // A failure's text as a log line may carry it: outside input quoted inside a failure (a
+    // reply's field, a value that did not parse) is cut to a short prefix and its length.
+    static std::string Reason(std::string_view text);
+    static std::string Reason(const std::exception& e) { return Reason(std::string_view(e.what())); }
+    static constexpr std::size_t REASON_LENGTH = 160;
+
 private:
     // A format naming a missing argument is written as it stands rather than dropped.
     static std::string Format(std::string_view format, std::initializer_list<engine::FormatArg> args);

@@ -74,7 +74,7 @@ void FlightHelper::OnFlightDownloaded(bool isSuccess, const std::string& result,
     } catch (const std::exception& e) {
         if (isDebugBuild()) CallDebugCallback(false, std::string(e.what()));
         // The reply's length only: the body is the whole configuration.
-        LsDebug::LogErrorFormat(TAG, "Flight download failed, error = {0}, result length = {1}", e.what(),
+        LsDebug::LogErrorFormat(TAG, "Flight download failed, error = {0}, result length = {1}", LsDebug::Reason(e),
                                 static_cast<long long>(result.size()));
     }
 }

@@ -85,7 +85,7 @@ std::optional<engine::ValueMap> ResultParser::ParseDictionary(const std::string&
         if (!payload->isMap()) return std::nullopt;
         return payload->asMap();
     } catch (const EnvelopeError& e) {
-        logReadFailure(response, e.what());
+        logReadFailure(response, LsDebug::Reason(e));
         return engine::ValueMap();
     }
 }
@@ -107,7 +107,7 @@ std::vector<std::optional<engine::ValueMap>> ResultParser::ParseDictionaryList(c
         }
         return list;
     } catch (const EnvelopeError& e) {
-        logReadFailure(response, e.what());
+        logReadFailure(response, LsDebug::Reason(e));
         return {};
     }
 }

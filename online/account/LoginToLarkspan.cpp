@@ -24,9 +24,16 @@ void LoginToLarkspan::OnFlightDownloaded(OnFlightDownloadedEvent&) { InitFlightT
 
 void LoginToLarkspan::InitFlightTableData() {
     enableLoginToLarkspan = true;
-    // A negative time-out gives the client's default.
-    loginLarkspanTimeout = FlightHelper::GetValue<int>(FlightTables::GAME_CONFIG, "loginLarkspanTimeout",
-                                                       FlightColumns::VALUE, LOGIN_LARKSPAN_TIMEOUT, true);
+    // A negative time-out gives the client's default. 0 would wait for good and a long one holds
+    // the start-up as long: both are bounded.
+    const int remote = FlightHelper::GetValue<int>(FlightTables::GAME_CONFIG, "loginLarkspanTimeout",
+                                                   FlightColumns::VALUE, LOGIN_LARKSPAN_TIMEOUT, true);
+    loginLarkspanTimeout = remote;
+    if (remote == 0) loginLarkspanTimeout = LOGIN_LARKSPAN_TIMEOUT;
+    if (remote > MAX_LOGIN_LARKSPAN_TIMEOUT) loginLarkspanTimeout = MAX_LOGIN_LARKSPAN_TIMEOUT;
+    if (loginLarkspanTimeout != remote)
+        LsDebug::LogError("LoginToLarkspan: the remote loginLarkspanTimeout " + std::to_string(remote) +
+                          " is out of range; " + std::to_string(loginLarkspanTimeout) + " s is used");
 }
 
 void LoginToLarkspan::Finish(bool loggedIn, const ResultCallback& callback) {

@@ -14,6 +14,8 @@ struct OnFlightDownloadedEvent;
 class LoginToLarkspan : public Singleton<LoginToLarkspan> {
 public:
     static constexpr int LOGIN_LARKSPAN_TIMEOUT = 5;
+    // The longest remote time-out taken: the requests' own default.
+    static constexpr int MAX_LOGIN_LARKSPAN_TIMEOUT = 30;
     using ResultCallback = std::function<void(bool loggedIn)>;
 
     void Initialize() override;

@@ -118,6 +118,9 @@ void LsAuthentication::OnLoginUdidFinished(bool isSuccess, const std::string& re
     std::optional<engine::ValueMap> payload = ResultParser::ParseDictionary(result);
     // A reply that names no account leaves everything as it was.
     if (!payload || !payload->contains("lsUserId")) return;
+    // An id that is no text would log in an account nobody can name again.
+    const engine::Value* id = payload->find("lsUserId");
+    if (!id->ifText() || id->ifText()->empty()) return fail("the reply's lsUserId is no text");
     std::string token = TextOf(*payload, "token");
     if (token.empty()) return fail("the reply carries no token");
     record.lsUserId = TextOf(*payload, "lsUserId");

@@ -145,7 +145,9 @@ void AppUpdateHelper::OnFetchAppUpdateDataFinished(bool isSuccess, const std::st
         const bool timedOut = colon != std::string::npos &&
                               error.find(engine::WebErrors::Timeout, colon) != std::string::npos;
         Run(timedOut ? onCheckTimeoutCallback : onCheckFailCallback);
-        LsDebug::LogErrorFormat(TAG, "Check app update failed: result = {0}, error = {1}", result, error);
+        // Replies are logged by their length only.
+        LsDebug::LogErrorFormat(TAG, "Check app update failed: result length = {0}, error = {1}",
+                                static_cast<long long>(result.size()), error);
         return;
     }
     const std::string appName = GlobalContext::Environment().CurrentPlatform().appName;
@@ -169,11 +171,13 @@ void AppUpdateHelper::OnFetchAppUpdateDataFinished(bool isSuccess, const std::st
             break;
         }
         if (!found) {
-            LsDebug::LogErrorFormat(TAG, "No valid AppName, result = {0}, error = {1}", result, error);
+            LsDebug::LogErrorFormat(TAG, "No valid AppName, result length = {0}, error = {1}",
+                                    static_cast<long long>(result.size()), error);
             return;
         }
     } catch (const std::exception& e) {
-        LsDebug::LogErrorFormat(TAG, "Check app update error, result = {0}, error = {1}", result, e.what());
+        LsDebug::LogErrorFormat(TAG, "Check app update error, result length = {0}, error = {1}",
+                                static_cast<long long>(result.size()), LsDebug::Reason(e));
         return;
     }
     CheckAppUpdateData(data);
@@ -191,7 +195,7 @@ void AppUpdateHelper::CheckAppUpdateData(const std::map<std::string, std::string
                                  : ParseInt(Required(data, "optionalReminderInterval"), "optionalReminderInterval");
         result = GetAppUpdateResult(latestBuild, isOptional, showUpdate, lowest, interval);
     } catch (const std::exception& e) {
-        LsDebug::LogErrorFormat(TAG, "Invalid config data, error = {0}", e.what());
+        LsDebug::LogErrorFormat(TAG, "Invalid config data, error = {0}", LsDebug::Reason(e));
     }
     switch (result) {
         case AppUpdateResult::CheckNotDone:

@@ -31,7 +31,9 @@ void CrossPromoFlightTable::DownloadFlight() {
 void CrossPromoFlightTable::OnFlightDownloaded(bool isSuccess, const std::string& result, const std::string& error) {
     if (!isSuccess) {
         EventCenter::PostEvent(OnCrossPromoDownloadedEvent(false, error));
-        LsDebug::LogErrorFormat(TAG, "OnFetchCrossPromoFinished: Error! result = {0}, error = {1}", result, error);
+        // Replies are logged by their length only.
+        LsDebug::LogErrorFormat(TAG, "OnFetchCrossPromoFinished: Error! result length = {0}, error = {1}",
+                                static_cast<long long>(result.size()), error);
         return;
     }
     m_DownloadedText = result;
@@ -52,7 +54,8 @@ void CrossPromoFlightTable::OnFlightDownloaded(bool isSuccess, const std::string
         }
         EventCenter::PostEvent(OnCrossPromoDownloadedEvent(true, ""));
     } catch (const std::exception& e) {
-        LsDebug::LogErrorFormat(TAG, "OnFetchCrossPromoFinished: result = {0}, error = {1}", result, e.what());
+        LsDebug::LogErrorFormat(TAG, "OnFetchCrossPromoFinished: result length = {0}, error = {1}",
+                                static_cast<long long>(result.size()), LsDebug::Reason(e));
     }
 }
 
@@ -65,7 +68,8 @@ void CrossPromoFlightTable::LoadFlightData() {
         ParseTextFlightData(FileHelper::LoadFile(Paths::FlightCacheDirectory(), FILE_NAME, false).value_or(""));
     } catch (const std::exception& e) {
         // A cache damaged on disk would leave no promotions at all; the built-in copy stands in.
-        LsDebug::LogErrorFormat(TAG, "Cached cross promo flight unreadable, using the built-in copy: {0}", e.what());
+        LsDebug::LogErrorFormat(TAG, "Cached cross promo flight unreadable, using the built-in copy: {0}",
+                                LsDebug::Reason(e));
         ParseBinaryFlightData();
     }
 }
@@ -104,7 +108,7 @@ void CrossPromoFlightTable::ParseCrossPromoData() {
         try {
             crossPromoDataList.push_back(std::make_shared<CrossPromoData>(row.Key(), row));
         } catch (const std::exception& e) {
-            LsDebug::LogError(TAG, std::string("ParseCrossPromo: error=") + e.what());
+            LsDebug::LogError(TAG, "ParseCrossPromo: error=" + LsDebug::Reason(e));
         }
     }
 }

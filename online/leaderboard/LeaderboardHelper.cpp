@@ -42,6 +42,38 @@ std::optional<engine::ValueMap> ParseTag(const std::string& text) {
     return std::nullopt;
 }
 
+// The fields of one row into the entry; whether it held a score. Throws on a number that does
+// not read.
+bool ReadRow(const std::string& line, LeaderboardDataEntry& entry) {
+    bool hasScore = false;
+    for (const std::string& field : SplitDropEmpty(line, ";;;")) {
+        // The key ends at the first "="; the value is kept whole, since names and the
+        // tag's JSON may hold "=" themselves.
+        const std::size_t at = field.find_first_not_of('=');
+        if (at == std::string::npos) continue;
+        const std::size_t equals = field.find('=', at);
+        const std::string key = field.substr(at, equals == std::string::npos ? std::string::npos : equals - at);
+        if (key == "status") continue;
+        const std::string value = equals == std::string::npos ? std::string() : field.substr(equals + 1);
+        if (key == "tag") {
+            entry.metaData = ParseTag(value);
+            continue;
+        }
+        if (value.empty()) continue;
+        if (key == "stageNum") {
+            entry.stageNum = ParseApi::ParseObject<int>(engine::Value(value));
+        } else if (key == "name") {
+            entry.name = value;
+        } else if (key == "score") {
+            entry.score = ParseApi::ParseObject<std::int64_t>(engine::Value(value));
+            hasScore = true;
+        } else if (key == "scoreDate") {
+            entry.scoreDate = value;
+        }
+    }
+    return hasScore;
+}
+
 LeaderboardDataList Ordered(const LeaderboardDataList& list, bool ascending) {
     std::vector<LeaderboardDataEntry> rows = list.dataList;
     std::stable_sort(rows.begin(), rows.end(), [ascending](const LeaderboardDataEntry& a, const LeaderboardDataEntry& b) {
@@ -140,7 +172,7 @@ engine::RoutineHandle LeaderboardHelper::UploadScore(const std::string& name, st
         TrellisConsts::API_ADD_SCORE(), fields, platform,
         [](bool isSuccess, const std::string& result, const std::string& error) {
             if (isSuccess) {
-                LsDebug::LogFormat(TAG, "Upload score complete: {0}", result);
+                LsDebug::LogFormat(TAG, "Upload score complete, reply length = {0}", static_cast<long long>(result.size()));
             } else {
                 LsDebug::LogFormat(TAG, "Upload score failed: {0}", error);
             }
@@ -200,7 +232,9 @@ void LeaderboardHelper::Deliver(std::vector<DownloadCallback>& pending, bool isS
     if (isSuccess) {
         list = ParseLeaderboardScores(result, checkStateNum);
     } else {
-        LsDebug::LogWarningFormat(TAG, "Leaderboard download failed, result = {0}, error = {1}", result, error);
+        // Replies are logged by their length only: an error page can be as long as any reply.
+        LsDebug::LogWarningFormat(TAG, "Leaderboard download failed, result length = {0}, error = {1}",
+                                  static_cast<long long>(result.size()), error);
         passedError = error;
     }
     std::vector<DownloadCallback> waiting = std::move(pending);
@@ -264,45 +298,33 @@ void LeaderboardHelper::SaveToLocal(std::int64_t score, LeaderboardSortOrder sor
 
 LeaderboardDataList LeaderboardHelper::ParseLeaderboardScores(const std::string& result, int checkStateNum) {
     LeaderboardDataList list;
+    // A line that does not read is skipped alone, so one damaged row keeps the rows after it.
+    // Lines go to the log by their number and length only, never as text.
+    int lineNumber = 0;
     try {
         for (const std::string& line : SplitDropEmpty(result, "\n")) {
+            ++lineNumber;
             if (line.find("status=ok") != std::string::npos) continue;
             LeaderboardDataEntry entry;
             bool hasScore = false;
-            for (const std::string& field : SplitDropEmpty(line, ";;;")) {
-                // The key ends at the first "="; the value is kept whole, since names and the
-                // tag's JSON may hold "=" themselves.
-                const std::size_t at = field.find_first_not_of('=');
-                if (at == std::string::npos) continue;
-                const std::size_t equals = field.find('=', at);
-                const std::string key = field.substr(at, equals == std::string::npos ? std::string::npos : equals - at);
-                if (key == "status") continue;
-                const std::string value = equals == std::string::npos ? std::string() : field.substr(equals + 1);
-                if (key == "tag") {
-                    entry.metaData = ParseTag(value);
-                    continue;
-                }
-                if (value.empty()) continue;
-                if (key == "stageNum") {
-                    entry.stageNum = ParseApi::ParseObject<int>(engine::Value(value));
-                } else if (key == "name") {
-                    entry.name = value;
-                } else if (key == "score") {
-                    entry.score = ParseApi::ParseObject<std::int64_t>(engine::Value(value));
-                    hasScore = true;
-                } else if (key == "scoreDate") {
-                    entry.scoreDate = value;
-                }
+            try {
+                hasScore = ReadRow(line, entry);
+            } catch (const std::exception& e) {
+                LsDebug::LogWarningFormat(TAG, "Leaderboard line {0} of length {1} skipped, error = {2}", lineNumber,
+                                          static_cast<long long>(line.size()), LsDebug::Reason(e));
+                continue;
             }
             if (!hasScore) {
-                LsDebug::LogWarningFormat(TAG, "Invalid leaderboard data, raw data = {0}", line);
+                LsDebug::LogWarningFormat(TAG, "Invalid leaderboard data, line {0} of length {1} has no score",
+                                          lineNumber, static_cast<long long>(line.size()));
                 continue;
             }
             if (checkStateNum != -1 && entry.stageNum != checkStateNum) continue;
             list.dataList.push_back(std::move(entry));
         }
     } catch (const std::exception& e) {
-        LsDebug::LogWarningFormat(TAG, "Leaderboard parse failed, result = {0}, error = {1}", result, e.what());
+        LsDebug::LogWarningFormat(TAG, "Leaderboard parse failed, result length = {0}, error = {1}",
+                                  static_cast<long long>(result.size()), LsDebug::Reason(e));
     }
     return list;
 }

@@ -74,7 +74,9 @@ void RedeemCreditHelper::OnRedeemFinished(bool isSuccess, const std::string& res
     std::vector<RedeemCreditCallback> waiting = std::move(onRedeemCreditCallback);
     onRedeemCreditCallback.clear();
     if (!isSuccess) {
-        LsDebug::LogErrorFormat(TAG, "Redeem credit failed: result = {0}, error = {1}", result, error);
+        // Replies list the device's id: they are logged by their length only.
+        LsDebug::LogErrorFormat(TAG, "Redeem credit failed: result length = {0}, error = {1}",
+                                static_cast<long long>(result.size()), error);
         ReportFailure(waiting);
         return;
     }
@@ -96,7 +98,8 @@ void RedeemCreditHelper::OnRedeemFinished(bool isSuccess, const std::string& res
             credits.push_back(std::move(credit));
         }
     } catch (const std::exception& e) {
-        LsDebug::LogErrorFormat(TAG, "Parse redeem credit failed: result = {0}, error = {1}", result, e.what());
+        LsDebug::LogErrorFormat(TAG, "Parse redeem credit failed: result length = {0}, error = {1}",
+                                static_cast<long long>(result.size()), LsDebug::Reason(e));
         ReportFailure(waiting);
         return;
     }

@@ -1,6 +1,7 @@
 #include "online/server/GeoHelper.h"
 
 #include "engine/settings/Settings.h"
+#include "engine/text/Utf16.h"
 #include "engine/time/DateTime.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/core/LsDebug.h"
@@ -9,6 +10,7 @@
 #include "framework/http/ResultParser.h"
 #include "framework/save/SaveKeys.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace Larkspan {
@@ -43,6 +45,17 @@ void GeoHelper::OnCountryCodeReceived(bool isSuccess, const std::string& result,
     const std::string* text = code ? code->ifText() : nullptr;
     if (!text) {
         LogFailure(result, "no countryCode in the reply");
+        RunWaiters(std::string(), result);
+        return;
+    }
+    // The core library's lookup asks the same server and takes 2 to 5 characters; a NUL or
+    // another control character would travel on into the ads and attribution calls.
+    const int length = engine::utf16Length(*text);
+    const bool printable = std::none_of(text->begin(), text->end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+    });
+    if (!printable || length < 2 || length > 5) {
+        LogFailure(result, "the countryCode is no code of 2 to 5 printable characters");
         RunWaiters(std::string(), result);
         return;
     }

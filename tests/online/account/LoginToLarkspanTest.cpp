@@ -1,6 +1,7 @@
 #include "online/account/LoginToLarkspan.h"
 
 #include "engine/http/WebRequest.h"
+#include "engine/io/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/testing/TestApp.h"
 #include "framework/core/GlobalContext.h"
@@ -156,6 +157,11 @@ TEST(LoginToLarkspanFlowTest, AnOkReplyWithoutAnAccountOrATokenNeverLogsIn) {
         // An account without a token would be logged out: a failure, so a guest account is tried.
         {"token null", okEnvelope(R"({"lsUserId":"u-7","token":null,"name":"Guest"})"), true, false, 1},
         {"token missing", okEnvelope(R"({"lsUserId":"u-7","name":"Guest"})"), true, false, 1},
+        // An account id that is no text names no account: a failure as well, never a success.
+        {"id a number", okEnvelope(R"({"lsUserId":7,"token":"t","name":"Guest"})"), true, false, 1},
+        {"id null", okEnvelope(R"({"lsUserId":null,"token":"t","name":"Guest"})"), true, false, 1},
+        {"id empty", okEnvelope(R"({"lsUserId":"","token":"t","name":"Guest"})"), true, false, 1},
+        {"id an object", okEnvelope(R"({"lsUserId":{"a":1},"token":"t","name":"Guest"})"), true, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,6 +173,29 @@ TEST(LoginToLarkspanFlowTest, AnOkReplyWithoutAnAccountOrATokenNeverLogsIn) {
         EXPECT_EQ(LoginToLarkspan::Instance().IsDone(), c.done);
         EXPECT_FALSE(LsAuthentication::Instance().IsLogin());
         EXPECT_EQ(each.requests("/API_CREATE_WITH_UDID").size(), c.creates);
+    }
+}
+
+TEST(LoginToLarkspanTest, ARemoteTimeOutOfZeroOrPastTheRequestsOwnIsBounded) {
+    struct Case {
+        const char* remote;
+        int used;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"3", 3, false},  {"30", 30, false}, {"-1", -1, false},  // negative: the request's own 30 s
+        {"0", 5, true},   {"31", 30, true},  {"2147483647", 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remote);
+        engine::testing::TestApp app;
+        testing::UseEnvironment();
+        engine::Resources::add("flight", okEnvelope(R"({"flight":1,"lastUpdateHash":"h","summaryData":[{"dataType":"GameConfig","dataValue":"pk_id=loginLarkspanTimeout;value=)" +
+                                                    std::string(c.remote) + R"(;"}]})"));
+        engine::LogCapture log;
+        EXPECT_EQ(LoginToLarkspan::Instance().loginLarkspanTimeout, c.used);
+        EXPECT_EQ(log.contains("the remote loginLarkspanTimeout " + std::string(c.remote) + " is out of range"), c.logged);
+        engine::Resources::remove("flight");
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,7 +135,7 @@ TEST_F(AppUpdateReplyTest, RepliesAndTheirOutcomes) {
         {true, record + "1.2.0;isOptional=1;isOptional=0" + rest, "", 0, 0, 0, 0, "Check app update error"},
         {true, record + "1.2.0;isOptional=maybe" + rest, "", 0, 1, 0, 0, "Invalid config data"},
         {true, record + "x.y;isOptional=1" + rest, "", 0, 1, 0, 0, "Check app update did not finish properly"},
-        {false, "", "0:Request timeout", 0, 0, 1, 0, "Check app update failed: result = , error = 0:Request timeout"},
+        {false, "", "0:Request timeout", 0, 0, 1, 0, "Check app update failed: result length = 0, error = 0:Request timeout"},
         {false, "", "500:Internal Server Error", 0, 1, 0, 0, "Check app update failed"},
     };
     for (const Case& c : cases) {
@@ -150,6 +152,29 @@ TEST_F(AppUpdateReplyTest, RepliesAndTheirOutcomes) {
         EXPECT_EQ(alerts->shown.size(), static_cast<std::size_t>(c.alerts));
         if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged));
+        }
+    }
+}
+
+// Replies of any size reach the log by their length and a short reason, never as text.
+TEST_F(AppUpdateReplyTest, RepliesReachTheLogByTheirLengthOnly) {
+    const std::string big(1 << 20, 'q');
+    const std::string record = "dataType=applications;;;dataValue=key=tower;latestBuild=1.2.0;";
+    const std::vector<std::tuple<bool, std::string, const char*>> cases = {
+        {false, big, "Check app update failed"},
+        {true, big, "No valid AppName"},
+        {true, record + big, "Check app update error"},
+        {true, record + "isOptional=" + big, "Invalid config data"},
+    };
+    for (const auto& [isSuccess, reply, logged] : cases) {
+        SCOPED_TRACE(logged);
+        engine::LogCapture log;
+        Prepare();
+        Helper().OnFetchAppUpdateDataFinished(isSuccess, reply, isSuccess ? "" : "500:Internal Server Error");
+        EXPECT_TRUE(log.contains(logged));
+        for (const std::string& line : log.messages()) {
+            EXPECT_EQ(line.find(std::string(200, 'q')), std::string::npos) << line.substr(0, 200);
+            EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
         }
     }
 }

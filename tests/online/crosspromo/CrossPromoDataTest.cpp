@@ -73,7 +73,7 @@ TEST_F(CrossPromoTest, AReplyThatSaysSkipIsATableOnlyWithoutTheHashSwitch) {
         EXPECT_EQ(Table().CrossPromoDataList().size(), 1u) << "no games table, the list stays";
         EXPECT_EQ(FileHelper::IsFileExist(Paths::FlightCacheDirectory(), "crossPromoFlight.txt"), false);
         if (!hashSwitch) {
-            EXPECT_TRUE(log.contains("OnFetchCrossPromoFinished: result = "));
+            EXPECT_TRUE(log.contains("OnFetchCrossPromoFinished: result length = 17, error = "));
         }
     }
 }

@@ -41,8 +41,11 @@ TEST(LeaderboardHelperTest, ParsesTheRowsOfAReply) {
         {"name=Bob;;;score=7", 20005, {}, nullptr},
         {"name=Bob;;;score=7", 0, {7}, nullptr},
         {"score=7;;;status=error", -1, {7}, nullptr},
-        {"stageNum=3;;;name=NoScore\nstageNum=3;;;score=5", 3, {5}, "Invalid leaderboard data, raw data = stageNum=3;;;name=NoScore"},
-        {"score=5\nscore=abc\nscore=6", -1, {5}, "Leaderboard parse failed"},
+        {"stageNum=3;;;name=NoScore\nstageNum=3;;;score=5", 3, {5}, "Invalid leaderboard data, line 1 of length 25 has no score"},
+        // One line that does not read is skipped alone; the rows after it stay.
+        {"score=5\nscore=abc\nscore=6", -1, {5, 6}, "Leaderboard line 2 of length 9 skipped"},
+        {"status=ok\nstageNum=x;;;score=1\nscore=2;;;stageNum=3\nscore=99999999999999999999\nscore=4", -1, {2, 4},
+         "Leaderboard line 4 of length 26 skipped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -56,6 +59,29 @@ TEST(LeaderboardHelperTest, ParsesTheRowsOfAReply) {
             EXPECT_FALSE(log.contains("Leaderboard")) << "no warning";
         }
     }
+}
+
+// A reply of any size reaches the log by the numbers and lengths of its lines only.
+TEST(LeaderboardHelperTest, AHostileReplyReachesTheLogByItsLengthOnly) {
+    engine::testing::TestApp app;
+    testing::UseEnvironment({{"isDebugBuild", engine::Value(true)}});
+    const std::string big(1 << 20, 'q');
+    const std::string reply = "name=" + big + "\nscore=" + big + "\nscore=7;;;name=" + big.substr(0, 10) + "\n";
+    engine::LogCapture log;
+    LeaderboardDataList list = LeaderboardHelper::ParseLeaderboardScores(reply, -1);
+    EXPECT_EQ(Scores(list), (std::vector<std::int64_t>{7}));
+    LeaderboardHelper& helper = LeaderboardHelper::Instance();
+    helper.DownloadAllTimeScores([](const LeaderboardDataList&, const std::string&) {}, 20001);
+    helper.OnAllTimeScoreDownloaded(false, big, "500:HTTP/1.1 500 Internal Server Error");
+    EXPECT_TRUE(log.contains("line 1 of length " + std::to_string(big.size() + 5) + " has no score"));
+    EXPECT_TRUE(log.contains("Leaderboard line 2 of length " + std::to_string(big.size() + 6) + " skipped"));
+    EXPECT_TRUE(log.contains("result length = " + std::to_string(big.size())));
+    std::size_t logged = 0;
+    for (const std::string& line : log.messages()) {
+        logged += line.size();
+        EXPECT_EQ(line.find(std::string(200, 'q')), std::string::npos) << line.substr(0, 200);
+    }
+    EXPECT_LT(logged, 2000u);
 }
 
 TEST(LeaderboardHelperTest, AFieldKeepsTheTextAfterItsFirstEqualsAndTheTagBecomesMetadata) {
@@ -135,7 +161,7 @@ TEST(LeaderboardHelperTest, AFailedDownloadGivesAnEmptyListAndTheError) {
     helper.OnAllTimeScoreDownloaded(false, "", "0:offline");
     EXPECT_EQ(error, std::optional<std::string>("0:offline"));
     EXPECT_EQ(rows, 0u);
-    EXPECT_TRUE(log.contains("Leaderboard download failed, result = , error = 0:offline"));
+    EXPECT_TRUE(log.contains("Leaderboard download failed, result length = 0, error = 0:offline"));
     error.reset();
     helper.OnAllTimeScoreDownloaded(true, "score=1", "");
     EXPECT_FALSE(error) << "a reply serves only the callers that waited for it";

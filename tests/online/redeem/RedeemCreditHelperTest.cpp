@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,7 @@ TEST_F(RedeemCreditHelperTest, FailuresReportAnEmptyCreditAndNoFinish) {
         int finished;
     };
     const Case cases[] = {
-        {false, "", "Redeem credit failed: result = , error = 0:offline", true, 0},
+        {false, "", "Redeem credit failed: result length = 0, error = 0:offline", true, 0},
         {true, Reply({R"({"appName":"tower","uid":"dev1"})"}), "Parse redeem credit failed", true, 0},
         {true, Reply({"3"}), "Parse redeem credit failed", true, 0},
         {true, "not json", nullptr, false, 1},
@@ -137,6 +138,32 @@ TEST_F(RedeemCreditHelperTest, FailuresReportAnEmptyCreditAndNoFinish) {
             EXPECT_EQ(reports[0].type, "");
         }
         EXPECT_EQ(finished, c.finished);
+    }
+}
+
+// Replies list the device's id and may be of any length: the log gets their length and a short
+// reason, never their text.
+TEST_F(RedeemCreditHelperTest, RepliesReachTheLogByTheirLengthOnly) {
+    const std::string deviceId = "device-id-that-must-not-be-logged";
+    const std::string padding(100000, 'p');
+    const std::string unreadable =
+        Reply({Entry(R"("tower")", deviceId, R"("0")", "coin", R"(")" + padding + R"(")")});
+    const std::string missingKey = Reply({R"({"appName":"tower","uid":")" + deviceId + R"(","pad":")" + padding + R"("})"});
+    const std::vector<std::tuple<bool, std::string, std::string>> cases = {
+        {false, Reply({Entry(R"("tower")", deviceId, R"("0")", "coin", "5")}) + padding, "Redeem credit failed"},
+        {true, unreadable, "Parse redeem credit failed"},
+        {true, missingKey, "Parse redeem credit failed"},
+    };
+    for (const auto& [isSuccess, reply, logged] : cases) {
+        SCOPED_TRACE(logged);
+        engine::LogCapture log;
+        Ask(deviceId).OnRedeemFinished(isSuccess, reply, isSuccess ? "" : "500:HTTP/1.1 500");
+        EXPECT_TRUE(log.contains(logged));
+        EXPECT_TRUE(log.contains("result length = " + std::to_string(reply.size())));
+        for (const std::string& line : log.messages()) {
+            EXPECT_EQ(line.find(deviceId), std::string::npos) << line;
+            EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+        }
     }
 }
 

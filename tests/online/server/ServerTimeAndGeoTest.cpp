@@ -132,6 +132,17 @@ TEST(GeoHelperTest, RepliesFillTheCacheAndFailuresNeverClearIt) {
     geo.GetCountryCode(record, true);
     geo.OnCountryCodeReceived(true, testing::okEnvelope(R"({"country":"IT"})"), "");
     EXPECT_EQ(answers.back(), "");
+    // Codes that are no country code are refused like a reply without one; the cache keeps FR.
+    for (const char* bad : {R"("D\u0000")", R"("U\nS")", R"("")", R"("X")", R"("ABCDEF")", "12"}) {
+        SCOPED_TRACE(bad);
+        engine::LogCapture log;
+        geo.GetCountryCode(record, true);
+        geo.OnCountryCodeReceived(true, testing::okEnvelope(std::string(R"({"countryCode":)") + bad + "}"), "");
+        EXPECT_EQ(answers.back(), "");
+        EXPECT_EQ(geo.CountryCode(), "FR");
+        EXPECT_EQ(engine::Settings::getString(SaveKeys::GEO_CACHED_COUNTRY_CODE), "FR");
+        EXPECT_TRUE(log.contains("Get country code failed, result length = "));
+    }
     geo.GetCountryCode(record, true);
     geo.OnCountryCodeReceived(false, "", "0:down");
     EXPECT_EQ(answers.back(), std::nullopt);
