@@ -8,7 +8,15 @@
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/framework/support/InstalledForTest.h"
 
+#include "engine/csv/Csv.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace Larkspan {
 namespace {
@@ -78,6 +86,118 @@ TEST_F(LocalizationHelperTest, TheDownloadedTableReplacesTheBuiltInOneAndServesO
     LocalizationHelper::UpdateCsv(kTable);
     LocalizationHelper::LoadRemoteLocalizationAsset();
     EXPECT_EQ(LocalizationHelper::GetText("play"), "Play") << "a failed download keeps the table in force";
+}
+
+// The table as it was read before the reading was made linear: each replacement made in place, the
+// language list scanned for every header cell and every row. The reading now must match it.
+struct ReadBefore {
+    std::map<std::string, std::string> table;
+    std::vector<std::string> languages;
+    int errorLines = 0;
+};
+
+void ReplaceAllInPlace(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::string FieldBefore(std::string field) {
+    ReplaceAllInPlace(field, "\"\"", "\"");
+    ReplaceAllInPlace(field, "\\n", "\n");
+    ReplaceAllInPlace(field, "<br>", "\n");
+    return field;
+}
+
+ReadBefore ReadAsBefore(const std::string& csv, const std::string& language) {
+    ReadBefore out;
+    bool header = true;
+    for (const engine::CsvRow& raw : engine::readCsv(csv)) {
+        if (raw.empty()) continue;
+        if (header) {
+            header = false;
+            for (std::size_t c = 1; c < raw.size(); ++c) {
+                std::string name = FieldBefore(raw[c]);
+                if (!name.empty() && std::find(out.languages.begin(), out.languages.end(), name) == out.languages.end())
+                    out.languages.push_back(name);
+            }
+            continue;
+        }
+        auto found = std::find(out.languages.begin(), out.languages.end(), language);
+        std::size_t column = found == out.languages.end() ? 1 : static_cast<std::size_t>(found - out.languages.begin()) + 1;
+        std::string key = FieldBefore(raw[0]);
+        std::string text = column < raw.size() ? FieldBefore(raw[column]) : std::string();
+        if (text.empty()) {
+            ++out.errorLines;
+            text = raw.size() > 1 ? FieldBefore(raw[1]) : std::string();
+        }
+        out.table[key] = text;
+    }
+    return out;
+}
+
+// Tables made of the pieces the reading treats specially (quotes, escapes, breaks, separators,
+// repeated and empty language names, short rows), compared with the earlier reading.
+TEST_F(LocalizationHelperTest, TablesReadAsTheyDidBeforeTheReadingWasMadeLinear) {
+    const std::vector<std::string> pieces = {"\"", "\"\"", "\\", "\\n", "n", "<br>", "<", "br>", "<b", "x", ",",
+                                             "\n", "\r\n", "\r", "\xC3\xA9", " ", "{0}"};
+    const std::vector<std::string> names = {"English", "French", "", "French", "German", "x\"\"y", "<br>", "English"};
+    const std::vector<std::string> selected = {"English", "French", "German", "Klingon", "x\"y", "\n"};
+    std::mt19937 random(41);
+    auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    auto cell = [&] {
+        std::string text;
+        for (int n = std::uniform_int_distribution<int>(0, 6)(random); n > 0; --n) text += pick(pieces);
+        return text;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string csv = "Key";
+        for (int n = std::uniform_int_distribution<int>(0, 5)(random); n > 0; --n) csv += "," + pick(names);
+        csv += "\n";
+        for (int row = std::uniform_int_distribution<int>(0, 8)(random); row > 0; --row) {
+            csv += cell();
+            for (int n = std::uniform_int_distribution<int>(0, 5)(random); n > 0; --n) csv += "," + cell();
+            csv += pick({"\n", "\r\n", "\r"});
+        }
+        const std::string language = pick(selected);
+        SCOPED_TRACE(::testing::Message() << "language " << language << ", table:\n" << csv);
+        LocalizationHelper::SetCurrentLanguage(language);
+        engine::LogCapture log;
+        LocalizationHelper::UpdateCsv(csv);
+        const ReadBefore before = ReadAsBefore(csv, language);
+        ASSERT_EQ(LocalizationHelper::AvailableLanguageList(), before.languages);
+        ASSERT_EQ(LocalizationHelper::GetLanguageTable(), before.table);
+        ASSERT_EQ(log.count("Localization error, language = "), before.errorLines);
+    }
+}
+
+// A downloaded table of some 5 MB with long cells full of escapes, a wide header and many rows.
+// Read in place, each escape moved the rest of its cell and each header cell scanned the list
+// (hours for this table); now it is one pass.
+TEST_F(LocalizationHelperTest, ALargeDownloadedTableIsReadInOnePass) {
+    constexpr int kEscapes = 600'000, kLanguages = 20'000, kRows = 50'000;
+    std::string csv = "Key,English";
+    for (int c = 0; c < kLanguages; ++c) csv += ",L" + std::to_string(c);
+    csv += "\nquotes,x";
+    for (int i = 0; i < kEscapes; ++i) csv += "\"\"";
+    csv += "\nlines,";
+    for (int i = 0; i < kEscapes; ++i) csv += "\\n";
+    csv += "\nbreaks,";
+    for (int i = 0; i < kEscapes; ++i) csv += "a<br>";
+    csv += "\n";
+    for (int row = 0; row < kRows; ++row) csv += "key" + std::to_string(row) + ",text " + std::to_string(row) + "\n";
+    ASSERT_GT(csv.size(), 5'000'000u);
+    LocalizationHelper::UpdateCsv(csv);
+    EXPECT_EQ(LocalizationHelper::AvailableLanguageList().size(), static_cast<std::size_t>(kLanguages + 1));
+    EXPECT_EQ(LocalizationHelper::AvailableLanguageList().back(), "L" + std::to_string(kLanguages - 1));
+    EXPECT_EQ(LocalizationHelper::GetText("quotes"), "x" + std::string(kEscapes, '"'));
+    EXPECT_EQ(LocalizationHelper::GetText("lines"), std::string(kEscapes, '\n'));
+    const std::string breaks = LocalizationHelper::GetText("breaks");
+    EXPECT_EQ(breaks.size(), static_cast<std::size_t>(2 * kEscapes));
+    EXPECT_EQ(breaks.substr(0, 4), "a\na\n");
+    EXPECT_EQ(LocalizationHelper::GetLanguageTable().size(), static_cast<std::size_t>(kRows + 3));
+    EXPECT_EQ(LocalizationHelper::GetText("key" + std::to_string(kRows - 1)), "text " + std::to_string(kRows - 1));
 }
 
 }  // namespace
