@@ -53,8 +53,9 @@ TEST_F(LeaderboardEndToEndTest, AWonLevelsNewBestGoesUpOnceAndTheLeaderboardRank
     ASSERT_TRUE(Until([&] { return !server.uploads().empty(); }));
     // The rest of the win: the end of the game keeps the best, the win screen's frames run.
     ASSERT_TRUE(RunUntil([&] { return Save().GetInt("playerBestScore", 0) == 36; }, 900));
-    Frames(60);
     // The win screen sends the level's time to the level's own board; the main board gets one.
+    // Both uploads run on worker threads: wait for the second and for nothing left on its way.
+    ASSERT_TRUE(Until([&] { return server.uploads().size() >= 2 && Larkspan::testing::transfersSettled(); }));
     std::vector<LeaderboardServer::Row> uploads, levelTimes;
     for (const auto& row : server.uploads()) (row.stage == stage ? uploads : levelTimes).push_back(row);
     ASSERT_EQ(uploads.size(), 1u) << "one upload for one win";

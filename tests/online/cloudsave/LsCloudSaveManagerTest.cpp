@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,13 +67,14 @@ struct CloudWorld {
     std::size_t Uploads() const { return server.requests(UPDATE_PATH).size(); }
     // Game time passing in frames of 0.1 s.
     void RunFor(double seconds) { app.runFrames(static_cast<int>(seconds * 10 + 0.5), 0.1); }
-    // Waits, without a frame, for the transfers already on the worker threads to reach the server.
+    // Waits, without a frame (game time must stand still), for the transfers already on the worker
+    // threads to reach the server. The bound counts rounds that hand the processor to the workers,
+    // so a loaded machine slows both alike.
     static void Settle() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (engine::WebRequest::inFlight() > 0 && std::chrono::steady_clock::now() < deadline)
+        for (long round = 0; round < 100'000'000 && engine::WebRequest::inFlight() > 0; ++round)
             std::this_thread::yield();
     }
-    // Frames until `done`, bounded by the wall clock for the transfers on the worker thread.
+    // Frames until `done`, bounded by a frame count, for the transfers on the worker thread.
     bool Pump(const std::function<bool()>& done) { return testing::pumpUntil(app, done); }
     // Runs the launch comparison to its continuation.
     void Check(bool withConflictHandler = true) {

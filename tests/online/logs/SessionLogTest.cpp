@@ -43,6 +43,8 @@ engine::AppIdentity phone(engine::Platform platform, std::string operatingSystem
     id.deviceName = "Ana s phone";
     id.operatingSystem = std::move(operatingSystem);
     id.systemLanguage = "French";
+    // The reports name debug builds ("3.1.4d"): a development device whatever the build kind.
+    id.developmentBuild = true;
     return id;
 }
 
