@@ -54,7 +54,8 @@ Outcome<std::shared_ptr<Texture>> Png::decode(std::string_view bytes) {
     PngImage png;
     if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()))
         return Result::failure(std::string("not a PNG file: ") + png.image.message);
-    if (png.image.width == 0 || png.image.height == 0 || png.image.width > kMaxSide || png.image.height > kMaxSide)
+    if (png.image.width == 0 || png.image.height == 0 || png.image.width > kMaxSide || png.image.height > kMaxSide ||
+        static_cast<std::int64_t>(png.image.width) * png.image.height > kMaxPixels)
         return Result::failure("PNG of " + std::to_string(png.image.width) + "x" + std::to_string(png.image.height) +
                                " pixels refused");
     png.image.format = PNG_FORMAT_RGBA;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -44,27 +46,46 @@ TEST(Png, MalformedTruncatedOrEmptyInputIsRefusedWithAReason) {
     }
 }
 
+// A few bytes may claim any size: a side past kMaxSide, or sides within it whose area is past
+// kMaxPixels (16384 x 16384 would decode into gigabytes), is refused from the header alone.
 TEST(Png, AHugeDeclaredSizeIsRefusedBeforeAnythingIsAllocated) {
-    std::string png = text(*Png::encode(*Texture::create(1, 1)));
-    // The width sits in the header chunk right after the signature and the chunk's length and
+    const std::string one = text(*Png::encode(*Texture::create(1, 1)));
+    // The sides sit in the header chunk right after the signature and the chunk's length and
     // name; libpng checks the chunk's CRC, so the header is rebuilt with a valid one.
-    ASSERT_EQ(png.substr(12, 4), "IHDR");
+    ASSERT_EQ(one.substr(12, 4), "IHDR");
     auto be32 = [](uint32_t v) {
         return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
                            static_cast<char>(v)};
     };
-    std::string header = png.substr(12, 17);
-    header.replace(4, 4, be32(100000));
-    uint32_t crc = 0xffffffffu;
-    for (unsigned char c : header) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    auto declaring = [&](uint32_t width, uint32_t height) {
+        std::string png = one;
+        std::string header = png.substr(12, 17);
+        header.replace(4, 4, be32(width));
+        header.replace(8, 4, be32(height));
+        uint32_t crc = 0xffffffffu;
+        for (unsigned char c : header) {
+            crc ^= c;
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        png.replace(12, 17, header);
+        png.replace(29, 4, be32(~crc));
+        return png;
+    };
+    const std::vector<std::pair<uint32_t, uint32_t>> refused = {
+        {100000, 1}, {1, 100000}, {16384, 16384}, {4097, 4096}, {16384, 1025}};
+    for (const auto& [width, height] : refused) {
+        auto texture = Png::decode(declaring(width, height));
+        ASSERT_FALSE(texture) << width << "x" << height;
+        EXPECT_NE(texture.error().find(std::to_string(width) + "x" + std::to_string(height) + " pixels refused"),
+                  std::string::npos)
+            << texture.error();
     }
-    png.replace(12, 17, header);
-    png.replace(29, 4, be32(~crc));
-    auto texture = Png::decode(png);
-    ASSERT_FALSE(texture);
-    EXPECT_NE(texture.error().find("100000x1"), std::string::npos) << texture.error();
+    // At the bounds the header is taken; this file's one pixel of data then fails as broken.
+    for (const auto& [width, height] : std::vector<std::pair<uint32_t, uint32_t>>{{16384, 1}, {4096, 4096}}) {
+        auto texture = Png::decode(declaring(width, height));
+        ASSERT_FALSE(texture);
+        EXPECT_EQ(texture.error().find("pixels refused"), std::string::npos) << texture.error();
+    }
 }
 
 }  // namespace
