@@ -13,6 +13,7 @@
 #include "game/meta/SkinModelInfo.h"
 #include "game/meta/StateMachineBehaviour/CharacterIdleBehaviour.h"
 #include "game/meta/StateMachineBehaviour/ItemIdleBehaviour.h"
+#include "game/tower/ModelHop.h"
 #include "game/tower/SkinAnimationEventSender.h"
 
 #include <algorithm>
@@ -95,7 +96,6 @@ engine::SceneObject* Part(const std::string& name, engine::SceneObject* parent, 
 
 // The ball's radius in the tower, which every skin keeps so the game plays the same.
 constexpr float kRadius = 0.15f;
-constexpr float kBounceHeight = 0.1f;
 
 void Dress(engine::SceneObject& model, const SkinContent::Skin& skin) {
     auto body = Paint(skin.nameKey + "_Body", skin.body);
@@ -144,30 +144,6 @@ void Dress(engine::SceneObject& model, const SkinContent::Skin& skin) {
     }
 }
 
-// One hop of the model over each pass of its state, back on the ground when the pass ends (and
-// when the state is left).
-class Hop : public engine::StateScriptOf<Hop> {
-public:
-    Hop(float height, bool loop) : m_Height(height), m_Loop(loop) {}
-    void onStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state, int) override {
-        const float t = state.normalizedTime;
-        Lift(animator, m_Loop ? t - std::floor(t) : std::clamp(t, 0.0f, 1.0f));
-    }
-    void onStateExit(engine::Animator& animator, const engine::AnimatorStateInfo&, int) override { Lift(animator, 1); }
-
-private:
-    void Lift(engine::Animator& animator, float t) {
-        auto* info = animator.getComponent<SkinModelInfo>();
-        if (!info || !info->ModelTransform) return;
-        engine::Transform& model = info->ModelTransform->transform();
-        engine::Vector3 at = model.localPosition();
-        at.y = 4 * m_Height * t * (1 - t);
-        model.setLocalPosition(at);
-    }
-    float m_Height;
-    bool m_Loop;
-};
-
 std::shared_ptr<engine::AnimatorController> Motion(const SkinContent::Skin& skin) {
     auto controller = engine::AnimatorController::create(skin.nameKey);
     controller->addParameter("Down", engine::AnimatorParameterType::Bool);
@@ -176,7 +152,7 @@ std::shared_ptr<engine::AnimatorController> Motion(const SkinContent::Skin& skin
     // burst plays), falling while pressed.
     controller->addState({.name = "Bounce", .length = 0.5f, .loop = true,
                           .events = {{.normalizedTime = 1, .function = SkinAnimationEventSender::HIT_GROUND_EVENT}}});
-    controller->addStateScript("Bounce", std::make_unique<Hop>(kBounceHeight, true));
+    controller->addStateScript("Bounce", std::make_unique<ModelHop>(ModelHop::BOUNCE_HEIGHT, true));
     controller->addState({.name = "Fall", .length = 0.2f, .loop = true});
     controller->addTransition({.from = "Bounce", .to = "Fall", .conditions = {{"Down", engine::ConditionMode::If}}});
     controller->addTransition({.from = "Fall", .to = "Bounce", .conditions = {{"Down", engine::ConditionMode::IfNot}}});
@@ -193,7 +169,7 @@ std::shared_ptr<engine::AnimatorController> Motion(const SkinContent::Skin& skin
         for (const std::string& jump : idle->idleNames) {
             controller->addState({.name = jump, .length = length});
             // Longer jumps go higher.
-            controller->addStateScript(jump, std::make_unique<Hop>(length * 0.25f, false));
+            controller->addStateScript(jump, std::make_unique<ModelHop>(length * 0.25f, false));
             controller->addTransition({.from = jump, .to = "Idle", .hasExitTime = true, .exitTime = 1, .duration = 0.1f});
             length += 0.1f;
         }

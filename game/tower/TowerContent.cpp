@@ -8,7 +8,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "framework/core/LsDebug.h"
 #include "game/core/AddressableLoadManager.h"
+#include "game/meta/SkinModelInfo.h"
 #include "game/tower/LevelDatabase.h"
+#include "game/tower/ModelHop.h"
 #include "game/tower/Platform.h"
 #include "game/tower/ProjectData.h"
 #include "game/tower/SkinAnimationEventSender.h"
@@ -198,13 +200,17 @@ engine::SceneObject* TowerContent::BuildRing(const std::string& key, int segment
 }
 
 void TowerContent::BuildSkin(engine::SceneObject& root) {
-    root.addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(BALL_RADIUS, 16, 12, "Ball"));
-    root.addComponent<engine::MeshRenderer>()->setSharedMaterial(Instance().ballMaterial);
-    // Bouncing on its ring while released (touching down once a bounce), falling while pressed.
+    // The ball under the animated root, so that its bounce lifts it off the ring.
+    engine::SceneObject* model = engine::SceneObject::create("Model", &root);
+    model->addComponent<engine::MeshFilter>()->setMesh(engine::Mesh::sphere(BALL_RADIUS, 16, 12, "Ball"));
+    model->addComponent<engine::MeshRenderer>()->setSharedMaterial(Instance().ballMaterial);
+    root.addComponent<SkinModelInfo>()->ModelTransform = model;
+    // Bouncing on its ring while released (touching down as each bounce ends), falling while pressed.
     auto controller = engine::AnimatorController::create("Ball");
     controller->addParameter("Down", engine::AnimatorParameterType::Bool);
     controller->addState({.name = "Bounce", .length = 0.5f, .loop = true,
-                          .events = {{.normalizedTime = 0.5f, .function = SkinAnimationEventSender::HIT_GROUND_EVENT}}});
+                          .events = {{.normalizedTime = 1, .function = SkinAnimationEventSender::HIT_GROUND_EVENT}}});
+    controller->addStateScript("Bounce", std::make_unique<ModelHop>(ModelHop::BOUNCE_HEIGHT, true));
     controller->addState({.name = "Fall", .length = 0.2f, .loop = true});
     controller->addTransition({.from = "Bounce", .to = "Fall", .conditions = {{"Down", engine::ConditionMode::If}}});
     controller->addTransition({.from = "Fall", .to = "Bounce", .conditions = {{"Down", engine::ConditionMode::IfNot}}});

@@ -5,7 +5,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderModel.h"
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/ProgressionSetting.h"
@@ -16,6 +18,9 @@
 #include "game/tower/PlayerModelController.h"
 #include "game/tower/ShatterEffectControl.h"
 #include "game/tower/SkinModelCamera.h"
+
+#include <algorithm>
+#include <optional>
 
 using namespace tower_testing;
 
@@ -108,6 +113,48 @@ TEST_F(EffectsAndSkinTest, TheBallModelsBounceTouchesDownWithTheHitBurstAndItsSo
     const auto& events = engine::Audio::nullOutput()->events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().clip->name(), "PlayerHit");
+}
+
+// Between presses the worn ball hops on its ring as the player sees it (the drawn ball, not the
+// ball logic, which rests): up off the ring and back, touching down as the hit burst plays.
+TEST_F(EffectsAndSkinTest, TheReleasedBallRisesOffItsRingAndComesBackAsItsBurstPlays) {
+    Boot();
+    const ProgressionSetting skin = SkinRecord(0, TowerContent::DEFAULT_SKIN, TowerContent::DEFAULT_TRAIL, TowerContent::DEFAULT_COMBO);
+    Model().ChangeModel(&skin);
+    App().step();
+    auto* hit = engine::SceneObject::findObjectOfType<PlayerHitParticle>();
+    ASSERT_NE(hit->hitParticlePool, nullptr);
+    auto drawnHeight = [] {
+        engine::RenderFrame frame;
+        engine::RenderModel::collect(frame);
+        for (const engine::MeshDraw& d : frame.meshes)
+            if (d.mesh && d.mesh->name() == "Ball") return std::optional<float>(d.position.y);
+        return std::optional<float>();
+    };
+    const float rest = Ball().BallTransform().position().y;
+    float highest = -1e9f, lowest = 1e9f;
+    std::optional<float> atTouchDown;
+    for (int frame = 0; frame < 90; ++frame) {
+        App().step(1.0 / 60);
+        const std::optional<float> y = drawnHeight();
+        ASSERT_TRUE(y) << "the ball is drawn";
+        highest = std::max(highest, *y - rest);
+        lowest = std::min(lowest, *y - rest);
+        bool landed = false;
+        for (auto& copy : hit->hitParticlePool->PooledObjects()) landed |= copy->activeSelf();
+        if (landed && !atTouchDown) atTouchDown = *y - rest;
+    }
+    EXPECT_NEAR(Ball().BallTransform().position().y, rest, 1e-5) << "the ball itself stays on its ring";
+    EXPECT_GT(highest, 0.08f) << "up by more than half the ball's size";
+    EXPECT_LT(lowest, 0.02f) << "and down on the ring again";
+    EXPECT_GE(lowest, -1e-4f) << "never into the ring";
+    ASSERT_TRUE(atTouchDown) << "a touch-down in a second and a half";
+    EXPECT_LT(*atTouchDown, 0.03f) << "the burst plays where the ball meets the ring";
+    // A press drops it at once: the hop ends on the ring.
+    Ball().MouseDown();
+    App().step(1.0 / 60);
+    Ball().MouseUp();
+    EXPECT_LT(*drawnHeight() - Ball().BallTransform().position().y, 0.03f);
 }
 
 TEST_F(EffectsAndSkinTest, AParticleObjectDeactivatesItselfOnceItsParticlesHaveDied) {
