@@ -3,6 +3,7 @@
 #include "engine/device/Device.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Mesh.h"
+#include "game/tower/PlayerModelController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,10 +146,14 @@ const engine::MeshDraw* TowerBot::See(std::optional<float> aroundY) {
             m_Axis = {draw.position.x, draw.position.z};
     }
     // A skin's preview stage shows a ball too, on a layer of its own: the ball that plays is the
-    // one drawn on the rings' layer.
+    // one the skin camera draws over the tower (or one drawn with the rings).
     const engine::MeshDraw* ball = nullptr;
+    auto rank = [&](const engine::MeshDraw* seen) {
+        if (seen->layer == PlayerModelController::MODEL_LAYER) return 2;
+        return !m_Segments.empty() && seen->layer == m_Segments.front().draw->layer ? 1 : 0;
+    };
     for (const engine::MeshDraw* seen : m_Balls)
-        if (!ball || (!m_Segments.empty() && seen->layer == m_Segments.front().draw->layer)) ball = seen;
+        if (!ball || rank(seen) > rank(ball)) ball = seen;
     return ball;
 }
 

@@ -8,6 +8,7 @@
 #include "framework/core/LsDebug.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/LiveEventManager.h"
+#include "game/meta/ModelPreviewController.h"
 #include "game/meta/ProgressionSetting.h"
 #include "game/tower/LevelController.h"
 #include "game/tower/TowerContent.h"
@@ -21,6 +22,7 @@ engine::SceneObject* CopyUnder(const engine::SceneObject& original, engine::Scen
     engine::SceneObject* copy = engine::SceneObject::instantiate(original, parent);
     copy->transform().setPosition(parent->transform().position());
     copy->transform().setRotation(parent->transform().rotation());
+    ModelPreviewController::SetLayer(*copy, parent->layer());
     copy->setActive(true);
     return copy;
 }
@@ -29,7 +31,9 @@ engine::SceneObject* CopyUnder(const engine::SceneObject& original, engine::Scen
 PlayerModelController* PlayerModelController::Create() {
     engine::SceneObject* object = engine::SceneObject::create("PlayerModel");
     engine::Object::dontDestroyOnLoad(object);
+    object->setLayer(MODEL_LAYER);
     engine::SceneObject* particles = engine::SceneObject::create("Particles", object);
+    particles->setLayer(MODEL_LAYER);
     auto* controller = object->addComponent<PlayerModelController>();
     controller->particleParent = particles;
     Instance = controller;

@@ -23,6 +23,8 @@ class PlayerModelController : public engine::Component {
 public:
     static constexpr const char* TAG = "PlayerModel";
     static constexpr bool kCopyable = false;
+    // The layer of the model and its effects: the skin camera draws it, over the tower.
+    static constexpr int MODEL_LAYER = 8;
 
     static PlayerModelController* Instance;
     // The persistent object and its controller, for the start-up.

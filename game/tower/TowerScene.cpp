@@ -38,9 +38,6 @@ using ScreenWidgets::Stretched;
 
 namespace {
 
-// Where the skin model stands when the skin camera shows it over the menu.
-constexpr int SKIN_MODEL_LAYER = 8;
-
 engine::SceneObject* CanvasObject(const char* name, int sortingOrder) {
     engine::SceneObject* object = engine::SceneObject::create(name);
     object->addComponent<engine::RectTransform>();
@@ -91,16 +88,19 @@ void TowerScene::Build(ScreensGeneration screens) {
     rig->transform().setPosition({0, 14, -9});
     auto* camera = rig->addComponent<engine::Camera>();
     camera->setFieldOfView(60);
+    // Below the skin camera's depth behind the screens, so that one still draws after it.
+    camera->setDepth(SkinModelCamera::BEHIND_DEPTH - 1);
     auto* follow = rig->addComponent<CameraFollow>();
-    engine::SceneObject* skinCameraObject = engine::SceneObject::create("SkinModelCamera");
+    // The skin camera looks from the rig as the main camera does and draws the ball and its
+    // effects alone, over the tower, so the ball stays in sight while it breaks through a ring.
+    engine::SceneObject* skinCameraObject = engine::SceneObject::create("SkinModelCamera", rig);
     skinCameraObject->setActive(false);
     auto* skinCamera = skinCameraObject->addComponent<engine::Camera>();
+    skinCamera->setFieldOfView(camera->fieldOfView());
     skinCamera->setClearFlags(engine::CameraClearFlags::Depth);
-    // It shows the skin model's own layer alone: drawing the whole scene again from its place
-    // would lay the tower seen from inside over the game.
-    skinCamera->setCullingMask(engine::LayerMask::of(SKIN_MODEL_LAYER));
+    skinCamera->setCullingMask(engine::LayerMask::of(PlayerModelController::MODEL_LAYER));
     // The main camera shows every other layer but the live-event cage's, which has a camera of its own.
-    camera->setCullingMask(~(engine::LayerMask::of(SKIN_MODEL_LAYER) |
+    camera->setCullingMask(~(engine::LayerMask::of(PlayerModelController::MODEL_LAYER) |
                              engine::LayerMask::of(LiveEventSkinUnlockViewController::VIEW_LAYER)));
     skinCameraObject->addComponent<SkinModelCamera>()->skinCamera = skinCamera;
     skinCameraObject->setActive(true);

@@ -15,6 +15,7 @@
 #include "engine/assets/TemplateRegistry.h"
 #include "engine/capture/Png.h"
 #include "engine/capture/ScreenCapture.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderModel.h"
 #include "engine/testing/TestApp.h"
@@ -25,6 +26,9 @@
 #include "game/template/GameServices.h"
 #include "game/tower/GameController.h"
 #include "game/tower/LevelDatabase.h"
+#include "game/tower/PlayerController.h"
+#include "game/tower/PlayerModelController.h"
+#include "game/tower/TowerContent.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/support/ScriptedAdsClient.h"
 #include "tests/support/ShippedResources.h"
@@ -198,6 +202,77 @@ TEST_F(BotInWindowTest, TheBotPlaysLevelOneAndTheWindowShowsTheTowerBackgroundAn
         }
     EXPECT_GT(white, 150) << "the score's digits";
     EXPECT_LT(white, area / 4) << "digits, not a white box";
+}
+
+// Where the window shows the played ball's centre, in pixels from the lower left, and whether it
+// lies in the picture.
+std::optional<engine::Vector2> BallPixel(int width, int height) {
+    engine::RenderFrame frame;
+    engine::RenderModel::collect(frame);
+    engine::Camera* eye = engine::Camera::main();
+    for (const engine::MeshDraw& draw : frame.meshes) {
+        if (!eye || !draw.mesh || draw.mesh->name() != "Ball" || draw.layer != PlayerModelController::MODEL_LAYER) continue;
+        const engine::Vector3 v = eye->worldToViewportPoint(draw.position, static_cast<float>(width) / static_cast<float>(height));
+        if (v.z <= 0 || v.x < 0 || v.x > 1 || v.y < 0 || v.y > 1) return std::nullopt;
+        return engine::Vector2{v.x * static_cast<float>(width), v.y * static_cast<float>(height)};
+    }
+    return std::nullopt;
+}
+
+// A frame kept beside the README's picture when LS_WINDOW_SHOT names a file: "shot.png" keeps
+// this one as "shot-<name>.png".
+void KeepAs(const engine::Texture& frame, const std::string& name) {
+    const char* path = std::getenv("LS_WINDOW_SHOT");
+    if (!path || !*path) return;
+    std::string file = path;
+    const std::size_t dot = file.rfind(".png");
+    file = (dot == std::string::npos ? file : file.substr(0, dot)) + "-" + name + ".png";
+    auto png = engine::Png::encode(frame);
+    ASSERT_TRUE(png) << png.error();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+// What the player watches most, the ball falling through the rings while the finger is down: the
+// window shows it at its place in every frame of the fall, over the ring it breaks through.
+TEST_F(BotInWindowTest, EveryFrameOfAFallShowsTheBallOverTheRingsItBreaks) {
+    ASSERT_TRUE(run->WaitForGame());
+    app->runFrames(150);
+    const engine::Color ball = TowerContent::Instance().ballMaterial->color();
+    // On its ring between presses the ball hops: a frame where it stands highest.
+    float rest = PlayerController::instance->BallTransform().position().y, highest = -1;
+    std::shared_ptr<engine::Texture> hop;
+    for (int i = 0; i < 40; ++i) {
+        app->step();
+        const std::optional<float> y = BallHeight();
+        ASSERT_TRUE(y);
+        if (*y - rest > highest) {
+            highest = *y - rest;
+            hop = Shot();
+        }
+    }
+    ASSERT_TRUE(hop);
+    KeepAs(*hop, "bounce");
+    EXPECT_GT(highest, 0.08f) << "the ball hops on its ring";
+    int falls = 0, shown = 0;
+    std::shared_ptr<engine::Texture> fall;
+    for (int i = 0; i < 1200 && falls < 60; ++i) {
+        run->Bot().Update(app->input());
+        app->step();
+        PlayerController* player = PlayerController::instance;
+        if (!player || !player->jumpCoroutine.running()) continue;
+        ++falls;
+        const std::optional<engine::Vector2> at = BallPixel(kWidth, kHeight);
+        ASSERT_TRUE(at) << "the ball left the picture in a fall";
+        auto frame = Shot();
+        ASSERT_TRUE(frame);
+        const bool seen = Shaded(frame->getPixel32(static_cast<int>(at->x), static_cast<int>(at->y)), ball);
+        shown += seen;
+        if (seen && falls > 20 && !fall) fall = frame;
+    }
+    ASSERT_GE(falls, 60) << "the bot held the ball down through rings";
+    EXPECT_EQ(shown, falls) << "frames of the fall that show the ball at its place";
+    ASSERT_TRUE(fall);
+    KeepAs(*fall, "fall");
 }
 
 // The cage reveal as the player sees it: the won skin's model stands in the middle of the claim

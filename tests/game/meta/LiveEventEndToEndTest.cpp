@@ -4,6 +4,7 @@
 #include "engine/scene/Scene.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/LiveEventEndPanels.h"
+#include "game/tower/PlayerModelController.h"
 #include "tests/game/support/LiveEventFixture.h"
 
 #include <gtest/gtest.h>
@@ -53,14 +54,12 @@ private:
     std::optional<engine::Vector3> See() {
         static const engine::MeshQuery queries[] = {{"Ball", {}}, {"Shank", {}}, {"RingSegment", {}}};
         engine::RenderModel::collectMeshes(m_Draws, queries);
-        // The ball the player plays rolls on the rings' layer (a skin preview may show another).
-        int ringLayer = -1;
-        for (const engine::MeshDraw& d : m_Draws)
-            if (d.mesh->name() == "RingSegment") ringLayer = d.layer;
+        // The ball the player plays is the one the skin camera draws over the tower (a skin
+        // preview may show another).
         std::optional<engine::Vector3> ball;
         m_Keys.clear();
         for (const engine::MeshDraw& d : m_Draws) {
-            if (d.mesh->name() == "Ball" && d.layer == ringLayer) ball = d.position;
+            if (d.mesh->name() == "Ball" && d.layer == PlayerModelController::MODEL_LAYER) ball = d.position;
             if (d.mesh->name() == "Shank") m_Keys.push_back(d.position);
         }
         return ball;

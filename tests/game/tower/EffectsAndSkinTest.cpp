@@ -265,6 +265,35 @@ TEST_F(EffectsAndSkinTest, TheSkinCameraGoesBehindWhilePopupsGamesOrWarningsShow
     EXPECT_EQ(skin->skinCamera->depth(), 1);
 }
 
+// The ball and its effects stand on the skin model's layer, which the skin camera alone draws,
+// from the main camera's place and after it whether in front of the screens or behind them: the
+// tower never covers the ball.
+TEST_F(EffectsAndSkinTest, TheSkinCameraDrawsTheBallAfterTheTowerFromTheMainCamerasView) {
+    Boot();
+    const ProgressionSetting skin = SkinRecord(0, TowerContent::DEFAULT_SKIN, TowerContent::DEFAULT_TRAIL, TowerContent::DEFAULT_COMBO);
+    Model().ChangeModel(&skin);
+    App().step();
+    engine::Camera* main = engine::Camera::main();
+    auto* skinCamera = engine::SceneObject::findObjectOfType<SkinModelCamera>()->skinCamera.get();
+    ASSERT_TRUE(main && skinCamera);
+    for (engine::SceneObject* shown : {Model().model.get(), &Model().trailParticle->sceneObject(), &Model().comboParticle->sceneObject()}) {
+        EXPECT_EQ(shown->layer(), PlayerModelController::MODEL_LAYER) << shown->name();
+        EXPECT_TRUE(skinCamera->cullingMask().contains(shown->layer()));
+        EXPECT_FALSE(main->cullingMask().contains(shown->layer()));
+    }
+    EXPECT_EQ(skinCamera->clearFlags(), engine::CameraClearFlags::Depth);
+    for (bool started : {false, true}) {
+        if (started) Larkspan::EventCenter::PostEvent<OnGameStartEvent>();
+        const std::vector<engine::Camera*> order = engine::Camera::allCameras();
+        const auto at = [&](engine::Camera* c) { return std::find(order.begin(), order.end(), c) - order.begin(); };
+        EXPECT_LT(at(main), at(skinCamera)) << (started ? "in a game" : "on the menu");
+    }
+    Frames(30);
+    EXPECT_LT(engine::Vector3::distance(skinCamera->transform().position(), main->transform().position()), 1e-4f);
+    EXPECT_EQ(skinCamera->transform().rotation(), main->transform().rotation());
+    EXPECT_EQ(skinCamera->fieldOfView(), main->fieldOfView());
+}
+
 TEST_F(EffectsAndSkinTest, WithAPopupAtStartTheNextSkinCameraStartsBehindAndLaterOnesInFront) {
     SkinModelCamera::IsShowingPopupAtStart = true;
     Boot();
