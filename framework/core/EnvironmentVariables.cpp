@@ -211,9 +211,9 @@ std::unique_ptr<EnvironmentVariables> EnvironmentVariables::LoadBuiltIn() {
 }
 
 bool EnvironmentVariables::IsDebugBuild() const {
-    auto platform = engine::Application::identity().platform;
-    // Headless runs are the editor's stand-in: the switch alone decides there.
-    if (platform == engine::Platform::Editor || platform == engine::Platform::Headless) return isDebugBuild;
+    // The built game is a player's build wherever it runs, headless included: only the editor
+    // lets the switch decide alone.
+    if (engine::Application::identity().platform == engine::Platform::Editor) return isDebugBuild;
     return isDebugBuild && engine::Application::identity().developmentBuild;
 }
 

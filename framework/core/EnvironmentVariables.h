@@ -147,8 +147,8 @@ public:
     const std::string& DeviceSpyGeoIpHost() const { return deviceSpyGeoIpHost; }
     const std::string& DeviceSpyGeoIpAuthenticator() const { return deviceSpyGeoIpAuthenticator; }
 
-    // In the editor (desktop runs) the isDebugBuild switch alone; on a device the switch and the
-    // engine's development-build flag together.
+    // In the editor the isDebugBuild switch alone; everywhere else (a device, and the built game
+    // headless or in a desktop window) the switch and the engine's development-build flag together.
     bool IsDebugBuild() const;
     // A copy of the record of the platform the app runs on (in the editor: editorPlatformSetting).
     PlatformData CurrentPlatform() const;

@@ -148,6 +148,9 @@ TEST(EnvironmentVariables, DebugBuildAndCurrentPlatformFollowTheDevice) {
         {"release device", engine::Platform::Android, false, true, "iOS", false, "android.app"},
         {"development device, switch off", engine::Platform::Android, true, false, "iOS", false, "android.app"},
         {"development iPhone", engine::Platform::IOS, true, true, "Android", true, "ios.app"},
+        {"release build headless", engine::Platform::Headless, false, true, "Android", false, "android.app"},
+        {"development build headless", engine::Platform::Headless, true, true, "Android", true, "android.app"},
+        {"release build in a desktop window", engine::Platform::Desktop, false, true, "Android", false, "android.app"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -42,6 +42,7 @@ TEST(LsDebug, BuildGatesDecideWhichLevelsAreWritten) {
         {"device release with switch on", engine::Platform::Android, false, true, true, false, false},
         {"device development with switch off", engine::Platform::Android, true, false, true, false, false},
         {"device development with switch on", engine::Platform::Android, true, true, true, true, true},
+        {"headless release with switch on", engine::Platform::Headless, false, true, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
