@@ -57,6 +57,7 @@ const bool s_Methods = [] {
     engine::ComponentTypes::method<D>("OnDowngradeVersion", &D::OnDowngradeVersion);
     engine::ComponentTypes::method<D>("OnResetDailyChallengeClick", &D::OnResetDailyChallengeClick);
     engine::ComponentTypes::method<D>("OnSetPlayerInvincibleClick", &D::OnSetPlayerInvincibleClick);
+    engine::ComponentTypes::method<D>("Hide", &D::Hide);
     return true;
 }();
 

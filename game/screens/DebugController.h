@@ -39,6 +39,8 @@ public:
     void OnDowngradeVersion();
     void OnResetDailyChallengeClick();
     void OnSetPlayerInvincibleClick();
+    // The panel's own close button: the menu's debug button, under the panel, shows it again.
+    void Hide();
 
     engine::Handle<engine::SceneObject> languagePanel;
     engine::Handle<engine::Text> udidText;
@@ -53,7 +55,6 @@ protected:
     void onDisable() override;
 
 private:
-    void Hide();
     // The skin store the scene holds shows the new skin states: the second one first.
     static void RefreshSkinStore();
 };

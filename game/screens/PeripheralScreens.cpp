@@ -345,6 +345,8 @@ SceneObject* PeripheralScreens::BuildDebugPanelTemplate() {
         DebugButton(languages, root, language, "OnLanguageChangeClick", language);
     languages->setActive(false);
     panel->languagePanel = engine::Handle<SceneObject>(languages);
+    // The panel covers the menu's debug button, so it carries its own way out.
+    ButtonBinding::Bind(*TextButton("Close", root, {0, -850}, {330, 110}, "Close", kGreen), *root, "Hide");
     return root;
 }
 
