@@ -153,6 +153,10 @@ Application::Application(AppSettings settings) : m_Settings(std::move(settings))
     app.identity = m_Settings.identity;
     app.quitRequested = false;
     Log::setDevelopmentBuild(m_Settings.identity.developmentBuild);
+    // A player's build writes each line alone: traces are for development builds.
+    if (!m_Settings.identity.developmentBuild)
+        for (LogLevel level : {LogLevel::Error, LogLevel::Assert, LogLevel::Exception})
+            Log::setStackTraceMode(level, StackTraceMode::None);
     DataFolder::setPersistent(m_Settings.dataFolder.empty() ? defaultDataFolder(m_Settings.identity)
                                                             : m_Settings.dataFolder);
     DataFolder::setCache(m_Settings.cacheFolder.empty() ? defaultCacheFolder(m_Settings.identity)

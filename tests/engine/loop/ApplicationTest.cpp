@@ -294,6 +294,22 @@ TEST(Application, IdentityAndPlatformSettingsAreRecordedHeadless) {
     EXPECT_EQ(Time::localTimeZone(), "Europe/Paris");
 }
 
+TEST(Application, ErrorLinesOfAPlayersBuildCarryNoTraceAndADevelopmentBuildsDo) {
+    for (bool development : {false, true}) {
+        SCOPED_TRACE(development ? "development build" : "player's build");
+        testing::TestAppOptions options;
+        options.identity.developmentBuild = development;
+        testing::TestApp app(options);
+        LogCapture capture;
+        Log::error("ServerTime> Get server time failed");
+        Log::exception("a thrown failure");
+        Log::write(LogLevel::Assert, "an assertion");
+        const auto entries = capture.entries();
+        ASSERT_EQ(entries.size(), 3u);
+        for (const LogEntry& entry : entries) EXPECT_EQ(entry.stackTrace.empty(), !development) << entry.message;
+    }
+}
+
 TEST(Application, AReleaseBuildIsNoDevelopmentBuildUnlessConfiguredAsOne) {
 #if defined(NDEBUG) && !defined(LS_DEVELOPMENT_BUILD)
     const bool development = false;  // a release build, the assertion switch off
