@@ -280,6 +280,11 @@ WebResponse perform(const Job& job) {
 
     curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // An aborted transfer still resolving its host leaves the look-up behind instead of waiting
+    // for it: offline a look-up may take many seconds to fail, and a quitting app must not wait.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+#endif
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
     // A redirect may not lead elsewhere either.
