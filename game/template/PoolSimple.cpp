@@ -1,5 +1,7 @@
 #include "game/template/PoolSimple.h"
 
+#include "engine/loop/Application.h"
+
 #include <algorithm>
 
 namespace Orchard {
@@ -79,6 +81,8 @@ engine::SceneObject* PoolSimple::GetHierarchyPooledObject(engine::Vector3 positi
 }
 
 void PoolSimple::ReturnToPoolEverything() {
+    // Quitting tears the pool down with its entries; nothing is kept for later.
+    if (engine::Application::isQuitting()) return;
     for (auto& handle : pooledObjects) {
         engine::SceneObject* entry = handle.get();
         if (!entry) continue;
