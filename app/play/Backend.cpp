@@ -2,18 +2,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
+#include "engine/capture/Png.h"
 #include "engine/platform/NullPlatform.h"
 
 namespace play {
 
 namespace {
 
-bool displayPresent() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(name); value && *value) return true;
-    return false;
+bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
 }
+
+bool displayPresent() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
 Backend headless() {
     Backend b;
@@ -26,6 +29,11 @@ Backend headless() {
 
 Backend chooseBackend(Mode mode) {
     if (mode == Mode::Headless || (mode == Mode::Automatic && !displayPresent())) return headless();
+    if (mode == Mode::Window && !displayPresent() && !named("SDL_VIDEODRIVER")) {
+        Backend failed;
+        failed.error = "no window: no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+        return failed;
+    }
     auto window = engine::WindowPlatform::open();
     if (!window) {
         if (mode == Mode::Window) {
@@ -40,6 +48,17 @@ Backend chooseBackend(Mode mode) {
     b.window = *window;
     b.platform = b.window;
     return b;
+}
+
+std::string writeShot(engine::WindowPlatform& window, const std::string& path) {
+    std::shared_ptr<engine::Texture> frame = window.readFrame();
+    if (!frame) return "the window has no frame";
+    auto png = engine::Png::encode(*frame);
+    if (!png) return png.error();
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    file.close();
+    return file ? std::string() : "cannot write the file";
 }
 
 std::string windowSummary(const engine::WindowPlatform& window, const engine::Application::Stats& stats,

@@ -22,7 +22,12 @@ struct Backend {
     std::string error;
 };
 
+// Asked for a window (Mode::Window) where no display is named, it fails rather than let the
+// window system fall back to an off-screen window nobody sees; SDL_VIDEODRIVER chooses one on purpose.
 Backend chooseBackend(Mode mode);
+
+// Writes the frame the window drew last to a PNG file; empty when written, else why not.
+std::string writeShot(engine::WindowPlatform& window, const std::string& path);
 
 // The window's line of the run's summary: frames a second and the share of each frame's work
 // spent drawing.

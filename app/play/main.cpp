@@ -1,15 +1,16 @@
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/play/Backend.h"
+#include "app/play/Options.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/http/WebRequest.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Application.h"
 #include "engine/loop/Clock.h"
@@ -19,7 +20,6 @@
 
 #if LS_PLAY_FRAMEWORK
 #include "engine/gui/Gui.h"
-#include "engine/io/Resources.h"
 #include "framework/core/GlobalContext.h"
 #include "mantle/Objects/PerfGUI.h"
 #include "mantle/Runtime/RuntimeSamplers.h"
@@ -34,11 +34,11 @@
 #if LS_PLAY_GAME
 #include "app/bot/SkinShopper.h"
 #include "app/bot/TowerRun.h"
+#include "app/play/Startup.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/NullPlatform.h"
 #include "game/template/GameScenes.h"
 #include "game/template/GameServices.h"
-#include "game/template/SceneLoader.h"
 #endif
 
 namespace {
@@ -56,8 +56,11 @@ private:
 };
 
 #if LS_PLAY_FRAMEWORK
-// What the performance overlay drew last and the figures behind it.
-std::string PerfSummary(const Larkspan::Mantle::PerfGUI* overlay) {
+// What the performance overlay drew last and the figures behind it. Headless the overlay samples
+// the virtual clock, whose frames are 1/60 s of game time however fast they run, so the line
+// says so and adds the rate the frames ran at on the wall clock.
+std::string PerfSummary(const Larkspan::Mantle::PerfGUI* overlay, bool window, const engine::Application::Stats& stats,
+                        double wallSeconds) {
     using Larkspan::Mantle::RuntimeSamplers;
     std::string drawn;
     for (const std::string& text : engine::Gui::lastFrame().texts()) drawn += (drawn.empty() ? "" : " | ") + text;
@@ -65,63 +68,44 @@ std::string PerfSummary(const Larkspan::Mantle::PerfGUI* overlay) {
     const int samples = overlay ? overlay->Graph().AggregateSamples(mean, stdev, min, max) : 0;
     float mebibytes = 0;
     const bool sampled = RuntimeSamplers::SampleSystemRAM(mebibytes);
-    char line[512];
+    char clock[200] = "";
+    if (!window)
+        std::snprintf(clock, sizeof clock, " on the game's virtual clock; on the wall clock %lld frames in %.2f s, %.0f a second",
+                      static_cast<long long>(stats.frames), wallSeconds,
+                      wallSeconds > 0 ? static_cast<double>(stats.frames) / wallSeconds : 0.0);
+    char line[768];
     std::snprintf(line, sizeof line,
-                  "performance: overlay [%s]; fps mean %.1f (stdev %.1f, min %.1f, max %.1f) over %d samples; "
+                  "performance: overlay [%s]; fps mean %.1f (stdev %.1f, min %.1f, max %.1f) over %d samples%s; "
                   "recent slow frames %d of %d; memory in use %.1f MiB (%s)",
-                  drawn.empty() ? "nothing drawn" : drawn.c_str(), mean, stdev, min, max, samples,
+                  drawn.empty() ? "nothing drawn" : drawn.c_str(), mean, stdev, min, max, samples, clock,
                   RuntimeSamplers::CountRecentSlowFrames(), RuntimeSamplers::CountRecentFrames(), mebibytes,
                   sampled ? "sampled" : "not sampled yet");
     return line;
 }
 #endif
 
-int usage() {
-    std::fprintf(stderr, "usage: play [--frames N] [--bot] [--levels N] [--window | --headless] [--perf]\n");
-    return 2;
-}
-
-bool count(const char* text, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(text, &end, 10);
-    return end && !*end && out >= 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Headless 600 frames; in a window until it is closed.
-    long long frames = -1;
-    long long levels = 0;
-    bool useBot = false;
-    play::Mode mode = play::Mode::Automatic;
-    bool perf = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            if (!count(argv[++i], frames)) return usage();
-        } else if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc) {
-            if (!count(argv[++i], levels) || levels < 1) return usage();
-        } else if (std::strcmp(argv[i], "--bot") == 0) {
-            useBot = true;
-        } else if (std::strcmp(argv[i], "--window") == 0) {
-            mode = play::Mode::Window;
-        } else if (std::strcmp(argv[i], "--headless") == 0) {
-            mode = play::Mode::Headless;
-        } else if (std::strcmp(argv[i], "--perf") == 0) {
-            perf = true;
-        } else {
-            return usage();
-        }
+    // Level lines are read as they come, through a pipe too.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const play::ParsedOptions parsed = play::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        std::fprintf(stderr, "play: %s (play --help lists the flags)\n", parsed.error.c_str());
+        return 2;
     }
-    // Levels alone are the bot's headless run; with --bot it plays where the game would show.
-    if (levels > 0 && !useBot && mode == play::Mode::Automatic) mode = play::Mode::Headless;
-    useBot = useBot || levels > 0;
-    play::Backend backend = play::chooseBackend(mode);
+    const play::Options& options = *parsed.options;
+    if (options.help) {
+        std::fputs(play::helpText().c_str(), stdout);
+        return 0;
+    }
+    play::Backend backend = play::chooseBackend(play::effectiveMode(options));
     if (!backend.platform) {
         std::fprintf(stderr, "play: %s\n", backend.error.c_str());
         return 1;
     }
-    if (frames < 0) frames = backend.window || levels > 0 ? std::numeric_limits<long long>::max() : 600;
+    const play::RunPlan plan = play::planRun(options, backend.window != nullptr);
+    const long long frames = plan.frames.value_or(std::numeric_limits<long long>::max());
 
     // What the framework and the services call of the modules above them, before anything boots.
 #if LS_PLAY_ADS
@@ -165,7 +149,7 @@ int main(int argc, char** argv) {
 #if LS_PLAY_FRAMEWORK
     // The performance overlay and the samplers behind it, kept across the game's scene loads.
     Larkspan::Mantle::PerfGUI* overlay = nullptr;
-    if (perf) {
+    if (options.perf) {
         Larkspan::Mantle::RuntimeSamplers* samplers = nullptr;
         Larkspan::Mantle::RuntimeSamplers::TryGuarantee(samplers);
         engine::SceneObject* holder = engine::SceneObject::create("[PerfGUI]");
@@ -173,11 +157,26 @@ int main(int argc, char** argv) {
         overlay = holder->addComponent<Larkspan::Mantle::PerfGUI>();
     }
 #else
-    if (perf) std::fprintf(stderr, "play: --perf needs the core library in the build\n");
+    if (options.perf) std::fprintf(stderr, "play: --perf needs the core library in the build\n");
 #endif
     const auto started = std::chrono::steady_clock::now();
+    auto wallSeconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    // The figures of the run's end, for --perf and the window.
+    auto printFigures = [&](double wall) {
+        if (backend.window) std::printf("%s\n", play::windowSummary(*backend.window, app.stats(), wall).c_str());
+#if LS_PLAY_FRAMEWORK
+        if (options.perf) std::printf("%s\n", PerfSummary(overlay, backend.window != nullptr, app.stats(), wall).c_str());
+#endif
+        if (backend.window && !options.shot.empty()) {
+            if (std::string why = play::writeShot(*backend.window, options.shot); why.empty())
+                std::printf("frame written to %s\n", options.shot.c_str());
+            else
+                std::fprintf(stderr, "play: no frame written to %s: %s\n", options.shot.c_str(), why.c_str());
+        }
+    };
+    int status = 0;
 #if LS_PLAY_GAME
-    if (useBot) {
+    if (plan.bot) {
         // One frame a step, paced by the backend: back to back on the virtual clock headless, at
         // 60 a second in a window. Closing the window or the last frame ends the run.
         long long stepped = 0;
@@ -185,55 +184,35 @@ int main(int argc, char** argv) {
             app.runHeadless(1);
             if (++stepped >= frames) engine::Application::requestQuit();
         });
-        auto results = run.Play(levels > 0 ? static_cast<int>(levels) : std::numeric_limits<int>::max(),
+        auto results = run.Play(plan.levels > 0 ? plan.levels : std::numeric_limits<int>::max(),
                                 [](const bot::LevelResult& r) {
                                     // Between levels the bot spends its gems on a skin when it can afford one.
                                     const std::optional<bot::SkinPurchase> purchase = bot::BuyAffordableSkin();
                                     std::printf("%s%s\n", bot::TowerRun::Describe(r).c_str(), bot::DescribeWallet(purchase).c_str());
                                 });
-        const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const bool stopped = app.quitting();
+        const double wall = wallSeconds();
+        const bool stopped = app.quitting() || app.quitRequested();
         std::printf("%s\n", bot::TowerRun::Summary(results).c_str());
-        if (backend.window) std::printf("%s\n", play::windowSummary(*backend.window, app.stats(), wallSeconds).c_str());
-#if LS_PLAY_FRAMEWORK
-        if (perf) std::printf("%s\n", PerfSummary(overlay).c_str());
-#endif
-        app.quit();
-        return stopped || static_cast<long long>(results.size()) == levels ? 0 : 1;
+        printFigures(wall);
+        status = stopped || static_cast<int>(results.size()) == plan.levels ? 0 : 1;
+    } else {
+        const play::StartupOutcome outcome = play::runStartup(app, frames, scenes);
+        const double wall = wallSeconds();
+        for (const std::string& line : outcome.lines) std::printf("%s\n", line.c_str());
+        const auto& stats = app.stats();
+        const double meanMs = stats.frames ? stats.totalFrameSeconds * 1000.0 / static_cast<double>(stats.frames) : 0.0;
+        std::printf("frames %lld, fixed steps %lld, routines resumed %lld, mean frame %.4f ms, worst frame %.4f ms\n",
+                    static_cast<long long>(stats.frames), static_cast<long long>(stats.fixedSteps),
+                    static_cast<long long>(stats.routinesResumed), meanMs, stats.worstFrameSeconds * 1000.0);
+        printFigures(wall);
+        status = outcome.status;
     }
-#endif
-    app.runHeadless(frames);
-    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const auto& stats = app.stats();
-    int status = 0;
-#if LS_PLAY_FRAMEWORK
-    // The framework's start-up hook made the global context before the first scene; offline its
-    // first flight download fails and the built-in flight stands in.
-    const char* context = !Larkspan::GlobalContext::Instance()          ? "missing"
-                          : Larkspan::GlobalContext::IsGlobalContextReady() ? "ready"
-                                                                            : "created";
-    std::printf("global context %s, configuration resource %s\n", context,
-                engine::Resources::exists(Larkspan::EnvironmentVariables::RESOURCE_NAME) ? "found" : "missing");
-    if (!Larkspan::GlobalContext::Instance()) status = 1;
-    if (perf) std::printf("%s\n", PerfSummary(overlay).c_str());
-#endif
-    std::string path;
-    for (const auto& scene : scenes) path += (path.empty() ? "" : " -> ") + scene;
-    std::printf("scenes: %s\n", path.empty() ? "none" : path.c_str());
-#if LS_PLAY_GAME
-    // The start-up ends in the game scene, or in the new-UI game scene when the flight says so.
-    const std::string active = engine::SceneManager::activeScene().name();
-    bool inGame = active == "Game" || active == "Game_newUI";
-    std::printf("start-up %s: active scene %s, scene loader %s\n", inGame ? "finished" : "did not finish",
-                active.c_str(), Orchard::SceneLoader::instance() ? "running" : "missing");
-    if (!inGame) status = 1;
+#else
+    app.runHeadless(plan.frames.value_or(600));
+    std::printf("frames %lld\n", static_cast<long long>(app.stats().frames));
 #endif
     app.quit();
-
-    double meanMs = stats.frames ? stats.totalFrameSeconds * 1000.0 / static_cast<double>(stats.frames) : 0.0;
-    std::printf("frames %lld, fixed steps %lld, routines resumed %lld, mean frame %.4f ms, worst frame %.4f ms\n",
-                static_cast<long long>(stats.frames), static_cast<long long>(stats.fixedSteps),
-                static_cast<long long>(stats.routinesResumed), meanMs, stats.worstFrameSeconds * 1000.0);
-    if (backend.window) std::printf("%s\n", play::windowSummary(*backend.window, stats, wallSeconds).c_str());
+    // Look-ups and transfers still running are abandoned rather than waited for.
+    engine::WebRequest::shutdown();
     return status;
 }
