@@ -286,7 +286,11 @@ std::string SaveData::GetString(std::string_view key, const std::string& default
 
 engine::DateTime SaveData::GetDateTime(std::string_view key, engine::DateTime defaultValue) const {
     std::int64_t ticks = GetLong(key, defaultValue.ticks());
-    if (ticks < 0 || ticks > engine::DateTime::MaxTicks) return defaultValue;
+    if (ticks < 0 || ticks > engine::DateTime::MaxTicks) {
+        // A damaged stamp is no date: the caller's default, and said so.
+        LsDebug::LogErrorFormat(TAG, "Get date failed! key={0},error=the stored ticks {1} are no date", key, ticks);
+        return defaultValue;
+    }
     return engine::DateTime(ticks, engine::DateTimeKind::Unspecified);
 }
 

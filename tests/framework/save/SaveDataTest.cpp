@@ -197,10 +197,15 @@ TEST_F(SaveDataTest, ReadsForeignAndDamagedEntriesWithDefaultsAndLogLines) {
         {R"({"_e":1E+20,"__e":0})", [](const SaveData& s) { EXPECT_EQ(s.GetDouble("e", -1), 1e20); }, nullptr},
         // A wrapped 64-bit difference keeps only its low 32 bits for an int.
         {R"({"_w":4294967297,"__w":0})", [](const SaveData& s) { EXPECT_EQ(s.GetInt("w", 0), 1); }, nullptr},
+        // Ticks that are no date give the default, and say so rather than pass as one.
         {R"({"_d":-5,"__d":0})", [](const SaveData& s) {
              EXPECT_EQ(s.GetDateTime("d", engine::DateTime(99, engine::DateTimeKind::Utc)).ticks(), 99);
          },
-         nullptr},
+         "SaveData> Get date failed! key=d,error=the stored ticks -5 are no date"},
+        {R"({"_d":3155378976000000000,"__d":0})", [](const SaveData& s) {
+             EXPECT_EQ(s.GetDateTime("d", engine::DateTime(99, engine::DateTimeKind::Utc)).ticks(), 99);
+         },
+         "SaveData> Get date failed! key=d,error=the stored ticks 3155378976000000000 are no date"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
