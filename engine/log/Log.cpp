@@ -8,6 +8,7 @@
 #include <utility>
 
 #if __has_include(<execinfo.h>)
+#include <cxxabi.h>
 #include <execinfo.h>
 #define LS_HAS_BACKTRACE 1
 #endif
@@ -54,6 +55,24 @@ std::size_t slot(LogLevel level) {
     return i < 5 ? i : 3;
 }
 
+#ifdef LS_HAS_BACKTRACE
+// "program(_ZN6engine3Log5errorE...+0x1c) [0x...]" with the function's name as written; a line
+// naming no function (a program that exports no symbols) stays as it is.
+std::string readableFrame(std::string_view frame) {
+    const std::size_t open = frame.find('(');
+    const std::size_t plus = open == std::string_view::npos ? open : frame.find('+', open);
+    if (plus == std::string_view::npos || plus == open + 1) return std::string(frame);
+    const std::string mangled(frame.substr(open + 1, plus - open - 1));
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name
+                          ? std::string(frame.substr(0, open + 1)) + name + std::string(frame.substr(plus))
+                          : std::string(frame);
+    std::free(name);
+    return out;
+}
+#endif
+
 // Addresses, innermost first, without the capture's own frames; the log's entry points stay on
 // top, as the writer's frames sit right below them.
 std::string captureStackTrace(int skip) {
@@ -65,7 +84,7 @@ std::string captureStackTrace(int skip) {
     char** names = ::backtrace_symbols(frames + skip, n - skip);
     for (int i = 0; i < n - skip; ++i) {
         if (names && names[i]) {
-            out += names[i];
+            out += readableFrame(names[i]);
         } else {
             char address[32];
             std::snprintf(address, sizeof address, "%p", frames[skip + i]);

@@ -95,6 +95,17 @@ TEST(Log, StackTraceNeedsTheLineToAskAndItsLevelToAllow) {
     Log::setConsoleEcho(true);
 }
 
+TEST(Log, ATraceNamesTheFunctionsAsWrittenWhereTheProgramExportsThem) {
+    testing::TestApp app;
+    LogCapture capture;
+    Log::error("traced");
+    const auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    // This program exports its symbols (as play does): the log's own entry point is on top.
+    EXPECT_NE(entries[0].stackTrace.find("(engine::Log::error("), std::string::npos) << entries[0].stackTrace;
+    EXPECT_EQ(entries[0].stackTrace.find("(_ZN"), std::string::npos) << "no mangled names";
+}
+
 TEST(Log, HeardOnlyWhileASinkOrTheConsoleTakesLines) {
     testing::TestApp app;
     Log::setConsoleEcho(false);
