@@ -5,6 +5,9 @@
 #include <numbers>
 
 #include "engine/core/SceneObject.h"
+#include "engine/device/Device.h"
+#include "engine/log/Log.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -20,6 +23,20 @@ void Camera::setClipPlanes(float nearPlane, float farPlane) {
     if (!std::isfinite(nearPlane) || !std::isfinite(farPlane) || nearPlane <= 0 || farPlane <= nearPlane) return;
     m_Near = nearPlane;
     m_Far = farPlane;
+}
+
+void Camera::setTargetTexture(std::shared_ptr<Texture> target) {
+    if (target && !target->isRenderTarget()) {
+        Log::error("Camera " + sceneObject().name() + ": the texture " + target->name() + " is no render target", this);
+        return;
+    }
+    m_Target = std::move(target);
+}
+
+float Camera::aspect() const {
+    if (m_Target) return static_cast<float>(m_Target->width()) / static_cast<float>(m_Target->height());
+    const ScreenInfo screen = Device::screen();
+    return screen.width > 0 && screen.height > 0 ? static_cast<float>(screen.width) / static_cast<float>(screen.height) : 1.0f;
 }
 
 Vector3 Camera::worldToViewportPoint(Vector3 world, float aspect) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -8,11 +9,14 @@
 
 namespace engine {
 
+class Texture;
+
 enum class CameraClearFlags { SolidColor, Depth, Nothing };
 
 // A view of the scene. It looks along its object's forward axis (+z) with +y up and +x to the
 // right of the picture; viewport coordinates run from (0, 0) at the lower left to (1, 1).
-// Cameras draw in depth order, lower first, each clearing as its flags say.
+// Cameras draw in depth order, lower first, each clearing as its flags say. A camera with a
+// target texture draws into it (before the screen's cameras) instead of onto the screen.
 class Camera : public Component {
 public:
     bool orthographic() const { return m_Orthographic; }
@@ -37,6 +41,13 @@ public:
     LayerMask cullingMask() const { return m_CullingMask; }
     void setCullingMask(LayerMask mask) { m_CullingMask = mask; }
 
+    // The render target it draws into (Texture::createRenderTarget), none for the screen; a
+    // texture that is no render target is refused with a log line.
+    const std::shared_ptr<Texture>& targetTexture() const { return m_Target; }
+    void setTargetTexture(std::shared_ptr<Texture> target);
+    // The picture's width over its height: the target's, else the screen's.
+    float aspect() const;
+
     // Where a world point shows: x and y in viewport coordinates for a picture of that width
     // over height, z its distance in front of the camera (negative behind it).
     Vector3 worldToViewportPoint(Vector3 world, float aspect) const;
@@ -56,6 +67,7 @@ private:
     CameraClearFlags m_ClearFlags = CameraClearFlags::SolidColor;
     float m_Depth = 0;
     LayerMask m_CullingMask = LayerMask::everything();
+    std::shared_ptr<Texture> m_Target;
 };
 
 enum class LightType { Directional, Point, Spot };

@@ -130,7 +130,8 @@ void RenderModel::collect(RenderFrame& frame) {
         const Transform& t = c->transform();
         frame.cameras.push_back(CameraView{c, t.position(), t.rotation(), c->orthographic(), c->fieldOfView(),
                                            c->orthographicSize(), c->nearClipPlane(), c->farClipPlane(),
-                                           c->backgroundColor(), c->clearFlags(), c->depth(), c->cullingMask()});
+                                           c->backgroundColor(), c->clearFlags(), c->depth(), c->cullingMask(),
+                                           c->targetTexture()});
     }
     for (MeshRenderer* r : enabled<MeshRenderer>())
         if (const Mesh* mesh = shownMesh(*r)) frame.meshes.push_back(drawOf(*r, mesh));

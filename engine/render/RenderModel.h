@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@ class Transform;
 class SceneObject;
 class MeshRenderer;
 class ParticleSystem;
+class Texture;
 
 // One visible mesh: where it stands in the world and the colours it shows ("_Color" and
 // "_EmissionColor", each from the renderer's block over its material).
@@ -69,6 +71,8 @@ struct CameraView {
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     float depth = 0;
     LayerMask cullingMask = LayerMask::everything();
+    // Drawn into this render target instead of the screen, when set.
+    std::shared_ptr<Texture> target;
 };
 
 struct LightData {

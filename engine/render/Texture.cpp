@@ -9,6 +9,14 @@ std::shared_ptr<Texture> Texture::create(int width, int height, std::string name
     return std::shared_ptr<Texture>(new Texture(width, height, std::move(name)));
 }
 
+std::shared_ptr<Texture> Texture::createRenderTarget(int width, int height, std::string name) {
+    auto target = create(std::clamp(width, 1, kMaxTargetSide), std::clamp(height, 1, kMaxTargetSide), std::move(name));
+    target->m_RenderTarget = true;
+    target->m_Wrap = TextureWrapMode::Clamp;
+    std::fill(target->m_Pixels.begin(), target->m_Pixels.end(), Color32{0, 0, 0, 0});
+    return target;
+}
+
 Texture::Texture(int width, int height, std::string name)
     : m_Width(std::max(width, 1)),
       m_Height(std::max(height, 1)),

@@ -22,6 +22,12 @@ class Texture {
 public:
     // A texture of width x height opaque white pixels; sizes below 1 are taken as 1.
     static std::shared_ptr<Texture> create(int width, int height, std::string name = {});
+    // A texture a camera draws into (Camera::setTargetTexture) and a raw image shows: a drawing
+    // backend keeps its picture on its side, so its own pixels stay clear (transparent black)
+    // where nothing draws. Sides are held within 1..kMaxTargetSide.
+    static constexpr int kMaxTargetSide = 4096;
+    static std::shared_ptr<Texture> createRenderTarget(int width, int height, std::string name = {});
+    bool isRenderTarget() const { return m_RenderTarget; }
 
     int width() const { return m_Width; }
     int height() const { return m_Height; }
@@ -64,6 +70,7 @@ private:
     FilterMode m_Filter = FilterMode::Bilinear;
     TextureWrapMode m_Wrap = TextureWrapMode::Repeat;
     uint64_t m_Version = 0;
+    bool m_RenderTarget = false;
 };
 
 }  // namespace engine

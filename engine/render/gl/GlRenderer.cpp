@@ -17,10 +17,20 @@ Outcome<std::unique_ptr<GlRenderer>> GlRenderer::create() {
 }
 
 void GlRenderer::drawFrame(int width, int height) {
-    glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     RenderModel::collect(m_Frame);
+    // The cameras with a target first, so the screen's raw images show this frame's pictures.
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    for (const CameraView& camera : m_Frame.cameras) {
+        if (!camera.target) continue;
+        m_Textures->bindTarget(camera.target);
+        glViewport(0, 0, camera.target->width(), camera.target->height());
+        m_Scene->drawCamera(m_Frame, camera, camera.target->width(), camera.target->height(), {});
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+    glViewport(0, 0, width, height);
     m_Canvas->beginFrame(width, height);
     // Nothing clears the screen without a camera: it shows black, not the last frame.
     glClearColor(0, 0, 0, 1);
@@ -29,6 +39,7 @@ void GlRenderer::drawFrame(int width, int height) {
     // The overlay stands at depth 0 among the cameras: one of a higher depth draws over it.
     bool overlayDrawn = false;
     for (const CameraView& camera : m_Frame.cameras) {
+        if (camera.target) continue;
         if (camera.depth > 0 && !overlayDrawn) {
             m_Canvas->drawOverlayCanvases();
             overlayDrawn = true;

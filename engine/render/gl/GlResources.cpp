@@ -78,7 +78,73 @@ GlTextures::GlTextures() {
 
 GlTextures::~GlTextures() {
     m_Cache.clear();
+    for (auto& [key, t] : m_Targets) release(t);
     glDeleteTextures(1, &m_White);
+}
+
+GLuint GlTextures::id(const std::shared_ptr<Texture>& texture) {
+    if (!texture) return m_White;
+    if (texture->isRenderTarget()) return target(texture).color;
+    return m_Cache.get(texture).id;
+}
+
+GlTextures::Target& GlTextures::target(const std::shared_ptr<Texture>& texture) {
+    Target& t = m_Targets[texture.get()];
+    // Same address, another texture: the old one went away.
+    if (t.source.lock() != texture) {
+        release(t);
+        t.source = texture;
+    }
+    if (t.framebuffer && t.width == texture->width() && t.height == texture->height()) return t;
+    release(t);
+    t.source = texture;
+    t.width = texture->width();
+    t.height = texture->height();
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = texture->filterMode() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t.width, t.height);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    // Clear until its camera draws: a raw image over it shows what lies behind.
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    return t;
+}
+
+void GlTextures::bindTarget(const std::shared_ptr<Texture>& texture) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target(texture).framebuffer);
+}
+
+void GlTextures::release(Target& t) {
+    if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    if (t.color) glDeleteTextures(1, &t.color);
+    t.framebuffer = t.depth = t.color = 0;
+}
+
+void GlTextures::sweep() {
+    m_Cache.sweep();
+    for (auto it = m_Targets.begin(); it != m_Targets.end();) {
+        if (!it->second.source.expired()) {
+            ++it;
+            continue;
+        }
+        release(it->second);
+        it = m_Targets.erase(it);
+    }
 }
 
 void GlTextures::bind(const std::shared_ptr<Texture>& texture) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
@@ -43,13 +44,28 @@ public:
     GlTextures& operator=(const GlTextures&) = delete;
 
     void bind(const std::shared_ptr<Texture>& texture);
-    // The texture's object, uploaded when new or changed; the white one for none.
-    GLuint id(const std::shared_ptr<Texture>& texture) { return texture ? m_Cache.get(texture).id : m_White; }
+    // The texture's object, uploaded when new or changed; the white one for none. A render
+    // target's is the picture its camera drew last (clear until one has).
+    GLuint id(const std::shared_ptr<Texture>& texture);
     GLuint white() const { return m_White; }
-    void sweep() { m_Cache.sweep(); }
+    // Binds a render target's framebuffer (made, or made again at a new size, first).
+    void bindTarget(const std::shared_ptr<Texture>& target);
+    void sweep();
 
 private:
+    struct Target {
+        std::weak_ptr<Texture> source;
+        GLuint framebuffer = 0;
+        GLuint color = 0;
+        GLuint depth = 0;
+        int width = 0;
+        int height = 0;
+    };
+    Target& target(const std::shared_ptr<Texture>& texture);
+    static void release(Target& target);
+
     GlTextureCache m_Cache;
+    std::unordered_map<const Texture*, Target> m_Targets;
     GLuint m_White = 0;
 };
 

@@ -188,7 +188,8 @@ void GlSceneRenderer::drawCamera(const RenderFrame& frame, const CameraView& cam
 
     GLbitfield clear = 0;
     if (camera.clearFlags == CameraClearFlags::SolidColor) {
-        glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
+        // A target keeps the background's alpha: a raw image over it shows through where it is clear.
+        glClearColor(camera.background.r, camera.background.g, camera.background.b, camera.target ? camera.background.a : 1);
         clear |= GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
     } else if (camera.clearFlags == CameraClearFlags::Depth) {
         clear |= GL_DEPTH_BUFFER_BIT;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+#include "engine/render/RenderModel.h"
+#include "engine/render/Texture.h"
 #include "engine/testing/TestApp.h"
 
 namespace engine {
@@ -24,6 +27,28 @@ TEST(Camera, MainIsTheTaggedOneAndAllCamerasComeInDepthOrder) {
     main->setEnabled(false);
     EXPECT_EQ(Camera::main(), nullptr);
     EXPECT_EQ(Camera::allCameras().size(), 1u);
+}
+
+TEST(Camera, DrawsIntoARenderTargetOnlyAndTheFrameTellsWhich) {
+    testing::TestApp app;
+    auto* cam = SceneObject::create("Preview")->addComponent<Camera>();
+    auto target = Texture::createRenderTarget(300, 150, "Preview");
+    EXPECT_TRUE(target->isRenderTarget());
+    EXPECT_EQ(target->getPixel32(5, 5), Color32(0, 0, 0, 0)) << "clear where nothing drew";
+    EXPECT_EQ(Texture::createRenderTarget(100000, -3)->width(), Texture::kMaxTargetSide);
+    EXPECT_EQ(Texture::createRenderTarget(100000, -3)->height(), 1);
+    cam->setTargetTexture(target);
+    EXPECT_FLOAT_EQ(cam->aspect(), 2);
+    {
+        LogCapture log;
+        cam->setTargetTexture(Texture::create(4, 4, "Plain"));
+        EXPECT_EQ(log.count("is no render target"), 1);
+    }
+    EXPECT_EQ(cam->targetTexture(), target) << "a plain texture is refused";
+    RenderFrame frame;
+    RenderModel::collect(frame);
+    ASSERT_EQ(frame.cameras.size(), 1u);
+    EXPECT_EQ(frame.cameras[0].target, target);
 }
 
 TEST(Camera, ProjectsWorldPointsToTheViewport) {

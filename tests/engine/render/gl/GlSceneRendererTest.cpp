@@ -4,6 +4,7 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "tests/engine/window/support/WindowFixture.h"
 
@@ -56,6 +57,43 @@ TEST_F(GlSceneRendererTest, ACameraShowsTheLayersOfItsMaskAlone) {
     EXPECT_GT(at(*drawn(), middle).r, 120);
     cam->setCullingMask(~LayerMask::of(3));
     EXPECT_TRUE(near(at(*drawn(), middle), Color::black(), 0));
+}
+
+// A preview: a camera draws one layer into a texture, a raw image on the screen shows it.
+TEST_F(GlSceneRendererTest, ACameraWithATargetDrawsIntoTheTextureARawImageShows) {
+    Camera* screen = camera(Color::black());
+    screen->setCullingMask(~LayerMask::of(5));
+    auto red = Material::create("Red");
+    red->setColor(Color::red());
+    // The stage far off to the right, on its own layer; only the preview camera sees it.
+    MeshRenderer* model = box({100, 0, 6}, red);
+    model->sceneObject().setLayer(5);
+    Camera* preview = camera(Color(0, 0, 0, 0), 0, "Preview");
+    preview->transform().setPosition({100, 0, 0});
+    preview->setCullingMask(LayerMask::of(5));
+    preview->setFieldOfView(20);
+    auto target = Texture::createRenderTarget(64, 64, "Preview");
+    preview->setTargetTexture(target);
+    EXPECT_FLOAT_EQ(preview->aspect(), 1);
+
+    // A blue panel with the picture over its left half.
+    SceneObject* c = canvas();
+    panel(c, {540, 960}, {1080, 1920}, "Panel")->addComponent<Image>()->setColor(Color::blue());
+    auto* picture = panel(c, {270, 960}, {540, 540}, "Picture")->addComponent<RawImage>();
+    picture->setTexture(target);
+
+    auto frame = drawn();
+    const Color32 middle = at(*frame, toPixels({270, 960}));
+    EXPECT_GT(middle.r, 120) << "the box fills the middle of the picture";
+    EXPECT_LT(middle.b, 30);
+    EXPECT_TRUE(near(at(*frame, toPixels({30, 720})), Color::blue())) << "where the target is clear the panel shows";
+    EXPECT_TRUE(near(at(*frame, toPixels({810, 960})), Color::blue())) << "the screen's camera does not see the stage";
+
+    // Without its target the camera draws on the screen again.
+    preview->setTargetTexture(nullptr);
+    c->setActive(false);
+    frame = drawn();
+    EXPECT_GT(at(*frame, {kWidth / 2.0f, kHeight / 2.0f}).r, 120);
 }
 
 TEST_F(GlSceneRendererTest, FacesTurnedToTheLightAreBrighter) {
