@@ -1,5 +1,7 @@
 #include "game/meta/ProgressionSetting.h"
 
+#include "game/meta/SkinContent.h"
+
 #include "engine/core/HtmlColor.h"
 #include "framework/core/LsDebug.h"
 
@@ -33,8 +35,7 @@ std::shared_ptr<ProgressionSetting> ProgressionSetting::FromValue(const engine::
     }
     if (const std::string* icon = value["Icon"].ifText()) {
         if (auto color = engine::parseHtmlColor(*icon))
-            setting->Icon = engine::Sprite::makeShape(setting->NameKey + "_Icon", engine::Sprite::Shape::Ellipse,
-                                                      {128, 128}, *color);
+            setting->Icon = SkinContent::Icon(setting->NameKey, *color);
         else
             Larkspan::LsDebug::LogWarningFormat(TAG, "skin {0}: the icon {1} is not a colour", setting->Id, *icon);
     }

@@ -9,6 +9,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Sprite.h"
 #include "engine/value/Value.h"
 #include "game/meta/SkinModelInfo.h"
 #include "game/meta/StateMachineBehaviour/CharacterIdleBehaviour.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -293,6 +296,150 @@ std::string SkinContent::LocalizationText(const std::vector<Skin>& skins, const 
     std::string text;
     for (const engine::CsvRow& row : out) text += engine::writeCsvRow(row) + "\n";
     return text;
+}
+
+namespace {
+
+// A picture drawn front-on, the model's units scaled to pixels, +y up: shaded round and flat
+// shapes painted over one another, back first.
+class IconCanvas {
+public:
+    explicit IconCanvas(int size) : m_Size(size), m_Pixels(static_cast<std::size_t>(size) * size, engine::Color(0, 0, 0, 0)) {}
+
+    // A sphere lit from the upper left and the front, with a highlight.
+    void sphere(engine::Vector2 centre, float radius, engine::Color colour) {
+        forEach(centre, radius, [&](float nx, float ny) {
+            const float nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
+            return Lit(colour, nx, ny, nz);
+        });
+    }
+    // A flat face of one brightness (a gem's facet, a ring).
+    void fill(const std::function<bool(float x, float y)>& inside, engine::Color colour) {
+        for (int py = 0; py < m_Size; ++py)
+            for (int px = 0; px < m_Size; ++px) {
+                const engine::Vector2 p = ToModel(px, py);
+                if (inside(p.x, p.y)) Blend(px, py, colour);
+            }
+    }
+
+    std::shared_ptr<const engine::Sprite> sprite(const std::string& name) const {
+        auto texture = engine::Texture::create(m_Size, m_Size, name);
+        std::vector<engine::Color32> pixels;
+        pixels.reserve(m_Pixels.size());
+        for (const engine::Color& c : m_Pixels) pixels.push_back(engine::Color32::from(c));
+        texture->setPixels32(pixels);
+        texture->setWrapMode(engine::TextureWrapMode::Clamp);
+        texture->apply();
+        return engine::Sprite::fromTexture(name, texture);
+    }
+
+    static engine::Color Lit(engine::Color colour, float nx, float ny, float nz) {
+        const float lx = -0.45f, ly = 0.6f, lz = 0.66f;
+        const float diffuse = std::max(0.0f, nx * lx + ny * ly + nz * lz);
+        // The highlight where the light's mirror meets the eye (along +z).
+        const float mirror = std::max(0.0f, 2 * diffuse * nz - lz);
+        const float shine = 0.35f * std::pow(mirror, 24.0f);
+        const float k = 0.35f + 0.7f * diffuse;
+        return {std::min(1.0f, colour.r * k + shine), std::min(1.0f, colour.g * k + shine), std::min(1.0f, colour.b * k + shine), 1};
+    }
+
+private:
+    // Model units: the picture spans 2 * kHalf across its middle.
+    static constexpr float kHalf = 0.2f;
+    engine::Vector2 ToModel(int px, int py) const {
+        const float scale = 2 * kHalf / static_cast<float>(m_Size);
+        return {(static_cast<float>(px) + 0.5f) * scale - kHalf, (static_cast<float>(py) + 0.5f) * scale - kHalf};
+    }
+    template <class Shade>
+    void forEach(engine::Vector2 centre, float radius, Shade shade) {
+        for (int py = 0; py < m_Size; ++py)
+            for (int px = 0; px < m_Size; ++px) {
+                const engine::Vector2 p = ToModel(px, py);
+                const float nx = (p.x - centre.x) / radius, ny = (p.y - centre.y) / radius;
+                if (nx * nx + ny * ny <= 1) Blend(px, py, shade(nx, ny));
+            }
+    }
+    void Blend(int px, int py, engine::Color c) { m_Pixels[static_cast<std::size_t>(py) * m_Size + px] = c; }
+
+    int m_Size;
+    std::vector<engine::Color> m_Pixels;
+};
+
+void DrawIcon(IconCanvas& icon, const SkinContent::Skin& skin) {
+    constexpr float kPi = 3.14159265f;
+    const engine::Color body = skin.body, accent = skin.accent;
+    switch (skin.shape) {
+        case SkinContent::Shape::Ball:
+            icon.sphere({0, 0}, kRadius, body);
+            // The stripes round the ball, seen edge-on: bands across it, shaded as the ball is.
+            for (int i = 0; i < skin.parts; ++i) {
+                const float y = kRadius * (-0.5f + static_cast<float>(i + 1) / static_cast<float>(skin.parts + 1));
+                icon.fill([&](float x, float py) { return std::fabs(py - y) < 0.012f && x * x + py * py < kRadius * kRadius * 1.04f; },
+                          IconCanvas::Lit(accent, 0, y / kRadius, std::sqrt(std::max(0.0f, 1 - y * y / (kRadius * kRadius)))));
+            }
+            break;
+        case SkinContent::Shape::Gem: {
+            // A cube stood on its corner: a diamond of four facets, lit from the upper left.
+            const float r = kRadius * 1.2f;
+            const engine::Color faces[4] = {IconCanvas::Lit(body, -0.5f, 0.5f, 0.7f), IconCanvas::Lit(body, 0.5f, 0.5f, 0.7f),
+                                            IconCanvas::Lit(body, -0.5f, -0.5f, 0.7f), IconCanvas::Lit(body, 0.5f, -0.5f, 0.7f)};
+            for (int f = 0; f < 4; ++f) {
+                const bool right = f % 2 == 1, lower = f >= 2;
+                icon.fill([&](float x, float y) { return std::fabs(x) + std::fabs(y) <= r && (x >= 0) == right && (y < 0) == lower; },
+                          faces[f]);
+            }
+            for (int i = 0; i < skin.parts; ++i) {
+                const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(skin.parts);
+                const engine::Vector2 at{std::cos(a) * kRadius * 1.15f, std::sin(a) * kRadius * 1.15f};
+                icon.fill([&](float x, float y) { return std::fabs(x - at.x) < 0.018f && std::fabs(y - at.y) < 0.018f; },
+                          IconCanvas::Lit(accent, 0, 0.3f, 0.95f));
+            }
+            break;
+        }
+        case SkinContent::Shape::Planet: {
+            // The ring a little tilted toward the eye: its far half behind the planet, its near
+            // half in front; the moons on it, the far ones hidden.
+            const float ring = kRadius * 1.3f, tilt = 0.28f;
+            auto onRing = [&](float x, float y, bool nearHalf) {
+                const float e = x * x / (ring * ring) + y * y / (ring * ring * tilt * tilt);
+                return e <= 1 && e >= 0.72f && (y < 0) == nearHalf;
+            };
+            const engine::Color ringColour = IconCanvas::Lit(accent, 0, 0.6f, 0.8f);
+            icon.fill([&](float x, float y) { return onRing(x, y, false); }, ringColour);
+            icon.sphere({0, 0}, kRadius * 0.8f, body);
+            icon.fill([&](float x, float y) { return onRing(x, y, true); }, ringColour);
+            for (int i = 0; i < skin.parts; ++i) {
+                const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(skin.parts);
+                if (std::sin(a) > 0.2f) continue;
+                icon.sphere({std::cos(a) * kRadius * 1.2f, std::sin(a) * kRadius * 1.2f * tilt}, 0.025f, accent);
+            }
+            break;
+        }
+        case SkinContent::Shape::Critter:
+            icon.sphere({-kRadius * 0.6f, kRadius * 0.85f}, kRadius * 0.35f, body);
+            icon.sphere({kRadius * 0.6f, kRadius * 0.85f}, kRadius * 0.35f, body);
+            icon.sphere({0, 0}, kRadius, body);
+            icon.sphere({-kRadius * 0.35f, kRadius * 0.2f}, kRadius * 0.15f, accent);
+            icon.sphere({kRadius * 0.35f, kRadius * 0.2f}, kRadius * 0.15f, accent);
+            break;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const engine::Sprite> SkinContent::Icon(const std::string& nameKey, engine::Color colour) {
+    IconCanvas icon(ICON_SIZE);
+    const Skin* found = nullptr;
+    for (const Skin& s : Shipped())
+        if (s.nameKey == nameKey) found = &s;
+    if (found) {
+        DrawIcon(icon, *found);
+    } else {
+        Skin plain;
+        plain.body = colour;
+        DrawIcon(icon, plain);
+    }
+    return icon.sprite(nameKey + "_Icon");
 }
 
 void SkinContent::RegisterModelBuilder() { engine::TemplateRegistry::add(MODEL_BUILDER, BuildModel); }

@@ -4,11 +4,13 @@
 #include "game/meta/ProgressionSetting.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 class SceneObject;
+struct Sprite;
 }
 
 struct SkinContentSettings {
@@ -64,6 +66,12 @@ public:
     // replaced by one row per skin, its name in every language, where the first skin row stood;
     // every other row stays as it was, in its order. No table gives a table of the skins alone.
     static std::string LocalizationText(const std::vector<Skin>& skins, const std::string& table);
+
+    // The picture of a skin for the store's cells: its model as the preview shows it from the
+    // front, shaded and with its parts, on a clear ground. A key of no generated skin draws a ball
+    // of `colour`.
+    static std::shared_ptr<const engine::Sprite> Icon(const std::string& nameKey, engine::Color colour);
+    static constexpr int ICON_SIZE = 128;
 
     // The "SkinModel" builder: the shipped skin whose key is the root's name. Its animator rides
     // the ball ("Down") and, with "Preview" on, idles on the preview stage with its jumps.

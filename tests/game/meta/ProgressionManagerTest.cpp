@@ -644,7 +644,8 @@ TEST_F(ProgressionListLoad, TheListJoinsTheCatalogueAndIsHeldUntilTheManagerGoes
     EXPECT_EQ(cat->DescriptionKey, UnlockRequirementLocalizationKey::ScoreRequirement);
     EXPECT_EQ(cat->Icon, nullptr);
     ASSERT_NE(skins->GetSkinIcon(0), nullptr);
-    EXPECT_EQ(engine::Color32::from(skins->GetSkinIcon(0)->color), engine::Color32(0xFF, 0x88, 0x00, 0xFF));
+    EXPECT_GT(game_testing::ShareShowing(*skins->GetSkinIcon(0), engine::Color32(0xFF, 0x88, 0x00, 0xFF).toColor()), 0.8f)
+        << "a skin of no generated look is a ball of its colour";
     EXPECT_EQ(skins->GetProgressionSetting(99)->NameKey, "Ball") << "an unknown id gives the first skin";
     EXPECT_EQ(engine::Assets::referenceCount("ProgressionList"), 1);
     engine::Object::destroy(&skins->sceneObject());

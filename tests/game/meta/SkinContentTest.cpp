@@ -17,6 +17,8 @@
 #include "tests/engine/support/ContentFixture.h"
 #include "tests/support/ShippedResources.h"
 
+#include "tests/game/support/SkinFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,7 +166,14 @@ TEST(SkinContentTest, TheListReadsBackAsTheSkinRecords) {
         EXPECT_EQ(setting->isHumanoidCharacter, skin.shape == SkinContent::Shape::Critter);
         EXPECT_EQ(setting->StrikeEffectKey(), SkinContent::DEFAULT_TRAIL);
         ASSERT_NE(setting->Icon, nullptr);
-        EXPECT_EQ(engine::Color32::from(setting->Icon->color), engine::Color32::from(engine::Color(skin.body.r, skin.body.g, skin.body.b, 1)));
+        // A picture of the skin as it looks, its body's colour on most of it.
+        ASSERT_TRUE(setting->Icon->texture);
+        EXPECT_GT(game_testing::ShareShowing(*setting->Icon, skin.body), 0.4f) << skin.nameKey;
+        // Shaded or faceted, not one flat colour: a gem's four facets at the least.
+        std::set<uint32_t> tones;
+        for (const engine::Color32& p : setting->Icon->texture->pixels32())
+            if (p.a) tones.insert(static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 | p.b);
+        EXPECT_GE(tones.size(), 4u) << skin.nameKey;
     }
 }
 
