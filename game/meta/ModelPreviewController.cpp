@@ -1,7 +1,10 @@
 #include "game/meta/ModelPreviewController.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/ProcessRegistry.h"
+#include "engine/ui/RawImage.h"
 #include "framework/core/LsDebug.h"
 #include "game/core/AddressableLoadManager.h"
 #include "game/meta/ProgressionManager.h"
@@ -31,11 +34,53 @@ ModelPreviewController* ModelPreviewController::instance() {
 
 ModelPreviewController* ModelPreviewController::Create() {
     engine::SceneObject* object = engine::SceneObject::create("ModelPreview");
+    object->transform().setPosition(STAGE_POSITION);
     engine::SceneObject* stage = engine::SceneObject::create("PreviewParent", object);
     stage->setLayer(STAGE_LAYER);
+    // In front of the side a model faces; it follows the stage's pose (PoseStage), so every
+    // model stands in the middle of the picture, with room above for its idle jumps.
+    engine::SceneObject* eye = engine::SceneObject::create("PreviewCamera", object);
+    eye->transform().setLocalPosition(EYE_OFFSET);
+    auto* camera = eye->addComponent<engine::Camera>();
+    camera->setFieldOfView(30);
+    camera->setClipPlanes(0.1f, 20);
+    camera->setCullingMask(engine::LayerMask::of(STAGE_LAYER));
+    camera->setBackgroundColor({0, 0, 0, 0});
+    camera->setTargetTexture(engine::Texture::createRenderTarget(PREVIEW_SIZE, PREVIEW_SIZE, "ModelPreview"));
+    camera->setEnabled(false);
     auto* controller = object->addComponent<ModelPreviewController>();
     controller->previewParent = stage;
+    controller->previewCamera = camera;
     return controller;
+}
+
+std::shared_ptr<engine::Texture> ModelPreviewController::PreviewTexture() const {
+    const engine::Camera* camera = previewCamera.get();
+    return camera ? camera->targetTexture() : nullptr;
+}
+
+void ModelPreviewController::ShowPreview(bool shown) {
+    m_Viewers = std::max(0, m_Viewers + (shown ? 1 : -1));
+    if (engine::Camera* camera = previewCamera.get()) camera->setEnabled(m_Viewers > 0);
+}
+
+void ModelPreviewImage::onEnable() {
+    auto* image = getComponent<engine::RawImage>();
+    ModelPreviewController* controller = ModelPreviewController::instance();
+    std::shared_ptr<engine::Texture> picture = controller ? controller->PreviewTexture() : nullptr;
+    if (image) {
+        image->setTexture(picture);
+        // No stage: nothing shows rather than a white square.
+        image->setColor(picture ? engine::Color::white() : engine::Color(0, 0, 0, 0));
+    }
+    if (!controller || !picture) return;
+    controller->ShowPreview(true);
+    m_Shown = controller;
+}
+
+void ModelPreviewImage::onDisable() {
+    if (ModelPreviewController* controller = m_Shown.get()) controller->ShowPreview(false);
+    m_Shown.reset();
 }
 
 void ModelPreviewController::onCreate() {
@@ -132,9 +177,10 @@ void ModelPreviewController::PoseStage(bool humanoid) {
     if (humanoid) {
         stage.setPosition(originalParentPos);
         stage.setRotation(originalParentRotation);
-        return;
+    } else {
+        stage.setPosition(originalParentPos + engine::Vector3{0, NON_HUMANOID_RAISE, 0});
+        // The stored quaternion's own x and z taken as degrees, as the stage was tuned with.
+        stage.setLocalRotation(engine::Quaternion::euler(originalParentRotation.x, 0, originalParentRotation.z));
     }
-    stage.setPosition(originalParentPos + engine::Vector3{0, NON_HUMANOID_RAISE, 0});
-    // The stored quaternion's own x and z taken as degrees, as the stage was tuned with.
-    stage.setLocalRotation(engine::Quaternion::euler(originalParentRotation.x, 0, originalParentRotation.z));
+    if (engine::Camera* camera = previewCamera.get()) camera->transform().setPosition(stage.position() + EYE_OFFSET);
 }

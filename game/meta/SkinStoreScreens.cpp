@@ -5,12 +5,15 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/meta/SkinStore.h"
 #include "game/meta/MetaWidgets.h"
+#include "game/meta/ModelPreviewController.h"
 #include "game/meta/SkinStoreNew.h"
 
 #include <string>
@@ -33,9 +36,11 @@ using ScreenWidgets::kWhite;
 const Color kGrey{0.30f, 0.32f, 0.45f, 1};
 const Color kDark{0, 0, 0, 0.5f};
 
-// Three cells of 300 with gaps of 40 fill the 1000 wide grid.
+// Three cells of 300 with gaps of 40 stand in the middle of the grid, which leaves room at its
+// sides for a selected cell drawn a tenth larger.
 constexpr float kCellSize = 300;
 constexpr float kCellGap = 40;
+constexpr float kGridWidth = 1040;
 using ScreenWidgets::kButtonHeight;
 
 // The screen's frame: backdrop, title, gem balance, close button, the grid's scroll view and
@@ -61,28 +66,38 @@ Frame BuildFrame(const std::string& name, SceneObject* parent) {
     f.currency = Label("Amount", wallet, {40, 0}, {220, 100}, 64, kGold);
     f.info = &ImageOn(Centred("Info", f.root, {0, 330}, {1000, 880}), kPanel, engine::Sprite::Shape::RoundedRectangle)->sceneObject();
 
-    // The grid scrolls inside the lower part of the screen.
-    SceneObject* view = Centred("Grid", f.root, {0, -520}, {1000, 780});
+    // The grid scrolls inside the lower part of the screen, cut to its view: a drag anywhere on
+    // it (between the cells too) or the wheel over it moves the rows, as tall as they stand.
+    SceneObject* view = Centred("Grid", f.root, {0, -520}, {kGridWidth, 780});
+    ImageOn(view, {0, 0, 0, 0})->setRaycastTarget(true);
+    view->addComponent<engine::RectMask>();
     auto* scroll = view->addComponent<engine::ScrollRect>();
     scroll->setHorizontal(false);
+    scroll->setMovementType(engine::ScrollRect::MovementType::Elastic);
+    scroll->setScrollSensitivity(kCellSize / 2);
     SceneObject* content = SceneObject::create("Content", view);
     auto* contentRect = content->addComponent<engine::RectTransform>();
     contentRect->setAnchorMin({0, 1});
     contentRect->setAnchorMax({1, 1});
     contentRect->setPivot({0.5f, 1});
+    contentRect->setSizeDelta({0, 0});
     auto* column = content->addComponent<engine::VerticalLayoutGroup>();
     column->setSpacing(kCellGap);
+    // Room for a selected cell, drawn larger, at the top row too.
+    column->setPadding({0, 0, kCellGap / 2, kCellGap / 2});
     column->setChildControlSize(false, false);
+    column->setChildAlignment(engine::TextAnchor::UpperCenter);
+    content->addComponent<engine::ContentSizeFitter>()->setVerticalFit(engine::ContentSizeFitter::Fit::PreferredSize);
     scroll->setContent(contentRect);
     f.content = content;
 
     f.rowTemplate = engine::createSceneTemplate("Row");
     auto* rowRect = f.rowTemplate->addComponent<engine::RectTransform>();
-    rowRect->setSizeDelta({1000, kCellSize});
+    rowRect->setSizeDelta({kGridWidth, kCellSize});
     auto* row = f.rowTemplate->addComponent<engine::HorizontalLayoutGroup>();
     row->setSpacing(kCellGap);
     row->setChildControlSize(false, false);
-    row->setChildAlignment(engine::TextAnchor::MiddleLeft);
+    row->setChildAlignment(engine::TextAnchor::MiddleCenter);
 
     f.cellTemplate = engine::createSceneTemplate("Cell");
     auto* cellRect = f.cellTemplate->addComponent<engine::RectTransform>();
@@ -104,6 +119,10 @@ engine::Image* CellBody(SceneObject* cell) {
 // and its templates, and the close button.
 void WireCommon(const Frame& f, SkinStoreBase& store) {
     store.previewName = Label("Name", f.info, {0, 370}, {900, 110}, 80, kWhite);
+    // The selected skin's model, as the preview stage's camera draws it.
+    SceneObject* preview = Centred("Preview", f.info, {0, 105}, {340, 340});
+    preview->addComponent<engine::RawImage>()->setRaycastTarget(false);
+    preview->addComponent<ModelPreviewImage>();
     SceneObject* progress = Centred("Progress", f.info, {0, -230}, {800, 70});
     ImageOn(Stretched("Back", progress), kDark, engine::Sprite::Shape::RoundedRectangle);
     engine::Image* bar = ImageOn(Stretched("Bar", progress), kGreen);

@@ -12,6 +12,7 @@
 #include "game/meta/CollectableItem.h"
 #include "game/meta/DailyChallengeManager.h"
 #include "game/meta/LiveEventEndPanels.h"
+#include "game/meta/ModelPreviewController.h"
 #include "game/meta/LiveEventManager.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/ScreenWidgets.h"
@@ -99,9 +100,11 @@ void TowerScene::Build(ScreensGeneration screens) {
     skinCamera->setFieldOfView(camera->fieldOfView());
     skinCamera->setClearFlags(engine::CameraClearFlags::Depth);
     skinCamera->setCullingMask(engine::LayerMask::of(PlayerModelController::MODEL_LAYER));
-    // The main camera shows every other layer but the live-event cage's, which has a camera of its own.
+    // The main camera shows every other layer but the live-event cage's and the preview stage's,
+    // which have cameras of their own.
     camera->setCullingMask(~(engine::LayerMask::of(PlayerModelController::MODEL_LAYER) |
-                             engine::LayerMask::of(LiveEventSkinUnlockViewController::VIEW_LAYER)));
+                             engine::LayerMask::of(LiveEventSkinUnlockViewController::VIEW_LAYER) |
+                             engine::LayerMask::of(ModelPreviewController::STAGE_LAYER)));
     skinCameraObject->addComponent<SkinModelCamera>()->skinCamera = skinCamera;
     skinCameraObject->setActive(true);
 

@@ -5,6 +5,8 @@
 #include "engine/assets/TemplateRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
+#include "engine/render/RenderModel.h"
+#include "engine/ui/RawImage.h"
 #include "engine/random/Random.h"
 #include "framework/core/GlobalContext.h"
 #include "game/core/AddressableLoadManager.h"
@@ -76,6 +78,52 @@ struct ModelPreview : engine::testing::ContentFixture {
     }
     int Models() { return static_cast<int>(preview->previewParent->transform().childCount()); }
 };
+
+// The stage's camera draws its layer alone into the picture the screens show, while one shows it,
+// and frames every model, raised or not, in the middle.
+TEST_F(ModelPreview, TheStagesCameraDrawsTheModelIntoThePictureWhileAScreenShowsIt) {
+    std::shared_ptr<engine::Texture> picture = preview->PreviewTexture();
+    ASSERT_TRUE(picture && picture->isRenderTarget());
+    engine::Camera* eye = preview->previewCamera.get();
+    ASSERT_NE(eye, nullptr);
+    EXPECT_EQ(eye->targetTexture(), picture);
+    EXPECT_FALSE(eye->isActiveAndEnabled()) << "no screen shows it yet";
+
+    auto image = [](const char* name) {
+        engine::SceneObject* o = engine::SceneObject::create(name);
+        o->setActive(false);
+        o->addComponent<engine::RawImage>();
+        o->addComponent<ModelPreviewImage>();
+        o->setActive(true);
+        return o;
+    };
+    engine::SceneObject* store = image("StorePreview");
+    engine::SceneObject* offer = image("OfferPreview");
+    EXPECT_EQ(store->getComponent<engine::RawImage>()->texture(), picture);
+    EXPECT_TRUE(eye->isActiveAndEnabled());
+    store->setActive(false);
+    EXPECT_TRUE(eye->isActiveAndEnabled()) << "another screen still shows it";
+    offer->setActive(false);
+    EXPECT_FALSE(eye->isActiveAndEnabled());
+    store->setActive(true);
+
+    for (int id : {0, 2}) {  // raised, then humanoid on the stage itself
+        SCOPED_TRACE(id);
+        preview->ChangeModel(id);
+        ASSERT_TRUE(Shown());
+        engine::SceneObject* model = preview->previewModel.get();
+        EXPECT_TRUE(eye->cullingMask().contains(model->layer()));
+        const engine::Vector3 at = eye->worldToViewportPoint(model->transform().position(), eye->aspect());
+        EXPECT_NEAR(at.x, 0.5f, 0.01f);
+        EXPECT_NEAR(at.y, 0.4f, 0.05f) << "a little below the middle, room above for its jumps";
+        EXPECT_GT(at.z, 0.5f);
+    }
+    engine::RenderFrame frame;
+    engine::RenderModel::collect(frame);
+    int drawnInto = 0;
+    for (const engine::CameraView& view : frame.cameras) drawnInto += view.target == picture;
+    EXPECT_EQ(drawnInto, 1);
+}
 
 TEST_F(ModelPreview, TheSameSkinTwiceIsOneLoadAndOneModel) {
     preview->ChangeModel(0);

@@ -5,6 +5,8 @@
 #include "ads/manager/AdsManager.h"
 #include "analytics/halcyon/HalcyonHelper.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/core/GlobalContext.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/GameCurrencyManager.h"
@@ -135,6 +137,52 @@ TEST_F(FirstStore, TheGridHasThreeCellsARowAndOneEmptyRowBelow) {
         for (std::size_t r = 0; r < c.rows; ++r)
             EXPECT_LE(store->containerList[r]->childCount(), 3);
     }
+}
+
+// On the phone's screen: every cell inside the grid's view, whose rows a drag and the wheel
+// carry to the last one and back.
+TEST_F(FirstStore, TheGridFitsItsViewAndTheWheelAndADragReachEveryRow) {
+    std::vector<FlightRow> rows;
+    for (int id = 0; id < 12; ++id) rows.push_back(Row(id, "Default"));
+    Start(rows);
+    store = SkinStoreScreens::BuildSkinStore(t->canvasObject);
+    store->unlockPopup = popup;
+    store->sceneObject().setActive(true);
+    t->app.runFrames(2);
+    auto bounds = [](const engine::SceneObject& o) {
+        engine::Canvas::forceUpdateCanvases();
+        return engine::rectGeometry(*o.getComponent<engine::RectTransform>()).screenBounds();
+    };
+    engine::SceneObject& view = *store->sceneObject().findChild("Grid");
+    const engine::Rect grid = bounds(view);
+    const engine::Vector2 middle{grid.x + grid.width / 2, grid.y + grid.height / 2};
+    ASSERT_EQ(store->skinElements.size(), 12u);
+    for (const auto& cell : store->skinElements) {
+        const engine::Rect r = bounds(*cell);
+        EXPECT_GE(r.x, grid.x) << cell->name();
+        EXPECT_LE(r.x + r.width, grid.x + grid.width) << cell->name();
+    }
+    auto inView = [&](const engine::SceneObject& cell) {
+        const engine::Rect r = bounds(cell);
+        return r.y >= grid.y - 0.5f && r.y + r.height <= grid.y + grid.height + 0.5f;
+    };
+    const engine::SceneObject& first = *store->skinElements.front();
+    const engine::SceneObject& last = *store->skinElements.back();
+    EXPECT_TRUE(inView(first));
+    EXPECT_FALSE(inView(last)) << "four rows do not fit the view";
+
+    for (int turn = 0; turn < 30 && !inView(last); ++turn) {
+        t->app.input().wheel(middle, {0, -1}, t->app.input().nextFrame());
+        t->app.runFrames(1);
+    }
+    t->app.runFrames(20);
+    EXPECT_TRUE(inView(last)) << "the wheel toward the player brings the last row up";
+    // A finger dragging down the grid brings the first row back.
+    const engine::Vector2 high{middle.x, grid.y + grid.height - 50}, low{middle.x, grid.y + 100};
+    t->app.input().drag(high, low, t->app.input().nextFrame(), 10);
+    t->app.input().drag(high, low, t->app.input().nextFrame() + 14, 10);
+    t->app.runFrames(90);
+    EXPECT_TRUE(inView(first));
 }
 
 TEST_F(FirstStore, DisabledSkinsAndUnownedEventOrLevelCountSkinsAreNotListed) {
