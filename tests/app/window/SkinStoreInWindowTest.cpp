@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "game/template/GameServices.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/game/support/GameTestApp.h"
+#include "tests/game/support/SkinFixture.h"
 #include "tests/support/ScriptedAdsClient.h"
 #include "tests/support/ShippedResources.h"
 #include "tests/support/WindowBackend.h"
@@ -102,19 +102,13 @@ engine::Rect OnScreen(const engine::SceneObject& object) {
 
 engine::Vector2 Centre(const engine::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
-// Of the pixels inside the rectangle, the share that show the colour lit by some share of light
-// (a multiple of it within a few steps, the highlight aside).
+// Of the pixels inside the rectangle, the share that show the colour lit.
 float ShareShowing(const engine::Texture& frame, const engine::Rect& r, engine::Color colour) {
     int hits = 0, all = 0;
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
         for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
             ++all;
-            const engine::Color32 p = frame.getPixel32(x, y);
-            const float v[3] = {p.r / 255.0f, p.g / 255.0f, p.b / 255.0f}, c[3] = {colour.r, colour.g, colour.b};
-            const float k = (v[0] * c[0] + v[1] * c[1] + v[2] * c[2]) / (c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-            bool near = k > 0.25f;
-            for (int i = 0; i < 3 && near; ++i) near = std::fabs(v[i] - k * c[i]) < 0.06f;
-            hits += near;
+            hits += game_testing::LitShade(frame.getPixel32(x, y), colour);
         }
     return all ? static_cast<float>(hits) / static_cast<float>(all) : 0;
 }

@@ -15,20 +15,25 @@
 
 namespace game_testing {
 
-// The share of an icon's drawn (not clear) pixels that show the colour lit by some share of light:
-// a picture of a skin of that body shows it on most of its face.
+// Whether a pixel shows the colour lit by some share of light: a multiple of it within a few steps.
+inline bool LitShade(engine::Color32 p, engine::Color colour) {
+    const float cc = colour.r * colour.r + colour.g * colour.g + colour.b * colour.b;
+    const float v[3] = {p.r / 255.0f, p.g / 255.0f, p.b / 255.0f}, c[3] = {colour.r, colour.g, colour.b};
+    const float k = cc > 0 ? (v[0] * c[0] + v[1] * c[1] + v[2] * c[2]) / cc : 0;
+    bool near = k > 0.25f;
+    for (int i = 0; i < 3 && near; ++i) near = std::fabs(v[i] - k * c[i]) < 0.06f;
+    return near;
+}
+
+// The share of an icon's drawn (not clear) pixels that show the colour lit: a picture of a skin
+// of that body shows it on most of its face.
 inline float ShareShowing(const engine::Sprite& icon, engine::Color colour) {
     if (!icon.texture) return 0;
     int drawn = 0, showing = 0;
-    const float cc = colour.r * colour.r + colour.g * colour.g + colour.b * colour.b;
     for (const engine::Color32& p : icon.texture->pixels32()) {
         if (p.a == 0) continue;
         ++drawn;
-        const float v[3] = {p.r / 255.0f, p.g / 255.0f, p.b / 255.0f}, c[3] = {colour.r, colour.g, colour.b};
-        const float k = cc > 0 ? (v[0] * c[0] + v[1] * c[1] + v[2] * c[2]) / cc : 0;
-        bool near = k > 0.25f;
-        for (int i = 0; i < 3 && near; ++i) near = std::fabs(v[i] - k * c[i]) < 0.06f;
-        showing += near;
+        showing += LitShade(p, colour);
     }
     return drawn ? static_cast<float>(showing) / static_cast<float>(drawn) : 0;
 }
