@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,17 @@ TEST(LsDebug, DebugLinesEndWithTheFrameAndTheRealTime) {
     auto lines = Lines(capture);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "Tag> , #### frame = 3, time = 1.5s");
+}
+
+// Failure texts may quote outside input: a long one keeps its start and says how long it was.
+TEST(LsDebug, AReasonKeepsAShortTextAndCutsALongOne) {
+    EXPECT_EQ(LsDebug::Reason("input string 'abc' was not in a correct format"),
+              "input string 'abc' was not in a correct format");
+    const std::string exact(LsDebug::REASON_LENGTH, 'x');
+    EXPECT_EQ(LsDebug::Reason(exact), exact);
+    const std::string quoted = "input string '" + std::string(1 << 20, 'q') + "' was not in a correct format";
+    EXPECT_EQ(LsDebug::Reason(std::invalid_argument(quoted)),
+              quoted.substr(0, LsDebug::REASON_LENGTH) + "... (" + std::to_string(quoted.size()) + " bytes)");
 }
 
 }  // namespace

@@ -10,10 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
-
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Larkspan {
