@@ -1,6 +1,7 @@
 #include "framework/flight/FlightTableData.h"
 
 #include "engine/log/Log.h"
+#include "engine/testing/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,10 @@
 namespace Larkspan {
 namespace {
 
+// The warnings are written in debug builds only: a development device whatever the build kind.
 class FlightTableDataTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Log::setConsoleEcho(false); }
-    void TearDown() override { engine::Log::setConsoleEcho(true); }
+    engine::testing::TestApp app;
     engine::LogCapture log;
 };
 
