@@ -34,8 +34,12 @@ PlayerModelController* PlayerModelController::Create() {
     object->setLayer(MODEL_LAYER);
     engine::SceneObject* particles = engine::SceneObject::create("Particles", object);
     particles->setLayer(MODEL_LAYER);
+    engine::SceneObject* death = engine::SceneObject::create("DeathParticle", particles);
+    death->setLayer(MODEL_LAYER);
+    TowerContent::BuildDeath(*death);
     auto* controller = object->addComponent<PlayerModelController>();
     controller->particleParent = particles;
+    controller->deathParticle = death->getComponent<engine::ParticleSystem>();
     Instance = controller;
     return controller;
 }

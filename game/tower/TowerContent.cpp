@@ -223,6 +223,16 @@ void TowerContent::BuildBurst(engine::SceneObject& root, int burst, float lifeti
     AddBurst(&root, burst, lifetime, loop, shatter ? Instance().ringShatterMaterial : Instance().ballMaterial);
 }
 
+void TowerContent::BuildDeath(engine::SceneObject& root) {
+    engine::ParticleSystem* system = AddBurst(&root, 0, DEATH_LIFETIME * 0.6f, false, Instance().ballMaterial);
+    engine::ParticleSystem::Settings settings = system->settings();
+    settings.duration = DEATH_LIFETIME;
+    settings.startColor = Instance().ballMaterial->color();
+    // Three bursts: the cloud thickens, then thins out as they die in turn.
+    settings.bursts = {{0.0f, 30}, {DEATH_LIFETIME * 0.2f, 15}, {DEATH_LIFETIME * 0.4f, 15}};
+    system->setSettings(settings);
+}
+
 // A gold bar with a bit: the key's shape in three boxes.
 engine::SceneObject* TowerContent::BuildKey(const std::string& key) {
     engine::SceneObject* root = engine::SceneObject::createTemplate(key);

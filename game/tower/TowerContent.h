@@ -37,6 +37,8 @@ public:
     static constexpr float SEGMENT_HEIGHT = 0.3f;
     // Seconds a ring's shatter burst plays.
     static constexpr float RING_SHATTER_LIFETIME = 0.6f;
+    // Seconds the ball's burst plays when it dies.
+    static constexpr float DEATH_LIFETIME = 1.0f;
     static constexpr float BALL_RADIUS = 0.15f;
     static constexpr float BALL_Z = -1.0f;
     // The ball's centre above its ring's origin: resting on the segment (scaled to 0.75 high).
@@ -62,6 +64,8 @@ public:
     // The builders of the keyed templates.
     static void BuildSkin(engine::SceneObject& root);
     static void BuildBurst(engine::SceneObject& root, int burst, float lifetime, bool loop);
+    // The ball's death: it bursts into a cloud of its own colour.
+    static void BuildDeath(engine::SceneObject& root);
 
     std::shared_ptr<ProjectData> projectData;
     std::shared_ptr<LevelDatabase> levelDatabase;

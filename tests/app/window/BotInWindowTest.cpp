@@ -275,6 +275,32 @@ TEST_F(BotInWindowTest, EveryFrameOfAFallShowsTheBallOverTheRingsItBreaks) {
     KeepAs(*fall, "fall");
 }
 
+// A loss as the player sees it: where the ball was, a burst of its colour over the tower.
+TEST_F(BotInWindowTest, ALossShowsTheBallBurstingWhereItWas) {
+    ASSERT_TRUE(run->WaitForGame());
+    app->runFrames(150);
+    run->Bot().LoseOnPurpose();
+    std::optional<engine::Vector2> last;
+    for (int i = 0; i < 3000 && PlayerController::instance && PlayerController::instance->isEnabled; ++i) {
+        run->Bot().Update(app->input());
+        if (auto at = BallPixel(kWidth, kHeight)) last = at;
+        app->step();
+    }
+    ASSERT_TRUE(PlayerController::instance && !PlayerController::instance->isEnabled) << "the bot did not lose";
+    ASSERT_TRUE(last);
+    app->runFrames(3);
+    auto frame = Shot();
+    ASSERT_TRUE(frame);
+    KeepAs(*frame, "loss");
+    // The burst's dots around the ball's last place, in its colour (drawn unlit).
+    const engine::Color colour = TowerContent::Instance().ballMaterial->color();
+    int dots = 0;
+    for (int y = static_cast<int>(last->y) - 50; y < static_cast<int>(last->y) + 50; ++y)
+        for (int x = static_cast<int>(last->x) - 50; x < static_cast<int>(last->x) + 50; ++x)
+            if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) dots += Near(frame->getPixel32(x, y), colour, 24);
+    EXPECT_GT(dots, 200) << "pixels of the burst near " << last->x << ", " << last->y;
+}
+
 // The cage reveal as the player sees it: the won skin's model stands in the middle of the claim
 // panel, over its card, not behind it.
 TEST_F(BotInWindowTest, TheLiveEventCageRevealStandsOverTheClaimPanel) {

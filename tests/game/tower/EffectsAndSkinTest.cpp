@@ -157,6 +157,53 @@ TEST_F(EffectsAndSkinTest, TheReleasedBallRisesOffItsRingAndComesBackAsItsBurstP
     EXPECT_LT(*drawnHeight() - Ball().BallTransform().position().y, 0.03f);
 }
 
+// A loss gives the player something to see: the ball's model goes and a burst of its colour
+// plays where it was, drawn over the tower and inside the picture, until it has died out.
+TEST_F(EffectsAndSkinTest, ALossBurstsTheBallIntoACloudOverTheTowerWhereItWas) {
+    database->levels.front() = MakeLevel({"000000000000", "111111111111"});
+    Boot();
+    const ProgressionSetting skin = SkinRecord(0, TowerContent::DEFAULT_SKIN, TowerContent::DEFAULT_TRAIL, TowerContent::DEFAULT_COMBO);
+    Model().ChangeModel(&skin);
+    WaitForZone();
+    const engine::Vector3 at = Model().transform().position();
+    Press();
+    ASSERT_TRUE(RunUntil([&] { return !Ball().isEnabled; }, 60)) << "the press on the dark ring loses";
+    Release();
+    engine::ParticleSystem* death = Model().deathParticle.get();
+    ASSERT_NE(death, nullptr) << "the skin model has a death effect";
+    EXPECT_TRUE(death->isPlaying());
+    EXPECT_FALSE(Model().model->activeSelf()) << "the model is hidden";
+    auto shown = [&] {
+        engine::RenderFrame frame;
+        engine::RenderModel::collect(frame);
+        for (const engine::ParticleDraw& p : frame.particles)
+            if (p.system == death) return p;
+        return engine::ParticleDraw{};
+    };
+    App().step();
+    const engine::ParticleDraw burst = shown();
+    ASSERT_EQ(burst.system, death) << "the burst is in the frame";
+    EXPECT_GE(burst.count, 20);
+    EXPECT_LT(engine::Vector3::distance(burst.position, at), 0.3f) << "where the ball was";
+    EXPECT_GT(burst.color.r, 0.5f) << "in the ball's colour";
+    EXPECT_GT(burst.color.a, 0.5f);
+    // Drawn by the skin camera, after the main camera, and inside its picture.
+    engine::Camera* main = engine::Camera::main();
+    auto* skinCamera = engine::SceneObject::findObjectOfType<SkinModelCamera>()->skinCamera.get();
+    ASSERT_TRUE(main && skinCamera);
+    EXPECT_TRUE(skinCamera->cullingMask().contains(burst.layer));
+    EXPECT_FALSE(main->cullingMask().contains(burst.layer));
+    const engine::Vector3 view = skinCamera->worldToViewportPoint(burst.position, 1080.0f / 1920.0f);
+    EXPECT_GT(view.z, 0);
+    EXPECT_TRUE(view.x > 0.1f && view.x < 0.9f && view.y > 0.1f && view.y < 0.9f) << view.x << ", " << view.y;
+    // It lasts about a second, then nothing is left of it.
+    Frames(30);
+    EXPECT_GT(shown().count, 0) << "half a second on";
+    Frames(45);
+    EXPECT_EQ(shown().system, nullptr);
+    EXPECT_FALSE(death->isPlaying());
+}
+
 TEST_F(EffectsAndSkinTest, AParticleObjectDeactivatesItselfOnceItsParticlesHaveDied) {
     Boot();
     engine::SceneObject* object = engine::SceneObject::create("Burst");
