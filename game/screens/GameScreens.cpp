@@ -184,7 +184,7 @@ BoosterShop* BuildBoosterShop(SceneObject* menuRoot) {
 
 // The HUD's booster icons, top right under the gems; each shows while its booster runs.
 BoosterIconController* BuildBoosterIcons(SceneObject* menuRoot) {
-    SceneObject* root = Rect("BoosterIcons", menuRoot, kTopRight, {-40, -360}, {330, 100});
+    SceneObject* root = Rect("BoosterIcons", menuRoot, kTopRight, {-40, -415}, {330, 100});
     root->getComponent<engine::RectTransform>()->setPivot({1, 0.5f});
     root->setActive(false);
     auto* icons = root->addComponent<BoosterIconController>();
@@ -306,7 +306,8 @@ GameMenu* BuildMenu(SceneObject* hubObject, UIController& hub) {
     menu->timer = TextOn(timerCanvas, "00.00", kSmall, kMuted, false, engine::TextAnchor::MiddleLeft);
     menu->TimerCanvas = timerCanvas;
 
-    SceneObject* gems = Rect("Diamond", menuRoot, kTopRight, {-40, -250}, {300, 90});
+    // Under the level's next disc and the menu's top-right buttons, however many digits it shows.
+    SceneObject* gems = Rect("Diamond", menuRoot, kTopRight, {-40, -305}, {300, 90});
     gems->getComponent<engine::RectTransform>()->setPivot({1, 0.5f});
     Gem("GemIcon", gems, {-110, 0}, 54);
     auto* counter = gems->addComponent<Diamond>();

@@ -212,11 +212,11 @@ void OnlineScreens::Attach(UIController& hub, SceneObject* hubObject) {
     SceneObject* buttons = menu ? menu->menuObject.get() : nullptr;
     if (!buttons) return;
     menu->crosspromo = BuildCrossPromoTile(buttons);
-    // Beside the settings button, a corner of the menu.
+    // Beside the settings button in the menu's top corner, above the gems.
     engine::Button* button = MakeButton("Leaderboard", buttons, {0, 0}, {150, 150}, "\u2605", kRow, &menu->sceneObject(),
                                         "OnLeaderBoardButtonClick");
     auto* rect = button->getComponent<engine::RectTransform>();
     rect->setAnchorMin(kTopRight);
     rect->setAnchorMax(kTopRight);
-    rect->setAnchoredPosition({-110, -275});
+    rect->setAnchoredPosition({-275, -110});
 }

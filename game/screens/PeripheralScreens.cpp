@@ -235,7 +235,8 @@ void AddMenuButtons(GameMenu& menu) {
     CornerButton("LevelSelect", buttons, {0, 0}, {130, 170}, "\u2630", kRow)
         ->onClick()
         .connect(&menu, &GameMenu::OnLevelSelectButtonClick);
-    engine::Button* debug = CornerButton("Debug", buttons, {1, 1}, {-110, -440}, "D", kRed);
+    // Under the list button, clear of its row, of the title and of the buttons on the right.
+    engine::Button* debug = CornerButton("Debug", buttons, {0, 1}, {110, -275}, "D", kRed);
     debug->onClick().connect(&menu, &GameMenu::OnDebugButtonClick);
     // The menu shows it in debug builds only.
     menu.debugButton = engine::Handle<SceneObject>(&debug->sceneObject());
