@@ -8,6 +8,7 @@
 // [SECTION] The menu's buttons
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/SceneTemplate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -28,6 +29,7 @@
 #include "plugins/localization/LocalizationHelper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -62,8 +64,28 @@ SceneObject* Dialog(const std::string& name, SceneObject* parent, Vector2 cardSi
 
 // [SECTION] Settings screen ------------------------------------------------------------------
 
-std::shared_ptr<const engine::Sprite> ToggleSprite(const char* name, Color color) {
-    return engine::Sprite::makeShape(name, engine::Sprite::Shape::RoundedRectangle, {100, 100}, color);
+// A switch drawn in code: a capsule of the colour with a white knob at its right end when on and
+// at its left end when off, so the knob moves as the row is switched.
+std::shared_ptr<const engine::Sprite> ToggleSprite(const char* name, Color color, bool on) {
+    constexpr int kWidth = 170, kHeight = 90;
+    constexpr float kRadius = kHeight * 0.5f, kKnob = kRadius - 9;
+    auto texture = engine::Texture::create(kWidth, kHeight, name);
+    const float knobX = on ? kWidth - kRadius : kRadius;
+    // How much of a pixel a shape covers: its edge blended over a pixel's width.
+    auto cover = [](float outside) { return std::clamp(0.5f - outside, 0.0f, 1.0f); };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            // The capsule: distance from its middle line, less its half height.
+            const float along = std::clamp(px, kRadius, kWidth - kRadius);
+            const float track = cover(std::hypot(px - along, py - kRadius) - kRadius);
+            const float knob = cover(std::hypot(px - knobX, py - kRadius) - kKnob);
+            Color c = color;
+            c = {c.r + (1 - c.r) * knob, c.g + (1 - c.g) * knob, c.b + (1 - c.b) * knob, track};
+            texture->setPixel(x, y, c);
+        }
+    texture->apply();
+    return engine::Sprite::fromTexture(name, texture);
 }
 
 // One on/off row: the name on the left, the switch on the right; the whole row is the button.
@@ -79,8 +101,8 @@ SettingToggleGroupControl* ToggleRow(const std::string& name, SceneObject* paren
     control->toggleIcon = engine::Handle<engine::Image>(icon);
     control->nameText = engine::Handle<engine::Text>(label);
     control->toggleBtnImage = engine::Handle<engine::Image>(toggle);
-    control->onSprite = ToggleSprite("ToggleOn", kGreen);
-    control->offSprite = ToggleSprite("ToggleOff", kGrey);
+    control->onSprite = ToggleSprite("ToggleOn", kGreen, true);
+    control->offSprite = ToggleSprite("ToggleOff", kGrey, false);
     row->addComponent<engine::Button>();
     return control;
 }

@@ -9,6 +9,7 @@
 #include "framework/util/ApplicationInfo.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Application.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/save/Paths.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +180,41 @@ TEST(SettingsPanelTest, EachToggleFlipsItsRowAndStoresTheSetting) {
     panel->OnLsCloudSaveToggleClick();
     EXPECT_EQ(Larkspan::GoogleCloudSaveManager::Instance().SettingOn(), panel->isLsCloudSaveActive);
     EXPECT_EQ(store.GetBool("LsCloudSave_On", true), panel->isLsCloudSaveActive);
+}
+
+// Where a row's switch shows its knob, from the left edge (0) to the right (1): the middle of its
+// white pixels.
+float KnobAt(const engine::Handle<SettingToggleGroupControl>& row) {
+    const auto& sprite = row->toggleBtnImage->sprite();
+    if (!sprite || !sprite->texture) return -1;
+    const engine::Texture& texture = *sprite->texture;
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < texture.height(); ++y)
+        for (int x = 0; x < texture.width(); ++x) {
+            const engine::Color c = texture.getPixel(x, y);
+            if (c.a > 0.9f && std::min({c.r, c.g, c.b}) > 0.95f) {
+                sum += x + 0.5;
+                ++count;
+            }
+        }
+    return count ? static_cast<float>(sum / count / texture.width()) : -1;
+}
+
+// Switching a row moves its switch's knob across, to the right when on and back when off.
+TEST(SettingsPanelTest, ASwitchsKnobMovesToTheRightWhenOnAndBackWhenOff) {
+    SettingsApp t;
+    AudioController::SetSoundVolume(1.0f);
+    SettingsPanel* panel = t.Open();
+    ASSERT_TRUE(SettingsApp::IsOn(panel->soundStateToggle));
+    EXPECT_GT(KnobAt(panel->soundStateToggle), 0.6f) << "on: the knob at the right";
+    t.Named("Sound")->click();
+    ASSERT_FALSE(SettingsApp::IsOn(panel->soundStateToggle));
+    const float off = KnobAt(panel->soundStateToggle);
+    EXPECT_GE(off, 0) << "off: a knob still shows";
+    EXPECT_LT(off, 0.4f) << "off: the knob at the left";
+    t.Named("Sound")->click();
+    EXPECT_GT(KnobAt(panel->soundStateToggle), 0.6f) << "on again";
 }
 
 TEST(SettingsPanelTest, TheEleventhQuickTapOnTheCloudSaveRowOpensTheResetAlertOncePerRun) {
