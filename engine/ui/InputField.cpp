@@ -5,8 +5,11 @@
 
 #include "engine/log/Log.h"
 #include "engine/text/Utf16.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/font/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -18,6 +21,7 @@ InputField::InputField(const InputField& other)
       m_Validator(other.m_Validator),
       m_TextComponent(other.m_TextComponent),
       m_Placeholder(other.m_Placeholder),
+      m_CaretGraphic(other.m_CaretGraphic),
       m_Caret(other.m_Caret) {}
 
 InputField::~InputField() { Input::closeKeyboard(this); }
@@ -49,9 +53,48 @@ void InputField::setPlaceholder(Graphic* placeholder) {
     show();
 }
 
+void InputField::setCaret(Graphic* caret) {
+    m_CaretGraphic = Handle<Graphic>(caret);
+    placeCaret();
+}
+
 void InputField::show() {
     if (Text* t = m_TextComponent.get()) t->setText(m_Text);
     if (Graphic* p = m_Placeholder.get()) p->setEnabled(m_Text.empty());
+    placeCaret();
+}
+
+void InputField::placeCaret() {
+    Graphic* mark = m_CaretGraphic.get();
+    if (!mark) return;
+    mark->sceneObject().setActive(m_Focused);
+    Text* text = m_TextComponent.get();
+    auto* rect = mark->getComponent<RectTransform>();
+    if (!m_Focused || !text || !rect || !text->font()) return;
+    const std::vector<Text::Line> lines = text->lines();
+    const auto size = static_cast<float>(text->fontSize());
+    const float height = lines.empty() ? text->font()->lineHeight(size) : lines.front().height;
+    float x = 0, top = 0;
+    if (!lines.empty()) {
+        top = lines.front().top;
+        const std::string before = utf16Substring(lines.front().text, 0, m_Caret);
+        x = lines.front().x + text->font()->measure(before, size);
+    } else {
+        // An empty line stands where its alignment puts it.
+        const Rect box = localRect(*text->getComponent<RectTransform>());
+        const TextAnchor a = text->alignment();
+        const bool centre = a == TextAnchor::UpperCenter || a == TextAnchor::MiddleCenter || a == TextAnchor::LowerCenter;
+        const bool right = a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
+        x = centre ? box.width / 2 : right ? box.width : 0;
+        const bool middle = a == TextAnchor::MiddleLeft || a == TextAnchor::MiddleCenter || a == TextAnchor::MiddleRight;
+        const bool lower = a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight;
+        top = middle ? (box.height - height) / 2 : lower ? box.height - height : 0;
+    }
+    rect->setAnchorMin({0, 1});
+    rect->setAnchorMax({0, 1});
+    rect->setPivot({0.5f, 1});
+    rect->setSizeDelta({std::max(2.0f, size / 12), height});
+    rect->setAnchoredPosition({x, -top});
 }
 
 void InputField::activateInputField() {
@@ -59,6 +102,7 @@ void InputField::activateInputField() {
     m_Focused = true;
     m_Caret = utf16Length(m_Text);
     Input::openKeyboard(this);
+    placeCaret();
     select();
 }
 
@@ -66,6 +110,7 @@ void InputField::deactivateInputField() {
     if (!m_Focused) return;
     m_Focused = false;
     Input::closeKeyboard(this);
+    placeCaret();
     // A copy: a listener may change the text or destroy the field.
     std::string ended = m_Text;
     m_OnEndEdit.emit(ended);
@@ -100,6 +145,7 @@ void InputField::typeText(std::string_view utf8) {
     if (inserted == 0) return;
     apply(before + after, true);
     m_Caret = std::min(caret + inserted, utf16Length(m_Text));
+    placeCaret();
 }
 
 namespace {
@@ -120,6 +166,7 @@ void InputField::backspace() {
     const int cut = unitsBefore(m_Text, caret);
     apply(utf16Substring(m_Text, 0, caret - cut) + utf16Substring(m_Text, caret), true);
     m_Caret = caret - cut;
+    placeCaret();
 }
 
 void InputField::deleteForward() {
@@ -128,6 +175,7 @@ void InputField::deleteForward() {
     const int caret = m_Caret;
     apply(utf16Substring(m_Text, 0, caret) + utf16Substring(m_Text, caret + unitsAfter(m_Text, caret)), true);
     m_Caret = caret;
+    placeCaret();
 }
 
 void InputField::setCaretPosition(int position) {
@@ -136,11 +184,13 @@ void InputField::setCaretPosition(int position) {
     // Never between the halves of a pair.
     if (position > 0 && position < length && (utf16At(m_Text, position) & 0xFC00) == 0xDC00) --position;
     m_Caret = position;
+    placeCaret();
 }
 
 void InputField::moveCaret(int direction) {
     if (direction < 0 && m_Caret > 0) m_Caret -= unitsBefore(m_Text, m_Caret);
     if (direction > 0 && m_Caret < utf16Length(m_Text)) m_Caret += unitsAfter(m_Text, m_Caret);
+    placeCaret();
 }
 
 void InputField::keyboardKey(const KeyEvent& event) {

@@ -45,6 +45,11 @@ public:
     void setTextComponent(Text* text);
     Graphic* placeholder() const { return m_Placeholder.get(); }
     void setPlaceholder(Graphic* placeholder);
+    // The mark of where typed text goes (a thin image, a child of the text component's object):
+    // shown only while the field is focused, after the caret's character on the text's first
+    // line, as tall as the line.
+    Graphic* caret() const { return m_CaretGraphic.get(); }
+    void setCaret(Graphic* caret);
 
     bool isFocused() const { return m_Focused; }
     // Whether the field asked for the on-screen keyboard and has not let it go.
@@ -77,6 +82,7 @@ protected:
 private:
     void apply(std::string text, bool notify);
     void show();
+    void placeCaret();
     void keyboardText(std::string_view utf8) override { typeText(utf8); }
     void keyboardKey(const KeyEvent& event) override;
 
@@ -87,6 +93,7 @@ private:
     Validator m_Validator;
     Handle<Text> m_TextComponent;
     Handle<Graphic> m_Placeholder;
+    Handle<Graphic> m_CaretGraphic;
     bool m_Focused = false;
     int m_Caret = 0;
 };

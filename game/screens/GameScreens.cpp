@@ -723,6 +723,7 @@ Templates BuildTemplates() {
         auto* input = field->addComponent<engine::InputField>();
         engine::Text* shown = TextOn(Stretched("Text", field), "", kBody, {0.1f, 0.1f, 0.15f, 1});
         input->setTextComponent(shown);
+        input->setCaret(FieldCaret(shown));
         popup->playerInputField = input;
         popup->playerInputText = shown;
         engine::Text* warning = Label("Warning", box, {0, -30}, {760, 70}, "Choose another name", kSmall, kRed);

@@ -154,6 +154,7 @@ Larkspan::EditProfilePopup* OnlineScreens::BuildEditProfilePopup(SceneObject* pa
     input->setTextComponent(shown);
     engine::Text* placeholder = TextOn(Stretched("Placeholder", field), "Type a name", kBody, kGrey);
     input->setPlaceholder(placeholder);
+    input->setCaret(FieldCaret(shown));
     popup->playerInputField = input;
     popup->playerInputText = shown;
     popup->placeHolder = placeholder;

@@ -127,4 +127,12 @@ engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vector2
     return button;
 }
 
+engine::Image* FieldCaret(engine::Text* text) {
+    SceneObject* bar = Centred("Caret", &text->sceneObject(), {0, 0}, {4, static_cast<float>(text->fontSize())});
+    engine::Image* caret = ImageOn(bar, text->color());
+    caret->setRaycastTarget(false);
+    bar->setActive(false);
+    return caret;
+}
+
 }  // namespace ScreenWidgets

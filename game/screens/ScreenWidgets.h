@@ -76,6 +76,10 @@ std::shared_ptr<const engine::Sprite> Shape(engine::Sprite::Shape shape, Vector2
 engine::Image* ImageOn(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::Rectangle,
                        float radius = 0);
 
+// The caret of a text field: a thin bar of the text's colour inside the text's object, which
+// the field places and shows while it is focused.
+engine::Image* FieldCaret(engine::Text* text);
+
 // A text that runs past its rectangle rather than wrap or cut; it lets taps through.
 engine::Text* TextOn(SceneObject* object, const std::string& text, int size, Color color, bool bold = false,
                      engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);

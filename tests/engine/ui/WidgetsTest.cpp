@@ -219,6 +219,30 @@ TEST_F(InputFieldTest, TheKeyboardTypesAtTheCaretAndTheEditKeysMoveAndDelete) {
     EXPECT_EQ(field->text(), "Zoe");
 }
 
+TEST_F(InputFieldTest, TheCaretShowsWhileFocusedAfterTheCharacterItFollows) {
+    shown->getComponent<RectTransform>()->setSizeDelta({600, 100});
+    shown->setFontSize(40);
+    SceneObject* bar = SceneObject::create("caret", &shown->sceneObject());
+    bar->addComponent<RectTransform>();
+    field->setCaret(bar->addComponent<Image>());
+    EXPECT_FALSE(bar->activeSelf()) << "hidden until the field is focused";
+    tap({540, 960});
+    ASSERT_TRUE(bar->activeSelf());
+    auto* rect = bar->getComponent<RectTransform>();
+    EXPECT_NEAR(rect->anchoredPosition().x, 0, 1e-3) << "an empty left-aligned line: at its start";
+    app.input().type("WWii", app.input().nextFrame());
+    app.step();
+    const float end = rect->anchoredPosition().x;
+    EXPECT_NEAR(end, shown->font()->measure("WWii", 40), 1e-2);
+    app.input().key(Key::Left, app.input().nextFrame());
+    app.input().key(Key::Left, app.input().nextFrame() + 1);
+    app.runFrames(2);
+    EXPECT_NEAR(rect->anchoredPosition().x, shown->font()->measure("WW", 40), 1e-2);
+    EXPECT_GT(rect->sizeDelta().y, 0) << "as tall as the line";
+    tap({100, 100});
+    EXPECT_FALSE(bar->activeSelf());
+}
+
 TEST_F(InputFieldTest, TheBackKeyClosesTheKeyboardBeforeAnyScreenHearsIt) {
     auto* screen = SceneObject::create("Screen")->addComponent<BackKeyHandler>();
     int backs = 0;
