@@ -125,6 +125,7 @@ public:
     void key(const KeyEvent& event) override { appState().key.emit(event); }
     void text(std::string_view utf8) override { appState().text.emit(utf8); }
     void wheel(const WheelEvent& event) override { appState().wheel.emit(event); }
+    void reachability(Reachability reachability) override { Internet::setReachability(reachability); }
 
 private:
     Application& m_App;

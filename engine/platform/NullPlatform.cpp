@@ -44,5 +44,8 @@ void NullPlatform::queueText(std::string utf8) {
 void NullPlatform::queueWheel(WheelEvent event) {
     m_Queued.push_back([event](PlatformEvents& e) { e.wheel(event); });
 }
+void NullPlatform::queueReachability(Reachability reachability) {
+    m_Queued.push_back([reachability](PlatformEvents& e) { e.reachability(reachability); });
+}
 
 }  // namespace engine

@@ -35,6 +35,7 @@ public:
     // Delivered whether or not text input is on, as a test means it.
     void queueText(std::string utf8);
     void queueWheel(WheelEvent event);
+    void queueReachability(Reachability reachability);
 
     void setWindowSize(WindowSize size) { m_WindowSize = size; }
     int64_t presentedFrames() const { return m_PresentedFrames; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/http/WebRequest.h"
 #include "engine/loop/Clock.h"
 
 namespace engine {
@@ -56,6 +57,8 @@ public:
     // Text typed on the keyboard, in UTF-8: a character or a composed piece, never a control.
     virtual void text(std::string_view utf8) = 0;
     virtual void wheel(const WheelEvent& event) = 0;
+    // The network came, went or changed between the carrier's data and a local network.
+    virtual void reachability(Reachability reachability) = 0;
 
 protected:
     ~PlatformEvents() = default;

@@ -66,6 +66,18 @@ TEST_F(NullPlatformTest, QueuedNotificationsArriveInOrderAtTheStartOfTheNextFram
     EXPECT_EQ(journal, (Journal{"update", "late"}));
 }
 
+TEST_F(NullPlatformTest, ReachabilityChangesArriveWithTheNextFrame) {
+    ASSERT_EQ(Internet::reachability(), Reachability::ViaLocalArea);
+    Reachability before = Reachability::ViaLocalArea;
+    for (Reachability r : {Reachability::NotReachable, Reachability::ViaCarrierData, Reachability::ViaLocalArea}) {
+        app.platform().queueReachability(r);
+        EXPECT_EQ(Internet::reachability(), before) << "not before the poll";
+        app.step();
+        EXPECT_EQ(Internet::reachability(), r);
+        before = r;
+    }
+}
+
 TEST_F(NullPlatformTest, AQuitRequestEndsTheRunAfterItsFrame) {
     app.platform().queueQuit();
     app.app().runHeadless(10);
