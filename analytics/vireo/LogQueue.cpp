@@ -77,11 +77,8 @@ void LogQueue::Receive(const Dict& log) {
         }
     }
     if (std::optional<int32_t> hash = UuidHash(*log)) {
-        if (m_Deduper.contains(*hash)) {
-            std::vector<Dict> dropped{log};
-            RecycleLogs(dropped);
-            return;
-        }
+        // Dropped as it is: the duplicate may be the very map that waits in the queue.
+        if (m_Deduper.contains(*hash)) return;
         m_Deduper.insert(*hash);
     }
     Enqueue(log);
@@ -323,19 +320,36 @@ engine::Routine LogQueue::LoadFromDiskRoutine(std::shared_ptr<LogQueue> self) {
             continue;
         }
         co_await engine::nextFrame();
+        // Taking the logs in may post or write the queue, which stops this routine: it is not
+        // halted in the middle of its own step but ends here, once the file is gone.
+        self->m_ReceivingFromFile = true;
         try {
             self->ReceiveBatch(*logs);
         } catch (...) {
             ReportCurrent();
         }
-        co_await engine::nextFrame();
+        self->m_ReceivingFromFile = false;
+        // Deleted in the same step: a file whose logs are in memory would send them again after
+        // a restart if the routine stopped before it came to the delete.
         if (Filesystem::TryDelete(&file)) self->m_HasFullDisk = false;
+        if (self->m_LoadingStopped) co_return;
+        co_await engine::nextFrame();
     }
     self->m_KeyLoadFilesRoutine = KEY_DONE;
 }
 
+bool LogQueue::HaltLoading() {
+    if (!IsKey(m_KeyLoadFilesRoutine)) return false;
+    if (m_ReceivingFromFile) {
+        m_LoadingStopped = true;
+        return true;
+    }
+    return ActiveScene::Coroutines().Halt(Mantle::CoroutineKey(*m_KeyLoadFilesRoutine));
+}
+
 void LogQueue::StartLoadingFromDisk() {
     if (m_KeyLoadFilesRoutine) return;
+    m_LoadingStopped = false;
     std::string key;
     ActiveScene::Coroutines().RunWithGuid(LoadFromDiskRoutine(shared_from_this()), key);
     // A routine that ended in its first step has set its marker already.
@@ -343,14 +357,13 @@ void LogQueue::StartLoadingFromDisk() {
 }
 
 void LogQueue::StopLoadingFromDisk(bool untilReset) {
-    if (!IsKey(m_KeyLoadFilesRoutine)) return;
-    if (!ActiveScene::Coroutines().Halt(Mantle::CoroutineKey(*m_KeyLoadFilesRoutine))) return;
+    if (!HaltLoading()) return;
     if (untilReset) m_KeyLoadFilesRoutine = KEY_DONE;
     else m_KeyLoadFilesRoutine.reset();
 }
 
 void LogQueue::ResetLoadFromDisk() {
-    if (IsKey(m_KeyLoadFilesRoutine)) ActiveScene::Coroutines().Halt(Mantle::CoroutineKey(*m_KeyLoadFilesRoutine));
+    HaltLoading();
     m_KeyLoadFilesRoutine.reset();
 }
 
@@ -368,7 +381,7 @@ void LogQueue::StopPostingQueue() {
 }
 
 void LogQueue::ExpeditePostingQueue() {
-    if (IsKey(m_KeyLoadFilesRoutine)) ActiveScene::Coroutines().Halt(Mantle::CoroutineKey(*m_KeyLoadFilesRoutine));
+    HaltLoading();
     m_KeyLoadFilesRoutine = KEY_SUSPENDED;
     if (!m_KeyPostLogsRoutine || (!m_Yielding && *m_KeyPostLogsRoutine != KEY_SUSPENDED)) return;
     if (IsKey(m_KeyPostLogsRoutine)) ActiveScene::Coroutines().Halt(Mantle::CoroutineKey(*m_KeyPostLogsRoutine));
@@ -417,8 +430,10 @@ engine::Routine LogQueue::PostQueueRoutine(std::shared_ptr<LogQueue> self, Endpo
                 self->SendQueued(endpoints, true, EgressFailurePolicy::KeepInQueue);
             self->m_Yielding = true;
             if (sent) {
-                engine::WebRequestHandle handle = *sent;
-                co_await engine::waitUntil([handle] { return handle.isDone(); });
+                // Polled frame by frame: a halt while a predicate wait holds the handle would
+                // release the handle's state twice (the compiler destroys that temporary twice).
+                const engine::WebRequestHandle handle = *sent;
+                while (!handle.isDone()) co_await engine::nextFrame();
             } else {
                 std::vector<Dict> unsendable;
                 unsendable.swap(self->m_Queued);

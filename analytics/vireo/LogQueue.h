@@ -99,6 +99,8 @@ private:
     void RecycleLogs(std::vector<Dict>& logs);
     void EnforceMemoryBound();
     void RunPostingRoutine(const Endpoints& endpoints);
+    // Stops the loading routine; true when one was running.
+    bool HaltLoading();
     std::string NextFilePath(const std::string& folder) const;
     static bool IsKey(const std::optional<std::string>& key);
     static std::optional<int32_t> UuidHash(const JsonObject& log);
@@ -118,6 +120,9 @@ private:
     std::optional<std::string> m_KeyPostLogsRoutine;
     Endpoints m_RoutineEndpoints;
     bool m_Yielding = false;
+    // The loading routine is inside its own step, taking a file's logs in.
+    bool m_ReceivingFromFile = false;
+    bool m_LoadingStopped = false;
 };
 
 }  // namespace Larkspan::Vireo

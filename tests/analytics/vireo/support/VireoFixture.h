@@ -16,6 +16,7 @@
 #include "engine/core/ProcessRegistry.h"
 #include "engine/http/WebRequest.h"
 #include "engine/log/Log.h"
+#include "engine/loop/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/settings/Settings.h"
 #include "engine/testing/TestApp.h"
@@ -58,6 +59,10 @@ protected:
         // A fresh country on record: the lookup answers at once and never leaves the machine.
         engine::Settings::setString(Mantle::DeviceSpy::GeoIP::CACHED, "US");
         Mantle::DateTimes::SetPlayerPref(engine::DateTime::utcNow(), Mantle::DeviceSpy::GeoIP::FETCHED_AT);
+        if (!MakesClient()) {
+            if (BootOnSetUp()) Boot();
+            return;
+        }
         ASSERT_TRUE(Mantle::Asset::TryCreate(client));
         client->m_ClientVersion = Mantle::SerialVersion("2.7.1");
         client->m_AppBundleID = "com.larkspan.tower";
@@ -73,6 +78,8 @@ protected:
     }
     virtual void Configure(HalcyonCloud&) {}
     virtual bool BootOnSetUp() { return true; }
+    // Without the asset the client is as in an app that did not ship it.
+    virtual bool MakesClient() { return true; }
 
     void Boot() {
         app->boot("Test");
