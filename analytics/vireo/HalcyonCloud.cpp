@@ -87,8 +87,6 @@ void HalcyonCloud::OnEnable() {
     if (TryInitialize(this) && m_AutoInitialize && engine::Application::isPlaying()) SetupAPIRequirements(false);
 }
 
-void HalcyonCloud::OnDisable() { AssetSingleton::OnDisable(); }
-
 void HalcyonCloud::OnValidate() {
     SetRequiredOnLaunch(m_AutoInitialize);
     if (m_AppBundleID.empty()) m_AppBundleID = engine::Application::identity().bundleId;

@@ -150,7 +150,6 @@ public:
 
 protected:
     void OnEnable() override;
-    void OnDisable() override;
 
 private:
     static void StartPerfEventBatcher(Mantle::TimeInterval interval);

@@ -295,6 +295,28 @@ TEST_F(LogQueueTest, LoadingRunsOncePerForegroundAndTakesObjectsAndTexts) {
     EXPECT_EQ(Files().size(), 1u) << "a second start in the same foreground does nothing";
 }
 
+TEST_F(LogQueueTest, AWriteCutShortLeavesTheEarlierFilesWholeAndNoTornOne) {
+    Queue().Receive(Log("a"));
+    Queue().BlitToDisk(true);
+    ASSERT_EQ(Files().size(), 1u);
+    const std::string first = Files()[0];
+    const auto before = ReadJson(Dir() + "/" + first);
+    struct Torn final : engine::testing::FaultyFileSystem {
+        engine::FileStatus writeBytes(const std::string& path, const engine::Bytes& data) override {
+            auto writer = engine::FileSystem::disk()->beginWrite(path);
+            if (writer) writer.value->write(data.data(), data.size() / 2);
+            return engine::FileStatus::failure(engine::FileError::Other, "killed mid-write");
+        }
+    };
+    engine::FileSystem::install(std::make_shared<Torn>());
+    Queue().Receive(Log("b"));
+    Queue().BlitToDisk(true);
+    engine::FileSystem::install(engine::FileSystem::disk());
+    EXPECT_EQ(Files(), std::vector<std::string>{first}) << "no torn second file";
+    EXPECT_EQ(ReadJson(Dir() + "/" + first), before);
+    EXPECT_EQ(Types(Queue().Logs()), (std::vector<std::string>{"e:b"})) << "the log that was not written stays";
+}
+
 TEST_F(LogQueueTest, AFailedWriteKeepsTheQueueAndLeavesNoFile) {
     auto fs = engine::testing::FaultyFileSystem::install();
     fs->fail(engine::testing::FileOp::Write, engine::FileError::Other, "/logs/");

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/Files.h"
+#include "engine/testing/FaultyFileSystem.h"
 #include "mantle/Static/Filesystem.h"
 #include "tests/analytics/vireo/support/VireoFixture.h"
 
@@ -142,6 +143,37 @@ TEST_F(SessionManTest, TheSessionFileHoldsTheFieldsInOrderAndReadsBack) {
     EXPECT_EQ(relaunched.IncrementEventCounter(), 3);
     EXPECT_EQ(started.Index, 1);
     EXPECT_EQ(previous.Closed, previous.Pauses.back());
+}
+
+// The disk as a process killed in the middle of a write leaves it: half the bytes went out, the
+// rest never did.
+class TornWrites final : public engine::testing::FaultyFileSystem {
+public:
+    engine::FileStatus writeBytes(const std::string& path, const engine::Bytes& data) override {
+        if (path.find("/vireo/") == std::string::npos) return FaultyFileSystem::writeBytes(path, data);
+        auto writer = engine::FileSystem::disk()->beginWrite(path);
+        if (writer) writer.value->write(data.data(), data.size() / 2);
+        return engine::FileStatus::failure(engine::FileError::Other, "killed mid-write");
+    }
+};
+
+TEST_F(SessionManTest, AWriteCutShortKeepsTheEarlierFileWhole) {
+    sm().Start(started, previous);
+    sm().Pause(true);
+    const std::string before = ReadFile();
+    Wait(1);
+    sm().Start(started, previous);
+    auto fs = std::make_shared<TornWrites>();
+    engine::FileSystem::install(fs);
+    sm().Pause(true);
+    EXPECT_TRUE(capture->contains("(on Pause) Vireo failed to serialize sessions via Mantle.Filesystem :("));
+    engine::FileSystem::install(engine::FileSystem::disk());
+    EXPECT_EQ(ReadFile(), before) << "the old file, not a torn one";
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(HalcyonCloud::DataDirectory())) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1u) << "no temporary left beside it";
+    SessionMan relaunched;
+    EXPECT_TRUE(relaunched.TryDeserialize());
 }
 
 TEST_F(SessionManTest, AKilledNeverPausedSessionStaysOpenAfterRelaunch) {
