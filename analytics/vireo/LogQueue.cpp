@@ -104,6 +104,7 @@ void LogQueue::ReceiveBatch(const JsonArray& batch) {
 
 void LogQueue::Enqueue(const Dict& log) {
     m_Queued.push_back(log);
+    EnforceMemoryBound();
     if (m_QueueCap <= 0 || m_Queued.size() < static_cast<std::size_t>(m_QueueCap)) return;
     const EgressFailurePolicy policy = m_HasFullDisk
                                            ? (m_HasLowMemory ? EgressFailurePolicy::ReleaseFromQueue
@@ -120,7 +121,6 @@ void LogQueue::Enqueue(const Dict& log) {
             ReportCurrent();
         }
     }
-    EnforceMemoryBound();
 }
 
 void LogQueue::EnforceMemoryBound() {

@@ -354,6 +354,12 @@ TEST_F(CappedQueueTest, MemoryStaysBoundedWhenNothingCanBeSentOrWritten) {
     EXPECT_TRUE(capture->contains("logs dropped"));
 }
 
+TEST_F(LogQueueTest, MemoryStaysBoundedWithoutACapToo) {
+    Offline();
+    for (std::size_t i = 0; i < LogQueue::MAX_LOGS_IN_MEMORY + 5; ++i) Queue().Receive(Log("e"));
+    EXPECT_EQ(Queue().Logs().size(), LogQueue::MAX_LOGS_IN_MEMORY);
+}
+
 TEST_F(LogQueueTest, RemapBaseValueChangesQueuedLogsButNotThoseInFlight) {
     server.delayNext(1, 0.5);
     Queue().Receive(Log("flying"));
