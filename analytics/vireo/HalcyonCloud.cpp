@@ -365,41 +365,40 @@ Session HalcyonCloud::Advanced::LastSession() { return C().sessionMan.Previous()
 engine::DateTime HalcyonCloud::Advanced::BirthDay() { return C().sessionMan.BirthDay(); }
 bool HalcyonCloud::Advanced::BornToday() { return C().sessionMan.BornToday(); }
 
+namespace {
+
+TimeInterval SettingOf(TimeInterval HalcyonCloud::*field, TimeInterval classDefault) {
+    HalcyonCloud* agent = HalcyonCloud::Instance();
+    return agent ? agent->*field : classDefault;
+}
+
+// The live asset whose setting is set; none, after the warning, when no instance is alive.
+HalcyonCloud* AgentToSet(const char* setting) {
+    HalcyonCloud* agent = HalcyonCloud::Instance();
+    if (!agent) MConsole::Warn<HalcyonCloud>(std::string("Could not set ") + setting + " - No Instance is alive!");
+    return agent;
+}
+
+}  // namespace
+
 TimeInterval HalcyonCloud::Advanced::MultitaskGraceInterval() {
-    HalcyonCloud* agent = Instance();
-    return agent ? agent->m_MultitaskGraceInterval : DEFAULT_MULTITASK_GRACE;
+    return SettingOf(&HalcyonCloud::m_MultitaskGraceInterval, DEFAULT_MULTITASK_GRACE);
 }
 void HalcyonCloud::Advanced::MultitaskGraceInterval(TimeInterval value) {
-    HalcyonCloud* agent = Instance();
-    if (!agent) {
-        MConsole::Warn<HalcyonCloud>("Could not set MultitaskGraceInterval - No Instance is alive!");
-        return;
-    }
-    agent->m_MultitaskGraceInterval = value;
+    if (HalcyonCloud* agent = AgentToSet("MultitaskGraceInterval")) agent->m_MultitaskGraceInterval = value;
 }
 TimeInterval HalcyonCloud::Advanced::GeoIPRequestInterval() {
-    HalcyonCloud* agent = Instance();
-    return agent ? agent->m_GeoIPRequestInterval : DEFAULT_GEOIP_GRACE;
+    return SettingOf(&HalcyonCloud::m_GeoIPRequestInterval, DEFAULT_GEOIP_GRACE);
 }
 void HalcyonCloud::Advanced::GeoIPRequestInterval(TimeInterval value) {
-    HalcyonCloud* agent = Instance();
-    if (!agent) {
-        MConsole::Warn<HalcyonCloud>("Could not set GeoIPRequestInterval - No Instance is alive!");
-        return;
-    }
-    agent->m_GeoIPRequestInterval = value;
+    if (HalcyonCloud* agent = AgentToSet("GeoIPRequestInterval")) agent->m_GeoIPRequestInterval = value;
 }
 TimeInterval HalcyonCloud::Advanced::BatchedPerfEventInterval() {
-    HalcyonCloud* agent = Instance();
-    return agent ? agent->m_BatchedPerfEventInterval : DEFAULT_PERF_INTERVAL;
+    return SettingOf(&HalcyonCloud::m_BatchedPerfEventInterval, DEFAULT_PERF_INTERVAL);
 }
 void HalcyonCloud::Advanced::BatchedPerfEventInterval(TimeInterval value) {
-    HalcyonCloud* agent = Instance();
-    if (!agent) {
-        MConsole::Warn<HalcyonCloud>("Could not set BatchedPerfEventInterval - No Instance is alive!");
-        return;
-    }
-    if (agent->m_BatchedPerfEventInterval == value) return;
+    HalcyonCloud* agent = AgentToSet("BatchedPerfEventInterval");
+    if (!agent || agent->m_BatchedPerfEventInterval == value) return;
     agent->m_BatchedPerfEventInterval = value;
     ClientState& c = C();
     if (c.perfEventBatcherKey) Mantle::ActiveScene::Coroutines().Halt(Mantle::CoroutineKey(*c.perfEventBatcherKey));

@@ -17,13 +17,8 @@ using Advanced = HalcyonCloud::Advanced;
 using Mantle::TimeInterval;
 using Testing::VireoAppTest;
 
-class AdvancedTest : public VireoAppTest {
+class AdvancedTest : public Testing::VireoHeldQueueTest {
 protected:
-    void Configure(HalcyonCloud& asset) override {
-        asset.m_LogQueueCapacity = 0;
-        asset.m_AutoStartRuntimeUploading = false;
-    }
-    static std::vector<std::string> Queued() { return Types(HalcyonCloud::LogQueueLogs()); }
     static std::vector<nlohmann::json> Written() {
         std::vector<nlohmann::json> logs;
         for (const auto& file : Mantle::Filesystem::GetFiles(HalcyonCloud::DataDirectory() + "/logs")) {

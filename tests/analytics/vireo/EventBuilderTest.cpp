@@ -13,11 +13,9 @@ namespace {
 using Testing::VireoAppTest;
 
 // A booted client whose queue keeps every log (no cap, no upload) for the tests to read.
-class EventBuilderTest : public VireoAppTest {
+class EventBuilderTest : public Testing::VireoHeldQueueTest {
 protected:
-    void Configure(HalcyonCloud& asset) override {
-        asset.m_LogQueueCapacity = 0;
-        asset.m_AutoStartRuntimeUploading = false;
+    void ConfigureMore(HalcyonCloud& asset) override {
         asset.m_BatchedPerfEventInterval = Mantle::TimeInterval::Zero;
     }
     static nlohmann::json Last() {

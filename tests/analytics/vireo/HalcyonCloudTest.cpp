@@ -21,14 +21,11 @@ std::string LogsDir() { return HalcyonCloud::DataDirectory() + "/logs"; }
 std::size_t FileCount() { return Mantle::Filesystem::GetFiles(LogsDir()).size(); }
 
 // The client's lifecycle with uploads held back, so its queue shows what it logged.
-class LifecycleHooksTest : public VireoAppTest {
+class LifecycleHooksTest : public Testing::VireoHeldQueueTest {
 protected:
-    void Configure(HalcyonCloud& asset) override {
-        asset.m_LogQueueCapacity = 0;
-        asset.m_AutoStartRuntimeUploading = false;
+    void ConfigureMore(HalcyonCloud& asset) override {
         asset.m_BatchedPerfEventInterval = TimeInterval::Zero;
     }
-    static std::vector<std::string> Queued() { return Types(HalcyonCloud::LogQueueLogs()); }
 };
 
 TEST_F(LifecycleHooksTest, TheFirstFocusGainStartsSessionZeroWithOneStartLog) {

@@ -88,8 +88,11 @@ TEST_F(LifecycleTest, OfflineLogsWaitInAFileAndAreSentAfterTheReturn) {
     Focus(true);
     ASSERT_TRUE(Until([&] { return CountOf("e:offline") == 7; }, 200000));
     EXPECT_EQ(KeptOnDisk("offline"), 0u) << "their file is gone once they are in memory";
-    for (const auto& log : server.logs())
-        if (log.value("name", "") == "offline") EXPECT_EQ(log["data_conn"], "no_connection") << "as they were made";
+    for (const auto& log : server.logs()) {
+        if (log.value("name", "") == "offline") {
+            EXPECT_EQ(log["data_conn"], "no_connection") << "as they were made";
+        }
+    }
 }
 
 TEST_F(LifecycleTest, TheCloseLogGoesAtTheNextStart) {
@@ -120,8 +123,11 @@ TEST_F(LifecycleTest, BatchedPerfArrivesEveryThirtySeconds) {
     LaunchAndSettle();
     Seconds(95);
     ASSERT_TRUE(Until([&] { return CountOf("e:Batched_Perf") >= 3; }, 200000));
-    for (const auto& log : server.logs())
-        if (log.value("name", "") == "Batched_Perf") EXPECT_TRUE(log["custom"].contains("recent_average_fps"));
+    for (const auto& log : server.logs()) {
+        if (log.value("name", "") == "Batched_Perf") {
+            EXPECT_TRUE(log["custom"].contains("recent_average_fps"));
+        }
+    }
 }
 
 TEST_F(LifecycleTest, AKeyTheServiceRefusesDoesNotGrowTheQueue) {

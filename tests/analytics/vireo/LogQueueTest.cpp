@@ -154,7 +154,9 @@ TEST_F(LogQueueTest, TransientFailuresAreRetriedAFewTimesThenTheQueueWaitsOnDisk
     for (int i = 1; i <= LogQueue::MAX_TRANSIENT_RETRIES; ++i) {
         Queue().PostQueueNow(HalcyonCloud::CurrentEndpoints(), EgressFailurePolicy::KeepInQueue);
         ASSERT_TRUE(Settled());
-        if (i < LogQueue::MAX_TRANSIENT_RETRIES) EXPECT_EQ(Queue().Logs().size(), 2u) << "kept for try " << i + 1;
+        if (i < LogQueue::MAX_TRANSIENT_RETRIES) {
+            EXPECT_EQ(Queue().Logs().size(), 2u) << "kept for try " << i + 1;
+        }
     }
     EXPECT_TRUE(Queue().Logs().empty()) << "memory is freed";
     ASSERT_EQ(Files().size(), 1u);

@@ -13,12 +13,8 @@ namespace {
 using Mantle::TimeInterval;
 using Testing::VireoAppTest;
 
-class PerfEventBatcherTest : public VireoAppTest {
+class PerfEventBatcherTest : public Testing::VireoHeldQueueTest {
 protected:
-    void Configure(HalcyonCloud& asset) override {
-        asset.m_LogQueueCapacity = 0;
-        asset.m_AutoStartRuntimeUploading = false;
-    }
     static std::vector<nlohmann::json> PerfLogs() {
         std::vector<nlohmann::json> out;
         Mantle::JsonAuthority::Scope compact(false);
@@ -57,7 +53,9 @@ TEST_F(PerfEventBatcherTest, TheEventCarriesTheRecentFiguresAndLeavesOutThePlace
     EXPECT_NEAR(custom["recent_min_fps"].get<double>(), 60.0, 0.5);
     EXPECT_EQ(custom["recent_frozen_frames"], 0);
     EXPECT_EQ(custom["recent_int_ad"], false);
-    EXPECT_GE(custom["recent_max_ram"].get<double>(), custom["recent_average_ram"].get<double>());
+    // Means of 32-bit sums: the largest may round a hair below their mean.
+    EXPECT_GE(custom["recent_max_ram"].get<double>(), custom["recent_average_ram"].get<double>() * 0.999);
+    EXPECT_GT(custom["recent_average_ram"].get<double>(), 0.0);
 }
 
 TEST_F(PerfEventBatcherTest, FrozenFramesAreLongerThanPointSixNineSecondsAndCountPerEvent) {

@@ -120,4 +120,16 @@ protected:
     HalcyonCloud* client = nullptr;
 };
 
+// The client with its uploads held back and no cap, so its queue shows everything it logged.
+class VireoHeldQueueTest : public VireoAppTest {
+protected:
+    void Configure(HalcyonCloud& asset) override {
+        asset.m_LogQueueCapacity = 0;
+        asset.m_AutoStartRuntimeUploading = false;
+        ConfigureMore(asset);
+    }
+    virtual void ConfigureMore(HalcyonCloud&) {}
+    static std::vector<std::string> Queued() { return Types(HalcyonCloud::LogQueueLogs()); }
+};
+
 }  // namespace Larkspan::Vireo::Testing
