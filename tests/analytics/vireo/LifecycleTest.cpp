@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "mantle/Static/Filesystem.h"
 #include "tests/analytics/vireo/support/VireoFixture.h"
 
@@ -146,13 +148,16 @@ TEST_F(LifecycleTest, AKeyTheServiceRefusesDoesNotGrowTheQueue) {
     ASSERT_TRUE(Until([&] { return engine::WebRequest::inFlight() == 0; }));
     EXPECT_LE(most, 7u);
     EXPECT_LE(HalcyonCloud::LogQueueLogs().size(), 7u);
-    std::size_t refusedLogs = 0;
+    // Each refused log was posted once and never again: its uuid comes up in one refused post.
+    std::map<std::string, int> posted;
     for (const auto& post : server.posts()) {
         if (post.status != 401) continue;
         auto body = nlohmann::json::parse(post.body);
-        refusedLogs += body.contains("data") ? body["data"].size() : 1;
+        for (const auto& log : body.contains("data") ? body["data"] : nlohmann::json::array({body}))
+            if (log.value("name", "") == "refused") ++posted[log["uuid"].get<std::string>()];
     }
-    EXPECT_LE(refusedLogs, 35u + 7u) << "every refused log was posted once, none again";
+    EXPECT_EQ(posted.size(), 35u);
+    for (const auto& [uuid, times] : posted) EXPECT_EQ(times, 1) << uuid;
     EXPECT_EQ(server.logCount(), 1u);
     EXPECT_FALSE(Mantle::Filesystem::GetFiles(HalcyonCloud::DataDirectory() + "/logs/rejected").empty());
 }
