@@ -76,7 +76,8 @@ std::string helpText() {
 }
 
 Mode effectiveMode(const Options& options) {
-    if (options.levels && !options.bot && options.mode == Mode::Automatic) return Mode::Headless;
+    // A shot needs the window, so it keeps the levels where a display is.
+    if (options.levels && !options.bot && options.mode == Mode::Automatic && options.shot.empty()) return Mode::Headless;
     return options.mode;
 }
 

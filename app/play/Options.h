@@ -48,7 +48,7 @@ inline constexpr int kDefaultHeadlessLevels = 3;
 // game and runs that many frames; in a window a player plays until it is closed.
 RunPlan planRun(const Options& options, bool window);
 
-// The mode --levels implies: without --bot or a mode of its own it asks for a headless run.
+// The mode --levels implies: without --bot, --shot or a mode of its own it asks for a headless run.
 Mode effectiveMode(const Options& options);
 
 }  // namespace play

@@ -161,17 +161,23 @@ int main(int argc, char** argv) {
 #endif
     const auto started = std::chrono::steady_clock::now();
     auto wallSeconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
-    // The figures of the run's end, for --perf and the window.
+    // The figures of the run's end, for --perf and the window, and the shot asked for.
+    bool shotMissing = false;
     auto printFigures = [&](double wall) {
         if (backend.window) std::printf("%s\n", play::windowSummary(*backend.window, app.stats(), wall).c_str());
 #if LS_PLAY_FRAMEWORK
         if (options.perf) std::printf("%s\n", PerfSummary(overlay, backend.window != nullptr, app.stats(), wall).c_str());
 #endif
-        if (backend.window && !options.shot.empty()) {
-            if (std::string why = play::writeShot(*backend.window, options.shot); why.empty())
+        if (!backend.window && !options.shot.empty()) {
+            std::fprintf(stderr, "play: no frame written to %s: no window opened\n", options.shot.c_str());
+            shotMissing = true;
+        } else if (!options.shot.empty()) {
+            if (std::string why = play::writeShot(*backend.window, options.shot); why.empty()) {
                 std::printf("frame written to %s\n", options.shot.c_str());
-            else
+            } else {
                 std::fprintf(stderr, "play: no frame written to %s: %s\n", options.shot.c_str(), why.c_str());
+                shotMissing = true;
+            }
         }
     };
     int status = 0;
@@ -211,6 +217,8 @@ int main(int argc, char** argv) {
     app.runHeadless(plan.frames.value_or(600));
     std::printf("frames %lld\n", static_cast<long long>(app.stats().frames));
 #endif
+    // A shot asked for and not written is a run that did not do what was asked.
+    if (shotMissing) status = 1;
     app.quit();
     // Look-ups and transfers still running are abandoned rather than waited for.
     engine::WebRequest::shutdown();

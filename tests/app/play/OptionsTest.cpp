@@ -96,6 +96,8 @@ TEST(PlayOptions, LevelsAloneAskForAHeadlessRun) {
     EXPECT_EQ(play::effectiveMode(*parseOptions({"--levels", "2"}).options), Mode::Headless);
     EXPECT_EQ(play::effectiveMode(*parseOptions({"--levels", "2", "--bot"}).options), Mode::Automatic);
     EXPECT_EQ(play::effectiveMode(*parseOptions({"--levels", "2", "--window"}).options), Mode::Window);
+    EXPECT_EQ(play::effectiveMode(*parseOptions({"--levels", "2", "--shot", "f.png"}).options), Mode::Automatic)
+        << "a shot needs the window where a display is";
     EXPECT_EQ(play::effectiveMode(*parseOptions({}).options), Mode::Automatic);
 }
 

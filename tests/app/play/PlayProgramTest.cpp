@@ -66,6 +66,14 @@ TEST(PlayProgram, AWindowAskedForWithoutADisplayFailsWithAMessage) {
     EXPECT_TRUE(ran.out.empty()) << "nothing ran";
 }
 
+TEST(PlayProgram, AShotThatCannotBeTakenEndsWithOne) {
+    // No display: the levels run headless, where no frame is drawn.
+    const Ran ran = RunPlay("--levels 1 --shot shot.png");
+    EXPECT_EQ(ran.status, 1) << ran.out;
+    EXPECT_NE(ran.err.find("play: no frame written to shot.png: no window opened"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.out.find("1 levels: "), std::string::npos) << "the levels were played";
+}
+
 TEST(PlayProgram, WithoutFlagsHeadlessTheBotPlaysThreeLevelsAndSaysSo) {
     const Ran ran = RunPlay("");
     EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
