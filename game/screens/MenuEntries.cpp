@@ -110,23 +110,24 @@ DailyChallengePopup* MenuEntries::BuildDailyChallengePopup(SceneObject* parent) 
 
     SceneObject* card = Centred("Card", root, {0, 0}, {960, 1300});
     ImageOn(card, kCard, engine::Sprite::Shape::RoundedRectangle, 48);
-    Label("Title", card, {0, 540}, {760, 120}, Tr("DailyChallenge_Title"), kCardTitle, kGold, true);
-    engine::Button* close = MakeButton("Close", card, {400, 560}, {120, 120}, "X", kRed, nullptr, "");
+    // The close button keeps to the card's corner, clear of the title.
+    Label("Title", card, {-40, 530}, {740, 120}, Tr("DailyChallenge_Title"), 76, kGold, true);
+    engine::Button* close = MakeButton("Close", card, {405, 575}, {110, 110}, "X", kRed, nullptr, "");
     close->onClick().connect(popup, &DailyChallengePopup::OnCloseButtonCLick);
 
     // What the day's run asks: against the clock, or the colour challenge's own rule.
-    SceneObject* defaultInfo = Centred("DefaultInfo", card, {0, 300}, {860, 260});
-    WrappedLabel("Text", defaultInfo, {0, 0}, {860, 260}, Tr("DailyChallenge_DefaultInfo"), kCardBody, kWhite);
+    SceneObject* defaultInfo = Centred("DefaultInfo", card, {0, 280}, {860, 320});
+    WrappedLabel("Text", defaultInfo, {0, 0}, {860, 320}, Tr("DailyChallenge_DefaultInfo"), kCardBody, kWhite);
     popup->defaultInfoPanel = defaultInfo;
-    SceneObject* colorInfo = Centred("ColorEventInfo", card, {0, 300}, {860, 260});
-    WrappedLabel("Text", colorInfo, {0, 0}, {860, 260}, Tr("DailyChallenge_ColorInfo"), kCardBody, kWhite);
+    SceneObject* colorInfo = Centred("ColorEventInfo", card, {0, 280}, {860, 320});
+    WrappedLabel("Text", colorInfo, {0, 0}, {860, 320}, Tr("DailyChallenge_ColorInfo"), kCardBody, kWhite);
     colorInfo->setActive(false);
     popup->colorEventInfoPanel = colorInfo;
 
-    popup->timeLabelText = Label("TimeLabel", card, {-200, 80}, {420, 90}, Tr("DailyChallenge_TimeLimit"), kCardSmall, kMuted);
-    popup->timeLimitAmountText = Label("TimeLimit", card, {-200, -10}, {420, 110}, "", kBody, kWhite, true);
-    Label("RewardLabel", card, {200, 80}, {420, 90}, Tr("DailyChallenge_Reward"), kCardSmall, kMuted);
-    SceneObject* reward = Centred("Reward", card, {200, -10}, {420, 110});
+    popup->timeLabelText = Label("TimeLabel", card, {-200, 40}, {420, 90}, Tr("DailyChallenge_TimeLimit"), kCardSmall, kMuted);
+    popup->timeLimitAmountText = Label("TimeLimit", card, {-200, -50}, {420, 110}, "", kBody, kWhite, true);
+    Label("RewardLabel", card, {200, 40}, {420, 90}, Tr("DailyChallenge_Reward"), kCardSmall, kMuted);
+    SceneObject* reward = Centred("Reward", card, {200, -50}, {420, 110});
     SceneObject* gem = Centred("GemIcon", reward, {-90, 0}, {60, 60});
     ImageOn(gem, kGold, engine::Sprite::Shape::RoundedRectangle, 8)->setRaycastTarget(false);
     gem->transform().setLocalEulerAngles({0, 0, 45});
