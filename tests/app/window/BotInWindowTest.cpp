@@ -22,6 +22,9 @@
 #include "game/meta/LiveEventEndPanels.h"
 #include "game/meta/LiveEventScreenLayouts.h"
 #include "game/screens/UIController.h"
+#include "game/meta/DailyChallengeManager.h"
+#include "game/meta/SkinContent.h"
+#include "game/screens/GameMenu.h"
 #include "game/template/GameScenes.h"
 #include "game/template/GameServices.h"
 #include "game/tower/GameController.h"
@@ -29,7 +32,12 @@
 #include "game/tower/PlayerController.h"
 #include "game/tower/PlayerModelController.h"
 #include "game/tower/TowerContent.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/io/Files.h"
+#include "framework/core/GlobalContext.h"
+#include "plugins/localization/LocalizationHelper.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
+#include "tests/game/support/GameTestApp.h"
 #include "tests/support/ScriptedAdsClient.h"
 #include "tests/support/ShippedResources.h"
 #include "tests/support/WindowBackend.h"
@@ -352,6 +360,79 @@ TEST_F(BotInWindowTest, TheLiveEventCageRevealStandsOverTheClaimPanel) {
     // The tower turning behind the card shows through it a little.
     EXPECT_LT(changed(150, kWidth - 150, kHeight - 260, kHeight - 160), 0.25f) << "the title";
     EXPECT_LT(changed(150, kWidth - 150, 150, 240), 0.01f) << "the buttons";
+}
+
+// The screens a player meets around the levels, as the window shows them: a loss and its end
+// screen, the menu in words, the skin store with its preview, the daily challenge's popup and its
+// run against the clock (kept beside the README's picture as "-loss", "-game-over", "-menu",
+// "-store", "-challenge" and "-challenge-run").
+TEST_F(BotInWindowTest, ALossTheStoreAndTheDailyChallengeShowInTheWindow) {
+    ASSERT_TRUE(run->WaitForGame());
+    app->runFrames(150);
+    auto frameAfter = [&](int frames) {
+        run->Frames(frames);
+        return Shot();
+    };
+    // The shipped texts, and the maker's flight that turns the challenge on, with the server's
+    // clock: both count from the next game on.
+    Larkspan::LocalizationHelper::UpdateCsv(engine::Files::readText((test_support::shippedResources() / "Localization.txt").string()).value);
+    std::vector<game_testing::FlightRow> rows{{"EnableFeatures", "pk_name=enableDailyChallenge;value=1;"}};
+    for (const std::string& row : SkinContent::CustomizationRows(SkinContent::Shipped())) rows.push_back({"Customization", row});
+    Larkspan::GlobalContext::Flight().OnFlightDownloaded(true, game_testing::FlightReply(7, rows, "h7"), "");
+    app->clock().setTimeZone("UTC");
+    game_testing::SyncServerClock(*engine::DateTime::fromParts(2026, 3, 3, 12, 0, 0, 0, engine::DateTimeKind::Utc));
+
+    // A loss: the frame a moment after the ball hits a dark segment, then the end screen.
+    run->Bot().LoseOnPurpose();
+    std::shared_ptr<engine::Texture> loss;
+    for (int i = 0; i < 6000 && !loss; ++i) {
+        run->Bot().Update(app->input());
+        run->Frames(1);
+        if (GameController::instance->IsGameStarted() && !BallHeight()) loss = frameAfter(6);
+    }
+    ASSERT_TRUE(loss) << "the bot did not lose";
+    KeepAs(*loss, "loss");
+    auto lost = run->PlayLevel();
+    ASSERT_TRUE(lost && !lost->won);
+    auto over = frameAfter(90);
+    ASSERT_TRUE(over);
+    KeepAs(*over, "game-over");
+    ASSERT_TRUE(run->NextLevel());
+    auto menuShot = frameAfter(150);
+    ASSERT_TRUE(menuShot);
+    KeepAs(*menuShot, "menu");
+
+    // The worn skin opens the store, whose preview stands over its grid.
+    GameMenu* menu = GameMenu::instance();
+    ASSERT_TRUE(menu && menu->skinImage);
+    const auto* skin = menu->skinImage->sceneObject().getComponent<engine::RectTransform>();
+    app->input().tap(engine::rectGeometry(*skin).screenBounds().center(), app->input().nextFrame());
+    auto store = frameAfter(60);
+    ASSERT_TRUE(UIController::instance()->skinStorePanel->activeInHierarchy());
+    ASSERT_TRUE(store);
+    KeepAs(*store, "store");
+    ASSERT_TRUE(run->Press("X"));
+
+    // The challenge's popup from the menu's button, then its run a few seconds in.
+    ads->rewardedReady = true;
+    ASSERT_TRUE(run->Press("\u2600", 600)) << "no challenge button";
+    auto popup = frameAfter(90);
+    ASSERT_TRUE(popup);
+    KeepAs(*popup, "challenge");
+    ASSERT_TRUE(run->Press(Larkspan::LocalizationHelper::GetText("DailyChallenge_Play")));
+    for (int i = 0; i < 120 && ads->CallCount("ShowRewardedVideoAd") == 0; ++i) run->Frames(1);
+    ASSERT_EQ(ads->CallCount("ShowRewardedVideoAd"), 1);
+    ads->FinishRewardedVideo(true);
+    run->Frames(2);
+    ASSERT_TRUE(GameController::instance->IsDailyChallenge);
+    for (int i = 0; i < 300; ++i) {
+        run->Bot().Update(app->input());
+        run->Frames(1);
+    }
+    auto running = Shot();
+    ASSERT_TRUE(running);
+    KeepAs(*running, "challenge-run");
+    EXPECT_TRUE(DailyChallengeManager::instance()->TimerText->sceneObject().activeInHierarchy()) << "the countdown";
 }
 
 }  // namespace
