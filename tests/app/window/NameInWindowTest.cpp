@@ -1,84 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <optional>
-#include <string>
-
-#include "ads/manager/AdsManager.h"
-#include "engine/capture/Png.h"
-#include "engine/capture/ScreenCapture.h"
-#include "engine/testing/TestApp.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/RectTransform.h"
-#include "framework/save/SaveDataHelper.h"
 #include "game/screens/GameMenu.h"
-#include "game/screens/UIController.h"
-#include "game/template/GameScenes.h"
-#include "game/template/GameServices.h"
 #include "online/profile/EditProfileManager.h"
 #include "online/profile/ForceChangeNamePopup.h"
-#include "tests/framework/support/FrameworkEnvironment.h"
-#include "tests/support/ScriptedAdsClient.h"
-#include "tests/support/ShippedResources.h"
-#include "tests/support/WindowBackend.h"
-#include "tests/support/XvfbDisplay.h"
+#include "tests/app/window/support/GameWindow.h"
 
 namespace {
 
 // The leaderboard of a fresh install in ./play's window: the player types a name in the forced
 // name popup, saves it and leaves the board.
-class NameInWindowTest : public ::testing::Test {
+class NameInWindowTest : public window_testing::GameWindowTest {
 protected:
-    static constexpr int kWidth = 540;
-    static constexpr int kHeight = 960;
-
-    test_support::XvfbDisplay x;
-    test_support::WindowBackend windowBackend;
-    std::optional<engine::testing::TestApp> app;
-    std::shared_ptr<test_support::ScriptedAdsClient> ads;
-
     void SetUp() override {
         if (!x.running()) GTEST_SKIP() << "No X server could start here (" << x.whyNot() << "); the window is not tested";
-        engine::testing::TestAppOptions options;
-        options.resourcesFolder = test_support::shippedResources().string();
-        options.backend = windowBackend.maker(kWidth, kHeight);
-        app.emplace(options);
-        ASSERT_TRUE(windowBackend.window) << "The window did not open on " << x.display() << ": " << windowBackend.error;
-        Larkspan::testing::UseEnvironment(
-            {{"isDebugBuild", engine::Value(true)}, {"localizationCsvFile", engine::Value("Localization")}});
-        ads = test_support::ScriptedAdsClient::Install();
-        AdsManager::SetLEDDecision(false);
-        Orchard::InstallGameServices();
-        Orchard::GameScenes::Register();
-        app->boot(Orchard::GameScenes::BOOTSTRAP);
-    }
-
-    // The frame a player saw last, kept as a PNG in the folder LS_WINDOW_SHOTS names.
-    static void Keep(const std::string& name) {
-        auto frame = engine::ScreenCapture::readScreen();
-        ASSERT_TRUE(frame && frame->width() == kWidth && frame->height() == kHeight);
-        const char* folder = std::getenv("LS_WINDOW_SHOTS");
-        if (!folder || !*folder) return;
-        auto png = engine::Png::encode(*frame);
-        ASSERT_TRUE(png) << png.error();
-        std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    }
-
-    void Tap(const engine::SceneObject& object) {
-        engine::Canvas::forceUpdateCanvases();
-        const engine::Rect r = engine::rectGeometry(*object.getComponent<engine::RectTransform>()).screenBounds();
-        app->input().tap({r.x + r.width / 2, r.y + r.height / 2}, app->input().nextFrame());
-        app->runFrames(4);
+        Boot();
     }
 };
 
 TEST_F(NameInWindowTest, TheForcedNameIsTypedSavedAndTheBoardIsLeft) {
-    ASSERT_TRUE(app->runUntil([] { return UIController::instance() && UIController::instance()->gameMenu; }, 3000));
-    app->runFrames(60);
+    ASSERT_TRUE(WaitForMenu());
     UIController& hub = *UIController::instance();
     hub.gameMenu->OnLeaderBoardButtonClick();
     app->runFrames(20);

@@ -1,90 +1,35 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "ads/manager/AdsManager.h"
-#include "app/bot/TowerRun.h"
-#include "engine/capture/Png.h"
-#include "engine/capture/ScreenCapture.h"
-#include "engine/testing/TestApp.h"
 #include "engine/ui/RawImage.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Canvas.h"
 #include "game/meta/SkinContent.h"
 #include "game/meta/SkinStoreBase.h"
 #include "game/screens/GameMenu.h"
-#include "game/screens/UIController.h"
-#include "game/template/GameScenes.h"
-#include "game/template/GameServices.h"
-#include "tests/framework/support/FrameworkEnvironment.h"
-#include "tests/game/support/GameTestApp.h"
+#include "tests/app/window/support/GameWindow.h"
 #include "tests/game/support/SkinFixture.h"
-#include "tests/support/ScriptedAdsClient.h"
-#include "tests/support/ShippedResources.h"
-#include "tests/support/WindowBackend.h"
-#include "tests/support/XvfbDisplay.h"
 
 namespace {
 
-// The skin store as a player opens it from the menu of ./play in a window, on an X server of the
-// test's own and on the virtual clock, with the shipped skins.
-class SkinStoreInWindowTest : public ::testing::TestWithParam<bool> {
+// The skin store as a player opens it from the menu of ./play in a window, with the shipped skins:
+// the first store, or the second with the second generation of screens.
+class SkinStoreInWindowTest : public window_testing::GameWindowTest, public ::testing::WithParamInterface<bool> {
 protected:
-    static constexpr int kWidth = 540;
-    static constexpr int kHeight = 960;
     // How far inside the grid's bottom a cell's centre must stand to be tapped.
     static constexpr float kCellMargin = 60;
 
-    test_support::XvfbDisplay x;
-    test_support::WindowBackend windowBackend;
-    std::optional<engine::testing::TestApp> app;
-    std::shared_ptr<test_support::ScriptedAdsClient> ads;
-
     void SetUp() override {
         if (!x.running()) GTEST_SKIP() << "No X server could start here (" << x.whyNot() << "); the window is not tested";
-        engine::testing::TestAppOptions options;
-        options.resourcesFolder = test_support::shippedResources().string();
-        options.backend = windowBackend.maker(kWidth, kHeight);
-        app.emplace(options);
-        ASSERT_TRUE(windowBackend.window) << "The window did not open on " << x.display() << ": " << windowBackend.error;
-        Larkspan::testing::UseEnvironment(
-            {{"isDebugBuild", engine::Value(true)}, {"localizationCsvFile", engine::Value("Localization")}});
         std::vector<game_testing::FlightRow> rows;
-        // The second store with the second generation of screens.
         if (GetParam()) rows.push_back({"EnableFeatures", "pk_name=EnableNewUi;value=1;"});
         for (const std::string& row : SkinContent::CustomizationRows(SkinContent::Shipped())) rows.push_back({"Customization", row});
-        game_testing::UseBuiltInFlight(rows);
-        ads = test_support::ScriptedAdsClient::Install();
-        AdsManager::SetLEDDecision(false);
-        Orchard::InstallGameServices();
-        Orchard::GameScenes::Register();
-        app->boot(Orchard::GameScenes::BOOTSTRAP);
-    }
-
-    // The frame a player saw last, kept as a PNG in the folder LS_WINDOW_SHOTS names.
-    static std::shared_ptr<engine::Texture> Shot(const std::string& name) {
-        auto frame = engine::ScreenCapture::readScreen();
-        EXPECT_TRUE(frame && frame->width() == kWidth && frame->height() == kHeight);
-        const char* folder = std::getenv("LS_WINDOW_SHOTS");
-        if (frame && folder && *folder) {
-            auto png = engine::Png::encode(*frame);
-            EXPECT_TRUE(png) << png.error();
-            if (png)
-                std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary)
-                    .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-        }
-        return frame;
+        Boot(rows);
     }
 
     // Opens the store from the menu's skin button.
     engine::SceneObject* OpenStore() {
-        EXPECT_TRUE(app->runUntil([] { return UIController::instance() && UIController::instance()->gameMenu; }, 3000));
-        app->runFrames(60);
+        EXPECT_TRUE(WaitForMenu());
         UIController* hub = UIController::instance();
         engine::SceneObject* store = hub ? hub->skinStorePanel.get() : nullptr;
         if (!store) return nullptr;
@@ -93,14 +38,6 @@ protected:
         return store->activeInHierarchy() ? store : nullptr;
     }
 };
-
-// The screen rectangle of an object, in window pixels.
-engine::Rect OnScreen(const engine::SceneObject& object) {
-    engine::Canvas::forceUpdateCanvases();
-    return engine::rectGeometry(*object.getComponent<engine::RectTransform>()).screenBounds();
-}
-
-engine::Vector2 Centre(const engine::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
 // Of the pixels inside the rectangle, the share that show the colour lit.
 float ShareShowing(const engine::Texture& frame, const engine::Rect& r, engine::Color colour) {
@@ -123,7 +60,7 @@ TEST_P(SkinStoreInWindowTest, ThePreviewDrawsTheSelectedSkinsModelAndTheGridScro
     const engine::Rect picture = OnScreen(*preview);
     const engine::Rect grid = OnScreen(*store->findChild("Grid"));
     const engine::Rect window{0, 0, kWidth, kHeight};
-    auto frame = Shot(GetParam() ? "skinstore_new" : "skinstore");
+    auto frame = Keep(GetParam() ? "skinstore_new" : "skinstore");
     ASSERT_TRUE(frame);
     // The equipped ball stands in the preview.
     EXPECT_GT(ShareShowing(*frame, picture, SkinContent::Shipped().front().body), 0.05f);
@@ -156,7 +93,7 @@ TEST_P(SkinStoreInWindowTest, ThePreviewDrawsTheSelectedSkinsModelAndTheGridScro
         ASSERT_GE(Centre(OnScreen(*cell)).y, grid.y) << "the wheel brings the cell into view";
         app->input().tap(Centre(OnScreen(*cell)), app->input().nextFrame());
         app->runFrames(40);
-        auto shown = Shot(std::string(GetParam() ? "skinstore_new_" : "skinstore_") + skin->nameKey);
+        auto shown = Keep(std::string(GetParam() ? "skinstore_new_" : "skinstore_") + skin->nameKey);
         EXPECT_GT(ShareShowing(*shown, picture, skin->body), 0.05f) << skin->nameKey << " in the preview";
     }
 
