@@ -97,6 +97,7 @@ struct State {
     std::mutex mutex;
     std::vector<std::string> calls;
     std::vector<AdSdk::Ad> shown;
+    std::vector<AdSdk::Ad> loaded;
     std::map<std::pair<AdSdk::Format, std::string>, std::shared_ptr<Preloader>> preloaders;
     std::atomic<std::uint64_t> nextAdId{1};
 };
@@ -122,6 +123,7 @@ ResetOnTestReset s_Reset{"AdSdk", [] {
                              std::lock_guard<std::mutex> lock(s.mutex);
                              s.calls.clear();
                              s.shown.clear();
+                             s.loaded.clear();
                              s.preloaders.clear();
                              s.nextAdId = 1;
                          }};
@@ -326,6 +328,10 @@ void AdSdk::load(Format format, const std::string& adUnitId, const AdRequest& re
     Ad ad = answer.fills ? makeAd(format, adUnitId, answer) : nullptr;
     std::optional<AdError> error;
     if (!ad) error = asLoadError(answer.error);
+    if (ad) {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        state().loaded.push_back(ad);
+    }
     runOnSdkThread(
         [completion = std::move(completion), ad, error] {
             if (completion) completion(ad, error);
@@ -416,6 +422,18 @@ std::vector<std::string> AdSdk::calls() {
 std::vector<AdSdk::Ad> AdSdk::shownAds() {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().shown;
+}
+
+std::vector<AdSdk::Ad> AdSdk::loadedAds() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().loaded;
+}
+
+std::vector<AdSdk::Ad> AdSdk::bufferedAds(Format format, const std::string& preloadId) {
+    auto preloader = findPreloader(format, preloadId);
+    if (!preloader) return {};
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return {preloader->buffer.begin(), preloader->buffer.end()};
 }
 
 bool AdSdk::onSdkThread() { return sdkThread().isCurrent(); }

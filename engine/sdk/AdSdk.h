@@ -200,6 +200,9 @@ public:
     static std::vector<std::string> calls();
     // The ads shown so far, oldest first.
     static std::vector<Ad> shownAds();
+    // The ads load() handed out so far, oldest first, and a preloader's buffer as it stands.
+    static std::vector<Ad> loadedAds();
+    static std::vector<Ad> bufferedAds(Format format, const std::string& preloadId);
     // Whether the calling thread is the SDK's thread.
     static bool onSdkThread();
     // Runs the task on the SDK thread after what is queued there (for the play operations).
