@@ -67,15 +67,16 @@ void FullScreenAdUnit::RaiseOnAdShowAttempt(const AdInfoRef& info) {
 }
 
 void FullScreenAdUnit::RaiseOnAdLoaded(AdInfoRef info) {
-    _loadedAdInfo = info ? std::move(info) : std::make_shared<AdInfo>();
+    AdInfoRef loaded = info ? std::move(info) : std::make_shared<AdInfo>();
+    SetLoadedAdInfo(loaded);
     _loadedTimestamp = Now();
     _state = State::Ready;
-    _onAdLoaded.emit(*_loadedAdInfo);
+    _onAdLoaded.emit(*loaded);
     _exponentialBackoff.Reset();
 }
 
 void FullScreenAdUnit::RaiseOnAdLoadFailed(const AdError& error) {
-    _loadedAdInfo.reset();
+    SetLoadedAdInfo(nullptr);
     _state = State::Idle;
     _onAdLoadFailed.emit(error);
     _exponentialBackoff.Next();
@@ -109,7 +110,7 @@ void FullScreenAdUnit::AfterShow(float reloadDelay) {
         _loadTimestamp = _loadedTimestamp = Now();
         return;
     }
-    _loadedAdInfo.reset();
+    SetLoadedAdInfo(nullptr);
     _state = State::Idle;
     LoadAd(reloadDelay);
 }

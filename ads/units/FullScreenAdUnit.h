@@ -7,6 +7,7 @@
 #include "ads/units/ManagerContexts.h"
 #include "engine/routine/Routine.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,10 @@ public:
     FullScreenAdUnit& operator=(const FullScreenAdUnit&) = delete;
 
     int32_t Priority() const { return _config.Priority; }
-    double Revenue() const { return _loadedAdInfo ? _loadedAdInfo->Revenue : 0; }
+    double Revenue() const {
+        AdInfoRef info = LoadedAdInfoRef();
+        return info ? info->Revenue : 0;
+    }
 
     // The loaders' entry: a load with no delay.
     void LoadAd() override { LoadAd(0); }
@@ -43,7 +47,11 @@ public:
     virtual void Dispose() = 0;
 
     State GetState() const { return _state; }
-    const AdInfo& LoadedAdInfo() const { return _loadedAdInfo ? *_loadedAdInfo : AdInfo::Empty(); }
+    // A copy: an SDK unit may replace the record from the SDK's thread meanwhile.
+    AdInfo LoadedAdInfo() const {
+        AdInfoRef info = LoadedAdInfoRef();
+        return info ? *info : AdInfo::Empty();
+    }
     const AdUnitConfig& Config() const { return _config; }
 
     AdsEventSink<const AdInfo&> OnAdShowAttempt() { return _onAdShowAttempt; }
@@ -92,6 +100,11 @@ protected:
     void RaiseOnAdPaidAsync(const AdInfo& info) { _onAdPaidAsync.emit(info); }
     void RaiseOnAdDisposed();
 
+    // The record of the held ad, swapped whole: an SDK unit replaces it on the SDK's callback
+    // thread (a paid impression) while the main thread reads it.
+    AdInfoRef LoadedAdInfoRef() const { return _loadedAdInfo.load(); }
+    void SetLoadedAdInfo(AdInfoRef info) { _loadedAdInfo.store(std::move(info)); }
+
     FullScreenAdsContext& _managerContext;
     AdUnitConfig _config;
     ExponentialBackoff _exponentialBackoff{1, 6, 2};
@@ -104,7 +117,7 @@ private:
     static float Now();
 
     Policy _policy;
-    AdInfoRef _loadedAdInfo;
+    std::atomic<AdInfoRef> _loadedAdInfo;
     State _state = State::Idle;
     float _loadTimestamp = 0;
     float _loadedTimestamp = 0;
