@@ -1,5 +1,6 @@
 #include "ads/admob/AdMobInstall.h"
 
+#include "ads/admob/AdMobFullScreenAdUnits.h"
 #include "ads/admob/AdMobMediation.h"
 
 namespace Larkspan::Ads {
@@ -9,11 +10,23 @@ void InstallAdMob() {
         return std::make_shared<AdMobMediationInitializer>(backoff);
     });
     MediationUtility::Factory::Install(Mediation::AdMob, [] { return std::make_shared<AdMobMediationUtility>(); });
+    RewardedVideoAdUnit::Factory::Install(Mediation::AdMob, [](RewardedVideoAdsManagerContext& context, const AdUnitConfig& config) {
+        return std::make_shared<AdMobRewardedVideoAdUnit>(context, config);
+    });
+    InterstitialAdUnit::Factory::Install(Mediation::AdMob, [](InterstitialAdsManagerContext& context, const AdUnitConfig& config) {
+        return std::make_shared<AdMobInterstitialAdUnit>(context, config);
+    });
+    AppOpenAdUnit::Factory::Install(Mediation::AdMob, [](AppOpenAdsManagerContext& context, const AdUnitConfig& config) {
+        return std::make_shared<AdMobAppOpenAdUnit>(context, config);
+    });
 }
 
 void UninstallAdMob() {
     MediationInitializer::Factory::Uninstall(Mediation::AdMob);
     MediationUtility::Factory::Uninstall(Mediation::AdMob);
+    RewardedVideoAdUnit::Factory::Uninstall(Mediation::AdMob);
+    InterstitialAdUnit::Factory::Uninstall(Mediation::AdMob);
+    AppOpenAdUnit::Factory::Uninstall(Mediation::AdMob);
 }
 
 }  // namespace Larkspan::Ads
