@@ -141,7 +141,8 @@ void LeaderboardPopup::OnDownloadFinished(LeaderboardType type, const Leaderboar
             items.emplace_back(std::move(data));
             ++rank;
         } catch (const std::exception& e) {
-            LsDebug::LogError(std::string("Leaderboard Error: ") + e.what());
+            // The failure may quote a row's value, which the server sent: its start only.
+            LsDebug::LogError("Leaderboard Error: " + LsDebug::Reason(e));
         }
     }
     if (engine::RecyclingListView* list = ListOf(type)) list->addItems(std::move(items));

@@ -215,6 +215,23 @@ TEST_F(LeaderboardPopupTest, RowsWithoutMetadataTakeTheOwnPictureAndNoOwner) {
     EXPECT_EQ(popup->todayMyCell->playerRank->text(), "-") << "no row is the player's";
 }
 
+// A row whose picture id does not read is left out with an error line that quotes only the start
+// of the value; the rows around it stay.
+TEST_F(LeaderboardPopupTest, ARowThatDoesNotReadIsLeftOutAndItsValueIsNotLoggedWhole) {
+    const std::string hostile(100000, 'h');
+    server.seed(Board::Daily, Stage(), "A", 5, R"({"udid":"p-a","picid":"1"})");
+    server.seed(Board::Daily, Stage(), "B", 4, R"({"udid":"p-b","picid":")" + hostile + R"("})");
+    server.seed(Board::Daily, Stage(), "C", 3, R"({"udid":"p-c","picid":"2"})");
+    engine::LogCapture log;
+    Open();
+    ASSERT_TRUE(Until([&] { return !Loading(); }));
+    std::vector<std::string> names;
+    for (const LeaderboardData& item : Items(popup->todayScrollView.get())) names.push_back(item.playerName);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(log.count("Leaderboard Error: "), 1);
+    for (const std::string& line : log.messages()) EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+}
+
 TEST_F(LeaderboardPopupTest, AFailedDownloadLeavesThePageEmptyAndTheDefaultRow) {
     server.failDownloads(Board::Daily);
     Open();
