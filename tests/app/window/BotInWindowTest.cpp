@@ -362,11 +362,11 @@ TEST_F(BotInWindowTest, TheLiveEventCageRevealStandsOverTheClaimPanel) {
     EXPECT_LT(changed(150, kWidth - 150, 150, 240), 0.01f) << "the buttons";
 }
 
-// The screens a player meets around the levels, as the window shows them: a loss and its end
-// screen, the menu in words, the skin store with its preview, the daily challenge's popup and its
-// run against the clock (kept beside the README's picture as "-loss", "-game-over", "-menu",
-// "-store", "-challenge" and "-challenge-run").
-TEST_F(BotInWindowTest, ALossTheStoreAndTheDailyChallengeShowInTheWindow) {
+// The screens a player meets around the levels, as the window shows them: the end screen of a
+// loss, the menu in words, the skin store with its preview, the daily challenge's popup and its
+// run against the clock (kept beside the README's picture as "-game-over", "-menu", "-store",
+// "-challenge" and "-challenge-run").
+TEST_F(BotInWindowTest, TheScreensAroundTheLevelsShowInTheWindow) {
     ASSERT_TRUE(run->WaitForGame());
     app->runFrames(150);
     auto frameAfter = [&](int frames) {
@@ -382,16 +382,8 @@ TEST_F(BotInWindowTest, ALossTheStoreAndTheDailyChallengeShowInTheWindow) {
     app->clock().setTimeZone("UTC");
     game_testing::SyncServerClock(*engine::DateTime::fromParts(2026, 3, 3, 12, 0, 0, 0, engine::DateTimeKind::Utc));
 
-    // A loss: the frame a moment after the ball hits a dark segment, then the end screen.
+    // A loss (its burst is kept by the test above), then the end screen.
     run->Bot().LoseOnPurpose();
-    std::shared_ptr<engine::Texture> loss;
-    for (int i = 0; i < 6000 && !loss; ++i) {
-        run->Bot().Update(app->input());
-        run->Frames(1);
-        if (GameController::instance->IsGameStarted() && !BallHeight()) loss = frameAfter(6);
-    }
-    ASSERT_TRUE(loss) << "the bot did not lose";
-    KeepAs(*loss, "loss");
     auto lost = run->PlayLevel();
     ASSERT_TRUE(lost && !lost->won);
     auto over = frameAfter(90);
