@@ -3,6 +3,7 @@
 #include "engine/core/ProcessRegistry.h"
 #include "engine/loop/MainThreadQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -98,6 +99,7 @@ struct State {
     std::vector<std::string> calls;
     std::vector<AdSdk::Ad> shown;
     std::vector<AdSdk::Ad> loaded;
+    std::vector<AdSdk::Banner> banners;
     std::map<std::pair<AdSdk::Format, std::string>, std::shared_ptr<Preloader>> preloaders;
     std::atomic<std::uint64_t> nextAdId{1};
 };
@@ -124,6 +126,7 @@ ResetOnTestReset s_Reset{"AdSdk", [] {
                              s.calls.clear();
                              s.shown.clear();
                              s.loaded.clear();
+                             s.banners.clear();
                              s.preloaders.clear();
                              s.nextAdId = 1;
                          }};
@@ -308,6 +311,138 @@ void AdSdk::FullScreenAd::playClosed() {
 }
 void AdSdk::FullScreenAd::playFailedToShow(std::optional<AdError> error) {
     runOnSdkThread([this, self = shared_from_this(), error] { invoke([&](Callbacks& c) { if (c.onFailedToShow) c.onFailedToShow(error); }); });
+}
+
+// ---- banners ----
+
+AdSdk::AdSize AdSdk::portraitAnchoredAdaptiveBannerAdSize(int width) {
+    const int height = std::clamp(width * 15 / 100, 50, 90);
+    return AdSize{width, height};
+}
+
+AdSdk::BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position, bool refreshing,
+                              std::uint32_t bufferSize, std::map<std::string, int> refreshRates)
+    : m_AdUnitId(std::move(adUnitId)),
+      m_Size(size),
+      m_Position(position),
+      m_Refreshing(refreshing),
+      m_BufferSize(refreshing ? std::clamp<std::uint32_t>(bufferSize, 1, 10) : 0),
+      m_RefreshRates(std::move(refreshRates)) {}
+
+bool AdSdk::BannerView::isVisible() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Visible && !m_Destroyed;
+}
+
+bool AdSdk::BannerView::isDestroyed() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Destroyed;
+}
+
+std::optional<AdSdk::ResponseInfo> AdSdk::BannerView::responseInfo() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Response;
+}
+
+void AdSdk::BannerView::setCallbacks(Callbacks callbacks) {
+    std::lock_guard<std::recursive_mutex> lock(m_CallbackLock);
+    m_Callbacks = std::move(callbacks);
+}
+
+void AdSdk::BannerView::clearCallbacks() {
+    std::lock_guard<std::recursive_mutex> lock(m_CallbackLock);
+    m_Callbacks = Callbacks();
+}
+
+template <class Pick>
+void AdSdk::BannerView::invoke(Pick pick) {
+    std::lock_guard<std::recursive_mutex> lock(m_CallbackLock);
+    pick(m_Callbacks);
+}
+
+void AdSdk::BannerView::show() {
+    record("showBanner(" + m_AdUnitId + ")");
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Visible = true;
+}
+
+void AdSdk::BannerView::hide() {
+    record("hideBanner(" + m_AdUnitId + ")");
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Visible = false;
+}
+
+void AdSdk::BannerView::destroy() {
+    record("destroyBanner(" + m_AdUnitId + ")");
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Destroyed = true;
+}
+
+void AdSdk::BannerView::loadAd(const AdRequest& request) {
+    record("loadBanner(" + m_AdUnitId + ",targeting=" + targetingText(request) + ")");
+    if (isDestroyed()) return;
+    LoadAnswer answer = nextLoadAnswer();
+    if (!answer.fills) {
+        runOnSdkThread([this, self = shared_from_this(), error = asLoadError(answer.error)] {
+            invoke([&](Callbacks& c) { if (c.onLoadFailed) c.onLoadFailed(error); });
+        }, state().script.loadMilliseconds);
+        return;
+    }
+    ResponseInfo response = answer.response ? *answer.response : state().script.fillResponse;
+    runOnSdkThread([this, self = shared_from_this(), response] { playLoadedNow(response); }, state().script.loadMilliseconds);
+}
+
+void AdSdk::BannerView::playLoaded(std::optional<ResponseInfo> response) {
+    runOnSdkThread([this, self = shared_from_this(), response] { playLoadedNow(response); });
+}
+
+void AdSdk::BannerView::playLoadedNow(const std::optional<ResponseInfo>& response) {
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Destroyed) return;
+        m_Response = response;
+    }
+    invoke([](Callbacks& c) { if (c.onLoaded) c.onLoaded(); });
+}
+
+void AdSdk::BannerView::playPaid(AdValue value) {
+    runOnSdkThread([this, self = shared_from_this(), value] { invoke([&](Callbacks& c) { if (c.onPaid) c.onPaid(value); }); });
+}
+void AdSdk::BannerView::playClicked() {
+    runOnSdkThread([this, self = shared_from_this()] { invoke([](Callbacks& c) { if (c.onClicked) c.onClicked(); }); });
+}
+void AdSdk::BannerView::playImpression() {
+    runOnSdkThread([this, self = shared_from_this()] { invoke([](Callbacks& c) { if (c.onImpression) c.onImpression(); }); });
+}
+void AdSdk::BannerView::playOpened() {
+    runOnSdkThread([this, self = shared_from_this()] { invoke([](Callbacks& c) { if (c.onOpened) c.onOpened(); }); });
+}
+void AdSdk::BannerView::playClosed() {
+    runOnSdkThread([this, self = shared_from_this()] { invoke([](Callbacks& c) { if (c.onClosed) c.onClosed(); }); });
+}
+
+AdSdk::Banner AdSdk::createBannerView(const std::string& adUnitId, AdSize size, AdPosition position) {
+    record("createBanner(" + adUnitId + "," + std::to_string(size.width) + "x" + std::to_string(size.height) +
+           (position == AdPosition::Bottom ? ",bottom)" : ",top)"));
+    auto view = std::make_shared<BannerView>(adUnitId, size, position, false, 0, std::map<std::string, int>{});
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().banners.push_back(view);
+    return view;
+}
+
+AdSdk::Banner AdSdk::createRefreshingBannerView(const std::string& adUnitId, AdSize size, AdPosition position,
+                                                std::uint32_t bufferSize, std::map<std::string, int> refreshRates) {
+    auto view = std::make_shared<BannerView>(adUnitId, size, position, true, bufferSize, std::move(refreshRates));
+    record("createRefreshingBanner(" + adUnitId + "," + std::to_string(size.width) + "x" + std::to_string(size.height) +
+           (position == AdPosition::Bottom ? ",bottom" : ",top") + ",buffer=" + std::to_string(view->bufferSize()) + ")");
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().banners.push_back(view);
+    return view;
+}
+
+std::vector<AdSdk::Banner> AdSdk::bannerViews() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().banners;
 }
 
 // ---- the SDK ----

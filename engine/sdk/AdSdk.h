@@ -127,6 +127,87 @@ public:
     // Runs on the SDK thread with the ad, or with none and the error.
     using LoadCompletion = std::function<void(Ad, std::optional<AdError>)>;
 
+    // ---- banners ----
+
+    struct AdSize {
+        int width = 0;
+        int height = 0;
+        friend bool operator==(const AdSize&, const AdSize&) = default;
+    };
+    enum class AdPosition { Top, Bottom };
+    // The anchored adaptive banner for a portrait screen of the width (in density-independent
+    // pixels): the width itself, 15% of it high, within 50 and 90.
+    static AdSize portraitAnchoredAdaptiveBannerAdSize(int width);
+
+    // A banner view on the screen: the plain one shows one banner per load, the refreshing one
+    // keeps a buffer of banners and swaps them itself. Its callbacks run on the SDK thread;
+    // clearCallbacks() returns only once none runs any more.
+    class BannerView : public std::enable_shared_from_this<BannerView> {
+    public:
+        struct Callbacks {
+            std::function<void()> onLoaded;
+            std::function<void(const AdError&)> onLoadFailed;
+            std::function<void(const AdValue&)> onPaid;
+            std::function<void()> onClicked;
+            std::function<void()> onImpression;
+            std::function<void()> onOpened;
+            std::function<void()> onClosed;
+        };
+        BannerView(std::string adUnitId, AdSize size, AdPosition position, bool refreshing, std::uint32_t bufferSize,
+                   std::map<std::string, int> refreshRates);
+
+        const std::string& adUnitId() const { return m_AdUnitId; }
+        AdSize size() const { return m_Size; }
+        AdPosition position() const { return m_Position; }
+        bool refreshing() const { return m_Refreshing; }
+        // The refreshing view's buffer, clamped into 1 to 10; 0 for the plain view.
+        std::uint32_t bufferSize() const { return m_BufferSize; }
+        const std::map<std::string, int>& refreshRates() const { return m_RefreshRates; }
+        bool isVisible() const;
+        bool isDestroyed() const;
+        // The response of the banner showing now; none before the first fill.
+        std::optional<ResponseInfo> responseInfo() const;
+
+        void setCallbacks(Callbacks callbacks);
+        void clearCallbacks();
+        void show();
+        void hide();
+        void loadAd(const AdRequest& request);
+        void destroy();
+
+        // ---- the stand-in's side, on the SDK thread ----
+        void playLoaded(std::optional<ResponseInfo> response);
+        void playPaid(AdValue value);
+        void playClicked();
+        void playImpression();
+        void playOpened();
+        void playClosed();
+
+    private:
+        template <class Pick>
+        void invoke(Pick pick);
+        void playLoadedNow(const std::optional<ResponseInfo>& response);
+
+        const std::string m_AdUnitId;
+        const AdSize m_Size;
+        const AdPosition m_Position;
+        const bool m_Refreshing;
+        const std::uint32_t m_BufferSize;
+        const std::map<std::string, int> m_RefreshRates;
+        mutable std::mutex m_Mutex;
+        bool m_Visible = true;
+        bool m_Destroyed = false;
+        std::optional<ResponseInfo> m_Response;
+        std::recursive_mutex m_CallbackLock;
+        Callbacks m_Callbacks;
+    };
+    using Banner = std::shared_ptr<BannerView>;
+    static Banner createBannerView(const std::string& adUnitId, AdSize size, AdPosition position);
+    static Banner createRefreshingBannerView(const std::string& adUnitId, AdSize size, AdPosition position,
+                                             std::uint32_t bufferSize, std::map<std::string, int> refreshRates);
+    // The banner views made so far, oldest first.
+    static std::vector<Banner> bannerViews();
+
     struct PreloadConfiguration {
         std::string adUnitId;
         AdRequest request;
