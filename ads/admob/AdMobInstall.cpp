@@ -1,5 +1,6 @@
 #include "ads/admob/AdMobInstall.h"
 
+#include "ads/admob/AdMobBanner.h"
 #include "ads/admob/AdMobFullScreenAdUnits.h"
 #include "ads/admob/AdMobMediation.h"
 
@@ -19,6 +20,10 @@ void InstallAdMob() {
     AppOpenAdUnit::Factory::Install(Mediation::AdMob, [](AppOpenAdsManagerContext& context, const AdUnitConfig& config) {
         return std::make_shared<AdMobAppOpenAdUnit>(context, config);
     });
+    BannerAdUnit::Factory::Install(Mediation::AdMob, [](BannerAdsManagerContext& context, const AdUnitConfig& config,
+                                                        const BannerAdUnit::RefreshRates& refreshRates) {
+        return std::make_shared<AdMobBannerAdUnit>(context, config, refreshRates);
+    });
 }
 
 void UninstallAdMob() {
@@ -27,6 +32,7 @@ void UninstallAdMob() {
     RewardedVideoAdUnit::Factory::Uninstall(Mediation::AdMob);
     InterstitialAdUnit::Factory::Uninstall(Mediation::AdMob);
     AppOpenAdUnit::Factory::Uninstall(Mediation::AdMob);
+    BannerAdUnit::Factory::Uninstall(Mediation::AdMob);
 }
 
 }  // namespace Larkspan::Ads

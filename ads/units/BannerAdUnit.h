@@ -7,6 +7,7 @@
 #include "ads/units/ManagerContexts.h"
 #include "engine/routine/Routine.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,7 +45,11 @@ public:
 
     State GetState() const { return _state; }
     bool IsShowing() const { return _isShowing; }
-    const AdInfo& LoadedAdInfo() const { return _loadedAdInfo ? *_loadedAdInfo : AdInfo::Empty(); }
+    // A copy: an SDK unit may replace the record from the SDK's thread meanwhile.
+    AdInfo LoadedAdInfo() const {
+        std::shared_ptr<AdInfo> info = _loadedAdInfo.load();
+        return info ? *info : AdInfo::Empty();
+    }
     const AdUnitConfig& Config() const { return _config; }
 
     AdsEventSink<const AdInfo&> OnAdLoaded() { return _onAdLoaded; }
@@ -83,7 +88,8 @@ protected:
     void RaiseOnAdExpanded(const AdInfo& info) { _onAdExpanded.emit(info); }
     void RaiseOnAdCollapsed(const AdInfo& info) { _onAdCollapsed.emit(info); }
 
-    void SetLoadedAdInfo(const AdInfo& info) { _loadedAdInfo = std::make_shared<AdInfo>(info); }
+    // Swapped whole, atomically: the first ad SDK's unit replaces it on the SDK's callback thread.
+    void SetLoadedAdInfo(const AdInfo& info) { _loadedAdInfo.store(std::make_shared<AdInfo>(info)); }
 
     BannerAdsManagerContext& _bnrManagerContext;
     AdUnitConfig _config;
@@ -91,7 +97,7 @@ protected:
 private:
     void Refuse();
 
-    std::shared_ptr<AdInfo> _loadedAdInfo;
+    std::atomic<std::shared_ptr<AdInfo>> _loadedAdInfo;
     State _state = State::Idle;
     bool _isShowing = false;
     std::vector<engine::RoutineHandle> _geoWaits;
