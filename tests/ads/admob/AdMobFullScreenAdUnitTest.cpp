@@ -272,6 +272,8 @@ TYPED_TEST(AdMobUnit, AShowFailureOfTheSdkCarriesItsError) {
 TYPED_TEST(AdMobUnit, AShowWithNoAdLeftFailsAtOnce) {
     this->Make(kPreload2);
     this->LoadReady("response");
+    ASSERT_TRUE(test_support::stepUntil(
+        this->app, [&] { return AdSdk::numAdsAvailable(Kind<TypeParam>::sdkFormat, "unit") == 2; }, 100'000));
     for (auto& ad : AdSdk::bufferedAds(Kind<TypeParam>::sdkFormat, "unit")) ad->expire();
     AdSdk::script().loads = {NoFill(), NoFill()};
     this->unit->ShowAd();
