@@ -116,6 +116,11 @@ void LiveEventTable::ParseRow(const Larkspan::FlightTableData& table, int index)
     // Tasks at "-" untrimmed, then each task's numbers at "#".
     for (std::string_view task : Split(RequiredCell(*row, "Requirement"), '-'))
         e.requirement.push_back(IntList(task, '#', "Requirement"));
+    if (e.requirement.size() > static_cast<std::size_t>(MAX_TASKS)) {
+        LsDebug::LogWarning("LiveEventTable: key=" + std::to_string(index) + " lists " + std::to_string(e.requirement.size()) +
+                            " tasks; the first " + std::to_string(MAX_TASKS) + " are kept");
+        e.requirement.resize(static_cast<std::size_t>(MAX_TASKS));
+    }
     e.reward = IntList(RequiredCell(*row, "Reward"), '-', "Reward");
 
     if (const std::string* gameType = Cell(*row, "GameType"))
@@ -131,13 +136,10 @@ void LiveEventTable::ParseRow(const Larkspan::FlightTableData& table, int index)
         for (std::string_view piece : Split(engine::trimWhiteSpace(*colors), '-'))
             if (auto color = engine::parseHtmlColor(piece)) e.LevelColors.push_back(*color);
 
-    // Readers index the rewards and the types by task: a row that gives fewer rewards or more
-    // types than tasks would be read out of range later.
+    // Readers index the rewards by task: a row that gives fewer rewards than tasks would be read
+    // out of range later. Types past the last task are kept and never read.
     if (e.reward.size() < e.requirement.size())
         throw RowError("Reward lists " + std::to_string(e.reward.size()) + " skins for " +
-                       std::to_string(e.requirement.size()) + " tasks");
-    if (e.requirementTypes.size() > e.requirement.size())
-        throw RowError("RequirementType lists " + std::to_string(e.requirementTypes.size()) + " types for " +
                        std::to_string(e.requirement.size()) + " tasks");
     if (indexByName.count(e.eventName)) throw RowError("the event name " + e.eventName + " is taken by an earlier row");
 

@@ -23,6 +23,9 @@ public:
     static constexpr const char* TABLE = "NewLiveEvents";
     // Remote events are downloaded this many days before they start.
     static constexpr int REMOTE_LOOK_AHEAD_DAYS = 3;
+    // Every task has saved values, a slot on the panel and a cleaning pass before its event: a
+    // remote row listing more is cut to this many.
+    static constexpr int MAX_TASKS = 32;
 
     // Parses the table, then follows every flight update.
     void Initialize() override;

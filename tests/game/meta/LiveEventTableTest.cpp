@@ -123,8 +123,11 @@ TEST(LiveEventTableTest, CellsReadOrDropTheirRow) {
          [](const LiveEvent& e) { EXPECT_EQ(e.requirementTypes, (std::vector<RT>{RT::GAMES, RT::SCORE, RT::SCORE})); }},
         {"no type parses", {{"RequirementType", "FOO"}}, {}, nullptr,
          [](const LiveEvent& e) { EXPECT_EQ(e.requirementTypes, (std::vector<RT>(3, RT::DEFAULT))); }},
-        {"more types than tasks", {{"RequirementType", "GAMES-GAMES-SCORE-COLLECTKEYS"}}, {},
-         "RequirementType lists 4 types for 3 tasks", {}},
+        {"more types than tasks are kept", {{"RequirementType", "GAMES-GAMES-SCORE-COLLECTKEYS"}}, {}, nullptr,
+         [](const LiveEvent& e) {
+             EXPECT_EQ(e.requirement.size(), 3u);
+             EXPECT_EQ(e.requirementTypes, (std::vector<RT>{RT::GAMES, RT::GAMES, RT::SCORE, RT::COLLECTKEYS}));
+         }},
         {"colours that do not parse are skipped", {{"LevelColorCodes", " #F80-nope-red-#12345 "}}, {}, nullptr,
          [](const LiveEvent& e) {
              ASSERT_EQ(e.LevelColors.size(), 2u);
@@ -154,6 +157,22 @@ TEST(LiveEventTableTest, CellsReadOrDropTheirRow) {
             c.check(table.GetAllLiveEventData()[0]);
         }
     }
+}
+
+TEST(LiveEventTableTest, ARowOfTooManyTasksKeepsTheFirstOnes) {
+    GameTestApp t;
+    Cells cells = Valid("Spring");
+    std::string tasks = "5", rewards = "101";
+    for (int i = 1; i < 100000; ++i) tasks += "-5", rewards += "-101";
+    cells["Requirement"] = tasks;
+    cells["Reward"] = rewards;
+    game_testing::UseBuiltInFlight(Rows({cells}));
+    engine::LogCapture log;
+    const LiveEvent* event = LiveEventTable::Instance().Find("Spring");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->TaskCount(), LiveEventTable::MAX_TASKS);
+    EXPECT_EQ(event->requirementTypes.size(), static_cast<std::size_t>(LiveEventTable::MAX_TASKS)) << "filled up to the kept tasks";
+    EXPECT_TRUE(log.contains("lists 100000 tasks; the first 32 are kept"));
 }
 
 TEST(LiveEventTableTest, RowsAreReadByIndexUpToTheRowCount) {
