@@ -13,12 +13,12 @@ using Larkspan::FlightHelper;
 namespace {
 
 // The factors multiply speeds and divide the combo drain: a remote value that is not a positive
-// number would stop or run away with the game, so it gives the default.
+// number, or one past the bound, would stop or run away with the game, so it gives the default.
 float PositiveFactor(const char* row, float defaultValue) {
     float value = FlightHelper::GetValue<float>(BoosterConfig::TABLE, row, BoosterConfig::COLUMN, defaultValue);
-    if (std::isfinite(value) && value > 0) return value;
-    Larkspan::LsDebug::LogWarningFormat("Flight", "BoosterConfig.{0} = {1} is not a positive number; {2} is used", row,
-                                        value, defaultValue);
+    if (std::isfinite(value) && value > 0 && value <= BoosterConfig::MAX_FACTOR) return value;
+    Larkspan::LsDebug::LogWarningFormat("Flight", "BoosterConfig.{0} = {1} is not a number in (0, {2}]; {3} is used", row,
+                                        value, BoosterConfig::MAX_FACTOR, defaultValue);
     return defaultValue;
 }
 

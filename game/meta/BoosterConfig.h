@@ -17,6 +17,8 @@ public:
     static constexpr const char* TABLE = "BoosterConfig";
     static constexpr const char* COLUMN = "value";
     static constexpr const char* COST_COLUMN = "cost";
+    // The largest speed factor a remote row may give.
+    static constexpr float MAX_FACTOR = 10.0f;
 
     void Initialize() override;
     // Takes the applied table; the values are still read at every use.

@@ -7,6 +7,7 @@
 #include "framework/flight/FlightHelper.h"
 #include "framework/util/SceneObjectApi.h"
 #include "game/meta/GameCurrencyManager.h"
+#include "game/screens/CountUp.h"
 #include "game/screens/ScreenParts.h"
 #include "game/screens/WinScreenBestTime.h"
 #include "game/screens/WinScreenSkinUnlocker.h"
@@ -64,7 +65,7 @@ void RewardMultiplier::onEnable() {
     if (engine::Button* stop = stopBtn.get()) stop->sceneObject().setActive(true);
     SetShown(skipMultiplierGroup, true);
     const int levelEndReward = PlayerController::instance ? PlayerController::instance->normalLevelEndReward : 0;
-    totalGemGain = GameCurrencyManager::CurrencyGainInGame() + levelEndReward;
+    totalGemGain = GameCurrencyManager::SaturatedAdd(GameCurrencyManager::CurrencyGainInGame(), levelEndReward);
     if (engine::Text* text = defaultGemAmountText.get()) text->setText(std::to_string(totalGemGain));
     SetShown(AdHint, false);
     ShowRvIcons(true);
@@ -151,7 +152,7 @@ engine::Routine RewardMultiplier::SpinArrow() {
             const engine::Vector3 p = arrow->transform().localPosition();
             arrow->transform().setLocalPosition({half * 2 * spinValue / BAR_LENGTH - half, p.y, 0});
         }
-        if (engine::Text* text = gemAmountText.get()) text->setText(std::to_string(totalGemGain * GetMultiplierValue()));
+        if (engine::Text* text = gemAmountText.get()) text->setText(std::to_string(SaturatedProduct(totalGemGain, GetMultiplierValue())));
         co_await engine::nextFrame();
     }
 }

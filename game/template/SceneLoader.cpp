@@ -230,6 +230,11 @@ engine::Routine SceneLoader::AppOpenAdWait() {
     if (!AppOpenAdsManager::EnableAppOpenAds() || Larkspan::GlobalContext::IsFirstLaunch() || AdsManager::IsLED())
         co_return;
     int limit = AppOpenAdsManager::AppOpenAdMaxWaitSec();
+    if (limit > MAX_APP_OPEN_AD_WAIT_SECONDS) {
+        engine::Log::warning("[SceneLoader] AppOpenAdMaxWaitSec " + std::to_string(limit) + " is past " +
+                             std::to_string(MAX_APP_OPEN_AD_WAIT_SECONDS) + " s; the wait ends there");
+        limit = MAX_APP_OPEN_AD_WAIT_SECONDS;
+    }
     engine::WaitSeconds oneSecond{1.0};
     for (int counter = 0;; ++counter) {
         if (AppOpenAdsManager::Instance().IsAdAvailable() || counter >= limit) co_return;

@@ -27,6 +27,8 @@ public:
     static constexpr const char* ANIMATION_FADE_OUT = "FadeOut";
     static constexpr float FADE_SECONDS = 0.5f;
     static constexpr double BUSY_WAIT_SECONDS = 5.0;
+    // The longest the boot screen waits for an app-open ad, whatever the remote limit says.
+    static constexpr int MAX_APP_OPEN_AD_WAIT_SECONDS = 10;
 
     enum class SceneTransition : int { None = 0, Fade = 1, Animation = 2 };
     using SceneCallback = std::function<void()>;

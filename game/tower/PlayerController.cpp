@@ -2,6 +2,7 @@
 
 #include "ads/manager/AdsManager.h"
 #include "engine/core/ProcessRegistry.h"
+#include "engine/log/Log.h"
 #include "engine/loop/Time.h"
 #include "engine/physics/Physics.h"
 #include "framework/core/EventCenter.h"
@@ -15,6 +16,7 @@
 #include "game/screens/GameMenu.h"
 #include "game/screens/TransitionControl.h"
 #include "game/screens/UIController.h"
+#include "game/screens/WinScreenActions.h"
 #include "game/template/AudioController.h"
 #include "game/template/AudioSettings.h"
 #include "game/tower/CameraFollow.h"
@@ -67,6 +69,11 @@ void PlayerController::onCreate() {
     (void)C_MovePlayerToTargetPosition(0, nullptr);
     isPointDown = true;
     normalLevelEndReward = Larkspan::FlightHelper::GetValue<int>("GameConfig", "NormalLevelEndReward", "value", 50, false);
+    // A reward pays gems: a negative remote one would take them at every win.
+    if (normalLevelEndReward < 0) {
+        engine::Log::warning("NormalLevelEndReward " + std::to_string(normalLevelEndReward) + " is negative; 50 is used");
+        normalLevelEndReward = 50;
+    }
     needColliderToCollectEventItem = Flag("EnableFeatures", "enabletEventItemCollider", false);
     if (!AdsManager::IsLED()) {
         Larkspan::EventCenter::RegisterEvent<::OnLiveEventInitialize>(this, &PlayerController::OnLiveEventInitialize);
@@ -306,14 +313,12 @@ void PlayerController::WinGame() {
     if (ComboTimer::Instance) ComboTimer::Instance->Reset();
     GameController* game = GameController::instance;
     if (LevelCompleteRewardOn() && game) {
-        int balance = GameCurrencyManager::CurrencyAmount();
+        int reward = normalLevelEndReward;
         if (GameController::IsCurrencyLevel())
-            balance += GameCurrencyManager::CurrencyGainInGame() + normalLevelEndReward;
+            reward = GameCurrencyManager::SaturatedAdd(GameCurrencyManager::CurrencyGainInGame(), normalLevelEndReward);
         else if (game->IsDailyChallenge)
-            balance += Larkspan::FlightHelper::GetValue<int>("GameConfig", "challengeRewardAmount", "value", 100, false);
-        else
-            balance += normalLevelEndReward;
-        GameCurrencyManager::SetCurrencyAmount(balance);
+            reward = ChallengeReward("100%");  // a won challenge; a negative remote amount pays the default
+        GameCurrencyManager::AddCurrencyAmount(reward);
     }
     if (game) game->StopTimeCoro();
     SetModelShown(false);

@@ -1,5 +1,6 @@
 #include "game/meta/BoosterConfig.h"
 
+#include "engine/log/Log.h"
 #include "framework/core/GlobalContext.h"
 #include "tests/game/support/GameTestApp.h"
 
@@ -39,6 +40,19 @@ TEST_F(BoosterConfigTest, TheTableGivesFactorsPricesAndTheirDefaults) {
     EXPECT_EQ(config.GetBoosterCost(static_cast<BoosterType>(7)), 0);
     Start({});
     EXPECT_EQ(BoosterConfig::Instance().BoosterPrices(), (std::vector<int>{10, 20, 20})) << "no table at all";
+}
+
+TEST_F(BoosterConfigTest, SpeedFactorsPastTheBoundGiveTheDefault) {
+    for (const char* value : {"1e30", "3.4e38", "-2", "11"}) {
+        SCOPED_TRACE(value);
+        Start({Booster("SpeedUpBoost", value), Booster("LongerTurboBoost", value)});
+        engine::LogCapture log;
+        EXPECT_EQ(BoosterConfig::Instance().SpeedUpBoost(), 1.5f);
+        EXPECT_EQ(BoosterConfig::Instance().LongerTurboBoost(), 1.5f);
+        EXPECT_TRUE(log.contains("BoosterConfig.SpeedUpBoost"));
+    }
+    Start({Booster("SpeedUpBoost", "10")});
+    EXPECT_EQ(BoosterConfig::Instance().SpeedUpBoost(), 10.0f) << "the bound itself is taken";
 }
 
 TEST_F(BoosterConfigTest, AnInvincibilityTimeThatIsNoNumberGivesTheDefault) {

@@ -2,10 +2,12 @@
 #include "engine/ui/Image.h"
 #include "game/meta/GameCurrencyManager.h"
 #include "game/screens/RewardMultiplier.h"
+#include "game/tower/PlayerController.h"
 #include "tests/game/screens/support/ScreensTestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,38 @@ TEST(RewardMultiplierTest, TheStopButtonWakesAfterAMomentAndTheArrowKeepsItsPlac
     t.Seconds(0.5);
     EXPECT_EQ(b.bar->spinValue, stopped) << "the arrow froze";
     EXPECT_FALSE(b.bar->stopBtn->sceneObject().activeSelf());
+}
+
+TEST(RewardMultiplierTest, TheBarCountsTheLevelEndRewardWithTheGemsPickedUp) {
+    ScreensTestApp t;
+    engine::SceneObject* ball = t.Object("Ball");
+    ball->setActive(false);
+    PlayerController* player = ball->addComponent<PlayerController>();
+    ball->setActive(true);
+    ASSERT_EQ(PlayerController::instance, player);
+    player->normalLevelEndReward = 50;
+    GameCurrencyManager::SetCurrencyGainInGame(10);
+    Bar b(t, 7, false);
+    b.root->setActive(true);
+    EXPECT_EQ(b.bar->totalGemGain, 60);
+    EXPECT_EQ(b.bar->defaultGemAmountText->text(), "60");
+    for (int i = 0; i < 60; ++i) {
+        t.Frames(1);
+        EXPECT_EQ(b.bar->gemAmountText->text(), std::to_string(60 * b.bar->GetMultiplierValue()));
+    }
+}
+
+TEST(RewardMultiplierTest, RewardsAtTheIntMaximumShowTheLargestAmountUnwrapped) {
+    ScreensTestApp t;
+    engine::SceneObject* ball = t.Object("Ball");
+    PlayerController* player = ball->addComponent<PlayerController>();
+    player->normalLevelEndReward = std::numeric_limits<int>::max();
+    GameCurrencyManager::SetCurrencyGainInGame(10);
+    Bar b(t, 7, false);
+    b.root->setActive(true);
+    EXPECT_EQ(b.bar->totalGemGain, std::numeric_limits<int>::max());
+    t.Frames(30);
+    EXPECT_EQ(b.bar->gemAmountText->text(), std::to_string(std::numeric_limits<int>::max()));
 }
 
 TEST(RewardMultiplierTest, WithoutGemsEveryMultiplierShowsZero) {

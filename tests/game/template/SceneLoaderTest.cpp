@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,9 @@ TEST_F(SceneLoaderTest, AppOpenAdWaitPollsOnceASecondUpToItsLimit) {
         {"first launch ever", true, true, false, false, 3, 0.0},
         {"low-end device", true, false, true, false, 3, 0.0},
         {"a limit of zero", true, false, false, false, 0, 0.0},
+        {"a remote limit past the bound", true, false, false, false, std::numeric_limits<int>::max(),
+         static_cast<double>(Orchard::SceneLoader::MAX_APP_OPEN_AD_WAIT_SECONDS)},
+        {"a negative limit", true, false, false, false, std::numeric_limits<int>::min(), 0.0},
         {"switched off", false, false, false, false, 3, 0.0},
     };
     for (const Case& c : cases) {
