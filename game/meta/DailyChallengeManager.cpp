@@ -3,6 +3,8 @@
 #include "ads/manager/AdsManager.h"
 #include "analytics/localytics/Localytics.h"
 #include "engine/core/ProcessRegistry.h"
+#include "engine/log/Log.h"
+#include "engine/random/Random.h"
 #include "framework/core/EventCenter.h"
 #include "framework/flight/FlightHelper.h"
 #include "framework/core/LsDebug.h"
@@ -14,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <random>
 
 using Larkspan::FlightHelper;
 using Larkspan::LsDebug;
@@ -58,8 +59,12 @@ void DailyChallengeManager::SetIsDailyChallengeCompleted(bool value) {
 }
 
 engine::DateTime DailyChallengeManager::NextDailyChallengeStart() {
-    auto parsed = engine::DateTime::parse(SaveDataHelper::Instance().GetString(NEXT_CHALLENGE_START_KEY, ""));
-    return parsed ? parsed.value() : engine::DateTime();
+    const std::string text = SaveDataHelper::Instance().GetString(NEXT_CHALLENGE_START_KEY, "");
+    auto parsed = engine::DateTime::parse(text);
+    if (parsed) return parsed.value();
+    // The earliest date opens a new challenge day; a damaged text says so rather than passing as one.
+    if (!text.empty()) LsDebug::LogWarning(TAG, "NextChallengeStart '" + text.substr(0, 64) + "' is no date; a new day opens");
+    return engine::DateTime();
 }
 
 void DailyChallengeManager::SetNextDailyChallengeStart(const engine::DateTime& value) {
@@ -113,8 +118,9 @@ void DailyChallengeManager::ReadRemoteSettings() {
     try {
         randomRotateThreshold = FlightHelper::GetValue<int>(CONFIG_TABLE, "challengeRotateThreshold", "value", 100);
         speedMultiplier = FlightHelper::GetValue<float>(CONFIG_TABLE, "challengeSpeedMultiplier", "value", 2.0f);
-        if (!std::isfinite(speedMultiplier)) {
-            LsDebug::LogWarningFormat(TAG, "challengeSpeedMultiplier is not a number; 2 is used");
+        if (!std::isfinite(speedMultiplier) || speedMultiplier <= 0 || speedMultiplier > MAX_SPEED_MULTIPLIER) {
+            LsDebug::LogWarningFormat(TAG, "challengeSpeedMultiplier {0} is not a number in (0, {1}]; 2 is used", speedMultiplier,
+                                      MAX_SPEED_MULTIPLIER);
             speedMultiplier = 2.0f;
         }
         timeLimit = AtLeastOne("challengeTimeLimit",
@@ -152,8 +158,7 @@ void DailyChallengeManager::StartCurrentDailyChallengeMode() {
     const int count = game->ChallengeLevelCount();
     int challengeId = 0;
     if (count > 0) {
-        static std::mt19937 random{std::random_device{}()};
-        challengeId = std::uniform_int_distribution<int>(0, count - 1)(random);
+        challengeId = engine::Random::range(0, count);
     }
     Level* level = game->GetChallengeLevel(challengeId);
     SaveDataHelper::Instance().SetInt(LAST_CHALLENGE_LEVEL_KEY, challengeId);

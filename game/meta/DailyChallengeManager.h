@@ -42,6 +42,8 @@ class DailyChallengeManager : public engine::Component {
 public:
     static constexpr const char* TAG = "DailyChallengeManager";
     static constexpr int WARNING_TIME_BEFORE_ROTATE = 2;
+    // A remote speed-up past this would turn the tower faster than the ball can be steered.
+    static constexpr float MAX_SPEED_MULTIPLIER = 10.0f;
     static constexpr const char* NEXT_CHALLENGE_START_KEY = "NextChallengeStart";
     static constexpr const char* COMPLETED_KEY = "IsChallengeComplete";
     static constexpr const char* LAST_CHALLENGE_LEVEL_KEY = "lastChallengeLevel";

@@ -1,6 +1,8 @@
 #include "game/meta/DailyChallengeManager.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+#include "engine/random/Random.h"
 #include "framework/save/SaveDataHelper.h"
 #include "tests/game/support/GameTestApp.h"
 
@@ -27,7 +29,8 @@ struct RecordingGame : IDailyChallengeGame {
     bool controlDisabled = false;
     std::vector<std::pair<std::string, std::string>> results;
 
-    int ChallengeLevelCount() override { return 0; }
+    int levels = 0;
+    int ChallengeLevelCount() override { return levels; }
     Level* GetChallengeLevel(int) override { return nullptr; }
     void SetIsDailyChallenge(bool) override {}
     void SetChallengeLevel(Level*, int) override { ++started; }
@@ -106,10 +109,13 @@ TEST(DailyChallengeManagerTest, WonDayStaysDoneUntilTheBoundary) {
     EXPECT_FALSE(DailyChallengeManager::CheckChallengeEnable());
     game_testing::SyncServerClock(Utc(2026, 3, 2, 5));
     EXPECT_TRUE(DailyChallengeManager::CheckChallengeEnable());
-    // A boundary that does not parse is the earliest date: the day is open.
+    // A boundary that does not parse is the earliest date: the day is open, and the log says why.
     test.Store().SetString(DailyChallengeManager::NEXT_CHALLENGE_START_KEY, "soon");
     game_testing::SyncServerClock(Utc(2026, 3, 1, 12));
+    engine::LogCapture log;
     EXPECT_TRUE(DailyChallengeManager::CheckChallengeEnable());
+    EXPECT_EQ(DailyChallengeManager::NextDailyChallengeStart(), engine::DateTime());
+    EXPECT_TRUE(log.contains("NextChallengeStart 'soon' is no date"));
 }
 
 TEST(DailyChallengeManagerTest, SwitchOtherThanOneRefusesAndNeverRollsOver) {
@@ -187,6 +193,31 @@ TEST(DailyChallengeManagerTest, ZeroOrNegativeRemoteDivisorsAreClampedToOne) {
     run.RunSeconds(2);
     ASSERT_EQ(run.game.results.size(), 1u);
     EXPECT_EQ(run.game.results[0].first, "00:00");
+}
+
+TEST(DailyChallengeManagerTest, ASpeedMultiplierOutsideItsBoundGivesTheDefault) {
+    for (const char* value : {"1e30", "-3", "0", "NaN", "11"}) {
+        SCOPED_TRACE(value);
+        engine::LogCapture log;
+        ChallengeRun run(std::vector<FlightRow>{{"GameConfig", std::string("pk_id=challengeSpeedMultiplier;value=") + value + ";"}});
+        EXPECT_EQ(run.manager->speedMultiplier, 2.0f);
+        EXPECT_TRUE(log.contains("challengeSpeedMultiplier"));
+    }
+    ChallengeRun run(std::vector<FlightRow>{{"GameConfig", "pk_id=challengeSpeedMultiplier;value=3.5;"}});
+    EXPECT_EQ(run.manager->speedMultiplier, 3.5f);
+}
+
+TEST(DailyChallengeManagerTest, TheLevelIsDrawnFromTheEnginesSeededSource) {
+    for (std::uint32_t seed : {1u, 7u, 12345u}) {
+        SCOPED_TRACE(seed);
+        ChallengeRun run;
+        run.game.levels = 1000;
+        engine::Random::seed(seed);
+        const int expected = engine::Random::range(0, 1000);
+        engine::Random::seed(seed);
+        run.manager->StartCurrentDailyChallengeMode();
+        EXPECT_EQ(run.test.Store().GetInt(DailyChallengeManager::LAST_CHALLENGE_LEVEL_KEY, -1), expected);
+    }
 }
 
 TEST(DailyChallengeManagerTest, CurrentRunSavesItsLevelIndex) {
