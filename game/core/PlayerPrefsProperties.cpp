@@ -1,12 +1,14 @@
 #include "game/core/PlayerPrefsProperties.h"
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/text/Number.h"
 #include "framework/core/EventCenter.h"
 #include "framework/core/LsDebug.h"
 #include "framework/save/SaveDataHelper.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/GameCurrencyManager.h"
 
+#include <cmath>
 #include <exception>
 #include <optional>
 
@@ -260,7 +262,15 @@ Larkspan::SerializableDictionary<std::string, float> PlayerPrefsProperties::GetL
 float PlayerPrefsProperties::GetLevelBestTimeRecord(int level) {
     auto dictionary = GetLevelBestTimeDictionary();
     auto it = dictionary.find(Decimal(level));
-    return it == dictionary.end() ? 0.0f : it->second;
+    if (it == dictionary.end()) return 0.0f;
+    // A time that is no finite positive number is a damaged save: it reads as no record, so the
+    // next win replaces it instead of every win counting as the first.
+    if (!std::isfinite(it->second) || it->second < 0) {
+        Larkspan::LsDebug::LogWarning("PlayerPrefsProperties", "the best time of level " + Decimal(level) + " is " +
+                                                                   engine::formatGeneral(it->second) + "; no record is taken");
+        return 0.0f;
+    }
+    return it->second;
 }
 
 void PlayerPrefsProperties::SetLevelBestTime(int level, float time) {

@@ -206,7 +206,13 @@ void ProgressionManager::MakeUnlockOrderList() {
 
 void ProgressionManager::UpdateDailyProgression() {
     const engine::DateTime now = Larkspan::ServerTimeHelper::Instance().ServerDateTime().toLocalTime();
-    if (now < NextDayTime()) return;
+    const engine::DateTime next = NextDayTime();
+    // A roll-over is written at most a day ahead: one further out (a damaged save, a clock that
+    // was set to the far future) would stop the count for good, so the day counts now.
+    const bool beyondADay = next.ticks() - now.ticks() > 2 * engine::TimeSpan::TicksPerDay;
+    if (beyondADay)
+        LsDebug::LogWarning(TAG, "the saved roll-over " + next.format(kNextDayPattern) + " is more than a day ahead; the day counts now");
+    if (now < next && !beyondADay) return;
     engine::DateTime day = now.date();
     if (now.hour() >= DAY_START_HOUR) day = day.plusDays(1).value_or(day);
     SetNextDayTime(day.plus(engine::TimeSpan(DAY_START_HOUR * engine::TimeSpan::TicksPerHour)).value_or(day));

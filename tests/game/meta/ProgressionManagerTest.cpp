@@ -581,6 +581,19 @@ TEST_F(ProgressionManagerTest, AnUnreadableRollOverCountsAsTheFirstStart) {
     EXPECT_EQ(Store().GetString("NextProgressionTime", ""), "03/07/2026 05:00:00");
 }
 
+TEST_F(ProgressionManagerTest, ARollOverFarInTheFutureDoesNotStopTheCount) {
+    Store().SetString("NextProgressionTime", "12/31/9999 05:00:00");
+    Store().SetInt("PLAY_DAY_COUNT", 6);
+    engine::LogCapture log;
+    Start({}, {});
+    EXPECT_EQ(Store().GetInt("PLAY_DAY_COUNT", 0), 7);
+    EXPECT_EQ(Store().GetString("NextProgressionTime", ""), "03/07/2026 05:00:00");
+    EXPECT_TRUE(log.contains("more than a day ahead"));
+    // The day written is a day ahead at most: the same day counts no second time.
+    skins->UpdateDailyProgression();
+    EXPECT_EQ(Store().GetInt("PLAY_DAY_COUNT", 0), 7);
+}
+
 TEST_F(ProgressionManagerTest, TheDayIsCountedWhenTheServerClockArrivesLater) {
     game_testing::UseBuiltInFlight({});
     Larkspan::GlobalContext::CreateGlobalContext();

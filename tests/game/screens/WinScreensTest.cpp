@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using screens_testing::ScreensFixture;
@@ -60,6 +61,27 @@ TEST_F(WinScreenBestTimeTest, WithoutAVideoTheFirstCompletionShowsTheTouchLabel)
     Finish(LevelMode::Normal, 12.5f);
     EXPECT_FALSE(Shown(Win().rewardMultiplier));
     EXPECT_TRUE(Shown(Win().normalTouchText));
+}
+
+TEST_F(WinScreenBestTimeTest, ADamagedBestTimeIsReplacedByTheNextWinAndOffersNoSecondFirstCompletion) {
+    BootPlain();
+    for (float damaged : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -4.0f}) {
+        SCOPED_TRACE(damaged);
+        auto times = PlayerPrefsProperties::GetLevelBestTimeDictionary();
+        times[std::to_string(Level())] = damaged;
+        Save().SetSerializableDictionary("levelBestTimeSerDictionary", times);
+        engine::LogCapture log;
+        Finish(LevelMode::Normal, 12.5f);
+        EXPECT_TRUE(log.contains("no record is taken"));
+        EXPECT_FLOAT_EQ(PlayerPrefsProperties::GetLevelBestTimeRecord(Level()), 12.5f) << "the win replaced it";
+        Win().sceneObject().setActive(false);
+        Finish(LevelMode::Normal, 14.0f);
+        EXPECT_TRUE(Shown(Win().bestTimeGroup)) << "the second win compares with the first";
+        EXPECT_FALSE(Shown(Win().rewardMultiplier));
+        EXPECT_FALSE(Shown(Win().currencyObject));
+        EXPECT_FLOAT_EQ(PlayerPrefsProperties::GetLevelBestTimeRecord(Level()), 12.5f);
+        Win().sceneObject().setActive(false);
+    }
 }
 
 TEST_F(WinScreenBestTimeTest, AKnownLevelComparesWithItsBestTime) {
