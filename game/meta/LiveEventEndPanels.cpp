@@ -273,6 +273,14 @@ void LiveEventAutoClaimRewardPanel::TryAutoClaimReward() {
             Log("Unlocked_Skin_Reward_" + std::to_string(t), "show");
             DisablePanelButtons();
             events->ClaimReward(t);
+            // A claim the skin model could not pay has nothing to reveal: the task stays unpaid
+            // for a later scene, and the panel goes.
+            if (!PlayerPrefsProperties::IsLiveEventTaskRewardClaimed(t, event->eventId)) {
+                engine::Log::warning("LiveEvent: the reward of task " + std::to_string(t) + " was not paid; nothing is revealed");
+                SetShown(mask, false);
+                sceneObject().setActive(false);
+                return;
+            }
             const int skinId = t < static_cast<int>(event->reward.size()) ? event->reward[static_cast<std::size_t>(t)] : 0;
             LiveEventSkinUnlockViewController* view = events->liveEventSkinUnlockView_script.get();
             if (!view) view = LiveEventSkinUnlockViewController::instance();

@@ -55,6 +55,9 @@ void ShareController::onDestroy() {
 
 void ShareController::onFocus(bool focused) { isFocus = focused; }
 
+// A disabled controller's routines stop for good: a share cut off here must not refuse every later one.
+void ShareController::onDisable() { isProcessing = false; }
+
 void ShareController::ShareMessage() {
     ShareController* controller = instance();
     Larkspan::LsDebug::LogError(std::string("isProcessing: ") + (controller && controller->isProcessing ? "True" : "False"));

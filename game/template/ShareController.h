@@ -50,6 +50,7 @@ protected:
     void onCreate() override;
     void onDestroy() override;
     void onFocus(bool focused) override;
+    void onDisable() override;
 
 private:
     void StartShare(const std::string& message);

@@ -7,6 +7,7 @@
 #include "game/screens/ToastMessagePanel.h"
 #include "game/template/SceneLoader.h"
 #include "engine/device/Device.h"
+#include "engine/log/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderModel.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
@@ -538,6 +539,26 @@ TEST_F(LiveEventClaimTest, TheRevealedSkinIsDrawnByTheCagesOwnCameraAloneRightIn
     Claim()->OnNoThanksButtonClicked();
     engine::RenderModel::collect(frame);
     for (const engine::CameraView& view : frame.cameras) EXPECT_NE(view.camera, eye);
+}
+
+TEST_F(LiveEventClaimTest, AClaimThatPaidNothingRevealsNothing) {
+    // No skin 999 in the catalogue: the claim cannot pay it.
+    events[0]["Reward"] = "999-102-103";
+    PlayerPrefsProperties::SetLiveEventCollectedCount(0, 0, 10);
+    Done(0);
+    engine::LogCapture log;
+    Start();
+    ASSERT_NE(Claim(), nullptr);
+    ASSERT_NE(Cage(), nullptr);
+    EXPECT_FALSE(PlayerPrefsProperties::IsLiveEventTaskRewardClaimed(0, 0));
+    EXPECT_TRUE(log.contains("was not paid; nothing is revealed"));
+    // Longer than a whole reveal takes: the cage never opens and the panel stays away.
+    for (int frame = 0; frame < 600; ++frame) {
+        Frames(1);
+        ASSERT_FALSE(Revealed());
+        ASSERT_FALSE(Cage()->previewModel);
+    }
+    EXPECT_FALSE(Shown(&Claim()->sceneObject()));
 }
 
 TEST_F(LiveEventClaimTest, TheRevealEndsWhenTheModelFailsOrTheCageNeverOpens) {

@@ -99,6 +99,23 @@ TEST(ShareControllerTest, ASecondShareWhileTheFirstWaitsForTheCaptureIsRefused) 
     EXPECT_EQ(intent->stateOf("extra:android.intent.extra.TEXT").asString(), "first");
 }
 
+TEST(ShareControllerTest, AControllerDisabledMidShareTakesTheNextShare) {
+    ShareApp t;
+    ShareController::ShareMessage("first");
+    ASSERT_TRUE(t.controller->isProcessing);
+    // Disabled before the capture: its routine stops for good.
+    t.controller->sceneObject().setActive(false);
+    t.app.runFrames(3);
+    t.controller->sceneObject().setActive(true);
+    EXPECT_FALSE(t.controller->isProcessing);
+    ShareController::ShareMessage("second");
+    EXPECT_TRUE(t.app.runUntil([&] { return !t.controller->isProcessing; }, 10));
+    ASSERT_EQ(t.Choosers(), 1);
+    auto started = JavaRuntime::callsTo("android.app.Activity", "startActivity");
+    auto intent = started[0].args[0].asObject()->stateOf("extra:android.intent.extra.INTENT").asObject();
+    EXPECT_EQ(intent->stateOf("extra:android.intent.extra.TEXT").asString(), "second");
+}
+
 TEST(ShareControllerTest, AnOldScreenshotIsNeverSharedInPlaceOfTheNewCapture) {
     ShareApp t;
     ASSERT_TRUE(engine::Files::writeText(t.Path(), "an earlier share"));
