@@ -6,6 +6,7 @@
 #include "engine/http/WebRequest.h"
 #include "engine/log/Log.h"
 #include "framework/core/GlobalContext.h"
+#include "game/core/AddressableLoadManager.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/LiveEventTable.h"
 #include "game/meta/ProgressionManager.h"
@@ -246,13 +247,31 @@ TEST_F(RemoteSkins, ARecordThatIsNotASkinCountsAsFailed) {
 }
 
 TEST_F(RemoteSkins, TheRetryEndsWithTheManager) {
+    // An owned remote skin the retry would fetch once the network is back.
+    Record("Comet", 101);
+    Larkspan::SaveDataHelper::Instance().SetBool("SkinUnlockState101", true);
     engine::Internet::setReachability(engine::Reachability::NotReachable);
-    Boot({});
+    Boot({Customization("101", RemoteRow("Comet"))});
     ASSERT_TRUE(Downloader().IsRetryPending());
     engine::Object::destroy(&skins->sceneObject());
     app.step();
     engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
-    GameSeconds(40);  // nothing runs on a gone manager
+    // Past the retry's delay: a retry still running would have started the record's load.
+    GameSeconds(40);
+    EXPECT_FALSE(AddressableLoadManager::Instance().IsBusy()) << "no load started for a gone manager";
+    EXPECT_EQ(engine::Assets::referenceCount("Comet_Setting"), 0);
+    EXPECT_EQ(served("Comet.json"), 0u);
+}
+
+TEST_F(RemoteSkins, TheRetryOfALiveManagerFetchesOnceTheNetworkIsBack) {
+    Record("Comet", 101);
+    Larkspan::SaveDataHelper::Instance().SetBool("SkinUnlockState101", true);
+    engine::Internet::setReachability(engine::Reachability::NotReachable);
+    Boot({Customization("101", RemoteRow("Comet"))});
+    ASSERT_TRUE(Downloader().IsRetryPending());
+    engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
+    GameSeconds(40);
+    EXPECT_TRUE(Until([&] { return served("Comet.json") == 1u && Idle(); }));
 }
 
 }  // namespace

@@ -275,8 +275,15 @@ TEST(LevelSelectPanelTest, AReplyAfterThePanelIsGoneIsIgnored) {
     LevelSelectPanel* panel = t.Open(3, 4);
     panel->OnLevelBtnClick(2);
     engine::Object::destroyImmediate(&panel->sceneObject());
+    // A panel opened since, which asked for nothing: the old reply is no answer for it.
+    LevelSelectPanel* next = t.Open(3, 4);
+    ASSERT_NE(next, panel);
+    const std::string before = next->timeDisplayText[0]->text();
+    const bool boardBefore = t.Shown(next->leaderboardCanvas);
     Larkspan::LeaderboardHelper::Instance().OnAllTimeScoreDownloaded(true, "score=100", "");
-    SUCCEED();
+    t.app.runFrames(2);
+    EXPECT_EQ(t.Shown(next->leaderboardCanvas), boardBefore);
+    EXPECT_EQ(next->timeDisplayText[0]->text(), before);
 }
 
 TEST(LevelSelectPanelTest, EnteringALevelMakesItTheCurrentLevelAndEndsTheGame) {
