@@ -182,12 +182,32 @@ TEST_F(LiveEventTemplates, AScreenIsLoadedOnceAndKeptForItsEventOnly) {
 }
 
 TEST_F(LiveEventTemplates, NothingIsHandedOutWithoutACurrentEventOrForAMissingScreen) {
+    // Neither case calls back, so the test waits for what the loader does instead: nothing at
+    // all without an event, and a load of the missing screen that ends and is given back.
+    int answers = 0;
+    auto ask = [&] { loader->GetCurrentEventPrefab(LiveEventAssetType::PANEL, [&](engine::SceneObject*) { ++answers; }); };
+    auto loading = [](const char* key) { return AddressableLoadManager::Instance().SceneObjects().Find(key) != nullptr; };
+
     game_testing::SyncServerClock(*engine::DateTime::fromParts(2026, 4, 1, 0, 0, 0, 0, engine::DateTimeKind::Utc));
     EXPECT_EQ(LiveEventAssetLoader::GetAssetKey(LiveEventAssetType::PANEL), "");
-    EXPECT_EQ(Template(LiveEventAssetType::PANEL), nullptr);
+    ask();
+    // No load starts, so nothing can answer later: the frames only show that nothing does.
+    for (int frame = 0; frame < 30; ++frame) {
+        app.step();
+        ASSERT_FALSE(loading("Spring_PANEL") || loading("Summer_PANEL"));
+    }
+    EXPECT_EQ(answers, 0);
+
     // Summer's panel is not in the catalogue.
     game_testing::SyncServerClock(*engine::DateTime::fromParts(2026, 3, 9, 0, 0, 0, 0, engine::DateTimeKind::Utc));
-    EXPECT_EQ(Template(LiveEventAssetType::PANEL), nullptr);
+    ask();
+    bool started = loading("Summer_PANEL");
+    ASSERT_TRUE(Until([&] {
+        started |= loading("Summer_PANEL");
+        return answers > 0 || (started && !loading("Summer_PANEL"));
+    }));
+    EXPECT_TRUE(started);
+    EXPECT_EQ(answers, 0) << "a screen that does not load is not handed out";
     EXPECT_EQ(References("Summer_PANEL"), 0) << "a failed load is given back";
 }
 
