@@ -1,19 +1,17 @@
 #include "tests/support/XvfbDisplay.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 namespace test_support {
 
-XvfbDisplay::XvfbDisplay(int width, int height, int startSeconds) {
+XvfbDisplay::XvfbDisplay(int width, int height) {
     int ready[2];
     if (::pipe(ready) != 0) {
         m_WhyNot = std::string("pipe: ") + std::strerror(errno);
@@ -42,18 +40,13 @@ XvfbDisplay::XvfbDisplay(int width, int height, int startSeconds) {
         ::_exit(127);
     }
     ::close(ready[1]);
+    // Until the server says it is ready or ends: a loaded machine only makes that later, and a
+    // bound on the wall clock would quietly skip the window's tests there.
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(startSeconds);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            m_WhyNot = "Xvfb did not get ready in " + std::to_string(startSeconds) + " s";
-            break;
-        }
-        pollfd p{ready[0], POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
         char c = 0;
         const ssize_t n = ::read(ready[0], &c, 1);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             m_WhyNot = "Xvfb ended before it was ready (is it installed?)";
             break;

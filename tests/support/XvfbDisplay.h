@@ -6,13 +6,13 @@
 namespace test_support {
 
 // An X server of the test's own (Xvfb, on a free display it picks itself) for tests that open a
-// window; DISPLAY names it while it lives. Starting waits until the server says it is ready,
-// bounded by `startSeconds`; where it cannot start, running() is false and whyNot() says why.
+// window; DISPLAY names it while it lives. Starting waits until the server says it is ready or
+// ends; where it cannot start, running() is false and whyNot() says why.
 //   test_support::XvfbDisplay x;
 //   if (!x.running()) GTEST_SKIP() << "no X server: " << x.whyNot();
 class XvfbDisplay {
 public:
-    explicit XvfbDisplay(int width = 1280, int height = 1024, int startSeconds = 30);
+    explicit XvfbDisplay(int width = 1280, int height = 1024);
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
