@@ -10,15 +10,23 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "ads/manager/AdsManager.h"
 #include "app/bot/TowerRun.h"
 #include "engine/assets/TemplateRegistry.h"
 #include "engine/capture/Png.h"
 #include "engine/capture/ScreenCapture.h"
+#include "engine/io/FileWriteQueue.h"
+#include "engine/io/Files.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderModel.h"
 #include "engine/testing/TestApp.h"
+#include "framework/core/EventCenter.h"
+#include "framework/core/GlobalContext.h"
+#include "framework/save/Paths.h"
+#include "framework/save/SaveDataHelper.h"
 #include "game/meta/LiveEventEndPanels.h"
 #include "game/meta/LiveEventScreenLayouts.h"
 #include "game/screens/UIController.h"
@@ -307,6 +315,57 @@ TEST_F(BotInWindowTest, ALossShowsTheBallBurstingWhereItWas) {
         for (int x = static_cast<int>(last->x) - 50; x < static_cast<int>(last->x) + 50; ++x)
             if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) dots += Near(frame->getPixel32(x, y), colour, 24);
     EXPECT_GT(dots, 200) << "pixels of the burst near " << last->x << ", " << last->y;
+}
+
+// Minimising the window is the app going to the background: the game pauses (the ball stops
+// taking the finger) and the save store writes what is pending at once, since a phone may end
+// the app there without another frame; restoring it brings the ball back.
+TEST_F(BotInWindowTest, MinimisingTheWindowPausesTheGameAndWritesTheSave) {
+    ASSERT_TRUE(run->WaitForGame());
+    app->runFrames(60);
+    PlayerController* ball = PlayerController::instance;
+    ASSERT_NE(ball, nullptr);
+    ASSERT_TRUE(ball->isEnabled);
+    std::vector<bool> pauses;
+    // Heard after the save store's own listener: by then a pause has nothing left unwritten.
+    bool writtenAtThePause = false;
+    auto listen = [&](Larkspan::OnApplicationPauseEvent& e) {
+        pauses.push_back(e.isPaused);
+        if (e.isPaused)
+            writtenAtThePause = !Larkspan::SaveDataHelper::Instance().HasUnwrittenChanges() && !engine::FileWriteQueue::busy();
+    };
+    static const char kTag = 0;
+    Larkspan::EventCenter::RegisterEvent<Larkspan::OnApplicationPauseEvent>(
+        Larkspan::EventCallbackWithData<Larkspan::OnApplicationPauseEvent>(&pauses, &kTag, listen));
+    // Writes go to the worker from here, as in the app: only a flush puts them on disk by the frame's end.
+    engine::FileWriteQueue::setBackground(true);
+    Larkspan::SaveDataHelper::Instance().SetInt("WindowMinimisedMarker", 41);
+
+    auto windowEvent = [](SDL_WindowEventID what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(what);
+        e.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    app->step();
+    EXPECT_EQ(pauses, std::vector<bool>{true});
+    EXPECT_FALSE(ball->isEnabled) << "the paused ball takes no finger";
+    EXPECT_TRUE(writtenAtThePause) << "the pause itself writes what is pending";
+    const auto saved = engine::Files::readText(engine::Files::join(Larkspan::Paths::DocumentsDirectory(), "saveData"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(Larkspan::SaveDataHelper::FromSaveText(saved.value).GetInt("WindowMinimisedMarker", 0), 41)
+        << "the pause wrote the pending save";
+
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    app->step();
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(ball->isEnabled);
+    Larkspan::EventCenter::UnregisterEvent<Larkspan::OnApplicationPauseEvent>(
+        Larkspan::EventCallbackWithData<Larkspan::OnApplicationPauseEvent>(&pauses, &kTag, {}));
+    engine::FileWriteQueue::waitIdle();
+    engine::FileWriteQueue::setBackground(false);
 }
 
 // The cage reveal as the player sees it: the won skin's model stands in the middle of the claim
