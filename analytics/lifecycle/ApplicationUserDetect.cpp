@@ -3,11 +3,13 @@
 #include "analytics/halcyon/HalcyonHelper.h"
 #include "analytics/localytics/Localytics.h"
 #include "engine/loop/Time.h"
+#include "engine/text/Number.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/save/SaveDataHelper.h"
 #include "online/cloudsave/GoogleCloudSaveManager.h"
 
 #include <cmath>
+#include <limits>
 
 using Larkspan::SaveDataHelper;
 
@@ -16,7 +18,8 @@ namespace {
 // The game's save model counts sessions under this key.
 void CountSession() {
     SaveDataHelper& store = SaveDataHelper::Instance();
-    store.SetInt("Session_Count", store.GetInt("Session_Count", 0) + 1);
+    // A count saved at the int maximum stays there rather than wrapping.
+    store.SetInt("Session_Count", engine::checkedAdd(store.GetInt("Session_Count", 0), 1).value_or(std::numeric_limits<int>::max()));
 }
 
 }  // namespace

@@ -44,15 +44,17 @@ float BoosterConfig::SpeedUpBoostCost() const { return static_cast<float>(Cost("
 float BoosterConfig::LongerTurboCost() const { return static_cast<float>(Cost("LongerTurboBoost", 20)); }
 float BoosterConfig::InvicibleCost() const { return static_cast<float>(Cost("InvicibleTimeSec", 20)); }
 
+// Whole prices are taken as read: through a float, one near the int maximum rounds past it and
+// comes back as INT_MIN.
 std::vector<int> BoosterConfig::BoosterPrices() const {
-    return {static_cast<int>(SpeedUpBoostCost()), static_cast<int>(LongerTurboCost()), static_cast<int>(InvicibleCost())};
+    return {Cost("SpeedUpBoost", 10), Cost("LongerTurboBoost", 20), Cost("InvicibleTimeSec", 20)};
 }
 
 int BoosterConfig::GetBoosterCost(BoosterType type) const {
     switch (type) {
-        case BoosterType::SpeedUp: return static_cast<int>(SpeedUpBoostCost());
-        case BoosterType::LongerTurbo: return static_cast<int>(LongerTurboCost());
-        case BoosterType::Invicible: return static_cast<int>(InvicibleCost());
+        case BoosterType::SpeedUp: return Cost("SpeedUpBoost", 10);
+        case BoosterType::LongerTurbo: return Cost("LongerTurboBoost", 20);
+        case BoosterType::Invicible: return Cost("InvicibleTimeSec", 20);
     }
     return 0;
 }

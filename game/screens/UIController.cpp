@@ -13,6 +13,7 @@
 #include "framework/flight/FlightHelper.h"
 #include "framework/save/SaveDataHelper.h"
 #include "game/core/GameEvents.h"
+#include "game/meta/GameCurrencyManager.h"
 #include "game/meta/LiveEventAssetLoader.h"
 #include "game/meta/LiveEventManager.h"
 #include "game/meta/LiveEventEndPanels.h"
@@ -219,13 +220,13 @@ void UIController::OnGameWin(std::function<void(int)> intCallback, std::function
     GameController* game = GameController::instance;
     const bool challengeOrEvent = game && (game->IsDailyChallenge || game->IsLiveEvent);
     if (!challengeOrEvent) {
-        Save().SetInt("LeveCompleteCount", Save().GetInt("LeveCompleteCount", 0) + 1);
-        Save().SetInt("LevelCompleteCountDaily", Save().GetInt("LevelCompleteCountDaily", 0) + 1);
+        Save().SetInt("LeveCompleteCount", GameCurrencyManager::SaturatedAdd(Save().GetInt("LeveCompleteCount", 0), 1));
+        Save().SetInt("LevelCompleteCountDaily", GameCurrencyManager::SaturatedAdd(Save().GetInt("LevelCompleteCountDaily", 0), 1));
         Larkspan::RateMeHelper& rateMe = Larkspan::RateMeHelper::Instance();
         rateMe.AddRateMeCounter();
         // The popup reloads the scene when it closes; without one the level ends as any other.
         if (!GameController::IsCurrencyLevel() && rateMePopupTemplate && rateMe.ShouldShowRateMe()) {
-            Save().SetInt("Rate_Me_Attempt", Save().GetInt("Rate_Me_Attempt", 0) + 1);
+            Save().SetInt("Rate_Me_Attempt", GameCurrencyManager::SaturatedAdd(Save().GetInt("Rate_Me_Attempt", 0), 1));
             ShowRateMePopup();
             return;
         }

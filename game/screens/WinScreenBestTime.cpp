@@ -220,7 +220,7 @@ void WinScreen_bestTime::SetupCurrencyMode() {
         SetShown(normalTouchText, true);
     SetShown(CurrencyRewardCanvas, true);
     SetCurrencyRewardAmounts();
-    rewardCurrency = GameCurrencyManager::CurrencyGainInGame() + LevelEndReward();
+    rewardCurrency = GameCurrencyManager::SaturatedAdd(GameCurrencyManager::CurrencyGainInGame(), LevelEndReward());
     FillTextSmooth(rewardCurrency, COUNT_SECONDS, currencyText.get());
 }
 

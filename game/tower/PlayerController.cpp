@@ -273,7 +273,7 @@ engine::Routine PlayerController::C_MovePlayerToTargetPosition(float targetHeigh
 
 void PlayerController::DestructPlatform(Platform* tempPlatform) {
     GameController* game = GameController::instance;
-    GameController::SetScore(GameController::Score() + 1);
+    GameController::SetScore(GameCurrencyManager::SaturatedAdd(GameController::Score(), 1));
     if (game) {
         ++game->levelScore;
         ++game->StackBrokeCounterForStupidDeaths;

@@ -42,6 +42,12 @@ TEST_F(BoosterConfigTest, TheTableGivesFactorsPricesAndTheirDefaults) {
     EXPECT_EQ(BoosterConfig::Instance().BoosterPrices(), (std::vector<int>{10, 20, 20})) << "no table at all";
 }
 
+TEST_F(BoosterConfigTest, APriceAtTheIntMaximumStaysThePrice) {
+    Start({Booster("SpeedUpBoost", "2", "2147483647"), Booster("LongerTurboBoost", "2", "2147483600")});
+    EXPECT_EQ(BoosterConfig::Instance().BoosterPrices(), (std::vector<int>{2147483647, 2147483600, 20}));
+    EXPECT_EQ(BoosterConfig::Instance().GetBoosterCost(BoosterType::SpeedUp), 2147483647);
+}
+
 TEST_F(BoosterConfigTest, SpeedFactorsPastTheBoundGiveTheDefault) {
     for (const char* value : {"1e30", "3.4e38", "-2", "11"}) {
         SCOPED_TRACE(value);
