@@ -3,7 +3,6 @@
 #include "ads/manager/AdsManager.h"
 #include "analytics/localytics/Localytics.h"
 #include "engine/core/ProcessRegistry.h"
-#include "engine/log/Log.h"
 #include "engine/random/Random.h"
 #include "framework/core/EventCenter.h"
 #include "framework/flight/FlightHelper.h"

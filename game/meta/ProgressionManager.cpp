@@ -207,8 +207,9 @@ void ProgressionManager::MakeUnlockOrderList() {
 void ProgressionManager::UpdateDailyProgression() {
     const engine::DateTime now = Larkspan::ServerTimeHelper::Instance().ServerDateTime().toLocalTime();
     const engine::DateTime next = NextDayTime();
-    // A roll-over is written at most a day ahead: one further out (a damaged save, a clock that
-    // was set to the far future) would stop the count for good, so the day counts now.
+    // A roll-over is written at most a day ahead (two days leave room for a zone change): one
+    // further out (a damaged save, a clock once set to the far future) would stop the count for
+    // good, so the day counts now.
     const bool beyondADay = next.ticks() - now.ticks() > 2 * engine::TimeSpan::TicksPerDay;
     if (beyondADay)
         LsDebug::LogWarning(TAG, "the saved roll-over " + next.format(kNextDayPattern) + " is more than a day ahead; the day counts now");

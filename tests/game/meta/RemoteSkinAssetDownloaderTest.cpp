@@ -246,12 +246,17 @@ TEST_F(RemoteSkins, ARecordThatIsNotASkinCountsAsFailed) {
     EXPECT_TRUE(Downloader().IsRetryPending());
 }
 
-TEST_F(RemoteSkins, TheRetryEndsWithTheManager) {
-    // An owned remote skin the retry would fetch once the network is back.
-    Record("Comet", 101);
-    Larkspan::SaveDataHelper::Instance().SetBool("SkinUnlockState101", true);
-    engine::Internet::setReachability(engine::Reachability::NotReachable);
-    Boot({Customization("101", RemoteRow("Comet"))});
+// Offline at the start, with an owned remote skin the retry fetches once the network is back.
+struct RemoteSkinRetry : RemoteSkins {
+    void SetUp() override {
+        Record("Comet", 101);
+        Larkspan::SaveDataHelper::Instance().SetBool("SkinUnlockState101", true);
+        engine::Internet::setReachability(engine::Reachability::NotReachable);
+        Boot({Customization("101", RemoteRow("Comet"))});
+    }
+};
+
+TEST_F(RemoteSkinRetry, TheRetryEndsWithTheManager) {
     ASSERT_TRUE(Downloader().IsRetryPending());
     engine::Object::destroy(&skins->sceneObject());
     app.step();
@@ -263,11 +268,7 @@ TEST_F(RemoteSkins, TheRetryEndsWithTheManager) {
     EXPECT_EQ(served("Comet.json"), 0u);
 }
 
-TEST_F(RemoteSkins, TheRetryOfALiveManagerFetchesOnceTheNetworkIsBack) {
-    Record("Comet", 101);
-    Larkspan::SaveDataHelper::Instance().SetBool("SkinUnlockState101", true);
-    engine::Internet::setReachability(engine::Reachability::NotReachable);
-    Boot({Customization("101", RemoteRow("Comet"))});
+TEST_F(RemoteSkinRetry, TheRetryOfALiveManagerFetchesOnceTheNetworkIsBack) {
     ASSERT_TRUE(Downloader().IsRetryPending());
     engine::Internet::setReachability(engine::Reachability::ViaLocalArea);
     GameSeconds(40);
