@@ -28,8 +28,8 @@ void checkRecord(const Progression& record) {
     (void)setting.NameKey.size();
     (void)setting.StrikeEffectKey().size();
     (void)setting.ComboEffectKey().size();
-    // A colour icon is a shape of its own, never a texture read from the record.
-    if (setting.Icon) check(!setting.Icon->texture && setting.Icon->shape == engine::Sprite::Shape::Ellipse);
+    // An icon is drawn by the game from the record's colour: a picture of a size, whatever the text.
+    if (setting.Icon) check(setting.Icon->size.x > 0 && setting.Icon->size.y > 0);
 }
 
 }  // namespace
