@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,13 +38,16 @@ public:
     void Enable();
     void Disable();
 
+    // `prepare` sets fields before the first enable, as loading an asset's data does.
     template <class T>
-    static bool TryCreate(T*& instance, std::string_view path = {}) {
-        return TryCreate<T, T>(instance, path);
+    static bool TryCreate(T*& instance, std::string_view path = {},
+                          const std::type_identity_t<std::function<void(T&)>>& prepare = nullptr) {
+        return TryCreate<T, T>(instance, path, prepare);
     }
     // Creates an asset of type U for a T slot; U must derive from T.
     template <class T, class U>
-    static bool TryCreate(T*& instance, std::string_view path = {});
+    static bool TryCreate(T*& instance, std::string_view path = {},
+                          const std::type_identity_t<std::function<void(U&)>>& prepare = nullptr);
 
     // Destroys an asset now: disabled, then dead to every handle. Its memory is kept until the
     // process resets, so a pointer held across the call stays safe to test.
@@ -63,7 +67,8 @@ private:
 };
 
 template <class T, class U>
-bool Asset::TryCreate(T*& instance, std::string_view path) {
+bool Asset::TryCreate(T*& instance, std::string_view path,
+                      const std::type_identity_t<std::function<void(U&)>>& prepare) {
     instance = nullptr;
     if (MAssert::Fails(std::is_base_of_v<T, U>,
                        TypeNames::Of<U>() + " is not assignable to " + TypeNames::Of<T>() + "!"))
@@ -77,6 +82,7 @@ bool Asset::TryCreate(T*& instance, std::string_view path) {
         Adopt(std::move(made));
         instance = raw;
         static_cast<Asset*>(raw)->OnAwake();
+        if (prepare) prepare(*raw);
         raw->Enable();
         if (!raw->alive()) instance = nullptr;
         return true;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "analytics/vireo/HalcyonCloud.h"
 #include "tests/analytics/vireo/support/VireoFixture.h"
 
@@ -135,6 +137,27 @@ TEST_F(EventBuilderTest, ALoggedBuilderCanBeLoggedAgainWithANewIdAndNumber) {
     t.LogNow();
     EXPECT_NE(Last()["uuid"], first["uuid"]);
     EXPECT_EQ(Last()["nth"], first["nth"].get<int>() + 1);
+}
+
+// A client that starts only at its load hook, before the app has booted: no queue exists yet.
+class BeforeLoadTest : public Testing::VireoHeldQueueTest {
+protected:
+    void Prepare(HalcyonCloud& asset) override { asset.m_AutoInitialize = false; }
+    bool BootOnSetUp() override { return false; }
+};
+
+TEST_F(BeforeLoadTest, AnEventLoggedBeforeTheQueueExistsIsQueuedOnTheNextFrame) {
+    ASSERT_NE(HalcyonCloud::Instance(), nullptr);
+    ASSERT_EQ(HalcyonCloud::Queue(), nullptr);
+    EventBuilder("early").Attribute("at", JsonValue("start-up")).LogNow();
+    EXPECT_EQ(HalcyonCloud::SessionMan().m_EventCount, 0) << "numbered only once queued";
+    Boot();
+    ASSERT_NE(HalcyonCloud::Queue(), nullptr);
+    ASSERT_TRUE(Until([] { return HalcyonCloud::SessionMan().m_EventCount == 1; }, 10));
+    const std::vector<std::string> queued = Queued();
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), "e:early"), 1) << ::testing::PrintToString(queued);
+    app->runFrames(10);
+    EXPECT_EQ(HalcyonCloud::SessionMan().m_EventCount, 1) << "queued once";
 }
 
 class NoClientTest : public VireoAppTest {

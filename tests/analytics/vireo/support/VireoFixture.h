@@ -63,7 +63,7 @@ protected:
             if (BootOnSetUp()) Boot();
             return;
         }
-        ASSERT_TRUE(Mantle::Asset::TryCreate(client));
+        ASSERT_TRUE(Mantle::Asset::TryCreate(client, {}, [this](HalcyonCloud& asset) { Prepare(asset); }));
         client->m_ClientVersion = Mantle::SerialVersion("2.7.1");
         client->m_AppBundleID = "com.larkspan.tower";
         client->m_APIKey = kKey;
@@ -77,6 +77,8 @@ protected:
         app.reset();
     }
     virtual void Configure(HalcyonCloud&) {}
+    // Before the asset's first enable, as its loaded data would be.
+    virtual void Prepare(HalcyonCloud&) {}
     virtual bool BootOnSetUp() { return true; }
     // Without the asset the client is as in an app that did not ship it.
     virtual bool MakesClient() { return true; }
