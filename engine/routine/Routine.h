@@ -12,6 +12,7 @@
 #endif
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/Object.h"
@@ -79,8 +80,24 @@ inline WaitSeconds waitSeconds(double seconds) { return {seconds}; }
 inline WaitRealSeconds waitRealSeconds(double seconds) { return {seconds}; }
 inline NextFixedStep nextFixedStep() { return {}; }
 inline EndOfFrame endOfFrame() { return {}; }
-inline WaitUntil waitUntil(std::function<bool()> p) { return {std::move(p)}; }
-inline WaitWhile waitWhile(std::function<bool()> p) { return {std::move(p)}; }
+namespace detail {
+// GCC 12 copies a lambda (or aggregate) temporary of a co_await expression bit for bit and
+// destroys both copies, so what such a lambda owns is released twice. A predicate that owns
+// something (a shared pointer, a handle, a string) is named before the await and passed by name.
+template <class F>
+concept SafeAwaitedPredicate = std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+}  // namespace detail
+
+template <class F>
+    requires std::constructible_from<std::function<bool()>, F> && detail::SafeAwaitedPredicate<F>
+WaitUntil waitUntil(F&& p) {
+    return {std::function<bool()>(std::forward<F>(p))};
+}
+template <class F>
+    requires std::constructible_from<std::function<bool()>, F> && detail::SafeAwaitedPredicate<F>
+WaitWhile waitWhile(F&& p) {
+    return {std::function<bool()>(std::forward<F>(p))};
+}
 
 // Anything with `bool keepWaiting()` can be awaited: checked at the await and then once per frame.
 template <class T>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -384,6 +385,57 @@ TEST_F(RoutineFixture, EndCallbackWithContextRunsOnceAfterOnEnd) {
         ASSERT_TRUE(h.done());
         EXPECT_EQ(calls, (std::vector<std::string>{"onEnd", c.expected}));
         EXPECT_TRUE(watch.expired()) << "released once the callback ran";
+    }
+}
+
+
+
+// A lambda that owns what it captures cannot be awaited as a temporary (the compiler releases its
+// captures twice there); by name it can, and what it holds is released once however the routine
+// ends. Table: how the waiting routine ends.
+template <class F>
+concept AwaitableUntil = requires(F&& f) { waitUntil(std::forward<F>(f)); };
+template <class F>
+concept AwaitableWhile = requires(F&& f) { waitWhile(std::forward<F>(f)); };
+
+TEST_F(RoutineFixture, AWaitsPredicateReleasesWhatItOwnsOnceHoweverTheRoutineEnds) {
+    auto owning = [token = std::make_shared<int>(1)] { return *token > 0; };
+    auto pointing = [raw = static_cast<int*>(nullptr)] { return raw == nullptr; };
+    static_assert(!AwaitableUntil<decltype(owning)> && !AwaitableWhile<decltype(owning)>);
+    static_assert(AwaitableUntil<decltype(owning)&> && AwaitableWhile<const decltype(owning)&>);
+    static_assert(AwaitableUntil<decltype(pointing)> && AwaitableWhile<std::function<bool()>&>);
+
+    struct Waiter {
+        static Routine waits(std::shared_ptr<int> token, bool& go) {
+            auto ready = [token, &go] { return go && *token == 7; };
+            co_await waitUntil(ready);
+            auto held = [token, &go] { return !go; };
+            co_await waitWhile(held);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(RoutineHandle&, Host*, bool&)> end;
+    };
+    const Case cases[] = {
+        {"completes", [](RoutineHandle&, Host*, bool& go) { go = true; }},
+        {"stopped", [](RoutineHandle& h, Host*, bool&) { h.stop(); }},
+        {"host destroyed", [](RoutineHandle&, Host* h, bool&) { Object::destroyImmediate(h); }},
+        {"host's routines stopped", [](RoutineHandle&, Host* h, bool&) { h->stopAllRoutines(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host* h = object->addComponent<Host>();
+        auto token = std::make_shared<int>(7);
+        bool go = false;
+        RoutineHandle handle = h->startRoutine(Waiter::waits(token, go));
+        app.runFrames(2);
+        ASSERT_FALSE(handle.done());
+        EXPECT_GT(token.use_count(), 1) << "the waiting predicate holds it";
+        c.end(handle, h, go);
+        app.runFrames(2);
+        EXPECT_TRUE(handle.done());
+        EXPECT_EQ(token.use_count(), 1);
     }
 }
 
