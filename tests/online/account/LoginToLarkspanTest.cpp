@@ -131,6 +131,9 @@ TEST(LoginToLarkspanFlowTest, AFailedLoginCreatesOneGuestAccountAndLogsInAgain) 
 }
 
 TEST_F(LoginFlowTest, ATimedOutLoginEndsTheFlowWithoutAnAccountOrAReport) {
+    // The server holds its answer for the whole test: only the faked time-out below may end the
+    // exchange, whatever the machine's speed (an early refusal used to start the guest flow).
+    server.reply("/API_LOGIN_WITH_UDID", replyOf(200, kLoggedIn, 3600));
     std::vector<bool> reports;
     LoginToLarkspan& login = LoginToLarkspan::Instance();
     login.TryLogin([&](bool loggedIn) { reports.push_back(loggedIn); });
