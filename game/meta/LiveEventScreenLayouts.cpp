@@ -166,14 +166,20 @@ void BuildPopup(SceneObject& root) {
     popup->ongoingEventSprite = Backdrop("OngoingEvent", kGold);
 }
 
+constexpr float kBannerHeight = 158, kBannerBottom = 6;
+
 void BuildBanner(SceneObject& root) {
     auto* banner = root.addComponent<LiveEventBanner>();
-    SceneObject* strip = Centred("Strip", &root, {0, 0}, {1000, 260});
+    // The menu's free band along the bottom edge, under the worn skin (from 170) and the prompt:
+    // clear of them, of the promotion tile and of the booster shop on every screen's shape.
+    const Vector2 size{1000, kBannerHeight};
+    SceneObject* strip = Centred("Strip", &root, {0, 0}, size);
     auto* rect = root.addComponent<engine::RectTransform>();
-    rect->setAnchorMin({0.5f, 0.5f});
-    rect->setAnchorMax({0.5f, 0.5f});
-    rect->setSizeDelta({1000, 260});
-    rect->setAnchoredPosition({0, -520});
+    rect->setAnchorMin({0.5f, 0});
+    rect->setAnchorMax({0.5f, 0});
+    rect->setPivot({0.5f, 0});
+    rect->setSizeDelta(size);
+    rect->setAnchoredPosition({0, kBannerBottom});
     banner->canvasGroup = root.addComponent<engine::CanvasGroup>();
     banner->bannerButton = strip->addComponent<engine::Button>();
     engine::Image* stripImage = Paint(strip, kCard);
@@ -188,7 +194,7 @@ void BuildBanner(SceneObject& root) {
     }
     banner->playButton = Press("Play", strip, {250, 0}, {300, 140}, "PLAY", kGreen, root, "OnPlayButtonClick");
     banner->playButtonwithRV = VideoPress("PlayWithVideo", strip, {250, 0}, {300, 140}, "\u25B6 PLAY", root, "OnPlayButtonClick");
-    banner->infoButton = Press("Info", strip, {450, 90}, {90, 90}, "i", kViolet, root, "OnInfoButtonClick");
+    banner->infoButton = Press("Info", strip, {450, 34}, {90, 90}, "i", kViolet, root, "OnInfoButtonClick");
 }
 
 void BuildGameOver(SceneObject& root) {

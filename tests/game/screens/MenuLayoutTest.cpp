@@ -1,11 +1,19 @@
 #include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "engine/io/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/core/GlobalContext.h"
 #include "game/meta/GameCurrencyManager.h"
+#include "online/crosspromo/CrossPromoFlightTable.h"
+#include "online/crosspromo/CrossPromoHelperBase.h"
+#include "online/crosspromo/CrosspromoVideoPanel.h"
+#include "tests/engine/support/Mp4Fixture.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/game/screens/support/ScreensFixture.h"
+#include "tests/game/support/LiveEventFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -83,21 +91,25 @@ struct ScreenSize {
     friend void PrintTo(const ScreenSize& s, std::ostream* out) { *out << s.width << "x" << s.height; }
 };
 
+void ExpectApart(const char* what, const engine::SceneObject* a, const engine::SceneObject* b) {
+    const Shape first = Visible(a), second = Visible(b);
+    ASSERT_TRUE(first.shown && second.shown) << what << ": both are shown";
+    EXPECT_FALSE(first.rect.overlaps(second.rect)) << what << ": " << Describe(first.rect) << " and " << Describe(second.rect);
+    // On the screen, each of them whole.
+    const engine::ScreenInfo screen = engine::Device::screen();
+    for (const Shape& s : {first, second})
+        EXPECT_TRUE(s.rect.x >= 0 && s.rect.y >= 0 && s.rect.xMax() <= static_cast<float>(screen.width) &&
+                    s.rect.yMax() <= static_cast<float>(screen.height))
+            << what << ": " << Describe(s.rect) << " leaves the screen";
+}
+
 struct MenuLayoutTest : ScreensFixture, ::testing::WithParamInterface<ScreenSize> {
     // A button of the menu's by its object's name.
     engine::SceneObject* Button(const std::string& name) { return Menu().menuObject->findChild(name); }
-    void ExpectApart(const char* what, const engine::SceneObject* a, const engine::SceneObject* b) {
-        const Shape first = Visible(a), second = Visible(b);
-        ASSERT_TRUE(first.shown && second.shown) << what << ": both are shown";
-        EXPECT_FALSE(first.rect.overlaps(second.rect)) << what << ": " << Describe(first.rect) << " and " << Describe(second.rect);
-        // On the screen, each of them whole.
-        const engine::ScreenInfo screen = engine::Device::screen();
-        for (const Shape& s : {first, second})
-            EXPECT_TRUE(s.rect.x >= 0 && s.rect.y >= 0 && s.rect.xMax() <= static_cast<float>(screen.width) &&
-                        s.rect.yMax() <= static_cast<float>(screen.height))
-                << what << ": " << Describe(s.rect) << " leaves the screen";
-    }
 };
+
+// The menu with the event's banner and a promotion whose video can play.
+struct MenuLayoutWithEventTest : game_testing::LiveEventFixture, ::testing::WithParamInterface<ScreenSize> {};
 
 // The menu as a developer sees it (the debug button up), at the reference size and at a wider
 // and a taller screen: the gem counter clear of the leaderboard's star, the debug button clear of
@@ -126,8 +138,39 @@ TEST_P(MenuLayoutTest, TheMenusAndHudsItemsDoNotOverlap) {
     ExpectApart("gems and score", Menu().diamond.get(), &Hub().scoreText->sceneObject());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MenuLayoutTest,
-                         ::testing::Values(ScreenSize{1080, 1920}, ScreenSize{1440, 1920}, ScreenSize{1080, 2400}),
-                         [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
+// The banner sits clear of the prompt, the worn skin, the promotion tile and the challenge's side
+// button, and whole on the screen.
+TEST_P(MenuLayoutWithEventTest, TheEventsBannerLeavesTheMenusItemsClear) {
+    engine::Device::setScreen({.width = GetParam().width, .height = GetParam().height});
+    Switch("enableLiveEventButton", true);
+    Switch("enableLiveEventBanner", true);
+    Switch("enableLiveEventPopup", true);
+    Switch("EnableCrossPromo", true);
+    Switch("enableDailyChallenge", true);
+    Larkspan::GlobalContext::Environment().enableCrossPromoHelper = true;
+    engine::Resources::add("crossPromoFlight",
+                           R"({"result":{"flight":1,"lastUpdateHash":"h","summaryData":[{"dataType":"games","dataValue":)"
+                           R"("appName=com.a;title=Game A;frequency=1;type=0;videoUrl=http%3A%2F%2Fv.test%2Fa.mp4;"}]}})");
+    PlayerPrefsProperties::SetUserHighestLevel(2);
+    Larkspan::CrossPromoHelper::Instance().Init();
+    const auto& promotions = Larkspan::CrossPromoFlightTable::Instance().CrossPromoDataList();
+    ASSERT_EQ(promotions.size(), 1u);
+    ASSERT_TRUE(engine::Files::writeText(*promotions[0]->VideoFilePath, engine::testing::mp4(1000, 4000)));
+    Begin(game_testing::Utc(2026, 3, 3, 12));
+    ASSERT_TRUE(RunUntil([this] { return Menu().liveEventBanner && Shown(Menu().liveEventBanner); }, 120));
+    Frames(3);
+    engine::Canvas::forceUpdateCanvases();
+    ASSERT_TRUE(Menu().crosspromo);
+    const engine::SceneObject* banner = Menu().liveEventBanner.get();
+    ExpectApart("banner and prompt", banner, Menu().tapToPlayObject.get());
+    ExpectApart("banner and worn skin", banner, Menu().menuObject->findChild("Skin"));
+    ExpectApart("banner and promotion tile", banner, &Menu().crosspromo->sceneObject());
+    ExpectApart("banner and challenge button", banner, Menu().dailyChallengeButton.get());
+}
+
+const auto kScreenSizes = ::testing::Values(ScreenSize{1080, 1920}, ScreenSize{1440, 1920}, ScreenSize{1080, 2400});
+const auto kSizeName = [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); };
+INSTANTIATE_TEST_SUITE_P(Screens, MenuLayoutTest, kScreenSizes, kSizeName);
+INSTANTIATE_TEST_SUITE_P(Screens, MenuLayoutWithEventTest, kScreenSizes, kSizeName);
 
 }  // namespace
