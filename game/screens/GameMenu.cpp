@@ -9,6 +9,9 @@
 #include "engine/loop/Application.h"
 #include "engine/loop/Time.h"
 #include "engine/text/Number.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "framework/core/EventCenter.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/flight/FlightHelper.h"
@@ -37,6 +40,7 @@
 #include "plugins/localization/LocalizationHelper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -72,6 +76,19 @@ void PostPopupShow() { Larkspan::EventCenter::PostEvent<OnPopupShowEvent>(); }
 const LiveEvent* CurrentEvent() {
     LiveEventManager* events = LiveEventManager::instance();
     return events ? events->CurrentLiveEvent() : nullptr;
+}
+
+// A disc's figure ("100%" is wider than its disc at the HUD's size) shrunk until the box of its
+// line stays inside the disc its rectangle is drawn as.
+void FitInDisc(engine::Text* text) {
+    if (!text) return;
+    const auto* rect = text->getComponent<engine::RectTransform>();
+    if (!rect) return;
+    const engine::Rect box = engine::rectGeometry(*rect).local;
+    const float radius = std::min(box.width, box.height) * 0.5f;
+    constexpr int kSmallest = 12;
+    while (text->fontSize() > kSmallest && std::hypot(text->preferredWidth() * 0.5f, text->preferredHeight() * 0.5f) > radius)
+        text->setFontSize(text->fontSize() - 1);
 }
 
 }  // namespace
@@ -210,6 +227,8 @@ void GameMenu::Init(int totalPlatforms, int score) {
         SetShown(levelProgress, true);
         SetText(currentLevelText, "0%");
         SetText(nextLevelText, "100%");
+        FitInDisc(currentLevelText.get());
+        FitInDisc(nextLevelText.get());
     } else {
         SetText(currentLevelText, std::to_string(GameController::UserLevel()));
         SetText(nextLevelText, std::to_string(GameCurrencyManager::SaturatedAdd(GameController::UserLevel(), 1)));

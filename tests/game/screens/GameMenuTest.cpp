@@ -1,11 +1,15 @@
 #include "game/core/GameEvents.h"
 #include "game/screens/HintPanel.h"
 #include "game/screens/WarningPanel.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "plugins/backkey/AndroidBackButton.h"
 #include "tests/game/screens/support/ScreensFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -68,6 +72,27 @@ TEST_F(GameMenuTest, ACurrencyLevelShowsPercentagesAndTheGemHintAndNoTimer) {
     ASSERT_TRUE(Hub().hintPanel);
     EXPECT_TRUE(Shown(Hub().hintPanel));
     EXPECT_FALSE(Shown(Menu().TimerCanvas));
+}
+
+// The box of a disc's line, centred in the disc, inside the circle the disc is drawn as.
+TEST_F(GameMenuTest, ACurrencyLevelsPercentagesStayInsideTheirDiscs) {
+    for (int i = 0; i < 8; ++i) AddLevels(1, tower_testing::Repeat(4));
+    database->currencyLevels.push_back(tower_testing::MakeLevel(tower_testing::Repeat(4, "222222000000")));
+    PlayerPrefsProperties::SetUserCurrLevel(6);
+    Boot();
+    ASSERT_TRUE(GameController::IsCurrencyLevel());
+    for (engine::Text* text : {Menu().currentLevelText.get(), Menu().nextLevelText.get()}) {
+        ASSERT_NE(text, nullptr);
+        const auto* disc = text->sceneObject().parent()->getComponent<engine::RectTransform>();
+        ASSERT_NE(disc, nullptr);
+        const engine::Rect box = engine::rectGeometry(*disc).local;
+        ASSERT_FLOAT_EQ(box.width, 120);
+        const float w = text->preferredWidth(), h = text->preferredHeight();
+        EXPECT_LE(std::hypot(w * 0.5f, h * 0.5f), box.width * 0.5f) << text->text() << ": " << w << " x " << h;
+        EXPECT_EQ(text->lines().size(), 1u) << text->text() << " on one line";
+        EXPECT_GE(text->fontSize(), 24) << text->text() << " still readable";
+    }
+    EXPECT_EQ(Menu().nextLevelText->text(), "100%");
 }
 
 TEST_F(GameMenuTest, ProgressFillsAsRingsBreakAndTheTimerShowsTwoDigitsEachSide) {
