@@ -166,20 +166,21 @@ void BuildPopup(SceneObject& root) {
     popup->ongoingEventSprite = Backdrop("OngoingEvent", kGold);
 }
 
-constexpr float kBannerHeight = 158, kBannerBottom = 6;
+constexpr float kBannerHeight = 136, kBannerBottom = 477, kBannerShift = -150;
 
 void BuildBanner(SceneObject& root) {
     auto* banner = root.addComponent<LiveEventBanner>();
-    // The menu's free band along the bottom edge, under the worn skin (from 170) and the prompt:
-    // clear of them, of the promotion tile and of the booster shop on every screen's shape.
-    const Vector2 size{1000, kBannerHeight};
+    // The menu's free band over the prompt (up to 470), left of the promotion tile (from 740) and
+    // under the booster shop (from 620), in the shop's column: kept from the bottom edge as they
+    // are, so it stays clear of them, of the worn skin and of the level select on every screen.
+    const Vector2 size{680, kBannerHeight};
     SceneObject* strip = Centred("Strip", &root, {0, 0}, size);
     auto* rect = root.addComponent<engine::RectTransform>();
     rect->setAnchorMin({0.5f, 0});
     rect->setAnchorMax({0.5f, 0});
     rect->setPivot({0.5f, 0});
     rect->setSizeDelta(size);
-    rect->setAnchoredPosition({0, kBannerBottom});
+    rect->setAnchoredPosition({kBannerShift, kBannerBottom});
     banner->canvasGroup = root.addComponent<engine::CanvasGroup>();
     banner->bannerButton = strip->addComponent<engine::Button>();
     engine::Image* stripImage = Paint(strip, kCard);
@@ -188,13 +189,13 @@ void BuildBanner(SceneObject& root) {
     ButtonBinding::Bind(*banner->bannerButton, root, "OnInfoButtonClick");
     for (int k = 0; k < 3; ++k) {
         engine::Image *skin = nullptr, *lock = nullptr;
-        SkinWithLock(strip, {-380.0f + 170.0f * static_cast<float>(k), 0}, 150, &skin, &lock);
+        SkinWithLock(strip, {-280.0f + 120.0f * static_cast<float>(k), 0}, 110, &skin, &lock);
         banner->skinImages.push_back(skin);
         banner->lockImages.push_back(lock);
     }
-    banner->playButton = Press("Play", strip, {250, 0}, {300, 140}, "PLAY", kGreen, root, "OnPlayButtonClick");
-    banner->playButtonwithRV = VideoPress("PlayWithVideo", strip, {250, 0}, {300, 140}, "\u25B6 PLAY", root, "OnPlayButtonClick");
-    banner->infoButton = Press("Info", strip, {450, 34}, {90, 90}, "i", kViolet, root, "OnInfoButtonClick");
+    banner->playButton = Press("Play", strip, {160, 0}, {220, 110}, "PLAY", kGreen, root, "OnPlayButtonClick");
+    banner->playButtonwithRV = VideoPress("PlayWithVideo", strip, {160, 0}, {220, 110}, "\u25B6 PLAY", root, "OnPlayButtonClick");
+    banner->infoButton = Press("Info", strip, {305, 33}, {70, 70}, "i", kViolet, root, "OnInfoButtonClick");
 }
 
 void BuildGameOver(SceneObject& root) {

@@ -138,8 +138,8 @@ TEST_P(MenuLayoutTest, TheMenusAndHudsItemsDoNotOverlap) {
     ExpectApart("gems and score", Menu().diamond.get(), &Hub().scoreText->sceneObject());
 }
 
-// The banner sits clear of the prompt, the worn skin, the promotion tile and the challenge's side
-// button, and whole on the screen.
+// The banner sits clear of the prompt, the worn skin, the promotion tile, the challenge's side
+// button and the level select, and whole on the screen.
 TEST_P(MenuLayoutWithEventTest, TheEventsBannerLeavesTheMenusItemsClear) {
     engine::Device::setScreen({.width = GetParam().width, .height = GetParam().height});
     Switch("enableLiveEventButton", true);
@@ -166,6 +166,7 @@ TEST_P(MenuLayoutWithEventTest, TheEventsBannerLeavesTheMenusItemsClear) {
     ExpectApart("banner and worn skin", banner, Menu().menuObject->findChild("Skin"));
     ExpectApart("banner and promotion tile", banner, &Menu().crosspromo->sceneObject());
     ExpectApart("banner and challenge button", banner, Menu().dailyChallengeButton.get());
+    ExpectApart("banner and level select", banner, Menu().menuObject->findChild("LevelSelect"));
 }
 
 const auto kScreenSizes = ::testing::Values(ScreenSize{1080, 1920}, ScreenSize{1440, 1920}, ScreenSize{1080, 2400});
