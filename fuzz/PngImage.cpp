@@ -1,7 +1,7 @@
 // Images are downloaded (sprites of the content server, cross-promotion pictures): any bytes must
 // give a texture of the file's size or a refusal with its reason, never a crash or an allocation
 // beyond the decoder's bound, and a texture must encode and read back the same.
-#include "engine/capture/Png.h"
+#include "engine/render/Png.h"
 
 #include "engine/log/Log.h"
 

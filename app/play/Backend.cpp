@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/capture/Png.h"
 #include "engine/platform/NullPlatform.h"
+#include "engine/render/Png.h"
 
 namespace play {
 

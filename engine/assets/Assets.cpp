@@ -20,9 +20,8 @@
 #include <utility>
 
 #include "engine/assets/TemplateRegistry.h"
-#include "engine/capture/Png.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/ProcessRegistry.h"
+#include "engine/core/SceneObject.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/http/WebRequest.h"
 #include "engine/io/DataFolder.h"
@@ -31,6 +30,7 @@
 #include "engine/json/Json.h"
 #include "engine/log/Log.h"
 #include "engine/loop/MainThreadQueue.h"
+#include "engine/render/Png.h"
 #include "engine/ui/Sprite.h"
 
 namespace engine {

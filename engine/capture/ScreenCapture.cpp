@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/capture/Png.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/device/Device.h"
 #include "engine/io/DataFolder.h"
@@ -12,6 +11,7 @@
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/loop/FrameSystems.h"
+#include "engine/render/Png.h"
 
 namespace engine {
 namespace {

@@ -12,9 +12,9 @@
 #include "engine/log/Log.h"
 #include "engine/loop/Clock.h"
 #include "engine/loop/FrameSystems.h"
-#include "engine/render/gl/Gl.h"
-#include "engine/render/gl/GlRenderer.h"
 #include "engine/window/WindowAudioOutput.h"
+#include "engine/window/gl/Gl.h"
+#include "engine/window/gl/GlRenderer.h"
 
 namespace engine {
 

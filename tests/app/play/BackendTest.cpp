@@ -1,6 +1,6 @@
 #include "app/play/Backend.h"
 
-#include "engine/capture/Png.h"
+#include "engine/render/Png.h"
 #include "tests/support/WindowBackend.h"
 #include "tests/support/XvfbDisplay.h"
 

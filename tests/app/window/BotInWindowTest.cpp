@@ -15,7 +15,7 @@
 #include "ads/manager/AdsManager.h"
 #include "app/bot/TowerRun.h"
 #include "engine/assets/TemplateRegistry.h"
-#include "engine/capture/Png.h"
+#include "engine/render/Png.h"
 #include "engine/capture/ScreenCapture.h"
 #include "engine/io/FileWriteQueue.h"
 #include "engine/io/Files.h"

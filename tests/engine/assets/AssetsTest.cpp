@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/capture/Png.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
+#include "engine/render/Png.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Sprite.h"
 #include "tests/engine/support/ContentFixture.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/capture/Png.h"
 #include "engine/core/SceneObject.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/render/Png.h"
 #include "engine/testing/TestApp.h"
 
 namespace engine {

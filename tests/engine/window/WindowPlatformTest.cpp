@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/capture/Png.h"
 #include "engine/capture/ScreenCapture.h"
 #include "engine/device/Device.h"
 #include "engine/gui/Gui.h"
@@ -11,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/io/DataFolder.h"
 #include "engine/io/Files.h"
+#include "engine/render/Png.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ads/manager/AdsManager.h"
-#include "engine/capture/Png.h"
 #include "engine/capture/ScreenCapture.h"
+#include "engine/render/Png.h"
 #include "engine/testing/TestApp.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"

@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlCanvasRenderer.h"
+#include "engine/window/gl/GlCanvasRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include <optional>
 #include <vector>
 
-#include "engine/render/gl/GlGlyphAtlas.h"
-#include "engine/render/gl/GlProgram.h"
-#include "engine/render/gl/GlResources.h"
-#include "engine/render/gl/GlSceneRenderer.h"
 #include "engine/ui/Rect.h"
 #include "engine/value/Outcome.h"
+#include "engine/window/gl/GlGlyphAtlas.h"
+#include "engine/window/gl/GlProgram.h"
+#include "engine/window/gl/GlResources.h"
+#include "engine/window/gl/GlSceneRenderer.h"
 
 namespace engine {
 

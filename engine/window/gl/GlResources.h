@@ -5,8 +5,8 @@
 
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
-#include "engine/render/gl/Gl.h"
-#include "engine/render/gl/GlCache.h"
+#include "engine/window/gl/Gl.h"
+#include "engine/window/gl/GlCache.h"
 
 namespace engine {
 

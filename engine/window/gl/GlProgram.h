@@ -5,8 +5,8 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Matrix4x4.h"
-#include "engine/render/gl/Gl.h"
 #include "engine/value/Outcome.h"
+#include "engine/window/gl/Gl.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 
 #include "engine/core/Matrix4x4.h"
 #include "engine/render/RenderModel.h"
-#include "engine/render/gl/GlProgram.h"
-#include "engine/render/gl/GlResources.h"
 #include "engine/value/Outcome.h"
+#include "engine/window/gl/GlProgram.h"
+#include "engine/window/gl/GlResources.h"
 
 namespace engine {
 

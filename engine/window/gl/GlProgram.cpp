@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlProgram.h"
+#include "engine/window/gl/GlProgram.h"
 
 #include <vector>
 

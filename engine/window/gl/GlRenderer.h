@@ -4,11 +4,11 @@
 
 #include "engine/render/RenderModel.h"
 #include "engine/render/Texture.h"
-#include "engine/render/gl/GlCanvasRenderer.h"
-#include "engine/render/gl/GlGuiRenderer.h"
-#include "engine/render/gl/GlResources.h"
-#include "engine/render/gl/GlSceneRenderer.h"
 #include "engine/value/Outcome.h"
+#include "engine/window/gl/GlCanvasRenderer.h"
+#include "engine/window/gl/GlGuiRenderer.h"
+#include "engine/window/gl/GlResources.h"
+#include "engine/window/gl/GlSceneRenderer.h"
 
 namespace engine {
 

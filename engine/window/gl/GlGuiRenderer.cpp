@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlGuiRenderer.h"
+#include "engine/window/gl/GlGuiRenderer.h"
 
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>

@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlResources.h"
+#include "engine/window/gl/GlResources.h"
 
 #include <vector>
 

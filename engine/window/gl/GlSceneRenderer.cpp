@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlSceneRenderer.h"
+#include "engine/window/gl/GlSceneRenderer.h"
 
 #include <algorithm>
 #include <cmath>

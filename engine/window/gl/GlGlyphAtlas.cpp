@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlGlyphAtlas.h"
+#include "engine/window/gl/GlGlyphAtlas.h"
 
 #include <algorithm>
 

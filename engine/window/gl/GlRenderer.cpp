@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlRenderer.h"
+#include "engine/window/gl/GlRenderer.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "engine/capture/Png.h"
+#include "engine/render/Png.h"
 
 #include <gtest/gtest.h>
 

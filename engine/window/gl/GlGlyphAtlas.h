@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/font/Font.h"
-#include "engine/render/gl/Gl.h"
+#include "engine/window/gl/Gl.h"
 
 namespace engine {
 
