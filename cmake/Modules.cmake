@@ -6,22 +6,11 @@ set(LS_MODULES "" CACHE INTERNAL "modules built")
 # Folders named by EXCLUDE (relative to the module) are left to a library of their own
 # (ls_library), for code whose dependencies a module's every user should not carry.
 function(ls_module name)
-  cmake_parse_arguments(ARG "OPTIONAL" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   ls_sources(sources ${PROJECT_SOURCE_DIR}/${name} "*.cpp" "${ARG_EXCLUDE}")
-  if(ARG_OPTIONAL AND NOT sources)
-    return()
-  endif()
-  # A module named as a dependency that has no sources (so no target) yet is left out; imported
-  # packages ("Threads::Threads") always stay.
-  set(deps "")
-  foreach(dep IN LISTS ARG_DEPS)
-    if(TARGET ${dep} OR dep MATCHES "::")
-      list(APPEND deps ${dep})
-    endif()
-  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${deps} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   ls_warnings(${name})
   # Their tests are left out of the module's test program too.
   set_property(TARGET ${name} PROPERTY LS_EXCLUDE ${ARG_EXCLUDE})
