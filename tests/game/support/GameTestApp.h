@@ -6,6 +6,7 @@
 #include "framework/flight/FlightHelper.h"
 #include "framework/save/SaveDataHelper.h"
 #include "online/server/ServerTimeHelper.h"
+#include "tests/framework/support/FlightReply.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 
 #include "engine/io/Resources.h"
@@ -28,19 +29,8 @@ struct GameTestApp {
     engine::testing::TestApp app;
 };
 
-// One flight row: the table and its row text ("pk_id=EnableNewUi;value=True;").
-using FlightRow = std::pair<std::string, std::string>;
-
-// A flight reply in the server's envelope, as the download receives it and the built-in copy holds it.
-inline std::string FlightReply(int number, const std::vector<FlightRow>& rows, const std::string& hash = "h") {
-    engine::ValueList summary;
-    for (const auto& [table, row] : rows)
-        summary.push_back(engine::Value::map({{"dataType", engine::Value(table)}, {"dataValue", engine::Value(row)}}));
-    engine::Value result = engine::Value::map({{"flight", engine::Value(number)},
-                                               {"lastUpdateHash", engine::Value(hash)},
-                                               {"summaryData", engine::Value(std::move(summary))}});
-    return R"({"status":"ok","timestamp":1700000000,"result":)" + engine::Json::write(result).value() + "}";
-}
+using Larkspan::testing::FlightReply;
+using Larkspan::testing::FlightRow;
 
 // The built-in flight the tables load from while no download has been applied.
 inline void UseBuiltInFlight(const std::vector<FlightRow>& rows) { engine::Resources::add("flight", FlightReply(1, rows)); }
