@@ -77,6 +77,16 @@ bool RewardedVideoReady() {
     return ads && ads->IsRVAvailable();
 }
 
+// Scores only count up from 0: a negative one is a damaged save, read as 0 and mended, so it is
+// never shown or raised from.
+int ReadScore(const char* key) {
+    const int saved = Save().GetInt(key, 0);
+    if (saved >= 0) return saved;
+    engine::Log::error(std::string("saved ") + key + " " + std::to_string(saved) + " is negative: 0 is used");
+    Save().SetInt(key, 0);
+    return 0;
+}
+
 void PostMission(DailyMissionType type, int value) {
     Larkspan::EventCenter::PostEvent(DailyMissionProgressUpdatedEvent(type, value));
 }
@@ -156,10 +166,10 @@ void GameController::onCreate() {
     engine::Application::setNeverSleep(true);
     InitializeInstance();
     Larkspan::LsLogs::LsAppFinishLoadingLog(engine::SceneManager::activeScene().name(), "success");
-    score = Save().GetInt(PLAYER_SCORE, 0);
-    challengeScore = Save().GetInt(CHALLENGE_SCORE, 0);
-    bestScore = Save().GetInt(PLAYER_BEST_SCORE, 0);
-    challengeBestScore = Save().GetInt(CHALLENGE_BEST_SCORE, 0);
+    score = ReadScore(PLAYER_SCORE);
+    challengeScore = ReadScore(CHALLENGE_SCORE);
+    bestScore = ReadScore(PLAYER_BEST_SCORE);
+    challengeBestScore = ReadScore(CHALLENGE_BEST_SCORE);
     if (IsLiveEvent)
         if (LiveEventManager* events = LiveEventManager::instance())
             if (const LiveEvent* event = events->CurrentLiveEvent())

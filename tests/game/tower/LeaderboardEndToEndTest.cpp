@@ -1,5 +1,6 @@
 #include "tests/game/tower/support/TowerFixture.h"
 
+#include "engine/log/Log.h"
 #include "engine/settings/Settings.h"
 #include "game/screens/UIController.h"
 #include "framework/core/GlobalContext.h"
@@ -11,7 +12,9 @@
 #include "tests/online/support/StepUntil.h"
 #include "tests/support/LeaderboardServer.h"
 
+#include <algorithm>
 #include <any>
+#include <limits>
 #include <string>
 
 using namespace tower_testing;
@@ -89,6 +92,30 @@ TEST_F(LeaderboardEndToEndTest, AWonLevelsNewBestGoesUpOnceAndTheLeaderboardRank
     EXPECT_EQ(popup->weekMyCell->playerRank->text(), "-");
     EXPECT_EQ(engine::SceneObject::findObjectsOfType<Larkspan::ForceChangeNamePopup>().size(), 1u)
         << "no name chosen yet: the forced name popup comes on top";
+}
+
+TEST_F(LeaderboardEndToEndTest, ADamagedSavedBestScoreShowsAsNoScoreAndIsMendedWithALogLine) {
+    struct Case {
+        int best;
+        int running;
+    };
+    database->levels.push_back(MakeLevel(Repeat(6)));
+    for (const Case& c : {Case{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()}, Case{-1, 0}, Case{-95, 7}}) {
+        Save().SetInt("playerBestScore", c.best);
+        Save().SetInt("playerScore", c.running);
+        engine::LogCapture log;
+        Start();
+        EXPECT_TRUE(log.contains("saved playerBestScore " + std::to_string(c.best) + " is negative: 0 is used")) << c.best;
+        EXPECT_EQ(Save().GetInt("playerBestScore", -1), 0) << c.best;
+        EXPECT_EQ(Save().GetInt("playerScore", -1), std::max(c.running, 0)) << c.best;
+        UIController& hub = *UIController::instance();
+        hub.ledearBoardPanel->setActive(true);
+        App().step();
+        auto* popup = hub.ledearBoardPanel->getComponent<Larkspan::LeaderboardPopup>();
+        ASSERT_NE(popup, nullptr);
+        for (Larkspan::LeaderboardCell* pinned : {popup->todayMyCell.get(), popup->weekMyCell.get(), popup->allTimeMyCell.get()})
+            EXPECT_EQ(pinned->playerScore->text(), "0") << c.best;
+    }
 }
 
 }  // namespace
