@@ -25,7 +25,8 @@ using engine::SceneObject;
 using engine::Vector2;
 using namespace MetaWidgets;
 
-const Color kBackdrop{0.05f, 0.07f, 0.16f, 0.97f};
+// Opaque: the store covers the menu whole, or its glyphs show through.
+const Color kBackdrop{0.05f, 0.07f, 0.16f, 1};
 const Color kPanel{0.10f, 0.13f, 0.28f, 1};
 const Color kCell{0.16f, 0.20f, 0.38f, 1};
 using ScreenWidgets::kBlue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,29 @@ TEST_P(SkinStoreInWindowTest, ThePreviewDrawsTheSelectedSkinsModelAndTheGridScro
     app->input().drag(from, {from.x, from.y + grid.height * 0.6f}, app->input().nextFrame(), 12);
     app->runFrames(60);
     EXPECT_GT(content->getComponent<engine::RectTransform>()->anchoredPosition().y, home + 100) << "a drag scrolls the grid";
+}
+
+// The store covers the menu whole: with the menu taken away behind it, the frame stays the same.
+// A backdrop that let the menu through showed its settings glyph as a faint second "0" beside
+// the gem count.
+TEST_P(SkinStoreInWindowTest, NothingOfTheMenuBehindShowsThroughTheStore) {
+    engine::SceneObject* store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    engine::SceneObject* menu = UIController::instance()->gameMenu->sceneObject().findChild("Menu");
+    ASSERT_NE(menu, nullptr);
+    auto over = Keep(GetParam() ? "skinstore_new_over_menu" : "skinstore_over_menu");
+    menu->setActive(false);
+    app->runFrames(2);
+    auto alone = Keep(GetParam() ? "skinstore_new_alone" : "skinstore_alone");
+    menu->setActive(true);
+    ASSERT_TRUE(over && alone);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const engine::Color32 a = over->getPixel32(x, y), b = alone->getPixel32(x, y);
+            differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 3;
+        }
+    EXPECT_EQ(differing, 0) << "pixels of the menu showing through the store";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, SkinStoreInWindowTest, ::testing::Bool(),
