@@ -54,6 +54,7 @@
 #include "game/screens/WarningPanel.h"
 #include "game/screens/WinScreenBestTime.h"
 #include "game/screens/WinScreenSkinUnlocker.h"
+#include "game/tower/SkinModelCamera.h"
 #include "online/profile/ForceChangeNamePopup.h"
 #include "plugins/backkey/AndroidBackButton.h"
 
@@ -609,6 +610,7 @@ UnlockPopup* BuildUnlockPopup(SceneObject* hubObject) {
     auto* popup = root->addComponent<UnlockPopup>();
     SceneObject* shown = Stretched("Popup", root);
     ImageOn(shown, kDim);
+    shown->addComponent<SkinModelCover>();
     SceneObject* box = &Panel("Box", shown, {0, 0}, {900, 760})->sceneObject();
     Label("Title", box, {0, 260}, {840, 110}, "NEW SKIN!", 80, kGold, true);
     popup->unlockPopupNameText = Label("SkinName", box, {0, 60}, {840, 120}, "", kTitle, kWhite, true);
@@ -672,6 +674,8 @@ SceneObject* PopupTemplate(const std::string& name, const std::string& title, co
     SceneObject* root = Stretch(engine::createSceneTemplate(name));
     ImageOn(root, kDim);
     root->addComponent<engine::CanvasGroup>();
+    // None of these posts a popup event: the ball goes behind them by their cover.
+    root->addComponent<SkinModelCover>();
     box = &Panel("Box", root, {0, 0}, {900, 800})->sceneObject();
     Label("Title", box, {0, 290}, {840, 110}, title, 80, kWhite, true);
     if (!message.empty()) {
@@ -751,6 +755,7 @@ TransitionControl* BuildTransition(SceneObject* hubObject) {
     wipe->setFillMethod(engine::Image::FillMethod::Vertical);
     wipe->setFillOrigin(static_cast<int>(engine::Image::OriginVertical::Top));
     wipe->setFillAmount(0);
+    root->addComponent<SkinModelCover>();
     auto* control = root->addComponent<TransitionControl>();
     control->canvasGroup = GroupOn(root);
     auto* animator = root->addComponent<engine::Animator>();

@@ -12,6 +12,7 @@
 #include "game/screens/GameMenu.h"
 #include "game/screens/ScreenWidgets.h"
 #include "game/screens/UIController.h"
+#include "game/tower/SkinModelCamera.h"
 #include "online/crosspromo/CrosspromoVideoPanel.h"
 #include "online/leaderboard/LeaderboardPopup.h"
 #include "online/profile/EditProfilePopup.h"
@@ -187,6 +188,7 @@ AppUpdatePopup* OnlineScreens::BuildAppUpdatePopupTemplate(SceneObject* parent, 
     SceneObject* root = Stretched(required ? "ForceUpdatePopup" : "OptionalUpdatePopup", parent);
     root->setActive(false);
     ImageOn(root, kDim);
+    root->addComponent<SkinModelCover>();
     auto* popup = root->addComponent<AppUpdatePopup>();
     popup->canvasGroup = root->addComponent<engine::CanvasGroup>();
     SceneObject* card = Centred("Card", root, {0, 0}, {900, 760});

@@ -22,6 +22,7 @@
 #include "game/template/AudioController.h"
 #include "game/template/BootScenes.h"
 #include "game/template/SceneLoader.h"
+#include "game/tower/SkinModelCamera.h"
 #include "game/tower/TowerContent.h"
 #include "game/tower/TowerScene.h"
 
@@ -126,6 +127,7 @@ void BuildInit() {
     // The save-conflict popup, copied under the UI canvas when a conflict comes up.
     engine::SceneObject* popupTemplate = Stretched("CloudSaveSelectFilePopup", nullptr);
     popupTemplate->setActive(false);
+    popupTemplate->addComponent<SkinModelCover>();
     auto* popup = popupTemplate->addComponent<CloudSaveSelectFilePopup>();
     popup->deviceTimeText = Label("DeviceTime", popupTemplate);
     popup->cloudTimeText = Label("CloudTime", popupTemplate);
@@ -145,6 +147,8 @@ void BuildInit() {
     auto* fadeImage = fade->addComponent<engine::Image>();
     fadeImage->setColor(engine::Color::black().withAlpha(0));
     fadeImage->setRaycastTarget(false);
+    // The ball stays behind the fade, from its first frame to its last, in the new scene too.
+    fade->addComponent<SkinModelCover>();
     fade->setActive(false);
     auto* animator = transitionCanvas->addComponent<engine::Animator>();
     animator->setController(TransitionController());

@@ -1,6 +1,7 @@
 #include "game/tower/SkinModelCamera.h"
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
@@ -12,7 +13,9 @@ engine::ResetOnTestReset s_Reset{"SkinModelCamera", [] { SkinModelCamera::IsShow
 }
 
 void SkinModelCamera::onCreate() {
-    if (engine::Camera* camera = skinCamera.get()) camera->setDepth(IsShowingPopupAtStart ? BEHIND_DEPTH : FRONT_DEPTH);
+    // A new scene's camera comes while the last scene's fade still covers the screen.
+    if (engine::Camera* camera = skinCamera.get())
+        camera->setDepth(IsShowingPopupAtStart || IsCovered() ? BEHIND_DEPTH : FRONT_DEPTH);
     IsShowingPopupAtStart = false;
 }
 
@@ -40,5 +43,24 @@ void SkinModelCamera::onDestroy() {
 
 void SkinModelCamera::Set(bool& flag, bool value) {
     flag = value;
-    if (engine::Camera* camera = skinCamera.get()) camera->setDepth(isLayerUp() ? FRONT_DEPTH : BEHIND_DEPTH);
+    Refresh();
+}
+
+void SkinModelCamera::Refresh() {
+    if (engine::Camera* camera = skinCamera.get()) camera->setDepth(isLayerUp() && !IsCovered() ? FRONT_DEPTH : BEHIND_DEPTH);
+}
+
+// A cover joins the enabled ones before its onEnable and leaves them before its onDisable.
+bool SkinModelCamera::IsCovered() {
+    bool covered = false;
+    engine::World::get().forEachEnabled<SkinModelCover>([&](SkinModelCover&) { covered = true; });
+    return covered;
+}
+
+void SkinModelCover::onEnable() {
+    engine::World::get().forEachEnabled<SkinModelCamera>([](SkinModelCamera& camera) { camera.Refresh(); });
+}
+
+void SkinModelCover::onDisable() {
+    engine::World::get().forEachEnabled<SkinModelCamera>([](SkinModelCamera& camera) { camera.Refresh(); });
 }

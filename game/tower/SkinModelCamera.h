@@ -18,6 +18,8 @@ public:
     static bool IsShowingPopupAtStart;
 
     bool isLayerUp() const { return !isShowingPopup && !isGameStart && !isShowingWarning; }
+    // Whether an enabled cover stands over the ball now.
+    static bool IsCovered();
 
     engine::Handle<engine::Camera> skinCamera;
     bool isShowingPopup = false;
@@ -37,5 +39,16 @@ private:
     void OnShowWarning() { Set(isShowingWarning, true); }
     void OnCloseWarning() { Set(isShowingWarning, false); }
     void Set(bool& flag, bool value);
+    friend class SkinModelCover;
+    void Refresh();
     bool m_Listening = false;
+};
+
+// A screen meant to cover the ball (a popup that posts no popup event, the scene's fade): while it
+// is enabled every skin camera stands behind the screens, whatever the events say. Covers count
+// one by one, so one closing inside another leaves the ball behind the other.
+class SkinModelCover : public engine::Component {
+protected:
+    void onEnable() override;
+    void onDisable() override;
 };

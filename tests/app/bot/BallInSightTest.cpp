@@ -10,6 +10,12 @@
 #include "game/tower/GameController.h"
 #include "game/tower/PlayerController.h"
 #include "game/tower/PlayerModelController.h"
+#include "game/tower/SkinModelCamera.h"
+#include "game/screens/RateMePopup.h"
+#include "game/screens/RefundPopup.h"
+#include "game/screens/UIController.h"
+#include "game/screens/UnlockPopup.h"
+#include "engine/ui/Image.h"
 #include "tests/framework/support/FrameworkEnvironment.h"
 #include "tests/support/ScriptedAdsClient.h"
 #include "tests/support/ShippedResources.h"
@@ -17,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -169,6 +177,74 @@ TEST_F(BallInSightTest, InEveryFrameOfAFallTheBallIsInViewAndDrawnOverTheTower) 
     EXPECT_GT(falling, 3 * result->rings / 2) << "a fall takes a few frames";
     EXPECT_EQ(outOfView, 0) << first;
     EXPECT_EQ(hidden, 0) << first << " (" << hidden << " of " << falling << " frames)";
+}
+
+// Whether the window draws the ball over the overlay screens: it does for a skin camera of a depth
+// above 0, which draws after them.
+bool BallOverTheScreens() {
+    const SkinModelCamera* skin = engine::SceneObject::findObjectOfType<SkinModelCamera>();
+    const engine::Camera* camera = skin ? skin->skinCamera.get() : nullptr;
+    return camera && camera->isActiveAndEnabled() && camera->depth() > 0;
+}
+
+// The screen meant to cover the ball that is up now, or "" for none: the scene fade while it
+// darkens the screen at all, and the popups that post no popup event.
+std::string CoveringScreen() {
+    if (const engine::SceneObject* fade = engine::SceneObject::find("FadePanel"))
+        if (fade->activeInHierarchy() && fade->getComponent<engine::Image>()->color().a > 0.01f) return "the fade";
+    if (!engine::SceneObject::findObjectsOfType<RateMePopup>().empty()) return "rate me";
+    if (!engine::SceneObject::findObjectsOfType<ThankYouPopup>().empty()) return "thank you";
+    if (!engine::SceneObject::findObjectsOfType<RefundPopup>().empty()) return "refund";
+    for (const UnlockPopup* unlock : engine::SceneObject::findObjectsOfType<UnlockPopup>())
+        if (unlock->unlockPopup && unlock->unlockPopup->activeInHierarchy()) return "unlock";
+    return "";
+}
+
+// A won level, the reload into the next one with its fade, and each popup of the hub that posts
+// no popup event, opened over the menu: in no frame does the window draw the ball over them.
+TEST_F(BallInSightTest, TheBallIsNeverDrawnOverAScreenMeantToCoverIt) {
+    std::map<std::string, int> covered, over;
+    bot::TowerRun run(app.input(), [&] {
+        app.step();
+        const std::string screen = CoveringScreen();
+        if (screen.empty()) return;
+        ++covered[screen];
+        over[screen] += BallOverTheScreens();
+    });
+    ASSERT_TRUE(run.WaitForGame());
+    const auto won = run.PlayLevel();
+    ASSERT_TRUE(won && won->won);
+    ASSERT_TRUE(run.NextLevel());
+    run.Frames(120);
+    ASSERT_TRUE(BallOverTheScreens()) << "over the menu, with nothing covering it";
+    UIController& hub = *UIController::instance();
+    UnlockPopup* unlock = engine::SceneObject::findObjectOfType<UnlockPopup>();
+    ASSERT_NE(unlock, nullptr);
+    const std::function<engine::SceneObject*()> opens[] = {
+        [&] { hub.ShowRateMePopup(); return &engine::SceneObject::findObjectOfType<RateMePopup>()->sceneObject(); },
+        [&] { hub.ShowThankYouPopup(); return &engine::SceneObject::findObjectOfType<ThankYouPopup>()->sceneObject(); },
+        [&] { hub.ShowRefundPopup(20); return &engine::SceneObject::findObjectOfType<RefundPopup>()->sceneObject(); },
+        [&] {
+            unlock->ShowUnlockPopup(1, {});
+            return unlock->unlockPopup.get();
+        },
+    };
+    for (const auto& open : opens) {
+        engine::SceneObject* popup = open();
+        ASSERT_NE(popup, nullptr);
+        run.Frames(30);
+        // Closed without its buttons, some of which reload the scene.
+        if (popup == unlock->unlockPopup.get())
+            popup->setActive(false);
+        else
+            engine::Object::destroy(popup);
+        run.Frames(2);
+        EXPECT_TRUE(BallOverTheScreens()) << "over the menu again once the popup has gone";
+    }
+    for (const char* screen : {"the fade", "rate me", "thank you", "refund", "unlock"}) {
+        EXPECT_GT(covered[screen], 0) << screen << " was up";
+        EXPECT_EQ(over[screen], 0) << "frames of " << covered[screen] << " with the ball over " << screen;
+    }
 }
 
 }  // namespace
