@@ -1,5 +1,6 @@
 #include "app/bot/TowerRun.h"
 
+#include "engine/device/Device.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/loop/Time.h"
 #include "game/core/PlayerPrefsProperties.h"
@@ -101,7 +102,10 @@ std::optional<LevelResult> TowerRun::PlayLevel(int maxFrames, std::function<bool
             continue;
         }
         offerAnswered = false;
-        if (name == "game over" || name == "win") {
+        // A daily challenge's end shows its banner twice: first on a short card that goes by
+        // itself, with nothing to press, then on its result, which has a button.
+        const bool challengeCard = name == "win" && m_Screen.Shows("DAILY CHALLENGE") && m_Screen.Buttons().empty();
+        if (!challengeCard && (name == "game over" || name == "win")) {
             if (playing) m_Bot.Reset(m_Input);
             // A daily challenge ends on the win screen too, won only at full progress.
             result.won = name == "win" && (!m_Screen.Shows("DAILY CHALLENGE") || m_Screen.Shows("100%"));
@@ -112,7 +116,7 @@ std::optional<LevelResult> TowerRun::PlayLevel(int maxFrames, std::function<bool
             result.screens = m_Seen;
             return result;
         }
-        if (IsPassingCard(name)) {
+        if (challengeCard || IsPassingCard(name)) {
             if (playing) m_Bot.Reset(m_Input);
             playing = false;
             continue;
@@ -138,6 +142,10 @@ bool TowerRun::NextLevel(int maxFrames) {
             if (name == "win") {
                 point = m_Screen.Button("No, thanks");
                 if (!point) point = m_Screen.Text("TAP TO CONTINUE");
+                // A challenge's result names no way on without its video: the whole screen is
+                // the way on, so a player taps it below its figures and buttons.
+                if (!point && m_Screen.Shows("DAILY CHALLENGE"))
+                    point = engine::Vector2{engine::Device::screen().width * 0.5f, engine::Device::screen().height * 0.08f};
             }
             if (name == "rate me") point = m_Screen.Button("NOT NOW");
             if (name == "thank you") point = m_Screen.Button("OK");

@@ -332,17 +332,15 @@ TEST_F(PlayerTourTest, FromAFreshSaveEveryScreenOpensShowsItsTextsAndLetsThePlay
         auto result = run.PlayLevel(20000);
         ASSERT_TRUE(result) << "the challenge did not end";
         EXPECT_EQ(result->mode, LevelMode::Challenge);
-        // The short card of the challenge's end gives way to its result, with the video that
-        // doubles the reward.
-        ASSERT_TRUE(Until([&] { return eyes.Shows("DAILY CHALLENGE") && eyes.Button("x2").has_value(); }, 600)) << Seen();
+        // The bot waits through the short card of the challenge's end, which shows the banner
+        // too, for its result, with the video that doubles the reward; a player sees the same.
+        eyes.Read();
+        ASSERT_TRUE(eyes.Shows("DAILY CHALLENGE") && eyes.Button("x2").has_value()) << Seen();
         CheckLabels("challenge result");
-        // Without the video the result names no way on; the whole screen is the way on, so the
-        // player taps it below its figures.
+        // Without the video the result names no way on: the bot taps the screen, as a player does.
         const GameController* challenge = GameController::instance;
-        Tap({engine::Device::screen().width * 0.5f, engine::Device::screen().height * 0.08f});
-        ASSERT_TRUE(test_support::stepUntil(app, [&] { return GameController::instance && GameController::instance != challenge; }, 600))
-            << Seen();
-        ASSERT_TRUE(run.WaitForGame());
+        ASSERT_TRUE(run.NextLevel()) << Seen();
+        EXPECT_NE(GameController::instance, challenge);
         // Won today: the menu offers it no more until the next challenge day.
         EXPECT_TRUE(result->won) << bot::TowerRun::Describe(*result);
         EXPECT_TRUE(DailyChallengeManager::IsDailyChallengeCompleted());
