@@ -7,7 +7,7 @@
 #include "framework/core/EventCenter.h"
 #include "game/meta/BoosterConfig.h"
 #include "game/meta/GameCurrencyManager.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 #include "game/template/AudioController.h"
 #include "game/tower/PlayerController.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 
 void CollectableItem::onCreate() { needColliderToCollect = ScreenParts::FeatureSwitch("enabletEventItemCollider", false); }
 

@@ -4,7 +4,7 @@
 #include "framework/flight/FlightHelper.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/DailyChallengeManager.h"
-#include "game/screens/AniamtionManager.h"
+#include "game/widgets/AniamtionManager.h"
 #include "online/server/ServerTimeHelper.h"
 #include "plugins/localization/LocalizationHelper.h"
 

@@ -4,7 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
-#include "game/screens/RvButtonUI.h"
+#include "game/widgets/RvButtonUI.h"
 
 #include <string>
 

@@ -16,7 +16,7 @@
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/UnlockPopup.h"
 #include "game/screens/WinScreenSkinUnlocker.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 #include "game/template/AudioController.h"
 #include "game/tower/GameController.h"
 #include "plugins/localization/LocalizationHelper.h"

@@ -8,7 +8,7 @@
 #include "game/core/AddressableLoadManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/RemoteAssetKey.h"
-#include "game/meta/LiveEventScreenLayouts.h"
+#include "game/scenes/LiveEventScreenLayouts.h"
 #include "game/meta/LiveEventTable.h"
 #include "game/template/SceneLoader.h"
 #include "game/tower/GameController.h"

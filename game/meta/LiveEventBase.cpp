@@ -3,7 +3,7 @@
 #include "game/meta/LiveEventManager.h"
 #include "game/meta/LiveEventPopup.h"
 #include "game/meta/LiveEventScreenParts.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 #include "plugins/localization/LocalizationHelper.h"
 
 namespace Actions = LiveEventPopupActions;

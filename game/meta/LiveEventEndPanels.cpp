@@ -13,7 +13,7 @@
 #include "game/meta/LiveEventScreenParts.h"
 #include "game/meta/ModelPreviewController.h"
 #include "game/meta/ProgressionManager.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 #include "game/screens/UIController.h"
 #include "game/template/SceneLoader.h"
 #include "game/tower/GameController.h"

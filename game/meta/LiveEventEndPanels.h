@@ -9,7 +9,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "game/screens/RvButtonUI.h"
+#include "game/widgets/RvButtonUI.h"
 #include "game/tower/LevelMode.h"
 
 #include <functional>

@@ -16,7 +16,7 @@
 #include "game/meta/LiveEventTable.h"
 #include "game/meta/ProgressionManager.h"
 #include "game/screens/GameMenu.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 #include "game/screens/UIController.h"
 #include "game/tower/GameController.h"
 #include "game/tower/LevelDatabase.h"

@@ -13,7 +13,7 @@
 #include "game/meta/ProgressionManager.h"
 #include "game/meta/SkinStore.h"
 #include "game/meta/SkinStoreNew.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 #include "game/screens/UIController.h"
 #include "game/tower/PlayerModelController.h"
 #include "online/server/ServerTimeHelper.h"

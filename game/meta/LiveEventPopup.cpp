@@ -8,7 +8,7 @@
 #include "game/core/PlayerPrefsProperties.h"
 #include "game/meta/LiveEventManager.h"
 #include "game/meta/LiveEventScreenParts.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 #include "game/screens/UIController.h"
 #include "game/tower/GameController.h"
 #include "online/server/ServerTimeHelper.h"

@@ -6,7 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "game/screens/RvButtonUI.h"
+#include "game/widgets/RvButtonUI.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "analytics/localytics/Localytics.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/meta/LiveEvent.h"
-#include "game/screens/AniamtionManager.h"
+#include "game/widgets/AniamtionManager.h"
 #include "plugins/localization/LocalizationHelper.h"
 
 #include <functional>

@@ -8,7 +8,7 @@
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/ProgressionManager.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 #include "game/template/AudioController.h"
 #include "plugins/localization/LocalizationHelper.h"
 

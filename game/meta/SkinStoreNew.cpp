@@ -9,7 +9,7 @@
 #include "framework/save/SaveDataHelper.h"
 #include "game/meta/GameCurrencyManager.h"
 #include "game/meta/ProgressionManager.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 #include "game/template/AudioController.h"
 #include "plugins/localization/LocalizationHelper.h"
 

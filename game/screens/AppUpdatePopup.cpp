@@ -8,7 +8,7 @@
 #include "framework/core/GlobalContext.h"
 #include "framework/save/SaveDataHelper.h"
 #include "framework/util/SceneObjectApi.h"
-#include "game/screens/AniamtionManager.h"
+#include "game/widgets/AniamtionManager.h"
 #include "online/appupdate/AppUpdateHelper.h"
 
 namespace {

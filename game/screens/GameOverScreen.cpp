@@ -8,10 +8,10 @@
 #include "framework/flight/FlightHelper.h"
 #include "framework/util/SceneObjectApi.h"
 #include "game/core/GameEvents.h"
-#include "game/screens/AniamtionManager.h"
-#include "game/screens/CountUp.h"
+#include "game/widgets/AniamtionManager.h"
+#include "game/widgets/CountUp.h"
 #include "game/screens/GameMenu.h"
-#include "game/screens/ScreenParts.h"
+#include "game/widgets/ScreenParts.h"
 #include "game/tower/GameController.h"
 #include "plugins/backkey/AndroidBackButton.h"
 

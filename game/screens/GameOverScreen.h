@@ -8,7 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/screens/RvButtonUI.h"
+#include "game/widgets/RvButtonUI.h"
 #include "game/tower/LevelMode.h"
 
 #include <string>

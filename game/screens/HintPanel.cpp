@@ -1,7 +1,7 @@
 #include "game/screens/HintPanel.h"
 
 #include "engine/ui/CanvasGroup.h"
-#include "game/screens/AniamtionManager.h"
+#include "game/widgets/AniamtionManager.h"
 #include "plugins/localization/LocalizationHelper.h"
 
 #include <memory>

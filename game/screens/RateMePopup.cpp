@@ -7,7 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/save/SaveDataHelper.h"
-#include "game/screens/AniamtionManager.h"
+#include "game/widgets/AniamtionManager.h"
 #include "game/screens/UIController.h"
 #include "game/template/SceneLoader.h"
 #include "plugins/rateme/RateMeHelper.h"

@@ -1,7 +1,7 @@
 #include "game/screens/RefundPopup.h"
 
 #include "engine/core/ComponentType.h"
-#include "game/screens/AniamtionManager.h"
+#include "game/widgets/AniamtionManager.h"
 
 #include <string>
 

@@ -8,8 +8,8 @@
 #include "game/screens/GameMenu.h"
 #include "game/screens/UIController.h"
 #include "game/screens/WarningPanel.h"
-#include "game/template/GameScenes.h"
-#include "game/template/GameServices.h"
+#include "game/scenes/GameScenes.h"
+#include "game/scenes/GameServices.h"
 #include "tests/support/ScriptedAdsClient.h"
 #include "tests/support/ShippedResources.h"
 

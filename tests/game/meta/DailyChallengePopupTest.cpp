@@ -3,7 +3,7 @@
 #include "ads/manager/AdsManager.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/DailyChallengeManager.h"
-#include "game/screens/AniamtionManager.h"
+#include "game/widgets/AniamtionManager.h"
 #include "tests/game/screens/support/ScreensTestApp.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/log/Log.h"
 #include "game/core/GameEvents.h"
 #include "game/core/AddressableLoadManager.h"
-#include "game/meta/LiveEventScreenLayouts.h"
+#include "game/scenes/LiveEventScreenLayouts.h"
 #include "game/meta/LiveEventTable.h"
 #include "game/tower/GameController.h"
 #include "tests/engine/support/ContentFixture.h"

@@ -1,5 +1,5 @@
 #include "game/meta/MissionPanel.h"
-#include "game/meta/MissionPanelScreen.h"
+#include "game/scenes/MissionPanelScreen.h"
 
 #include "engine/core/SceneObject.h"
 #include "framework/core/EventCenter.h"

@@ -1,6 +1,6 @@
 #include "game/meta/SkinStore.h"
 #include "game/meta/SkinStoreNew.h"
-#include "game/meta/SkinStoreScreens.h"
+#include "game/scenes/SkinStoreScreens.h"
 
 #include "ads/manager/AdsManager.h"
 #include "analytics/halcyon/HalcyonHelper.h"

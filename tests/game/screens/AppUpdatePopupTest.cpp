@@ -6,7 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/save/SaveDataHelper.h"
-#include "game/screens/AniamtionManager.h"
+#include "game/widgets/AniamtionManager.h"
 #include "online/appupdate/AppUpdateHelper.h"
 #include "tests/framework/http/SigningServer.h"
 

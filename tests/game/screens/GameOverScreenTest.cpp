@@ -1,5 +1,5 @@
 #include "game/core/GameEvents.h"
-#include "game/screens/CountUp.h"
+#include "game/widgets/CountUp.h"
 #include "tests/game/screens/support/ScreensFixture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "framework/core/GlobalContext.h"
 #include "game/core/GameEvents.h"
 #include "game/core/PlayerPrefsProperties.h"
-#include "game/screens/PeripheralScreens.h"
+#include "game/scenes/PeripheralScreens.h"
 #include "game/tower/GameController.h"
 #include "game/tower/LevelDatabase.h"
 #include "online/leaderboard/LeaderboardHelper.h"

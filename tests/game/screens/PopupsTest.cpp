@@ -3,7 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/core/GameEvents.h"
-#include "game/screens/AniamtionManager.h"
+#include "game/widgets/AniamtionManager.h"
 #include "game/screens/HintPanel.h"
 #include "game/screens/RefundPopup.h"
 #include "game/screens/ToastMessagePanel.h"

@@ -5,7 +5,7 @@
 #include "engine/log/Log.h"
 #include "game/template/AudioToggleButton.h"
 #include "ads/manager/AdsManager.h"
-#include "game/template/GameServices.h"
+#include "game/scenes/GameServices.h"
 #include "game/template/GameSettingsPrefs.h"
 #include "tests/support/ScriptedAdsClient.h"
 #include "tests/game/support/GameTestApp.h"

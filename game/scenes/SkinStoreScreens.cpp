@@ -1,4 +1,4 @@
-#include "game/meta/SkinStoreScreens.h"
+#include "game/scenes/SkinStoreScreens.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/scene/SceneTemplate.h"
@@ -12,7 +12,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/meta/SkinStore.h"
-#include "game/meta/MetaWidgets.h"
+#include "game/widgets/MetaWidgets.h"
 #include "game/meta/ModelPreviewController.h"
 #include "game/meta/SkinStoreNew.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/GameScreens.h"
+#include "game/scenes/GameScreens.h"
 
 // The tower game's part of the game scene, built in code: the game controller and its tower,
 // the ball, the combo gauge, the camera rig and skin camera, the background, the press zone,

@@ -1,4 +1,4 @@
-#include "game/screens/CountUp.h"
+#include "game/widgets/CountUp.h"
 
 #include "engine/loop/Time.h"
 

@@ -1,11 +1,11 @@
-#include "game/screens/ScreenWidgets.h"
+#include "game/widgets/ScreenWidgets.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "game/screens/ButtonBinding.h"
+#include "game/widgets/ButtonBinding.h"
 
 namespace ScreenWidgets {
 

@@ -1,4 +1,4 @@
-#include "game/tower/TowerScene.h"
+#include "game/scenes/TowerScene.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -14,8 +14,8 @@
 #include "game/meta/LiveEventEndPanels.h"
 #include "game/meta/ModelPreviewController.h"
 #include "game/meta/LiveEventManager.h"
-#include "game/screens/GameScreens.h"
-#include "game/screens/ScreenWidgets.h"
+#include "game/scenes/GameScreens.h"
+#include "game/widgets/ScreenWidgets.h"
 #include "game/template/AudioSettings.h"
 #include "game/tower/CameraFollow.h"
 #include "game/tower/ComboTimer.h"

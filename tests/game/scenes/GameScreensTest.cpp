@@ -1,4 +1,4 @@
-#include "game/screens/GameScreens.h"
+#include "game/scenes/GameScreens.h"
 
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"

@@ -6,8 +6,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "game/screens/ButtonBinding.h"
-#include "game/screens/ScreenWidgets.h"
+#include "game/widgets/ButtonBinding.h"
+#include "game/widgets/ScreenWidgets.h"
 
 #include <string>
 

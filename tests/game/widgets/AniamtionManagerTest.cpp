@@ -1,4 +1,4 @@
-#include "game/screens/AniamtionManager.h"
+#include "game/widgets/AniamtionManager.h"
 
 #include "ads/manager/AdsManager.h"
 #include "engine/loop/Time.h"

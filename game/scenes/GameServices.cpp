@@ -1,4 +1,4 @@
-#include "game/template/GameServices.h"
+#include "game/scenes/GameServices.h"
 
 #include "ads/manager/AdsManager.h"
 #include "ads/manager/IAdsGameServices.h"

@@ -1,4 +1,4 @@
-#include "game/screens/MenuEntries.h"
+#include "game/scenes/MenuEntries.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"

@@ -1,4 +1,4 @@
-#include "game/template/BootScenes.h"
+#include "game/scenes/BootScenes.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/log/Log.h"

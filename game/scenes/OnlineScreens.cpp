@@ -1,4 +1,4 @@
-#include "game/screens/OnlineScreens.h"
+#include "game/scenes/OnlineScreens.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/media/VideoPlayer.h"
@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/screens/AppUpdatePopup.h"
 #include "game/screens/GameMenu.h"
-#include "game/screens/ScreenWidgets.h"
+#include "game/widgets/ScreenWidgets.h"
 #include "game/screens/UIController.h"
 #include "game/tower/SkinModelCamera.h"
 #include "online/crosspromo/CrosspromoVideoPanel.h"

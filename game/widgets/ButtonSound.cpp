@@ -1,4 +1,4 @@
-#include "game/screens/ButtonSound.h"
+#include "game/widgets/ButtonSound.h"
 
 #include "engine/core/ComponentType.h"
 #include "game/template/AudioController.h"

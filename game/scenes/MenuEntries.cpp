@@ -1,4 +1,4 @@
-#include "game/screens/MenuEntries.h"
+#include "game/scenes/MenuEntries.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -11,8 +11,8 @@
 #include "game/meta/DailyChallengePopup.h"
 #include "game/meta/LiveEventManager.h"
 #include "game/screens/GameMenu.h"
-#include "game/screens/RvButtonUI.h"
-#include "game/screens/ScreenWidgets.h"
+#include "game/widgets/RvButtonUI.h"
+#include "game/widgets/ScreenWidgets.h"
 #include "game/screens/UIController.h"
 #include "game/screens/WarningPanel.h"
 #include "plugins/localization/LocalizationHelper.h"

@@ -1,4 +1,4 @@
-#include "game/screens/DynamicMatchScaler.h"
+#include "game/widgets/DynamicMatchScaler.h"
 
 #include "engine/device/Device.h"
 

@@ -1,4 +1,4 @@
-#include "game/screens/MultiGraphicsButton.h"
+#include "game/widgets/MultiGraphicsButton.h"
 
 bool MultiGraphicsButton::GetGraphics() {
     if (!targetGraphics) targetGraphics = getComponent<MultiTargetGraphics>();

@@ -1,4 +1,4 @@
-#include "game/screens/ObjectAnimation.h"
+#include "game/widgets/ObjectAnimation.h"
 
 #include "engine/loop/Time.h"
 

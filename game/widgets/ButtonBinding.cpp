@@ -1,4 +1,4 @@
-#include "game/screens/ButtonBinding.h"
+#include "game/widgets/ButtonBinding.h"
 
 #include "engine/ui/Button.h"
 #include "framework/core/LsDebug.h"

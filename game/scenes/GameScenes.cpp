@@ -1,4 +1,4 @@
-#include "game/template/GameScenes.h"
+#include "game/scenes/GameScenes.h"
 
 #include "ads/manager/AdsManager.h"
 #include "analytics/lifecycle/ApplicationUserDetect.h"
@@ -18,13 +18,13 @@
 #include "game/meta/SkinContent.h"
 #include "game/screens/AppUpdatePopup.h"
 #include "game/screens/CloudSaveSelectFilePopup.h"
-#include "game/screens/OnlineScreens.h"
+#include "game/scenes/OnlineScreens.h"
 #include "game/template/AudioController.h"
-#include "game/template/BootScenes.h"
+#include "game/scenes/BootScenes.h"
 #include "game/template/SceneLoader.h"
 #include "game/tower/SkinModelCamera.h"
 #include "game/tower/TowerContent.h"
-#include "game/tower/TowerScene.h"
+#include "game/scenes/TowerScene.h"
 
 namespace Orchard {
 

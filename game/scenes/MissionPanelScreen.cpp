@@ -1,4 +1,4 @@
-#include "game/meta/MissionPanelScreen.h"
+#include "game/scenes/MissionPanelScreen.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/scene/SceneTemplate.h"
@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "game/meta/MetaWidgets.h"
+#include "game/widgets/MetaWidgets.h"
 #include "game/meta/MissionPanel.h"
 
 #include <memory>

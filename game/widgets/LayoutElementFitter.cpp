@@ -1,4 +1,4 @@
-#include "game/screens/LayoutElementFitter.h"
+#include "game/widgets/LayoutElementFitter.h"
 
 #include "engine/device/Device.h"
 #include "engine/ui/RectTransform.h"

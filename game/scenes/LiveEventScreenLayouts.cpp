@@ -2,7 +2,7 @@
 // the popup, the banner, the end panel, the reward-claim panel and the cage view. The catalogue
 // names an event's screens "<event>_<TYPE>" with one of these builders.
 
-#include "game/meta/LiveEventScreenLayouts.h"
+#include "game/scenes/LiveEventScreenLayouts.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -15,9 +15,9 @@
 #include "game/meta/LiveEventPanel.h"
 #include "game/meta/LiveEventPopup.h"
 #include "game/meta/ModelPreviewController.h"
-#include "game/screens/ButtonBinding.h"
-#include "game/screens/RvButtonUI.h"
-#include "game/screens/ScreenWidgets.h"
+#include "game/widgets/ButtonBinding.h"
+#include "game/widgets/RvButtonUI.h"
+#include "game/widgets/ScreenWidgets.h"
 
 #include <string>
 

@@ -5,10 +5,10 @@
 #include "game/core/GameEvents.h"
 #include "game/meta/GameCurrencyManager.h"
 #include "game/screens/Diamond.h"
-#include "game/screens/DynamicMatchScaler.h"
-#include "game/screens/LayoutElementFitter.h"
-#include "game/screens/MultiGraphicsButton.h"
-#include "game/screens/ObjectAnimation.h"
+#include "game/widgets/DynamicMatchScaler.h"
+#include "game/widgets/LayoutElementFitter.h"
+#include "game/widgets/MultiGraphicsButton.h"
+#include "game/widgets/ObjectAnimation.h"
 #include "tests/game/screens/support/ScreensTestApp.h"
 
 #include <gtest/gtest.h>

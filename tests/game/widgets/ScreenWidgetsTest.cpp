@@ -1,4 +1,4 @@
-#include "game/screens/ScreenWidgets.h"
+#include "game/widgets/ScreenWidgets.h"
 
 #include "engine/scene/SceneTemplate.h"
 #include "engine/ui/LayoutGroup.h"

@@ -1,4 +1,4 @@
-#include "game/screens/RvButtonUI.h"
+#include "game/widgets/RvButtonUI.h"
 
 #include "ads/manager/AdsManager.h"
 

@@ -1,4 +1,4 @@
-#include "game/screens/PeripheralScreens.h"
+#include "game/scenes/PeripheralScreens.h"
 
 // Index of this file
 // [SECTION] Building blocks
@@ -17,12 +17,12 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/InputField.h"
-#include "game/screens/ButtonBinding.h"
+#include "game/widgets/ButtonBinding.h"
 #include "game/screens/DebugController.h"
 #include "game/screens/GameMenu.h"
-#include "game/screens/GridPlacement.h"
+#include "game/widgets/GridPlacement.h"
 #include "game/screens/LevelSelectPanel.h"
-#include "game/screens/ScreenWidgets.h"
+#include "game/widgets/ScreenWidgets.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/screens/UIController.h"
 #include "game/template/ShareController.h"

@@ -1,4 +1,4 @@
-#include "game/screens/GridPlacement.h"
+#include "game/widgets/GridPlacement.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
