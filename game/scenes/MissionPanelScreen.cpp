@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "game/widgets/MetaWidgets.h"
+#include "game/widgets/ScreenWidgets.h"
 #include "game/meta/MissionPanel.h"
 
 #include <memory>
@@ -19,7 +19,12 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
-using namespace MetaWidgets;
+using ScreenWidgets::BoxOn;
+using ScreenWidgets::CardButton;
+using ScreenWidgets::Centred;
+using ScreenWidgets::Mark;
+using ScreenWidgets::Stretched;
+using ScreenWidgets::WrappedLabel;
 
 using ScreenWidgets::kDim;
 using ScreenWidgets::kGold;
@@ -50,13 +55,13 @@ MissionPanel* MissionPanelScreen::Build(SceneObject* parent) {
     SceneObject* root = SceneObject::create("AchievementPanel", parent);
     root->setActive(false);
     ScreenWidgets::Stretch(root);
-    ImageOn(root, kDim)->setRaycastTarget(true);
+    BoxOn(root, kDim)->setRaycastTarget(true);
     auto* panel = root->addComponent<MissionPanel>();
 
     SceneObject* box = Centred("Box", root, {0, 0}, {980, 1400});
-    ImageOn(box, kPanel, engine::Sprite::Shape::RoundedRectangle);
-    Label("Title", box, {0, 600}, {800, 120}, 84, kWhite, "DAILY MISSIONS");
-    MakeButton("Close", box, {400, 600}, {130, 130}, "X", kGrey, root, "OnclickCloseBtn");
+    BoxOn(box, kPanel, engine::Sprite::Shape::RoundedRectangle);
+    WrappedLabel("Title", box, {0, 600}, {800, 120}, "DAILY MISSIONS", 84, kWhite);
+    CardButton("Close", box, {400, 600}, {130, 130}, "X", kGrey, root, "OnclickCloseBtn");
 
     // Four rows of 220 under the title.
     SceneObject* list = Centred("Missions", box, {0, 60}, {900, 940});
@@ -67,24 +72,24 @@ MissionPanel* MissionPanelScreen::Build(SceneObject* parent) {
 
     SceneObject* row = engine::createSceneTemplate("QuestElement");
     row->addComponent<engine::RectTransform>()->setSizeDelta({900, 220});
-    ImageOn(row, kRow, engine::Sprite::Shape::RoundedRectangle);
+    BoxOn(row, kRow, engine::Sprite::Shape::RoundedRectangle);
     auto* element = row->addComponent<QuestElement>();
-    element->typeIcon = ImageOn(Centred("TypeIcon", row, {-360, 0}, {120, 120}), kWhite);
-    element->questContent = Label("Content", row, {-20, 45}, {520, 90}, 46, kWhite, "", engine::TextAnchor::MiddleLeft);
+    element->typeIcon = BoxOn(Centred("TypeIcon", row, {-360, 0}, {120, 120}), kWhite);
+    element->questContent = WrappedLabel("Content", row, {-20, 45}, {520, 90}, "", 46, kWhite, engine::TextAnchor::MiddleLeft);
     SceneObject* bar = Centred("Progress", row, {-20, -45}, {520, 50});
-    ImageOn(bar, {0, 0, 0, 0.5f}, engine::Sprite::Shape::RoundedRectangle);
-    engine::Image* fill = ImageOn(Centred("Fill", bar, {0, 0}, {520, 50}), kGreen);
+    BoxOn(bar, {0, 0, 0, 0.5f}, engine::Sprite::Shape::RoundedRectangle);
+    engine::Image* fill = BoxOn(Centred("Fill", bar, {0, 0}, {520, 50}), kGreen);
     fill->setType(engine::Image::Type::Filled);
     fill->setFillMethod(engine::Image::FillMethod::Horizontal);
     element->progressBar = fill;
-    element->progressText = Label("ProgressText", bar, {0, 0}, {520, 50}, 36, kWhite);
-    engine::Image* reward = ImageOn(Centred("RewardIcon", row, {320, 30}, {80, 80}), kGold,
+    element->progressText = WrappedLabel("ProgressText", bar, {0, 0}, {520, 50}, "", 36, kWhite);
+    engine::Image* reward = BoxOn(Centred("RewardIcon", row, {320, 30}, {80, 80}), kGold,
                                     engine::Sprite::Shape::RoundedRectangle);
     element->rewardIcon = reward;
-    element->rewardAmountText = Label("Reward", row, {320, -55}, {200, 70}, 48, kGold);
+    element->rewardAmountText = WrappedLabel("Reward", row, {320, -55}, {200, 70}, "", 48, kGold);
     panel->elementPrefab = row;
 
-    panel->claimBtn = MakeButton("Claim", box, {0, -580}, {600, 160}, "CLAIM", kGreen, root, "OnClaimBtnClick");
+    panel->claimBtn = CardButton("Claim", box, {0, -580}, {600, 160}, "CLAIM", kGreen, root, "OnClaimBtnClick");
     panel->claimRedDot = Mark("RedDot", &panel->claimBtn->sceneObject(), {280, 60}, {50, 50}, kRed, engine::Sprite::Shape::Ellipse);
 
     panel->missionIcons = TypeIcons();

@@ -11,8 +11,9 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/widgets/ButtonBinding.h"
+#include "game/widgets/ScreenWidgets.h"
 #include "game/meta/SkinStore.h"
-#include "game/widgets/MetaWidgets.h"
 #include "game/meta/ModelPreviewController.h"
 #include "game/meta/SkinStoreNew.h"
 
@@ -23,7 +24,12 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector2;
-using namespace MetaWidgets;
+using ScreenWidgets::BoxOn;
+using ScreenWidgets::CardButton;
+using ScreenWidgets::Centred;
+using ScreenWidgets::Mark;
+using ScreenWidgets::Stretched;
+using ScreenWidgets::WrappedLabel;
 
 // Opaque: the store covers the menu whole, or its glyphs show through.
 const Color kBackdrop{0.05f, 0.07f, 0.16f, 1};
@@ -60,17 +66,17 @@ Frame BuildFrame(const std::string& name, SceneObject* parent) {
     f.root = Stretched(name, parent);
     // Closed until the menu opens it; its components wake then.
     f.root->setActive(false);
-    ImageOn(f.root, kBackdrop)->setRaycastTarget(true);
-    Label("Title", f.root, {0, 840}, {700, 120}, 90, kWhite, "SKINS")->setFontStyle(engine::Text::FontStyle::Bold);
+    BoxOn(f.root, kBackdrop)->setRaycastTarget(true);
+    WrappedLabel("Title", f.root, {0, 840}, {700, 120}, "SKINS", 90, kWhite)->setFontStyle(engine::Text::FontStyle::Bold);
     SceneObject* wallet = Centred("Wallet", f.root, {360, 840}, {300, 100});
     Mark("Gem", wallet, {-110, 0}, {60, 60}, kGold)->transform().setLocalEulerAngles({0, 0, 45});
-    f.currency = Label("Amount", wallet, {40, 0}, {220, 100}, 64, kGold);
-    f.info = &ImageOn(Centred("Info", f.root, {0, 330}, {1000, 880}), kPanel, engine::Sprite::Shape::RoundedRectangle)->sceneObject();
+    f.currency = WrappedLabel("Amount", wallet, {40, 0}, {220, 100}, "", 64, kGold);
+    f.info = &BoxOn(Centred("Info", f.root, {0, 330}, {1000, 880}), kPanel, engine::Sprite::Shape::RoundedRectangle)->sceneObject();
 
     // The grid scrolls inside the lower part of the screen, cut to its view: a drag anywhere on
     // it (between the cells too) or the wheel over it moves the rows, as tall as they stand.
     SceneObject* view = Centred("Grid", f.root, {0, -520}, {kGridWidth, 780});
-    ImageOn(view, {0, 0, 0, 0})->setRaycastTarget(true);
+    BoxOn(view, {0, 0, 0, 0})->setRaycastTarget(true);
     view->addComponent<engine::RectMask>();
     auto* scroll = view->addComponent<engine::ScrollRect>();
     scroll->setHorizontal(false);
@@ -108,31 +114,31 @@ Frame BuildFrame(const std::string& name, SceneObject* parent) {
 
 // The cell's control: the whole cell is the button that selects it.
 engine::Image* CellBody(SceneObject* cell) {
-    engine::Image* face = ImageOn(cell, kCell, engine::Sprite::Shape::RoundedRectangle);
+    engine::Image* face = BoxOn(cell, kCell, engine::Sprite::Shape::RoundedRectangle);
     face->setRaycastTarget(true);
     auto* button = cell->addComponent<engine::Button>();
     button->setTargetGraphic(face);
     ButtonBinding::Bind(*button, *cell, "OnClick");
-    return ImageOn(Centred("Icon", cell, {0, 0}, {200, 200}), kWhite, engine::Sprite::Shape::Ellipse);
+    return BoxOn(Centred("Icon", cell, {0, 0}, {200, 200}), kWhite, engine::Sprite::Shape::Ellipse);
 }
 
 // What both stores hold the same way: the name, the progress group, the gem balance, the grid
 // and its templates, and the close button.
 void WireCommon(const Frame& f, SkinStoreBase& store) {
-    store.previewName = Label("Name", f.info, {0, 370}, {900, 110}, 80, kWhite);
+    store.previewName = WrappedLabel("Name", f.info, {0, 370}, {900, 110}, "", 80, kWhite);
     // The selected skin's model, as the preview stage's camera draws it.
     SceneObject* preview = Centred("Preview", f.info, {0, 105}, {340, 340});
     preview->addComponent<engine::RawImage>()->setRaycastTarget(false);
     preview->addComponent<ModelPreviewImage>();
     SceneObject* progress = Centred("Progress", f.info, {0, -230}, {800, 70});
-    ImageOn(Stretched("Back", progress), kDark, engine::Sprite::Shape::RoundedRectangle);
-    engine::Image* bar = ImageOn(Stretched("Bar", progress), kGreen);
+    BoxOn(Stretched("Back", progress), kDark, engine::Sprite::Shape::RoundedRectangle);
+    engine::Image* bar = BoxOn(Stretched("Bar", progress), kGreen);
     bar->setType(engine::Image::Type::Filled);
     bar->setFillMethod(engine::Image::FillMethod::Horizontal);
     store.progressBar = bar;
-    store.progressText = Label("ProgressText", progress, {0, 0}, {800, 70}, 44, kWhite);
+    store.progressText = WrappedLabel("ProgressText", progress, {0, 0}, {800, 70}, "", 44, kWhite);
     store.progressObject = progress;
-    MakeButton("Close", f.root, {-420, 840}, {150, 150}, "X", kGrey, f.root, "OnExitButtonClick");
+    CardButton("Close", f.root, {-420, 840}, {150, 150}, "X", kGrey, f.root, "OnExitButtonClick");
     store.currentCurrencyText = f.currency;
     store.scrollContent = f.content;
     store.skinElementContainer = f.rowTemplate;
@@ -158,18 +164,18 @@ SkinStore* SkinStoreScreens::BuildSkinStore(SceneObject* parent) {
     // Info area: name, padlock, requirement, progress, price, counter and the four buttons.
     SceneObject* info = f.info;
     store->padLockIcon = Mark("PadLock", info, {400, 370}, {90, 90}, kGrey);
-    store->requirementDescription = Label("Requirement", info, {0, -120}, {900, 130}, 50, kMuted);
+    store->requirementDescription = WrappedLabel("Requirement", info, {0, -120}, {900, 130}, "", 50, kMuted);
     SceneObject* price = Centred("Price", info, {0, -230}, {400, 80});
     Mark("Gem", price, {-120, 0}, {50, 50}, kGold)->transform().setLocalEulerAngles({0, 0, 45});
-    store->priceText = Label("PriceText", price, {40, 0}, {260, 80}, 60, kWhite);
+    store->priceText = WrappedLabel("PriceText", price, {40, 0}, {260, 80}, "", 60, kWhite);
     store->priceObject = price;
-    store->unlockAmountText = Label("UnlockCount", info, {0, 290}, {900, 60}, 40, kMuted);
+    store->unlockAmountText = WrappedLabel("UnlockCount", info, {0, 290}, {900, 60}, "", 40, kMuted);
     const Vector2 action{0, -360};
     const Vector2 actionSize{560, kButtonHeight};
-    store->rvButton = MakeButton("Video", info, action, actionSize, "WATCH", kBlue, f.root, "OnClickRvButton");
-    store->unlockButton = MakeButton("Unlock", info, action, actionSize, "UNLOCK", kGreen, f.root, "OnClickUnlockButton");
-    store->buyButton = MakeButton("Buy", info, action, actionSize, "BUY", kGreen, f.root, "OnClickBuyButton");
-    store->useButton = MakeButton("Use", info, action, actionSize, "USE", kGreen, f.root, "OnClickUseButton");
+    store->rvButton = CardButton("Video", info, action, actionSize, "WATCH", kBlue, f.root, "OnClickRvButton");
+    store->unlockButton = CardButton("Unlock", info, action, actionSize, "UNLOCK", kGreen, f.root, "OnClickUnlockButton");
+    store->buyButton = CardButton("Buy", info, action, actionSize, "BUY", kGreen, f.root, "OnClickBuyButton");
+    store->useButton = CardButton("Use", info, action, actionSize, "USE", kGreen, f.root, "OnClickUseButton");
     return store;
 }
 
@@ -189,19 +195,19 @@ SkinStore_new* SkinStoreScreens::BuildSkinStoreNew(SceneObject* parent) {
     cell->useObj = Mark("Used", f.cellTemplate, {-100, 100}, {60, 60}, kGreen);
 
     SceneObject* info = f.info;
-    store->skinIcon = ImageOn(Centred("SkinIcon", info, {-380, 370}, {110, 110}), kWhite, engine::Sprite::Shape::Ellipse);
+    store->skinIcon = BoxOn(Centred("SkinIcon", info, {-380, 370}, {110, 110}), kWhite, engine::Sprite::Shape::Ellipse);
     store->equippedObj = Mark("Equipped", info, {400, 370}, {90, 90}, kGreen);
     store->lockedObj = Mark("Locked", info, {400, 370}, {90, 90}, kGrey);
-    store->adRequirementDescription = Label("AdRequirement", info, {0, -120}, {900, 130}, 50, kMuted);
-    store->progressRequirementDescription = Label("ProgressRequirement", info, {0, -120}, {900, 130}, 50, kMuted);
+    store->adRequirementDescription = WrappedLabel("AdRequirement", info, {0, -120}, {900, 130}, "", 50, kMuted);
+    store->progressRequirementDescription = WrappedLabel("ProgressRequirement", info, {0, -120}, {900, 130}, "", 50, kMuted);
     const Vector2 action{0, -360};
     const Vector2 actionSize{560, kButtonHeight};
-    store->rvButton = MakeButton("Video", info, action, actionSize, "", kBlue, f.root, "OnClickRvButton");
-    store->watchAdButtonText = Label("Count", &store->rvButton->sceneObject(), {0, 0}, actionSize, 56, kWhite);
-    store->buyButton = MakeButton("Buy", info, action, actionSize, "", kGreen, f.root, "OnClickBuyButton");
+    store->rvButton = CardButton("Video", info, action, actionSize, "", kBlue, f.root, "OnClickRvButton");
+    store->watchAdButtonText = WrappedLabel("Count", &store->rvButton->sceneObject(), {0, 0}, actionSize, "", 56, kWhite);
+    store->buyButton = CardButton("Buy", info, action, actionSize, "", kGreen, f.root, "OnClickBuyButton");
     SceneObject* buy = &store->buyButton->sceneObject();
     Mark("Gem", buy, {-120, 0}, {50, 50}, kGold)->transform().setLocalEulerAngles({0, 0, 45});
-    store->priceText = Label("PriceText", buy, {40, 0}, {300, kButtonHeight}, 60, kWhite);
-    store->useButton = MakeButton("Use", info, action, actionSize, "USE", kGreen, f.root, "OnClickUseButton");
+    store->priceText = WrappedLabel("PriceText", buy, {40, 0}, {300, kButtonHeight}, "", 60, kWhite);
+    store->useButton = CardButton("Use", info, action, actionSize, "USE", kGreen, f.root, "OnClickUseButton");
     return store;
 }

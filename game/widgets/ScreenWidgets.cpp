@@ -127,6 +127,33 @@ engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vector2
     return button;
 }
 
+engine::Image* BoxOn(SceneObject* object, Color color, engine::Sprite::Shape shape) {
+    const float radius = object->getComponent<engine::RectTransform>()->sizeDelta().y * 0.15f;
+    engine::Image* image = ImageOn(object, color, shape, radius);
+    image->setRaycastTarget(false);
+    return image;
+}
+
+SceneObject* Mark(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, Color color,
+                  engine::Sprite::Shape shape) {
+    SceneObject* mark = Centred(name, parent, position, size);
+    BoxOn(mark, color, shape);
+    return mark;
+}
+
+engine::Button* CardButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size,
+                           const std::string& text, Color color, SceneObject* target, const std::string& method) {
+    SceneObject* object = Centred(name, parent, position, size);
+    engine::Image* image = BoxOn(object, color, engine::Sprite::Shape::RoundedRectangle);
+    image->setRaycastTarget(true);
+    auto* button = object->addComponent<engine::Button>();
+    button->setTargetGraphic(image);
+    if (!text.empty())
+        WrappedLabel("Label", object, {0, 0}, size, text, kCardBody, kWhite)->setFontStyle(engine::Text::FontStyle::Bold);
+    ButtonBinding::Bind(*button, *target, method);
+    return button;
+}
+
 engine::Image* FieldCaret(engine::Text* text) {
     SceneObject* bar = Centred("Caret", &text->sceneObject(), {0, 0}, {4, static_cast<float>(text->fontSize())});
     engine::Image* caret = ImageOn(bar, text->color());

@@ -76,6 +76,13 @@ std::shared_ptr<const engine::Sprite> Shape(engine::Sprite::Shape shape, Vector2
 engine::Image* ImageOn(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::Rectangle,
                        float radius = 0);
 
+// A plain colour, or a box or disc of the object's size whose corners round by 0.15 of its
+// height (the meta-game's look); it lets taps through.
+engine::Image* BoxOn(SceneObject* object, Color color, engine::Sprite::Shape shape = engine::Sprite::Shape::Rectangle);
+// A small coloured mark (a frame, a padlock, a dot) drawn as a box.
+SceneObject* Mark(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size, Color color,
+                  engine::Sprite::Shape shape = engine::Sprite::Shape::RoundedRectangle);
+
 // The caret of a text field: a thin bar of the text's colour inside the text's object, which
 // the field places and shows while it is focused.
 engine::Image* FieldCaret(engine::Text* text);
@@ -94,5 +101,10 @@ engine::Text* WrappedLabel(const std::string& name, SceneObject* parent, Vector2
 engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size,
                            const std::string& text, Color color, SceneObject* target, const std::string& method,
                            const std::string& argument = {});
+
+// A button drawn as a rounded box, its label wrapped inside it (the meta-game's stores and
+// panels); clicks call `method` on the target's components.
+engine::Button* CardButton(const std::string& name, SceneObject* parent, Vector2 position, Vector2 size,
+                           const std::string& text, Color color, SceneObject* target, const std::string& method);
 
 }  // namespace ScreenWidgets
