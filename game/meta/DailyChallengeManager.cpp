@@ -9,6 +9,7 @@
 #include "framework/core/LsDebug.h"
 #include "framework/save/SaveDataHelper.h"
 #include "game/core/GameEvents.h"
+#include "game/widgets/ScreenParts.h"
 #include "online/server/ServerTimeHelper.h"
 #include "plugins/localization/LocalizationHelper.h"
 
@@ -30,13 +31,7 @@ constexpr const char* CONFIG_TABLE = "GameConfig";
 
 engine::DateTime Now() { return ServerTimeHelper::Instance().LocalDateTime(); }
 
-void Show(const engine::Handle<engine::Text>& text, bool shown) {
-    if (engine::Text* t = text.get()) t->sceneObject().setActive(shown);
-}
-
-void SetText(const engine::Handle<engine::Text>& text, const std::string& value) {
-    if (engine::Text* t = text.get()) t->setText(value);
-}
+using ScreenParts::SetText;
 
 std::string TwoDigits(int value) { return (value <= 9 ? "0" : "") + std::to_string(value); }
 
@@ -176,8 +171,8 @@ void DailyChallengeManager::StartDefaultChallenge(Level* level, int challengeId)
     SetText(ProgressText, "0%");
     game->SetSpeedMultiplier(1.0f);
     game->SetChallengeLevel(level, challengeId);
-    Show(ProgressText, true);
-    Show(TimerText, true);
+    ScreenParts::SetShownOf(ProgressText, true);
+    ScreenParts::SetShownOf(TimerText, true);
     game->HideWarningPanel();
 }
 
@@ -187,8 +182,8 @@ void DailyChallengeManager::StartColorChallenge(Level* level, int challengeId) {
     game->SetIsDailyChallenge(true);
     SetText(ProgressText, "0%");
     game->SetChallengeLevel(level, challengeId);
-    Show(ProgressText, true);
-    Show(TimerText, false);
+    ScreenParts::SetShownOf(ProgressText, true);
+    ScreenParts::SetShownOf(TimerText, false);
     game->HideWarningPanel();
 }
 
@@ -269,8 +264,8 @@ void DailyChallengeManager::StopDailyChallenge(bool isWin) {
     startTimer = false;
     startRandomRotate = false;
     if (game) game->HideWarningText();
-    Show(TimerText, false);
-    Show(ProgressText, false);
+    ScreenParts::SetShownOf(TimerText, false);
+    ScreenParts::SetShownOf(ProgressText, false);
     std::string progress = "100%";
     if (!isWin) progress = ProgressText.get() ? ProgressText.get()->text() : ProgressUpdater();
     if (game) game->ShowChallengeResult(TimerMinuteConverter(timer), progress);

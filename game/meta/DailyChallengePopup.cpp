@@ -5,6 +5,7 @@
 #include "game/core/GameEvents.h"
 #include "game/meta/DailyChallengeManager.h"
 #include "game/widgets/AniamtionManager.h"
+#include "game/widgets/ScreenParts.h"
 #include "online/server/ServerTimeHelper.h"
 #include "plugins/localization/LocalizationHelper.h"
 
@@ -14,18 +15,7 @@
 
 namespace {
 
-void Show(const engine::Handle<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.get()) o->setActive(shown);
-}
-
-template <class T>
-void Show(const engine::Handle<T>& widget, bool shown) {
-    if (T* w = widget.get()) w->sceneObject().setActive(shown);
-}
-
-void SetText(const engine::Handle<engine::Text>& text, const std::string& value) {
-    if (engine::Text* t = text.get()) t->setText(value);
-}
+using ScreenParts::SetText;
 
 // Without the fader (or its group) the popup would wait for ever for a fade that never ends.
 void Fade(const engine::Handle<engine::CanvasGroup>& group, bool isFadeOut, std::function<void()> then) {
@@ -65,22 +55,22 @@ void DailyChallengePopup::onEnable() {
 }
 
 void DailyChallengePopup::SetChallengeInfoUI() {
-    Show(defaultInfoPanel, false);
-    Show(colorEventInfoPanel, false);
-    Show(timeLabelText, false);
-    Show(timeLimitAmountText, false);
+    ScreenParts::SetShown(defaultInfoPanel, false);
+    ScreenParts::SetShown(colorEventInfoPanel, false);
+    ScreenParts::SetShownOf(timeLabelText, false);
+    ScreenParts::SetShownOf(timeLimitAmountText, false);
     const DailyChallengeManager* manager = DailyChallengeManager::instance();
     if (manager && manager->DailyChallengeMode == 1) {
-        Show(colorEventInfoPanel, true);
+        ScreenParts::SetShown(colorEventInfoPanel, true);
     } else {
-        Show(defaultInfoPanel, true);
-        Show(timeLabelText, true);
-        Show(timeLimitAmountText, true);
+        ScreenParts::SetShown(defaultInfoPanel, true);
+        ScreenParts::SetShownOf(timeLabelText, true);
+        ScreenParts::SetShownOf(timeLimitAmountText, true);
     }
     UpdateButtons();
 }
 
-void DailyChallengePopup::UpdateButtons() { Show(acceptBtn, true); }
+void DailyChallengePopup::UpdateButtons() { ScreenParts::SetShownOf(acceptBtn, true); }
 
 void DailyChallengePopup::SetInteractable(bool interactable) {
     if (engine::CanvasGroup* group = canvasGroup.get()) group->setInteractable(interactable);

@@ -13,6 +13,7 @@
 #include "game/template/SceneLoader.h"
 #include "game/tower/GameController.h"
 #include "game/tower/LevelDatabase.h"
+#include "game/widgets/ScreenParts.h"
 #include "online/leaderboard/LeaderboardManager.h"
 #include "plugins/localization/LocalizationHelper.h"
 
@@ -33,13 +34,8 @@ const bool s_Methods = [] {
     return true;
 }();
 
-void SetShown(const engine::Handle<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.get()) o->setActive(shown);
-}
-
-void SetText(const engine::Handle<engine::Text>& label, const std::string& text) {
-    if (engine::Text* t = label.get()) t->setText(text);
-}
+using ScreenParts::SetShown;
+using ScreenParts::SetText;
 
 // The level a slot of a page stands for, in 64 bits: a saved level near the int range's end
 // puts the page's last slots past it.

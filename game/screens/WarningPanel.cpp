@@ -3,6 +3,7 @@
 #include "engine/core/ComponentType.h"
 #include "framework/core/EventCenter.h"
 #include "game/core/GameEvents.h"
+#include "game/widgets/ScreenParts.h"
 #include "plugins/localization/LocalizationHelper.h"
 
 namespace {
@@ -16,12 +17,8 @@ const bool s_Methods = [] {
 
 namespace {
 
-void SetText(const engine::Handle<engine::Text>& text, const std::string& key) {
-    if (engine::Text* t = text.get()) t->setText(Larkspan::LocalizationHelper::GetText(key));
-}
-
-void Show(const engine::Handle<engine::Button>& button, bool shown) {
-    if (engine::Button* b = button.get()) b->sceneObject().setActive(shown);
+void SetLocalizedText(const engine::Handle<engine::Text>& text, const std::string& key) {
+    ScreenParts::SetText(text, Larkspan::LocalizationHelper::GetText(key));
 }
 
 }  // namespace
@@ -29,19 +26,19 @@ void Show(const engine::Handle<engine::Button>& button, bool shown) {
 void WarningPanel::Init(const std::string& contentLocalizationKey, const std::string& titleLocalizationKey,
                         const std::string& yes, Action yesAction, const std::string& no, Action noAction,
                         bool enableNoButton) {
-    SetText(titleText, titleLocalizationKey.empty() ? "WarningText" : titleLocalizationKey);
-    SetText(yesText, yes.empty() ? "Ok" : yes);
-    if (!no.empty()) SetText(noText, no);
-    SetText(contentText, contentLocalizationKey);
+    SetLocalizedText(titleText, titleLocalizationKey.empty() ? "WarningText" : titleLocalizationKey);
+    SetLocalizedText(yesText, yes.empty() ? "Ok" : yes);
+    if (!no.empty()) SetLocalizedText(noText, no);
+    SetLocalizedText(contentText, contentLocalizationKey);
     const bool hasNoAction = static_cast<bool>(noAction);
     if (yesAction) yesCallback = std::move(yesAction);
     if (noAction) noCallback = std::move(noAction);
     if (hasNoAction || enableNoButton) {
-        Show(yesButton, true);
-        Show(noButton, true);
-        Show(okButton, false);
+        ScreenParts::SetShownOf(yesButton, true);
+        ScreenParts::SetShownOf(noButton, true);
+        ScreenParts::SetShownOf(okButton, false);
     } else {
-        Show(noButton, false);
+        ScreenParts::SetShownOf(noButton, false);
     }
 }
 
