@@ -17,12 +17,6 @@ namespace {
 
 using ScreenParts::SetText;
 
-// Without the fader (or its group) the popup would wait for ever for a fade that never ends.
-void Fade(const engine::Handle<engine::CanvasGroup>& group, bool isFadeOut, std::function<void()> then) {
-    if (!AniamtionManager::instance() || !group.get()) return then();
-    AniamtionManager::FadeCanvasGroup(group.get(), DailyChallengePopup::FADE_SECONDS, isFadeOut, std::move(then));
-}
-
 }  // namespace
 
 const std::string& DailyChallengePopup::RvFallbackSource() const {
@@ -51,7 +45,7 @@ void DailyChallengePopup::onEnable() {
     SetInteractable(true);
     isInfade = true;
     DailyChallengePopup* self = this;
-    Fade(canvasGroup, false, [self] { self->isInfade = false; });
+    AniamtionManager::FadeCanvasGroup(canvasGroup.get(), FADE_SECONDS, false, [self] { self->isInfade = false; });
 }
 
 void DailyChallengePopup::SetChallengeInfoUI() {
@@ -89,7 +83,7 @@ void DailyChallengePopup::OnPlayButtonClick() {
     }
     isInfade = true;
     DailyChallengePopup* self = this;
-    Fade(canvasGroup, true, [self] {
+    AniamtionManager::FadeCanvasGroup(canvasGroup.get(), FADE_SECONDS, true, [self] {
         self->sceneObject().setActive(false);
         Larkspan::EventCenter::PostEvent<OnPopupCloseEvent>();
         if (DailyChallengeManager* manager = DailyChallengeManager::instance()) manager->StartDailyChallenge();
@@ -101,7 +95,7 @@ void DailyChallengePopup::OnCloseButtonCLick() {
     if (isInfade) return;
     isInfade = true;
     DailyChallengePopup* self = this;
-    Fade(canvasGroup, true, [self] {
+    AniamtionManager::FadeCanvasGroup(canvasGroup.get(), FADE_SECONDS, true, [self] {
         if (self->screens)
             self->screens->OnCloseDailyChallengePanel();
         else

@@ -13,6 +13,7 @@
 #include "game/meta/LiveEventScreenParts.h"
 #include "game/meta/ModelPreviewController.h"
 #include "game/meta/ProgressionManager.h"
+#include "game/widgets/AniamtionManager.h"
 #include "game/widgets/ScreenParts.h"
 #include "game/screens/UIController.h"
 #include "game/template/SceneLoader.h"
@@ -75,7 +76,7 @@ void LiveEventGameOverPanel::Init(LevelMode mode, bool win) {
     taskNum = events ? events->currentTaskNum : 0;
     isTaskDone = events && events->CheckTaskDone(taskNum);
     isWin = win;
-    LiveEventScreenParts::Fade(canvasGroup.get(), FADE_SECONDS, false, {});
+    AniamtionManager::FadeCanvasGroup(canvasGroup.get(), FADE_SECONDS, false);
     if (!sceneObject().activeSelf()) sceneObject().setActive(true);
     SetShown(liveEventCongratBtn, false);
     SetShown(liveEventReviveBtn, !isWin);
@@ -305,7 +306,7 @@ void LiveEventAutoClaimRewardPanel::FadeAnim(bool on) {
     engine::SceneObject* cover = mask.get();
     engine::CanvasGroup* group = cover ? cover->getComponent<engine::CanvasGroup>() : nullptr;
     engine::Handle<engine::SceneObject> maskHandle = mask;
-    LiveEventScreenParts::Fade(group, FADE_SECONDS, true, [maskHandle] { SetShown(maskHandle, false); });
+    AniamtionManager::FadeCanvasGroup(group, FADE_SECONDS, true, [maskHandle] { SetShown(maskHandle, false); });
 }
 
 void LiveEventAutoClaimRewardPanel::DisablePanelButtons() {

@@ -19,12 +19,11 @@ void AniamtionManager::onDestroy() {
 
 void AniamtionManager::FadeCanvasGroup(engine::CanvasGroup* canvasGroup, float duration, bool isFadeOut,
                                        std::function<void()> callback) {
-    if (AdsManager::IsLED()) {
+    AniamtionManager* fader = s_Instance;
+    if (AdsManager::IsLED() || !fader || !fader->isActiveAndEnabled() || !canvasGroup) {
         if (callback) callback();
         return;
     }
-    AniamtionManager* fader = s_Instance;
-    if (!fader || !fader->isActiveAndEnabled() || !canvasGroup) return;
     fader->startRoutine(fader->Fade(canvasGroup, duration, isFadeOut, std::move(callback)));
 }
 

@@ -14,8 +14,8 @@ public:
     static AniamtionManager* instance();
 
     // Fades the group in (alpha 0 to 1) or out (1 to 0) over `duration` seconds, then runs the
-    // callback. On a low-end device only the callback runs, at once, and the alpha stays. With
-    // the fader or the group missing nothing runs, not even the callback.
+    // callback. On a low-end device, or with the fader or the group missing, only the callback
+    // runs, at once, and the alpha stays: a screen never waits for a fade that cannot happen.
     static void FadeCanvasGroup(engine::CanvasGroup* canvasGroup, float duration, bool isFadeOut,
                                 std::function<void()> callback = {});
 

@@ -70,14 +70,20 @@ TEST(AniamtionManagerTest, LowEndDeviceOnlyCallsBackAtOnce) {
     EXPECT_FLOAT_EQ(t.group->alpha(), 0.4f);
 }
 
-TEST(AniamtionManagerTest, MissingFaderOrGroupRunsNothing) {
+// A screen waiting for the fade's end (to close, to take taps again) would wait for ever.
+TEST(AniamtionManagerTest, MissingFaderOrGroupOnlyCallsBackAtOnce) {
     FaderApp t;
     AniamtionManager::FadeCanvasGroup(nullptr, 0.5f, false, [&] { ++t.calls; });
+    EXPECT_EQ(t.calls, 1) << "without a group";
+    t.fader->setEnabled(false);
+    AniamtionManager::FadeCanvasGroup(t.group, 0.5f, false, [&] { ++t.calls; });
+    EXPECT_EQ(t.calls, 2) << "with the fader switched off";
     engine::Object::destroyImmediate(&t.fader->sceneObject());
     EXPECT_EQ(AniamtionManager::instance(), nullptr);
     AniamtionManager::FadeCanvasGroup(t.group, 0.5f, false, [&] { ++t.calls; });
+    EXPECT_EQ(t.calls, 3) << "without the fader";
     t.Seconds(1);
-    EXPECT_EQ(t.calls, 0);
+    EXPECT_EQ(t.calls, 3) << "once each";
     EXPECT_EQ(t.group->alpha(), 1) << "untouched";
 }
 
