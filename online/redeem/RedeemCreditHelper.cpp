@@ -2,15 +2,14 @@
 
 #include "engine/crypto/Crypto.h"
 #include "engine/json/Json.h"
-#include "engine/settings/Settings.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/core/LsDebug.h"
 #include "framework/core/TrellisConsts.h"
 #include "framework/http/FormFields.h"
 #include "framework/http/HttpRequest.h"
 #include "framework/http/ResultParser.h"
+#include "framework/privacy/PrivacyHelper.h"
 #include "framework/save/SaveDataHelper.h"
-#include "framework/save/SaveKeys.h"
 #include "framework/util/AlertViewHelper.h"
 #include "framework/util/ApplicationInfo.h"
 #include "framework/util/ParseApi.h"
@@ -109,7 +108,7 @@ void RedeemCreditHelper::OnRedeemFinished(bool isSuccess, const std::string& res
         std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (lowered == "optout") {
-            engine::Settings::setInt(SaveKeys::IS_OPT_OUT, 1);
+            PrivacyHelper::Instance().SetIsOptOut(true);
             AlertViewHelper::Instance().ShowAlertView("Thank you!", "You are now opted out!", "OK", nullptr);
         }
         for (RedeemCreditCallback& callback : waiting)

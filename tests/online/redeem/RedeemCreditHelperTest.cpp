@@ -4,7 +4,9 @@
 #include "engine/loop/Application.h"
 #include "engine/settings/Settings.h"
 #include "engine/testing/TestApp.h"
+#include "framework/core/EventCenter.h"
 #include "framework/core/GlobalContext.h"
+#include "framework/privacy/PrivacyHelper.h"
 #include "framework/save/SaveKeys.h"
 #include "framework/util/AlertViewHelper.h"
 #include "tests/framework/http/SigningServer.h"
@@ -103,8 +105,12 @@ TEST_F(RedeemCreditHelperTest, AnAppliedCreditIsNeverReportedAgain) {
 TEST_F(RedeemCreditHelperTest, AnOptOutCreditSetsTheSwitchThanksAndIsReported) {
     RedeemCreditHelper& helper = Ask();
     EXPECT_EQ(engine::Settings::getInt(SaveKeys::IS_OPT_OUT, 0), 0);
+    int optOutEvents = 0;
+    static const char kOptOutTag = 0;
+    EventCenter::RegisterEvent<OnOptOutEvent>(EventCallback(this, &kOptOutTag, [&optOutEvents] { ++optOutEvents; }));
     helper.OnRedeemFinished(true, Reply({Entry(R"("tower")", "dev1", R"("0")", "OptOut", "0")}), "");
     EXPECT_EQ(engine::Settings::getInt(SaveKeys::IS_OPT_OUT, 0), 1);
+    EXPECT_EQ(optOutEvents, 1) << "the listeners switch their collection off at once";
     EXPECT_EQ(alerts->shown, (std::vector<std::string>{"Thank you!/You are now opted out!"}));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].type, "OptOut");
