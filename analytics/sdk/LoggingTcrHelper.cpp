@@ -9,11 +9,6 @@
 
 namespace Larkspan {
 
-int LoggingEventConfig::FirstNRv() const { return FlightHelper::GetValue<int>(TABLE, "TenjinFirstNRv", FlightColumns::VALUE, 10); }
-int LoggingEventConfig::GameCompleteLevel() const {
-    return FlightHelper::GetValue<int>(TABLE, "GameComplete", FlightColumns::VALUE, 10);
-}
-
 void LoggingTcrHelper::LogLevelComplete(int completedLevel) {
     std::string eventName = "level_complete_" + std::to_string(completedLevel);
     FirebaseHelper::Instance().LogEvent(eventName);
