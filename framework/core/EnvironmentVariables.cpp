@@ -172,6 +172,7 @@ std::unique_ptr<EnvironmentVariables> EnvironmentVariables::FromMembers(const en
     readText(root, "saveCipherKey", env->saveCipherKey);
     readText(root, "deviceSpyGeoIpHost", env->deviceSpyGeoIpHost);
     readText(root, "deviceSpyGeoIpAuthenticator", env->deviceSpyGeoIpAuthenticator);
+    readText(root, "moreGamesHost", env->moreGamesHost);
     if (const engine::Value* consts = root.find("trellisConsts"); consts && consts->isMap())
         for (const auto& [name, stored] : consts->asMap())
             if (stored.isText()) env->trellisConsts[name] = stored.asText();

@@ -88,6 +88,8 @@ public:
     // 32-hexadecimal-digit authenticator that ends its request body.
     std::string deviceSpyGeoIpHost;
     std::string deviceSpyGeoIpAuthenticator;  // secret: never logged
+    // The host (no scheme) of the maker's more-games page.
+    std::string moreGamesHost;
 
     // Every field has a read-only property of the same name with a capital first letter.
     Platform PlatformSetting() const { return editorPlatformSetting; }
@@ -146,6 +148,7 @@ public:
     const std::string& SaveCipherKey() const { return saveCipherKey; }
     const std::string& DeviceSpyGeoIpHost() const { return deviceSpyGeoIpHost; }
     const std::string& DeviceSpyGeoIpAuthenticator() const { return deviceSpyGeoIpAuthenticator; }
+    const std::string& MoreGamesHost() const { return moreGamesHost; }
 
     // In the editor the isDebugBuild switch alone; everywhere else (a device, and the built game
     // headless or in a desktop window) the switch and the engine's development-build flag together.
