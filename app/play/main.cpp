@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ads/framework/AdsFrameworkServices.h"
+#include "analytics/exitinfo/ApplicationExitInfoManager.h"
 #include "app/bot/SkinShopper.h"
 #include "app/bot/TowerRun.h"
 #include "app/play/Backend.h"
@@ -36,6 +37,7 @@ void InstallServices() {
     Larkspan::InstallAdsFrameworkServices();
     Larkspan::InstallOnlineFrameworkServices();
     Orchard::InstallGameServices();
+    Larkspan::ApplicationExitInfoManager::RegisterInitializeOnLoad();
     Orchard::GameScenes::Register();
 }
 
