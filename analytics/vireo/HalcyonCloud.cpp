@@ -8,6 +8,8 @@
 #include "engine/core/ProcessRegistry.h"
 #include "engine/io/DataFolder.h"
 #include "engine/loop/Application.h"
+#include "framework/core/EventCenter.h"
+#include "framework/privacy/PrivacyHelper.h"
 #include "mantle/Objects/ActiveScene.h"
 #include "mantle/Objects/MConsole.h"
 #include "mantle/Runtime/MInvoke.h"
@@ -48,8 +50,18 @@ ClientState& C() {
 
 // The load hook runs for the asset among the preloaded ones; without one the client stays out of
 // the way of the rest of the program.
+// The client's logs carry the advertising and device ids, so a player who opted out is never
+// collected: an opt-out at launch keeps collection from starting, one during the run ends it.
 engine::StartupHook s_LoadHook{engine::StartupPhase::BeforeFirstScene, "Vireo.HalcyonCloud", [] {
-                                   if (HalcyonCloud::IsActive()) HalcyonCloud::SetupStaticEvents();
+                                   if (!HalcyonCloud::IsActive()) return;
+                                   if (PrivacyHelper::Instance().IsOptOut()) {
+                                       HalcyonCloud::OnOptOut();
+                                       return;
+                                   }
+                                   static const char s_OptOutTag = 0;
+                                   EventCenter::RegisterEvent<OnOptOutEvent>(
+                                       EventCallback(&s_OptOutTag, &s_OptOutTag, [] { HalcyonCloud::OnOptOut(); }));
+                                   HalcyonCloud::SetupStaticEvents();
                                }};
 
 }  // namespace
@@ -232,6 +244,20 @@ void HalcyonCloud::OnQuitting() {
         c.logQueue.reset();
     }
     c.disableLocalCollection = true;
+}
+
+void HalcyonCloud::OnOptOut() {
+    ClientState& c = C();
+    if (c.disableLocalCollection) return;
+    MConsole::Log("HalcyonCloud: the player opted out; local collection is disabled.");
+    Advanced::HaltBackgroundProcesses();
+    if (c.perfEventBatcherKey) Mantle::ActiveScene::Coroutines().Halt(Mantle::CoroutineKey(*c.perfEventBatcherKey));
+    c.perfEventBatcherKey.reset();
+    c.readyToUpload = false;
+    c.focus.disconnect();
+    c.lowMemory.disconnect();
+    c.quitting.disconnect();
+    Advanced::DisableLocalCollection();
 }
 
 void HalcyonCloud::SendLogsNow(EgressFailurePolicy policy) {

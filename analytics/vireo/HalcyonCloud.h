@@ -85,6 +85,8 @@ public:
     static void BeforeMultitaskOut();
     static void OnLowMemory();
     static void OnQuitting();
+    // The player's opt-out: background work stops and local collection is disabled for good.
+    static void OnOptOut();
     static void SendLogsNow(EgressFailurePolicy policy);
     static void NotifyPushPreference(PushDeliveryStyle style);
     static void NotifyLogsSent();

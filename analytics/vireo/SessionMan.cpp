@@ -306,7 +306,8 @@ void SessionMan::DoFreshStart(int64_t now) {
     }
     m_BirthDay = birth.ticks();
     const Endpoints& endpoints = HalcyonCloud::CurrentEndpoints();
-    if (!endpoints.UserDatabase.empty()) {
+    // The request carries the device id: none while collection is disabled (an opted-out player).
+    if (!endpoints.UserDatabase.empty() && !HalcyonCloud::IsCollectionDisabled()) {
         const double seconds = Mantle::DateTimes::ToUnixSeconds(birth.withKind(engine::DateTimeKind::Utc));
         auto promise = endpoints.GetUserBirthdate(Mantle::DeviceSpy::UDID(), static_cast<int64_t>(std::round(seconds)));
         promise->AddSucceeded([](const std::string& reply) {
