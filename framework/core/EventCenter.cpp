@@ -31,4 +31,15 @@ EventCenter::Entry& EventCenter::findOrCreate(Map& map, std::type_index type) {
     return map.entries[type];
 }
 
+void EventCenter::dropOwnerIn(Map& map, const void* owner) {
+    for (auto& [type, entry] : map.entries)
+        if (entry.dropOwner) entry.dropOwner(entry, owner);
+}
+
+void EventCenter::UnregisterAll(const void* owner) {
+    if (!owner) return;
+    dropOwnerIn(plainSubscribers(), owner);
+    dropOwnerIn(dataSubscribers(), owner);
+}
+
 }  // namespace Larkspan

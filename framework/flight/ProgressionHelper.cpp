@@ -16,13 +16,10 @@ constexpr const char* kColumns[] = {"unlockType", "unlockValue", "itemType", "it
 
 }  // namespace
 
-ProgressionHelper::~ProgressionHelper() {
-    if (m_Registered) EventCenter::UnregisterEvent<OnFlightDownloadedEvent>(this, &ProgressionHelper::OnFlightDownloaded);
-}
+ProgressionHelper::~ProgressionHelper() { EventCenter::UnregisterAll(this); }
 
 void ProgressionHelper::Initialize() {
     EventCenter::RegisterEvent<OnFlightDownloadedEvent>(this, &ProgressionHelper::OnFlightDownloaded);
-    m_Registered = true;
     LoadFlightData();
 }
 

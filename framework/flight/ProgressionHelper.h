@@ -47,7 +47,6 @@ private:
 
     std::map<int, std::vector<UnlockableItem>> unlockableItemsByUnlockType;
     std::map<int, std::map<int, UnlockableItem>> unlockableItemsByItemType;
-    bool m_Registered = false;
 };
 
 }  // namespace Larkspan

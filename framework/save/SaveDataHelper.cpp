@@ -36,6 +36,15 @@ void ShowStorageAlert() {
 
 void SaveDataHelper::Initialize() {
     Singleton<SaveDataHelper>::Initialize();
+    LoadDefaultSaveData();
+    static const int pauseTag = 0;
+    static const int quitTag = 0;
+    EventCenter::RegisterEvent<OnApplicationPauseEvent>(EventCallbackWithData<OnApplicationPauseEvent>(
+        this, &pauseTag, [this](OnApplicationPauseEvent& e) { OnPause(e); }));
+    EventCenter::RegisterEvent<OnApplicationQuitEvent>(EventCallback(this, &quitTag, [this] { OnQuit(); }));
+}
+
+void SaveDataHelper::LoadDefaultSaveData() {
     std::optional<std::string> text;
     bool unreadable = false;
     try {
@@ -49,14 +58,6 @@ void SaveDataHelper::Initialize() {
     }
     defaultSaveData = unreadable ? SaveData::Unreadable() : SaveData(text);
     lastUpdateTimeBeforeLaunch = defaultSaveData.LastUpdateTime();
-
-    if (listening) return;
-    listening = true;
-    static const int pauseTag = 0;
-    static const int quitTag = 0;
-    EventCenter::RegisterEvent<OnApplicationPauseEvent>(EventCallbackWithData<OnApplicationPauseEvent>(
-        this, &pauseTag, [this](OnApplicationPauseEvent& e) { OnPause(e); }));
-    EventCenter::RegisterEvent<OnApplicationQuitEvent>(EventCallback(this, &quitTag, [this] { OnQuit(); }));
 }
 
 std::string SaveDataHelper::Directory() const { return Paths::DocumentsDirectory(); }
@@ -189,7 +190,7 @@ void SaveDataHelper::CheckAndFixSaveData() {
     }
     if (!defaultSaveData.CanDeserialize()) {
         KeepAside(directory, FILENAME);
-        Initialize();
+        LoadDefaultSaveData();
     }
     std::vector<std::string> keys = singleSaveKeyOrder;
     for (const std::string& key : keys) {

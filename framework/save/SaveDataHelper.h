@@ -186,6 +186,8 @@ private:
         bool movedFromDefault = false;
     };
 
+    // Reads the default save file (again, after a repair set the unreadable one aside).
+    void LoadDefaultSaveData();
     SaveData* FindSingle(std::string_view key);
     const SaveData* ReadSource(std::string_view key) const;
     // Records the key and returns the save that takes the write.
@@ -237,7 +239,6 @@ private:
     int failuresInRun = 0;
     engine::RoutineHandle savingRoutine;
     engine::RoutineHandle uploadRoutine;
-    bool listening = false;
 };
 
 // ---- collections, records and enumerations ----

@@ -49,7 +49,7 @@ ILeaderboardScreenServices* Services() { return Installed<ILeaderboardScreenServ
 
 void LeaderboardCell::onCreate() { EventCenter::RegisterEvent<ProfileUpdateEvent>(this, &LeaderboardCell::UpdatePlayerProfile); }
 
-void LeaderboardCell::onDestroy() { EventCenter::UnregisterEvent<ProfileUpdateEvent>(this, &LeaderboardCell::UpdatePlayerProfile); }
+void LeaderboardCell::onDestroy() { EventCenter::UnregisterAll(this); }
 
 void LeaderboardCell::onEnable() {
     if (!CheckIsPlayer() || !playerIcon) return;

@@ -1,9 +1,13 @@
 #include "framework/core/EventCenter.h"
 
 #include "engine/core/ProcessRegistry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/testing/TestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -189,6 +193,222 @@ TEST_F(EventCenterTest, AnInheritedMethodRegistersAndUnregistersOnTheDerivedOwne
     EventCenter::UnregisterEvent<OnScoreEvent>(&d, &Recorder::OnScore);
     EXPECT_EQ(EventCenter::ListenerCount<OnPingEvent>(), 0);
     EXPECT_EQ(EventCenter::ListenerCount<OnScoreEvent>(), 0);
+}
+
+// A listener that is a component: its registrations are bound to its life.
+class Watcher : public engine::Component {
+public:
+    std::string label = "W";
+    std::function<void()> onPing;  // runs after the trace is written
+    void OnPing() {
+        g_Trace += label;
+        if (onPing) onPing();
+    }
+    void OnScore(OnScoreEvent& e) { g_Trace += label + std::to_string(e.score); }
+};
+
+class EventCenterOwnerTest : public ::testing::Test {
+protected:
+    EventCenterOwnerTest() {
+        app.boot();
+        g_Trace.clear();
+    }
+    Watcher* watcher(const std::string& label) {
+        auto* w = engine::SceneObject::create("Watcher " + label)->addComponent<Watcher>();
+        w->label = label;
+        return w;
+    }
+    engine::testing::TestApp app;
+};
+
+TEST_F(EventCenterOwnerTest, ADestroyedListenerIsNeverCalledAndLeavesTheChain) {
+    enum class Goes { ComponentAtOnce, ObjectAtOnce, AtTheEndOfTheFrame, ByAnEarlierListener, ByItself };
+    struct Case {
+        const char* label;
+        Goes how;
+        const char* firstPost;  // the post that runs while (or after) it goes
+    };
+    const Case cases[] = {
+        {"component destroyed at once", Goes::ComponentAtOnce, "ABB4"},
+        {"its object destroyed at once", Goes::ObjectAtOnce, "ABB4"},
+        // Destroy waits for the end of the frame: until then it is alive and listens.
+        {"destroyed at the end of the frame", Goes::AtTheEndOfTheFrame, "AVvBV4B4"},
+        {"destroyed by an earlier listener mid-post", Goes::ByAnEarlierListener, "ABB4"},
+        {"destroying itself from its own listener", Goes::ByItself, "AVBB4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        g_Trace.clear();
+        Watcher* a = watcher("A");
+        Watcher* v = watcher("V");
+        Watcher* b = watcher("B");
+        EventCenter::RegisterEvent<OnPingEvent>(a, &Watcher::OnPing);
+        EventCenter::RegisterEvent<OnPingEvent>(v, &Watcher::OnPing);
+        int tag = 0;
+        EventCenter::RegisterEvent<OnPingEvent>(EventCallback(v, &tag, [] { g_Trace += "v"; }));
+        EventCenter::RegisterEvent<OnPingEvent>(b, &Watcher::OnPing);
+        EventCenter::RegisterEvent<OnScoreEvent>(v, &Watcher::OnScore);
+        EventCenter::RegisterEvent<OnScoreEvent>(b, &Watcher::OnScore);
+        std::weak_ptr<engine::LifeBlock> life = v->lifeBlock();
+
+        switch (c.how) {
+            case Goes::ComponentAtOnce: engine::Object::destroyImmediate(v); break;
+            case Goes::ObjectAtOnce: engine::Object::destroyImmediate(&v->sceneObject()); break;
+            case Goes::AtTheEndOfTheFrame: engine::Object::destroy(v); break;
+            case Goes::ByAnEarlierListener: a->onPing = [v] { engine::Object::destroyImmediate(v); }; break;
+            case Goes::ByItself: v->onPing = [v] { engine::Object::destroyImmediate(&v->sceneObject()); }; break;
+        }
+        EventCenter::PostEvent<OnPingEvent>();
+        EventCenter::PostEvent(OnScoreEvent{{}, 4, false});
+        EXPECT_EQ(g_Trace, c.firstPost);
+
+        app.step();
+        a->onPing = nullptr;
+        g_Trace.clear();
+        EventCenter::PostEvent<OnPingEvent>();
+        EventCenter::PostEvent(OnScoreEvent{{}, 5, false});
+        EXPECT_EQ(g_Trace, "ABB5");
+        EXPECT_EQ(EventCenter::ListenerCount<OnPingEvent>(), 2);
+        EXPECT_EQ(EventCenter::ListenerCount<OnScoreEvent>(), 1);
+        // Nothing of it is kept: the chains let go of its liveness block too.
+        EXPECT_TRUE(life.expired());
+        engine::Object::destroyImmediate(&a->sceneObject());
+        engine::Object::destroyImmediate(&b->sceneObject());
+    }
+}
+
+TEST_F(EventCenterOwnerTest, ListenersOfDestroyedOwnersOfATypeNobodyPostsDoNotPileUp) {
+    std::vector<std::weak_ptr<engine::LifeBlock>> lives;
+    for (int i = 0; i < 1000; ++i) {
+        Watcher* w = watcher("R");
+        EventCenter::RegisterEvent<OnPingEvent>(w, &Watcher::OnPing);
+        lives.push_back(w->lifeBlock());
+        engine::Object::destroyImmediate(&w->sceneObject());
+        if (i % 50 == 0) app.step();
+    }
+    app.step();
+    int kept = 0;
+    for (const auto& life : lives) kept += life.expired() ? 0 : 1;
+    EXPECT_LT(kept, 100);
+    EXPECT_EQ(EventCenter::ListenerCount<OnPingEvent>(), 0);
+}
+
+TEST_F(EventCenterOwnerTest, UnregisterAllRemovesEveryRegistrationOfTheOwnerOnly) {
+    Recorder plain("P"), other("O");
+    DerivedRecorder derived;
+    Watcher* w = watcher("W");
+    int tag = 0;
+    EventCenter::RegisterEvent<OnPingEvent>(&plain, &Recorder::OnPing);
+    EventCenter::RegisterEvent<OnPingEvent>(&other, &Recorder::OnPing);
+    EventCenter::RegisterEvent<OnPingEvent>(&plain, &Recorder::OnPing);
+    EventCenter::RegisterEvent<OnPingEvent>(EventCallback(&plain, &tag, [] { g_Trace += "p"; }));
+    EventCenter::RegisterEvent<OnPingEvent>(&derived, &Recorder::OnPing);
+    EventCenter::RegisterEvent<OnPingEvent>(w, &Watcher::OnPing);
+    EventCenter::RegisterEvent<OnPingEvent>(&FreePing);
+    EventCenter::RegisterEvent<OnOtherPingEvent>(&plain, &Recorder::OnPing);
+    EventCenter::RegisterEvent<OnScoreEvent>(&plain, &Recorder::OnScore);
+    EventCenter::RegisterEvent<OnScoreEvent>(
+        EventCallbackWithData<OnScoreEvent>(&plain, &tag, [](OnScoreEvent&) { g_Trace += "q"; }));
+    EventCenter::RegisterEvent<OnScoreEvent>(&other, &Recorder::OnScore);
+    EventCenter::RegisterEvent<OnScoreEvent>(w, &Watcher::OnScore);
+
+    auto postAll = [] {
+        g_Trace.clear();
+        EventCenter::PostEvent<OnPingEvent>();
+        g_Trace += "|";
+        EventCenter::PostEvent<OnOtherPingEvent>();
+        g_Trace += "|";
+        EventCenter::PostEvent(OnScoreEvent{{}, 1, false});
+        return g_Trace;
+    };
+    struct Step {
+        const char* label;
+        const void* owner;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"nothing removed yet", nullptr, "POPpDWF|P|P1qO1W1"},
+        {"an owner that never registered", &tag + 1, "POPpDWF|P|P1qO1W1"},
+        {"a plain owner, of every type and form", &plain, "ODWF||O1W1"},
+        {"a derived owner registered with a base method", &derived, "OWF||O1W1"},
+        {"a component", w, "OF||O1"},
+        {"the same owner again", w, "OF||O1"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        EventCenter::UnregisterAll(step.owner);
+        EXPECT_EQ(postAll(), step.expected);
+    }
+    // Entries stay, empty, as after UnregisterEvent.
+    EXPECT_EQ(EventCenter::ListenerCount<OnOtherPingEvent>(), 0);
+    // The component itself still works and may register again.
+    EventCenter::RegisterEvent<OnOtherPingEvent>(w, &Watcher::OnPing);
+    EXPECT_EQ(postAll(), "OF|W|O1");
+}
+
+TEST_F(EventCenterOwnerTest, IsRegisteredSeesOnlyALiveEqualRegistrationOfThatType) {
+    Watcher* w = watcher("W");
+    Watcher* other = watcher("O");
+    auto pings = [&](Watcher* x) { return EventCenter::IsRegistered<OnPingEvent>(x, &Watcher::OnPing); };
+    auto scores = [&](Watcher* x) { return EventCenter::IsRegistered<OnScoreEvent>(x, &Watcher::OnScore); };
+    EXPECT_FALSE(pings(w));  // no entry yet
+    EventCenter::RegisterEvent<OnPingEvent>(w, &Watcher::OnPing);
+    EventCenter::RegisterEvent<OnScoreEvent>(other, &Watcher::OnScore);
+    EXPECT_TRUE(pings(w));
+    EXPECT_FALSE(pings(other));  // the same operation on another owner
+    EXPECT_FALSE(EventCenter::IsRegistered<OnOtherPingEvent>(w, &Watcher::OnPing));
+    EXPECT_TRUE(scores(other));
+    EXPECT_FALSE(scores(w));
+    EventCenter::UnregisterEvent<OnPingEvent>(w, &Watcher::OnPing);
+    EXPECT_FALSE(pings(w));
+    engine::Object::destroyImmediate(other);  // its storage stays until the frame ends
+    EXPECT_FALSE(scores(other));
+}
+
+TEST_F(EventCenterOwnerTest, UnregisterAllDuringAPostTakesEffectFromTheNextPost) {
+    Watcher* first = watcher("1");
+    Watcher* later = watcher("L");
+    Watcher* added = watcher("N");
+    Recorder plain("P");
+    first->onPing = [&] {
+        EventCenter::UnregisterAll(later);
+        EventCenter::UnregisterAll(&plain);
+        EventCenter::UnregisterAll(first);
+        EventCenter::RegisterEvent<OnPingEvent>(added, &Watcher::OnPing);
+    };
+    EventCenter::RegisterEvent<OnPingEvent>(first, &Watcher::OnPing);
+    EventCenter::RegisterEvent<OnPingEvent>(later, &Watcher::OnPing);
+    EventCenter::RegisterEvent<OnPingEvent>(&plain, &Recorder::OnPing);
+
+    EventCenter::PostEvent<OnPingEvent>();
+    EXPECT_EQ(g_Trace, "1LP");  // removed ones later in the chain are still called; the new one is not
+    g_Trace.clear();
+    EventCenter::PostEvent<OnPingEvent>();
+    EXPECT_EQ(g_Trace, "N");
+}
+
+TEST_F(EventCenterOwnerTest, BoundListenersKeepTheBusOrderNestingAndFailures) {
+    Watcher* a = watcher("A");
+    Watcher* c = watcher("C");
+    Recorder b("B");
+    a->onPing = [] { EventCenter::PostEvent(OnScoreEvent{{}, 9, false}); };
+    EventCenter::RegisterEvent<OnPingEvent>(a, &Watcher::OnPing);
+    EventCenter::RegisterEvent<OnPingEvent>(&b, &Recorder::OnPing);
+    EventCenter::RegisterEvent<OnPingEvent>(&FreePing);
+    EventCenter::RegisterEvent<OnPingEvent>(c, &Watcher::OnPing);
+    EventCenter::RegisterEvent<OnPingEvent>(a, &Watcher::OnPing);  // twice is called twice
+    EventCenter::RegisterEvent<OnScoreEvent>(c, &Watcher::OnScore);
+
+    EventCenter::PostEvent<OnPingEvent>();
+    // The nested post is delivered whole before the outer one goes on.
+    EXPECT_EQ(g_Trace, "AC9BFCAC9");
+
+    g_Trace.clear();
+    a->onPing = nullptr;
+    c->onPing = [] { throw std::runtime_error("listener failed"); };
+    EXPECT_THROW(EventCenter::PostEvent<OnPingEvent>(), std::runtime_error);
+    EXPECT_EQ(g_Trace, "ABFC");
+    EXPECT_EQ(EventCenter::ListenerCount<OnPingEvent>(), 5);
 }
 
 TEST_F(EventCenterTest, TestResetClearsEveryChain) {
