@@ -35,13 +35,10 @@ BoosterType TypeAt(std::size_t i) { return static_cast<BoosterType>(static_cast<
 void BoosterShop::onStart() {
     boosterPrices = BoosterConfig::Instance().BoosterPrices();
     EventCenter::RegisterEvent<CurrencyAmountChangeEvent>(this, &BoosterShop::OnBalanceChanged);
-    m_Listening = true;
     Init();
 }
 
-void BoosterShop::onDestroy() {
-    if (m_Listening) EventCenter::UnregisterEvent<CurrencyAmountChangeEvent>(this, &BoosterShop::OnBalanceChanged);
-}
+void BoosterShop::onDestroy() { EventCenter::UnregisterAll(this); }
 
 void BoosterShop::OnBalanceChanged(CurrencyAmountChangeEvent&) { UpdatePurchaseBtns(); }
 

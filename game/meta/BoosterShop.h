@@ -38,7 +38,6 @@ protected:
 private:
     void OnBalanceChanged(CurrencyAmountChangeEvent& e);
     int Price(std::size_t i) const { return i < boosterPrices.size() ? boosterPrices[i] : 0; }
-    bool m_Listening = false;
 };
 
 // The HUD's booster icons; the invincibility icon flashes faster as its time runs out.

@@ -90,8 +90,7 @@ void DailyMissionManager::onCreate() {
 
 void DailyMissionManager::onDestroy() {
     if (!m_Kept) return;
-    EventCenter::UnregisterEvent<DailyMissionProgressUpdatedEvent>(this, &DailyMissionManager::ProcessDailyQuestProgress);
-    EventCenter::UnregisterEvent<DailyMissionRequirementCheckEvent>(this, &DailyMissionManager::CheckDailyQuestRequirement);
+    EventCenter::UnregisterAll(this);
     if (s_Instance == this) s_Instance = nullptr;
 }
 

@@ -75,9 +75,7 @@ void LevelProgressSkinUnlocker::onEnable() {
     EventCenter::RegisterEvent<CurrencyAmountChangeEvent>(this, &LevelProgressSkinUnlocker::OnBalanceChanged);
 }
 
-void LevelProgressSkinUnlocker::onDisable() {
-    EventCenter::UnregisterEvent<CurrencyAmountChangeEvent>(this, &LevelProgressSkinUnlocker::OnBalanceChanged);
-}
+void LevelProgressSkinUnlocker::onDisable() { EventCenter::UnregisterAll(this); }
 
 void LevelProgressSkinUnlocker::OnBalanceChanged(CurrencyAmountChangeEvent&) { CheckAffordable(); }
 

@@ -20,10 +20,9 @@ void LiveEventAssetLoader::Init() {
     LiveEventScreenLayouts::Register();
     if (AdsManager::IsLED()) return;
     PreDownloadEventAssets();
-    if (!listening) {
-        listening = true;
-        Larkspan::EventCenter::RegisterEvent<OnLiveEventTableUpdated>(this, &LiveEventAssetLoader::OnLiveEventDataUpdated);
-    }
+    using Larkspan::EventCenter;
+    if (!EventCenter::IsRegistered<OnLiveEventTableUpdated>(this, &LiveEventAssetLoader::OnLiveEventDataUpdated))
+        EventCenter::RegisterEvent<OnLiveEventTableUpdated>(this, &LiveEventAssetLoader::OnLiveEventDataUpdated);
 }
 
 void LiveEventAssetLoader::PreDownloadEventAssets() {

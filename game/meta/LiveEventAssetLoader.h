@@ -56,7 +56,6 @@ private:
     std::set<std::string> downloadingEvents;
     std::set<std::string> downloadedEvents;
     bool isDownloading = false;
-    bool listening = false;
     std::vector<std::function<void()>> reDownloadCallback;
     engine::RoutineHandle retryDownloadCoroutine;
     struct KeptTemplate {

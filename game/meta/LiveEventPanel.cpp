@@ -55,14 +55,10 @@ void ShowNoAd() {
 
 void LiveEventTaskSlot::onStart() {
     UpdateLocalization();
-    if (m_Registered) return;
-    m_Registered = true;
     Larkspan::EventCenter::RegisterEvent<Larkspan::LocalizationUpdateEvent>(this, &LiveEventTaskSlot::UpdateLocalization);
 }
 
-void LiveEventTaskSlot::onDestroy() {
-    if (m_Registered) Larkspan::EventCenter::UnregisterEvent<Larkspan::LocalizationUpdateEvent>(this, &LiveEventTaskSlot::UpdateLocalization);
-}
+void LiveEventTaskSlot::onDestroy() { Larkspan::EventCenter::UnregisterAll(this); }
 
 void LiveEventTaskSlot::UpdateLocalization() {
     if (skinName) SetText(skinName, LiveEventScreenParts::Text(skinNameKey));
@@ -147,14 +143,10 @@ void LiveEventPanel::onStart() {
     Larkspan::SceneObjectApi::DelayCallback(Larkspan::HostHandle(this), INTERACTABLE_DELAY, [group] {
         if (engine::CanvasGroup* g = group.get()) g->setInteractable(true);
     });
-    if (m_Registered) return;
-    m_Registered = true;
     Larkspan::EventCenter::RegisterEvent<Larkspan::LocalizationUpdateEvent>(this, &LiveEventPanel::UpdateLocalization);
 }
 
-void LiveEventPanel::onDestroy() {
-    if (m_Registered) Larkspan::EventCenter::UnregisterEvent<Larkspan::LocalizationUpdateEvent>(this, &LiveEventPanel::UpdateLocalization);
-}
+void LiveEventPanel::onDestroy() { Larkspan::EventCenter::UnregisterAll(this); }
 
 void LiveEventPanel::SetupUI() {
     ScreenParts::SetShownOf(okayBtn, false);

@@ -35,7 +35,6 @@ protected:
     void onDestroy() override;
 
 private:
-    bool m_Registered = false;
 };
 
 // The event's main screen: its dates, a slot a task, the current task's progress and a play
@@ -89,5 +88,4 @@ protected:
 
 private:
     void Hide();
-    bool m_Registered = false;
 };

@@ -139,8 +139,6 @@ void LiveEventBanner::SetInteractable(bool interactable) {
 void LiveEventBanner::onStart() {
     s_Banner = engine::Handle<LiveEventBanner>(this);
     SetupUI();
-    if (m_Registered) return;
-    m_Registered = true;
     using Larkspan::EventCenter;
     EventCenter::RegisterEvent<OnGameStartEvent>(this, &LiveEventBanner::DisableButton);
     EventCenter::RegisterEvent<OnRvGameRequestEvent>(this, &LiveEventBanner::DisableButton);
@@ -149,15 +147,7 @@ void LiveEventBanner::onStart() {
     EventCenter::RegisterEvent<OnPopupCloseEvent>(this, &LiveEventBanner::EnableButton);
 }
 
-void LiveEventBanner::onDestroy() {
-    if (!m_Registered) return;
-    using Larkspan::EventCenter;
-    EventCenter::UnregisterEvent<OnGameStartEvent>(this, &LiveEventBanner::DisableButton);
-    EventCenter::UnregisterEvent<OnRvGameRequestEvent>(this, &LiveEventBanner::DisableButton);
-    EventCenter::UnregisterEvent<OnPopupShowEvent>(this, &LiveEventBanner::DisableButton);
-    EventCenter::UnregisterEvent<OnRvGameRVCloseEvent>(this, &LiveEventBanner::EnableButton);
-    EventCenter::UnregisterEvent<OnPopupCloseEvent>(this, &LiveEventBanner::EnableButton);
-}
+void LiveEventBanner::onDestroy() { Larkspan::EventCenter::UnregisterAll(this); }
 
 void LiveEventBanner::SetupUI() {
     LiveEventManager* events = LiveEventManager::instance();

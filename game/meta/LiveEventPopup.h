@@ -84,5 +84,4 @@ protected:
 
 private:
     void SetInteractable(bool interactable);
-    bool m_Registered = false;
 };

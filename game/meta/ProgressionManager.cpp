@@ -69,7 +69,7 @@ void ProgressionManager::onCreate() {
 }
 
 void ProgressionManager::onDestroy() {
-    if (m_ListeningToFlights) EventCenter::UnregisterEvent<Larkspan::OnFlightUpdateEvent>(this, &ProgressionManager::ReInit);
+    EventCenter::UnregisterAll(this);
     remoteSkinAssetDownloader->Stop();
     if (!m_HeldListKey.empty()) AddressableLoadManager::Instance().ReleaseDataAsset(m_HeldListKey);
     m_HeldListKey.clear();
@@ -91,10 +91,8 @@ void ProgressionManager::Init(std::function<void()> callback) {
     InitFlightValues();
     InitData(nullptr);
     CheckIfDownloadAsset();
-    if (!m_ListeningToFlights) {
+    if (!EventCenter::IsRegistered<Larkspan::OnFlightUpdateEvent>(this, &ProgressionManager::ReInit))
         EventCenter::RegisterEvent<Larkspan::OnFlightUpdateEvent>(this, &ProgressionManager::ReInit);
-        m_ListeningToFlights = true;
-    }
 }
 
 void ProgressionManager::ReInit() {

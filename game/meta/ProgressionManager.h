@@ -193,7 +193,6 @@ private:
     // The row's "Price"; a negative price is taken as 0.
     int RowPrice(const Larkspan::FlightRowData& row) const;
 
-    bool m_ListeningToFlights = false;
     // The key of the built-in list's asset, whose reference is held while its records are in use.
     std::string m_HeldListKey;
 };

@@ -77,7 +77,6 @@ void SkinStore::onStart() {
     Initialize();
     EventCenter::RegisterEvent<OnSkinChangeEvent>(this, &SkinStore::RefreshStore);
     EventCenter::RegisterEvent<OnProgressionSettingsUpdatedEvent>(this, &SkinStore::ReInitialize);
-    m_Listening = true;
 }
 
 void SkinStore::onDisable() { Orchard::AudioController::TmpOpenSoundEffect(); }
@@ -86,10 +85,7 @@ void SkinStore::onDestroy() {
     // Gone with its scene: a caller must not reach a store that no longer exists.
     if (instance == this) instance = nullptr;
     Orchard::AudioController::TmpOpenSoundEffect();
-    if (m_Listening) {
-        EventCenter::UnregisterEvent<OnSkinChangeEvent>(this, &SkinStore::RefreshStore);
-        EventCenter::UnregisterEvent<OnProgressionSettingsUpdatedEvent>(this, &SkinStore::ReInitialize);
-    }
+    EventCenter::UnregisterAll(this);
 }
 
 void SkinStore::ReInitialize() {

@@ -43,5 +43,4 @@ protected:
     void onDestroy() override;
 
 private:
-    bool m_Listening = false;
 };

@@ -88,9 +88,7 @@ void SkinStore_new::onStart() { Initialize(); }
 
 void SkinStore_new::onDisable() {
     Orchard::AudioController::TmpOpenSoundEffect();
-    EventCenter::UnregisterEvent<CurrencyAmountChangeEvent>(this, &SkinStore_new::RefreshStoreEvent);
-    EventCenter::UnregisterEvent<OnSkinChangeEvent>(this, &SkinStore_new::RefreshStore);
-    EventCenter::UnregisterEvent<OnProgressionSettingsUpdatedEvent>(this, &SkinStore_new::ReInitialize);
+    EventCenter::UnregisterAll(this);
 }
 
 void SkinStore_new::onDestroy() {

@@ -11,9 +11,7 @@ void Diamond::onCreate() {
     Larkspan::EventCenter::RegisterEvent<CurrencyAmountChangeEvent>(this, &Diamond::OnCurrencyAmountChange);
 }
 
-void Diamond::onDestroy() {
-    Larkspan::EventCenter::UnregisterEvent<CurrencyAmountChangeEvent>(this, &Diamond::OnCurrencyAmountChange);
-}
+void Diamond::onDestroy() { Larkspan::EventCenter::UnregisterAll(this); }
 
 void Diamond::OnCurrencyAmountChange(CurrencyAmountChangeEvent& change) { Show(change.Amount); }
 

@@ -110,7 +110,7 @@ std::shared_ptr<engine::AnimatorController> GameMenu::CreateController() {
 void GameMenu::onCreate() { s_Instance = this; }
 
 void GameMenu::onDestroy() {
-    UnregisterEvents();
+    Larkspan::EventCenter::UnregisterAll(this);
     if (s_Instance == this) s_Instance = nullptr;
 }
 
@@ -149,8 +149,6 @@ void GameMenu::onStart() {
 }
 
 void GameMenu::RegisterEvents() {
-    if (m_Registered) return;
-    m_Registered = true;
     using Larkspan::EventCenter;
     EventCenter::RegisterEvent<OnGameStartEvent>(this, &GameMenu::DisableMenuButtons);
     EventCenter::RegisterEvent<OnRvGameRequestEvent>(this, &GameMenu::DisableMenuButtons);
@@ -162,21 +160,6 @@ void GameMenu::RegisterEvents() {
     EventCenter::RegisterEvent<OnCheckMissionRedDot>(this, &GameMenu::CheckMissionRedDot);
     EventCenter::RegisterEvent<LiveEventEntranceUpdateEvent>(this, &GameMenu::TryShowLiveEventBanner);
     EventCenter::RegisterEvent<Larkspan::LocalizationUpdateEvent>(this, &GameMenu::UpdateLocalizedText);
-}
-
-void GameMenu::UnregisterEvents() {
-    using Larkspan::EventCenter;
-    EventCenter::UnregisterEvent<OnGameStartEvent>(this, &GameMenu::DisableMenuButtons);
-    EventCenter::UnregisterEvent<OnRvGameRequestEvent>(this, &GameMenu::DisableMenuButtons);
-    EventCenter::UnregisterEvent<OnPopupShowEvent>(this, &GameMenu::DisableMenuButtons);
-    EventCenter::UnregisterEvent<OnRvGameRVCloseEvent>(this, &GameMenu::EnableMenuButtons);
-    EventCenter::UnregisterEvent<OnPopupCloseEvent>(this, &GameMenu::EnableMenuButtons);
-    EventCenter::UnregisterEvent<LiveEventAddCountEvent>(this, &GameMenu::UpdateLiveEventProgressBar);
-    EventCenter::UnregisterEvent<OnSkinChangeEvent>(this, &GameMenu::OnSkinChanged);
-    EventCenter::UnregisterEvent<OnCheckMissionRedDot>(this, &GameMenu::CheckMissionRedDot);
-    EventCenter::UnregisterEvent<LiveEventEntranceUpdateEvent>(this, &GameMenu::TryShowLiveEventBanner);
-    EventCenter::UnregisterEvent<Larkspan::LocalizationUpdateEvent>(this, &GameMenu::UpdateLocalizedText);
-    m_Registered = false;
 }
 
 void GameMenu::OnSkinChanged() {

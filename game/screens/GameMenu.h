@@ -139,6 +139,4 @@ private:
     void ShowPanel(engine::SceneObject* panel, bool muteSounds);
     void HideLiveEventEntrance();
     void RegisterEvents();
-    void UnregisterEvents();
-    bool m_Registered = false;
 };

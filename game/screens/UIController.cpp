@@ -69,8 +69,7 @@ void UIController::onStart() {
 }
 
 void UIController::onDestroy() {
-    Larkspan::EventCenter::UnregisterEvent<OnGameStartEvent>(this, &UIController::OnGameStarted);
-    Larkspan::EventCenter::UnregisterEvent<::OnPlayerDestructPlatform>(this, &UIController::OnPlayerDestructPlatform);
+    Larkspan::EventCenter::UnregisterAll(this);
     m_ShareAfterName.disconnect();
     if (s_Instance == this) s_Instance = nullptr;
 }

@@ -384,15 +384,13 @@ void GameController::SetLevelBackgroundColor(Level* shown) {
 // -- Playing -----------------------------------------------------------------------------------------
 
 void GameController::RegisterDestructListener() {
-    if (m_ListeningToDestruct) return;
-    Larkspan::EventCenter::RegisterEvent<::OnPlayerDestructPlatform>(this, &GameController::OnPlayerDestructPlatform);
-    m_ListeningToDestruct = true;
+    using Larkspan::EventCenter;
+    if (!EventCenter::IsRegistered<::OnPlayerDestructPlatform>(this, &GameController::OnPlayerDestructPlatform))
+        EventCenter::RegisterEvent<::OnPlayerDestructPlatform>(this, &GameController::OnPlayerDestructPlatform);
 }
 
 void GameController::UnregisterDestructListener() {
-    if (!m_ListeningToDestruct) return;
     Larkspan::EventCenter::UnregisterEvent<::OnPlayerDestructPlatform>(this, &GameController::OnPlayerDestructPlatform);
-    m_ListeningToDestruct = false;
 }
 
 void GameController::GameStart() {

@@ -166,5 +166,4 @@ private:
     void UnregisterDestructListener();
 
     std::unique_ptr<Orchard::PoolSimple> platformPool;
-    bool m_ListeningToDestruct = false;
 };

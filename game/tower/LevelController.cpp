@@ -53,7 +53,6 @@ void LevelController::onCreate() {
     if (!AdsManager::IsLED()) {
         InitCurrenccyCollectableAssets();
         Larkspan::EventCenter::RegisterEvent<OnLiveEventInitialize>(this, &LevelController::InitializeLiveEventAssets);
-        m_ListeningToLiveEvents = true;
     }
 }
 
@@ -64,8 +63,7 @@ void LevelController::onStart() {
 }
 
 void LevelController::onDestroy() {
-    if (m_ListeningToLiveEvents)
-        Larkspan::EventCenter::UnregisterEvent<OnLiveEventInitialize>(this, &LevelController::InitializeLiveEventAssets);
+    Larkspan::EventCenter::UnregisterAll(this);
     Larkspan::EventCenter::PostEvent<OnLevelDestroyedEvent>();
     if (instance == this) instance = nullptr;
 }

@@ -139,5 +139,4 @@ private:
 
     bool isInit = false;
     bool currencyLevelBuilt = false;
-    bool m_ListeningToLiveEvents = false;
 };

@@ -23,16 +23,9 @@ engine::Routine MouseDownZone::BecomeInteractable() {
     Larkspan::EventCenter::RegisterEvent<OnPopupCloseEvent>(this, &MouseDownZone::EnableButton);
     Larkspan::EventCenter::RegisterEvent<OnRvGameRequestEvent>(this, &MouseDownZone::DisableButton);
     Larkspan::EventCenter::RegisterEvent<OnRvGameRVCloseEvent>(this, &MouseDownZone::EnableButton);
-    m_Listening = true;
 }
 
-void MouseDownZone::onDestroy() {
-    if (!m_Listening) return;
-    Larkspan::EventCenter::UnregisterEvent<OnPopupShowEvent>(this, &MouseDownZone::DisableButton);
-    Larkspan::EventCenter::UnregisterEvent<OnPopupCloseEvent>(this, &MouseDownZone::EnableButton);
-    Larkspan::EventCenter::UnregisterEvent<OnRvGameRequestEvent>(this, &MouseDownZone::DisableButton);
-    Larkspan::EventCenter::UnregisterEvent<OnRvGameRVCloseEvent>(this, &MouseDownZone::EnableButton);
-}
+void MouseDownZone::onDestroy() { Larkspan::EventCenter::UnregisterAll(this); }
 
 void MouseDownZone::OnPointerDown(engine::PointerEventData& eventData) {
     (void)eventData;

@@ -26,5 +26,4 @@ protected:
 
 private:
     engine::Routine BecomeInteractable();
-    bool m_Listening = false;
 };

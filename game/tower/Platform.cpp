@@ -16,7 +16,6 @@
 void Platform::onCreate() {
     InitializeComponent();
     Larkspan::EventCenter::RegisterEvent<LiveEventAddCountEvent>(this, &Platform::OnEventItemCollected);
-    m_Listening = true;
     needColliderToCollectEventItem =
         Larkspan::FlightHelper::GetValue<bool>("EnableFeatures", "enabletEventItemCollider", "value", false, false);
 }
@@ -57,7 +56,7 @@ void Platform::InitializeComponent() {
 void Platform::onDestroy() {
     if (PlatformAnimationManager* animations = PlatformAnimationManager::Instance)
         for (auto& part : platformParts) animations->Remove(part.get(), false);
-    if (m_Listening) Larkspan::EventCenter::UnregisterEvent<LiveEventAddCountEvent>(this, &Platform::OnEventItemCollected);
+    Larkspan::EventCenter::UnregisterAll(this);
 }
 
 void Platform::Init(int index, std::vector<std::uint8_t>& elements, engine::Color platformColor, float pitch,

@@ -102,5 +102,4 @@ private:
     bool IsColorChallengeRing() const;
     bool CarriesKey() const;
     void Remember(engine::SceneObject* model);
-    bool m_Listening = false;
 };

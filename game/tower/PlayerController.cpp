@@ -78,7 +78,6 @@ void PlayerController::onCreate() {
     if (!AdsManager::IsLED()) {
         Larkspan::EventCenter::RegisterEvent<::OnLiveEventInitialize>(this, &PlayerController::OnLiveEventInitialize);
         Larkspan::EventCenter::RegisterEvent<::OnEventItemCollected>(this, &PlayerController::OnEventItemCollected);
-        m_Listening = true;
     }
 }
 
@@ -100,10 +99,7 @@ void PlayerController::onDestroy() {
     // Under the skin model's object it would outlive the scene.
     if (engine::SceneObject* collector = eventItemCollector.get(); collector && collector->parent() != &sceneObject())
         engine::Object::destroy(collector);
-    if (m_Listening) {
-        Larkspan::EventCenter::UnregisterEvent<::OnLiveEventInitialize>(this, &PlayerController::OnLiveEventInitialize);
-        Larkspan::EventCenter::UnregisterEvent<::OnEventItemCollected>(this, &PlayerController::OnEventItemCollected);
-    }
+    Larkspan::EventCenter::UnregisterAll(this);
     if (instance == this) instance = nullptr;
 }
 

@@ -135,5 +135,4 @@ private:
     Platform* currentPlatform = nullptr;
     // Whether the ball was enabled when the app went to the background.
     bool m_EnabledBeforePause = true;
-    bool m_Listening = false;
 };

@@ -30,17 +30,12 @@ void PlayerHitParticle::onStart() {
         EventCenter::RegisterEvent<OnLevelDestroyedEvent>(hit, &PlayerHitParticle::ReturnParticleToPool);
         EventCenter::RegisterEvent<::OnPlayerDestructPlatform>(hit, &PlayerHitParticle::OnPlayerDestructPlatform);
         EventCenter::RegisterEvent<OnModelHitGround>(hit, &PlayerHitParticle::OnHit);
-        hit->m_Listening = true;
     });
 }
 
 void PlayerHitParticle::onDestroy() {
     if (m_Loaded) TowerContent::Instance().ReleaseTemplate(hitParticleRefKey);
-    if (!m_Listening) return;
-    using Larkspan::EventCenter;
-    EventCenter::UnregisterEvent<OnLevelDestroyedEvent>(this, &PlayerHitParticle::ReturnParticleToPool);
-    EventCenter::UnregisterEvent<::OnPlayerDestructPlatform>(this, &PlayerHitParticle::OnPlayerDestructPlatform);
-    EventCenter::UnregisterEvent<OnModelHitGround>(this, &PlayerHitParticle::OnHit);
+    Larkspan::EventCenter::UnregisterAll(this);
 }
 
 void PlayerHitParticle::OnHit() {

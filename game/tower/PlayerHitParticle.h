@@ -40,5 +40,4 @@ protected:
 
 private:
     bool m_Loaded = false;
-    bool m_Listening = false;
 };

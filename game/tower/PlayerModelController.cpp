@@ -49,18 +49,13 @@ void PlayerModelController::onStart() {
     Larkspan::EventCenter::RegisterEvent<OnLiveEventInitialize>(this, &PlayerModelController::SetEventParticleEffect);
     Larkspan::EventCenter::RegisterEvent<OnLevelInitializedEvent>(this, &PlayerModelController::OnLevelInitialized);
     Larkspan::EventCenter::RegisterEvent<OnLevelDestroyedEvent>(this, &PlayerModelController::OnLevelDestroyed);
-    m_Listening = true;
 }
 
 void PlayerModelController::onDestroy() {
     ReleaseModel();
     ReleaseParticle(false);
     ReleaseParticle(true);
-    if (m_Listening) {
-        Larkspan::EventCenter::UnregisterEvent<OnLiveEventInitialize>(this, &PlayerModelController::SetEventParticleEffect);
-        Larkspan::EventCenter::UnregisterEvent<OnLevelInitializedEvent>(this, &PlayerModelController::OnLevelInitialized);
-        Larkspan::EventCenter::UnregisterEvent<OnLevelDestroyedEvent>(this, &PlayerModelController::OnLevelDestroyed);
-    }
+    Larkspan::EventCenter::UnregisterAll(this);
     if (Instance == this) Instance = nullptr;
 }
 

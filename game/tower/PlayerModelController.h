@@ -66,5 +66,4 @@ private:
     void OnLevelInitialized();
     void OnLevelDestroyed();
     void SetEventParticleEffect();
-    bool m_Listening = false;
 };

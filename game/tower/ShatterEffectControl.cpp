@@ -22,14 +22,13 @@ void ShatterEffectControl::onStart() {
         if (!system) return;
         effect->ringShatter = system;
         Larkspan::EventCenter::RegisterEvent<OnRingShatter>(effect, &ShatterEffectControl::TriggerShatterEffect);
-        effect->m_Listening = true;
         effect->shatterParticles.reserve(static_cast<std::size_t>(effect->initPoolSize) + 8);
         for (int i = 0; i < effect->initPoolSize; ++i) effect->AddCopy();
     });
 }
 
 void ShatterEffectControl::onDestroy() {
-    if (m_Listening) Larkspan::EventCenter::UnregisterEvent<OnRingShatter>(this, &ShatterEffectControl::TriggerShatterEffect);
+    Larkspan::EventCenter::UnregisterAll(this);
     if (m_Loaded) TowerContent::Instance().ReleaseTemplate(shatterRefKey);
 }
 

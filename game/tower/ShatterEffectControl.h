@@ -33,5 +33,4 @@ protected:
 private:
     engine::ParticleSystem* AddCopy();
     bool m_Loaded = false;
-    bool m_Listening = false;
 };

@@ -27,19 +27,9 @@ void SkinModelCamera::onStart() {
     EventCenter::RegisterEvent<OnGameEndEvent>(this, &SkinModelCamera::OnGameEnd);
     EventCenter::RegisterEvent<::OnShowWarning>(this, &SkinModelCamera::OnShowWarning);
     EventCenter::RegisterEvent<::OnCloseWarning>(this, &SkinModelCamera::OnCloseWarning);
-    m_Listening = true;
 }
 
-void SkinModelCamera::onDestroy() {
-    if (!m_Listening) return;
-    using Larkspan::EventCenter;
-    EventCenter::UnregisterEvent<OnPopupShowEvent>(this, &SkinModelCamera::OnPopupShow);
-    EventCenter::UnregisterEvent<OnPopupCloseEvent>(this, &SkinModelCamera::OnPopupClose);
-    EventCenter::UnregisterEvent<OnGameStartEvent>(this, &SkinModelCamera::OnGameStart);
-    EventCenter::UnregisterEvent<OnGameEndEvent>(this, &SkinModelCamera::OnGameEnd);
-    EventCenter::UnregisterEvent<::OnShowWarning>(this, &SkinModelCamera::OnShowWarning);
-    EventCenter::UnregisterEvent<::OnCloseWarning>(this, &SkinModelCamera::OnCloseWarning);
-}
+void SkinModelCamera::onDestroy() { Larkspan::EventCenter::UnregisterAll(this); }
 
 void SkinModelCamera::Set(bool& flag, bool value) {
     flag = value;

@@ -41,7 +41,6 @@ private:
     void Set(bool& flag, bool value);
     friend class SkinModelCover;
     void Refresh();
-    bool m_Listening = false;
 };
 
 // A screen meant to cover the ball (a popup that posts no popup event, the scene's fade): while it
