@@ -68,6 +68,10 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
         m_PreviousDisplay = previous;
     }
     ::setenv("DISPLAY", m_Display.c_str(), 1);
+    // Mesa's software renderer draws on the calling thread: its worker threads, still alive at
+    // exit, once crashed the leak checker's stop-the-world on a loaded machine. A caller that
+    // set its own count keeps it.
+    ::setenv("LP_NUM_THREADS", "0", 0);
 }
 
 XvfbDisplay::~XvfbDisplay() {
