@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 
 #include "engine/android/AndroidSystem.h"
 #include "engine/io/Files.h"
+#include "engine/loop/Application.h"
 #include "mantle/Static/Filesystem.h"
 #include "tests/analytics/vireo/support/VireoFixture.h"
 
@@ -97,10 +99,15 @@ TEST_F(LifecycleHooksTest, LowMemoryStopsLoadingAndEmptiesThePoolOnlyWhenTheDevi
     EXPECT_GT(InternalPools::AvailableCount(), 0u);
     engine::AndroidSystem::current().lowMemory = true;
     app->runFrames(120);
+    // Read right after the client's handler: later in the frame a body written for an upload
+    // may hand a map back to the emptied pool.
+    std::optional<std::size_t> pooledAfterNotice;
+    engine::ScopedConnection sample =
+        engine::Application::addLowMemoryListener([&] { pooledAfterNotice = InternalPools::AvailableCount(); });
     app->platform().queueLowMemory();
     app->step();
     EXPECT_TRUE(Queue().HasLowMemory());
-    EXPECT_EQ(InternalPools::AvailableCount(), 0u);
+    EXPECT_EQ(pooledAfterNotice, std::optional<std::size_t>(0u));
 }
 
 TEST_F(LifecycleHooksTest, WhenTheAppOverridesTheEventsFocusIsNotHooked) {
