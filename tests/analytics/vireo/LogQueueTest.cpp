@@ -239,13 +239,18 @@ TEST_F(LogQueueTest, ThePostingRoutinePostsEveryIntervalAndEveryFrameAtZero) {
     EXPECT_EQ(server.requestCount(), 0u) << "waits for the interval";
     Seconds(5);
     ASSERT_TRUE(Until([&] { return server.logCount() == 1; }, 100000));
+    ASSERT_TRUE(Settled());
     Queue().StopPostingQueue();
     Queue().PostInterval(Mantle::TimeInterval::Zero);
     Queue().StartPostingQueue(HalcyonCloud::CurrentEndpoints());
     Seconds(0.2);
     Queue().Receive(Log("b"));
+    // Handed to a request within a few frames, not after an interval; how long the loopback
+    // server then takes depends on the machine, so it is waited for without a bound in time.
+    app->runFrames(3);
+    EXPECT_TRUE(Queue().Logs().empty());
+    EXPECT_EQ(Queue().PendingLogs().size(), 1u);
     ASSERT_TRUE(Until([&] { return server.logCount() == 2; }, 100000));
-    EXPECT_LT(engine::Time::realtimeSinceStartup(), 60.0);
 }
 
 TEST_F(LogQueueTest, LogsWrittenAndKeptInMemoryAreNotQueuedTwiceWhenLoaded) {
