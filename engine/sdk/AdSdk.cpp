@@ -2,86 +2,16 @@
 
 #include "engine/core/ProcessRegistry.h"
 #include "engine/loop/MainThreadQueue.h"
+#include "engine/sdk/SdkWorker.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <thread>
 #include <utility>
 
 namespace engine {
 
 namespace {
-
-// The SDK's one worker thread: tasks run in posting order, each no earlier than its due time.
-class SdkThread {
-public:
-    ~SdkThread() { stop(); }
-
-    void post(std::function<void()> task, int delayMilliseconds) {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Queue.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMilliseconds), std::move(task)});
-        if (!m_Thread.joinable()) {
-            m_Stopping = false;
-            m_Thread = std::thread([this] { run(); });
-            m_Id = m_Thread.get_id();
-        }
-        m_Wake.notify_one();
-    }
-
-    // Ends the thread after the task it runs; what is still queued is dropped.
-    void stop() {
-        std::deque<Task> dropped;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Stopping = true;
-            m_Wake.notify_one();
-        }
-        if (m_Thread.joinable()) m_Thread.join();
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        dropped.swap(m_Queue);
-        m_Id = {};
-    }
-
-    bool isCurrent() {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Id == std::this_thread::get_id();
-    }
-
-private:
-    struct Task {
-        std::chrono::steady_clock::time_point due;
-        std::function<void()> run;
-    };
-
-    void run() {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        while (!m_Stopping) {
-            if (m_Queue.empty()) {
-                m_Wake.wait(lock);
-                continue;
-            }
-            if (std::chrono::steady_clock::now() < m_Queue.front().due) {
-                m_Wake.wait_until(lock, m_Queue.front().due);
-                continue;
-            }
-            Task task = std::move(m_Queue.front());
-            m_Queue.pop_front();
-            lock.unlock();
-            task.run();
-            task.run = nullptr;  // its captures go on this thread, outside the lock
-            lock.lock();
-        }
-    }
-
-    std::mutex m_Mutex;
-    std::condition_variable m_Wake;
-    std::deque<Task> m_Queue;
-    bool m_Stopping = false;
-    std::thread m_Thread;
-    std::thread::id m_Id;
-};
 
 struct Preloader {
     AdSdk::Format format;
@@ -109,8 +39,8 @@ State& state() {
     return s;
 }
 
-SdkThread& sdkThread() {
-    static SdkThread thread;
+SdkWorker& sdkThread() {
+    static SdkWorker thread;
     return thread;
 }
 
