@@ -275,7 +275,7 @@ void Localytics::Log_Live_Ops_Game_Complete(bool isWin) {
              Pick(all, {"level_id", "game_mode", "time_sec", "victory", "level_progress", "level_piece_index", "max_pieces", "ad_ready",
                         "rv_ready", "day_of_playing", "loading_time", "fps", "tap_count", "boost_count", "revive", "boost_item_count",
                         "diamond_gained", "current_step", "details", "keys_collected", "keys_spawned", "total_keys_collected_this_step"}));
-    Larkspan::FirebaseHelper::Instance().LogEventWithParameters(
+    Larkspan::FirebaseHelper::Instance().LogFirebaseEventWithAttributes(
         "Live_Ops_Game_Complete",
         Pick(all, {"level_id", "game_mode", "time_sec", "victory", "level_progress", "level_piece_index", "max_pieces", "ad_ready",
                    "rv_ready", "day_of_playing", "fps", "revive", "current_step", "details", "keys_collected", "keys_spawned",
@@ -296,7 +296,7 @@ void Localytics::Log_Live_Ops_Step(const std::string& stepState) {
     // The SDK's copy carries the basic attributes too.
     AddBasicAttributes(a);
     TagEvent("Live_Ops_Step", a);
-    Larkspan::FirebaseHelper::Instance().LogEventWithParameters("Live_Ops_Step", a);
+    Larkspan::FirebaseHelper::Instance().LogFirebaseEventWithAttributes("Live_Ops_Step", a);
 }
 
 void Localytics::Log_LiveEvent_TaskDone(int taskNum) { TagEvent("LiveEvent_TaskDone", {{"tasknum", Text(taskNum)}}); }

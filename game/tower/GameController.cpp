@@ -6,6 +6,7 @@
 #include "analytics/logs/LsLogs.h"
 #include "analytics/sdk/FirebaseHelper.h"
 #include "analytics/sdk/LoggingTcrHelper.h"
+#include "analytics/sdk/TenjinHelper.h"
 #include "engine/core/ProcessRegistry.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Application.h"

@@ -4,6 +4,7 @@
 #include "analytics/halcyon/HalcyonHelper.h"
 #include "analytics/sdk/FirebaseHelper.h"
 #include "analytics/sdk/LoggingTcrHelper.h"
+#include "analytics/sdk/TenjinHelper.h"
 #include "framework/core/GlobalContext.h"
 #include "framework/core/LsDebug.h"
 #include "online/crosspromo/CrossPromoHelperBase.h"
@@ -38,10 +39,10 @@ void TrellisPlugin::InitAllFeature(std::function<void()> callback) {
     initCallback = std::move(callback);
     const EnvironmentVariables& env = GlobalContext::Environment();
     Guarded([] { NativeAlertView::Init(); });
-    if (env.enableLoggingTcrHelper) Guarded([] { LoggingTcrHelper::Instance(); });
+    if (env.enableLoggingTcrHelper) Guarded([] { LoggingTcrHelper::Instance().Init(); });
     Guarded([this] { InitCmpAndIDFA(); });
     if (env.enableLsCrashLogger) Guarded([] { LsCrashLoggerBridge::Init(); });
-    if (env.enableHalcyonHelper) Guarded([] { HalcyonHelper::Instance(); });
+    if (env.enableHalcyonHelper) Guarded([] { HalcyonHelper::Instance().Init(); });
     if (env.enableCrossPromoHelper) Guarded([] { CrossPromoHelper::Instance().Init(); });
     if (env.enableVibrationHelper) Guarded([] { VibrationHelper::Instance().Init(); });
     initFlag = true;
@@ -65,7 +66,10 @@ void TrellisPlugin::InitAdsAndTenjin() {
     });
 }
 
-void TrellisPlugin::InitTenjin() { isInitTenjin = true; }
+void TrellisPlugin::InitTenjin() {
+    if (GlobalContext::Environment().enableTenjinHelper) Guarded([] { TenjinHelper::Instance().Init(); });
+    isInitTenjin = true;
+}
 
 void TrellisPlugin::CheckInitCallback() {
     if (!IsInit()) return;

@@ -1,6 +1,8 @@
 #include "analytics/lifecycle/ApplicationUserDetect.h"
 
 #include "analytics/halcyon/HalcyonHelper.h"
+#include "analytics/vireo/DimensionMap.h"
+#include "analytics/vireo/HalcyonCloud.h"
 #include "engine/core/SceneObject.h"
 #include "engine/testing/TestApp.h"
 #include "framework/save/SaveDataHelper.h"
@@ -18,8 +20,8 @@ using Larkspan::SaveDataHelper;
 
 std::vector<std::string> Names() {
     std::vector<std::string> names;
-    for (const auto& log : HalcyonHelper::Instance().PendingLogs())
-        names.push_back(log.eventName + (log.attributes.count("type") ? "/" + log.attributes.at("type") : ""));
+    for (const auto& log : HalcyonHelper::Instance().CachedEvents())
+        names.push_back(log.eventName + (log.eventData->count("type") ? "/" + log.eventData->at("type") : ""));
     return names;
 }
 
@@ -36,7 +38,7 @@ TEST(ApplicationUserDetectTest, FirstLaunchThenTheLaunchEventAFifthOfASecondLate
     EXPECT_EQ(Names().size(), 1u);
     app.runFrames(8);
     EXPECT_EQ(Names(), (std::vector<std::string>{"First_Launch", "App_Launch/App Launch"}));
-    EXPECT_EQ(HalcyonHelper::Instance().CustomDimensions().at("game_count"), engine::Value("0"));
+    EXPECT_EQ(Larkspan::Vireo::HalcyonCloud::Dimensions()["game_count"], Larkspan::Vireo::JsonValue("0"));
 
     app.platform().queuePause(true);
     app.step();

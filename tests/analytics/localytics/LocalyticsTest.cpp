@@ -2,9 +2,13 @@
 
 #include "ads/manager/AdsEvents.h"
 #include "analytics/halcyon/HalcyonHelper.h"
+#include "analytics/vireo/DimensionMap.h"
+#include "analytics/vireo/HalcyonCloud.h"
 #include "analytics/localytics/AnalyticsEvents.h"
 #include "analytics/localytics/IGameAnalyticsFacts.h"
-#include "analytics/sdk/AnalyticsSdks.h"
+#include "analytics/sdk/FirebaseHelper.h"
+#include "ads/manager/AdsManager.h"
+#include "engine/sdk/AnalyticsSdk.h"
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 #include "engine/settings/Settings.h"
@@ -30,7 +34,7 @@ using Larkspan::SaveDataHelper;
 struct LocalyticsTest : ::testing::Test {
     engine::testing::TestApp app;
     void SetUp() override { Larkspan::testing::UseEnvironment({{"isDebugBuild", engine::Value(true)}}); }
-    const std::vector<HalcyonHelper::Log>& Logs() { return HalcyonHelper::Instance().PendingLogs(); }
+    const std::deque<HalcyonHelper::CacheData>& Logs() { return HalcyonHelper::Instance().CachedEvents(); }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
         for (const auto& log : Logs()) names.push_back(log.eventName);
@@ -48,7 +52,7 @@ TEST_F(LocalyticsTest, EveryEventCarriesThePlayersBasicAttributes) {
     ASSERT_EQ(Logs().size(), 1u);
     const auto& log = Logs()[0];
     EXPECT_EQ(log.eventName, "InteractWithButton");
-    EXPECT_EQ(log.attributes, (std::map<std::string, std::string>{{"button_name", "Setting"},
+    EXPECT_EQ(*log.eventData, (std::map<std::string, std::string>{{"button_name", "Setting"},
                                                                   {"game_count", "4"},
                                                                   {"user_level", "9"},
                                                                   {"session_count", "3"},
@@ -70,18 +74,18 @@ TEST_F(LocalyticsTest, EventTableRows) {
     ASSERT_EQ(Names(), (std::vector<std::string>{"Skin_Unlocked", "Buy booster", "Buy booster", "Use_Booster", "Share",
                                                  "Rate_Us", "Select_Level", "Soft_Currency_Purchase"}))
         << "skin 0 logs nothing";
-    EXPECT_EQ(Logs()[1].attributes.at("buy_booster"), "");
-    EXPECT_EQ(Logs()[2].attributes.at("buy_booster"), "longer turbo");
-    EXPECT_EQ(Logs()[3].attributes.at("use_speed_up"), "True");
-    EXPECT_EQ(Logs()[3].attributes.at("use_longer_turbo"), "False");
-    EXPECT_EQ(Logs()[3].attributes.at("level"), "1");
-    EXPECT_EQ(Logs()[4].attributes.at("current_score"), "77");
-    EXPECT_EQ(Logs()[5].attributes.at("is_rewarded"), "false");
-    EXPECT_EQ(Logs()[6].attributes.at("selected_level"), "12");
-    EXPECT_EQ(Logs()[7].attributes.at("item_id"), "12");
-    EXPECT_EQ(Logs()[7].attributes.at("type"), "skin");
-    EXPECT_EQ(Logs()[7].attributes.at("state"), "fail");
-    EXPECT_EQ(Logs()[7].attributes.at("value"), "375");
+    EXPECT_EQ(Logs()[1].eventData->at("buy_booster"), "");
+    EXPECT_EQ(Logs()[2].eventData->at("buy_booster"), "longer turbo");
+    EXPECT_EQ(Logs()[3].eventData->at("use_speed_up"), "True");
+    EXPECT_EQ(Logs()[3].eventData->at("use_longer_turbo"), "False");
+    EXPECT_EQ(Logs()[3].eventData->at("level"), "1");
+    EXPECT_EQ(Logs()[4].eventData->at("current_score"), "77");
+    EXPECT_EQ(Logs()[5].eventData->at("is_rewarded"), "false");
+    EXPECT_EQ(Logs()[6].eventData->at("selected_level"), "12");
+    EXPECT_EQ(Logs()[7].eventData->at("item_id"), "12");
+    EXPECT_EQ(Logs()[7].eventData->at("type"), "skin");
+    EXPECT_EQ(Logs()[7].eventData->at("state"), "fail");
+    EXPECT_EQ(Logs()[7].eventData->at("value"), "375");
 }
 
 // The game as the facade sees it: a bonus level by default.
@@ -96,13 +100,16 @@ struct Facts final : Larkspan::IGameAnalyticsFacts {
     std::optional<LiveEventStep> CurrentLiveEventStep() override { return step; }
 };
 
-// The analytics SDK's events as the forwarder hands them over.
-struct SdkEvents final : Larkspan::IAnalyticsSdk {
+// The analytics SDK's events as the forwarder delivered them, their text parameters as a map.
+struct SdkEvents {
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> events;
-    void LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters) override {
-        events.emplace_back(name, parameters);
-    }
-    const std::map<std::string, std::string>* Last(const std::string& name) const {
+    const std::map<std::string, std::string>* Last(const std::string& name) {
+        events.clear();
+        for (const auto& event : engine::AnalyticsSdk::events()) {
+            std::map<std::string, std::string> parameters;
+            for (const auto& p : event.parameters) parameters[p.name] = std::get<std::string>(p.value);
+            events.emplace_back(event.name, std::move(parameters));
+        }
         for (auto it = events.rbegin(); it != events.rend(); ++it)
             if (it->first == name) return &it->second;
         return nullptr;
@@ -138,13 +145,13 @@ TEST_F(LocalyticsTest, OneGameCompleteFollowsEachGameStart) {
     Localytics::Log_GameComplete(true);
     Localytics::Log_GameComplete(true);
     ASSERT_EQ(Names(), (std::vector<std::string>{"Game_Start", "Game_Complete"}));
-    EXPECT_EQ(Logs()[0].attributes.at("loading_time"), "3");
-    EXPECT_EQ(Logs()[0].attributes.at("level_id"), "1003");
-    EXPECT_EQ(Logs()[0].attributes.at("game_mode"), "bonus_level");
-    EXPECT_EQ(Logs()[0].attributes.at("rv_ready"), "no fill");
-    EXPECT_EQ(Logs()[1].attributes.at("time_sec"), "10");
-    EXPECT_EQ(Logs()[1].attributes.at("victory"), "True");
-    EXPECT_EQ(Logs()[1].attributes.at("day_of_playing"), "1");
+    EXPECT_EQ(Logs()[0].eventData->at("loading_time"), "3");
+    EXPECT_EQ(Logs()[0].eventData->at("level_id"), "1003");
+    EXPECT_EQ(Logs()[0].eventData->at("game_mode"), "bonus_level");
+    EXPECT_EQ(Logs()[0].eventData->at("rv_ready"), "no fill");
+    EXPECT_EQ(Logs()[1].eventData->at("time_sec"), "10");
+    EXPECT_EQ(Logs()[1].eventData->at("victory"), "True");
+    EXPECT_EQ(Logs()[1].eventData->at("day_of_playing"), "1");
 }
 
 TEST_F(LocalyticsTest, GameCompleteReportsTheRunningGamesCountersAndTheDevice) {
@@ -154,10 +161,10 @@ TEST_F(LocalyticsTest, GameCompleteReportsTheRunningGamesCountersAndTheDevice) {
     Localytics::Log_GameStart();
     Localytics::Log_GameComplete(false);
     ASSERT_EQ(Names(), (std::vector<std::string>{"Game_Start", "Game_Complete"})) << "a bonus level logs no live-ops game";
-    EXPECT_EQ(Logs()[0].attributes.at("skin_id"), "7");
-    EXPECT_EQ(Logs()[0].attributes.at("aoa_fill"), "no fill");
-    EXPECT_EQ(Logs()[1].attributes.at("aoa_fill"), "no fill");
-    const auto& end = Logs()[1].attributes;
+    EXPECT_EQ(Logs()[0].eventData->at("skin_id"), "7");
+    EXPECT_EQ(Logs()[0].eventData->at("aoa_fill"), "no fill");
+    EXPECT_EQ(Logs()[1].eventData->at("aoa_fill"), "no fill");
+    const auto& end = *Logs()[1].eventData;
     EXPECT_EQ(KeysOf(end), WithBasic({"level_id", "game_mode", "time_sec", "victory", "level_progress", "level_piece_index",
                                       "max_pieces", "ad_ready", "ad_load_error", "rv_ready", "rv_load_error", "day_of_playing",
                                       "loading_time", "fps", "ram", "score", "tap_count", "boost_count", "revive",
@@ -176,9 +183,9 @@ TEST_F(LocalyticsTest, WithoutTheGameTheGamesAttributesAreLeftOut) {
     Localytics::Log_GameStart();
     Localytics::Log_GameComplete(true);
     ASSERT_EQ(Names(), (std::vector<std::string>{"Game_Start", "Game_Complete"}));
-    EXPECT_EQ(Logs()[0].attributes.count("skin_id"), 0u);
-    for (const char* key : {"level_id", "tap_count", "revive", "diamond_gained"}) EXPECT_EQ(Logs()[1].attributes.count(key), 0u) << key;
-    EXPECT_EQ(Logs()[1].attributes.at("fps"), "0");
+    EXPECT_EQ(Logs()[0].eventData->count("skin_id"), 0u);
+    for (const char* key : {"level_id", "tap_count", "revive", "diamond_gained"}) EXPECT_EQ(Logs()[1].eventData->count(key), 0u) << key;
+    EXPECT_EQ(Logs()[1].eventData->at("fps"), "0");
     Localytics::Log_Live_Ops_Step("StepStart");
     EXPECT_EQ(Logs().size(), 2u);
 }
@@ -206,14 +213,13 @@ TEST_F(LocalyticsTest, TheFrameRateSamplerKeepsTheLastTenSamplesOfEverySixthSeco
 
     Localytics::Log_GameStart();
     Localytics::Log_GameComplete(true);
-    EXPECT_NEAR(std::stof(Logs().back().attributes.at("fps")), sampler->AverageFPS(), 0.01f);
+    EXPECT_NEAR(std::stof(Logs().back().eventData->at("fps")), sampler->AverageFPS(), 0.01f);
 }
 
 struct LiveOpsTest : LocalyticsTest {
     Facts facts;
     SdkEvents sdk;
     Larkspan::testing::InstalledForTest<Larkspan::IGameAnalyticsFacts> installedFacts{&facts};
-    Larkspan::testing::InstalledForTest<Larkspan::IAnalyticsSdk> installedSdk{&sdk};
     LiveOpsTest() {
         facts.mode = "live_event";
         facts.step = Facts::LiveEventStep{
@@ -222,6 +228,10 @@ struct LiveOpsTest : LocalyticsTest {
     }
     void SetUp() override {
         LocalyticsTest::SetUp();
+        // The SDK started and ready, so the forwarder hands each event over at once.
+        AdsManager::SetLEDDecision(false);
+        Larkspan::FirebaseHelper::Instance().Init({});
+        ASSERT_TRUE(app.runUntil([] { return Larkspan::FirebaseHelper::Instance().IsInit(); }, 100000));
         SaveDataHelper& store = SaveDataHelper::Instance();
         store.SetInt("LiveEventCollectedCountForTask_1_2", 7);
         store.SetInt("LiveEventCollectedCountForTask_1_0", 99);
@@ -237,7 +247,7 @@ TEST_F(LiveOpsTest, ALiveEventGameLogsItsStepBeforeTheGameComplete) {
     Localytics::Log_GameStart();
     Localytics::Log_GameComplete(true);
     ASSERT_EQ(Names(), (std::vector<std::string>{"Game_Start", "Live_Ops_Game_Complete", "Game_Complete"}));
-    const auto& step = Logs()[1].attributes;
+    const auto& step = *Logs()[1].eventData;
     EXPECT_EQ(KeysOf(step), WithBasic({"level_id", "game_mode", "time_sec", "victory", "level_progress", "level_piece_index",
                                        "max_pieces", "ad_ready", "rv_ready", "day_of_playing", "loading_time", "fps", "tap_count",
                                        "boost_count", "revive", "boost_item_count", "diamond_gained", "current_step", "details",
@@ -264,7 +274,7 @@ TEST_F(LiveOpsTest, ALiveEventGameLogsItsStepBeforeTheGameComplete) {
 TEST_F(LiveOpsTest, AStepCountsTheGamesOfEveryTaskOfTheEvent) {
     Localytics::Log_Live_Ops_Step("StepStart");
     ASSERT_EQ(Names(), (std::vector<std::string>{"Live_Ops_Step"}));
-    const auto& step = Logs()[0].attributes;
+    const auto& step = *Logs()[0].eventData;
     EXPECT_EQ(KeysOf(step), WithBasic({"current_step", "details", "state", "total_event_games", "total_step_games"}));
     EXPECT_EQ(step.at("state"), "StepStart");
     EXPECT_EQ(step.at("details"), "2_Spring_Step1_3Keys");
@@ -309,8 +319,8 @@ TEST_F(LocalyticsTest, RegisteredListenersLogPopupAnswersAndAdEvents) {
     engine::LogCapture log;
     Larkspan::EventCenter::PostEvent(answer);
     ASSERT_EQ(Names(), (std::vector<std::string>{"Interact_With_Popup", "Interact_With_Popup"})) << "registered once";
-    EXPECT_EQ(Logs()[0].attributes.at("value"), "25");
-    EXPECT_EQ(Logs()[1].attributes.at("value"), "0");
+    EXPECT_EQ(Logs()[0].eventData->at("value"), "25");
+    EXPECT_EQ(Logs()[1].eventData->at("value"), "0");
     EXPECT_TRUE(log.contains("lots"));
 
     OnAdsEventV2 paid;
@@ -319,9 +329,9 @@ TEST_F(LocalyticsTest, RegisteredListenersLogPopupAnswersAndAdEvents) {
     paid.value = 0.0025;
     Larkspan::EventCenter::PostEvent(paid);
     EXPECT_EQ(Logs().back().eventName, "LTV_Ad_Video");
-    EXPECT_EQ(Logs().back().attributes.at("value"), "2.5");
-    EXPECT_EQ(Logs().back().attributes.at("count"), "1");
-    EXPECT_EQ(Logs().back().attributes.at("state"), "success");
+    EXPECT_EQ(Logs().back().eventData->at("value"), "2.5");
+    EXPECT_EQ(Logs().back().eventData->at("count"), "1");
+    EXPECT_EQ(Logs().back().eventData->at("state"), "success");
 }
 
 TEST_F(LocalyticsTest, AppOpenCountTodayRestartsOnANewLocalDay) {
@@ -330,29 +340,29 @@ TEST_F(LocalyticsTest, AppOpenCountTodayRestartsOnANewLocalDay) {
     success.state = AdsState::Success;
     Localytics::Log_AllAds(success);
     Localytics::Log_AllAds(success);
-    EXPECT_EQ(Logs().back().attributes.at("count_today"), "2");
+    EXPECT_EQ(Logs().back().eventData->at("count_today"), "2");
     for (int i = 0; i < 25; ++i) app.clock().advance(3600);
     OnAdsEventV2 attempt = success;
     attempt.state = AdsState::Attempt;
     Localytics::Log_AllAds(attempt);
-    EXPECT_EQ(Logs().back().attributes.at("count_today"), "2") << "an attempt only stamps the time";
+    EXPECT_EQ(Logs().back().eventData->at("count_today"), "2") << "an attempt only stamps the time";
     Localytics::Log_AllAds(success);
-    EXPECT_EQ(Logs().back().attributes.at("count_today"), "3") << "the attempt stamped today";
-    EXPECT_EQ(Logs().back().attributes.at("count"), "3");
+    EXPECT_EQ(Logs().back().eventData->at("count_today"), "3") << "the attempt stamped today";
+    EXPECT_EQ(Logs().back().eventData->at("count"), "3");
     for (int i = 0; i < 25; ++i) app.clock().advance(3600);
     Localytics::Log_AllAds(success);
-    EXPECT_EQ(Logs().back().attributes.at("count_today"), "1");
+    EXPECT_EQ(Logs().back().eventData->at("count_today"), "1");
     EXPECT_EQ(SaveDataHelper::Instance().GetInt("AppOpenAdCount", 0), 4);
 }
 
 TEST_F(LocalyticsTest, CustomDimensionsAreLowerCased) {
     HalcyonHelper::Instance().SetCustomDimension("Game_Count", engine::Value("3"));
     Localytics::InitCustomDimensions();
-    const auto& dims = HalcyonHelper::Instance().CustomDimensions();
-    EXPECT_EQ(dims.at("game_count"), engine::Value("3"));
-    EXPECT_EQ(dims.at("is_led"), engine::Value(false));
-    EXPECT_EQ(dims.at("total_ram"), engine::Value(4096));
-    EXPECT_EQ(dims.at("flight_number"), engine::Value("-1"));
+    Larkspan::Vireo::DimensionMap& dims = Larkspan::Vireo::HalcyonCloud::Dimensions();
+    EXPECT_EQ(dims["game_count"], Larkspan::Vireo::JsonValue("3"));
+    EXPECT_EQ(dims["is_led"], Larkspan::Vireo::JsonValue(false));
+    EXPECT_EQ(dims["total_ram"], Larkspan::Vireo::JsonValue(4096));
+    EXPECT_EQ(dims["flight_number"], Larkspan::Vireo::JsonValue("-1"));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct BoosterWorld : ::testing::Test {
     bool Buyable(int i) { return shop->purchaseButtons[static_cast<std::size_t>(i)]->interactable(); }
     int Count(const std::string& event) {
         int n = 0;
-        for (const auto& log : Larkspan::HalcyonHelper::Instance().PendingLogs()) n += log.eventName == event;
+        for (const auto& log : Larkspan::HalcyonHelper::Instance().CachedEvents()) n += log.eventName == event;
         return n;
     }
 };

@@ -62,9 +62,9 @@ struct DailyMissionManagerTest : ::testing::Test {
         PlayerPrefsProperties::SetDailyMissionRefreshTime(engine::DateTime::now().date());
     }
     void Post(Type type, int value = 1) { Larkspan::EventCenter::PostEvent(DailyMissionProgressUpdatedEvent(type, value)); }
-    std::vector<Larkspan::HalcyonHelper::Log> Events(const std::string& name) {
-        std::vector<Larkspan::HalcyonHelper::Log> logs;
-        for (const auto& log : Larkspan::HalcyonHelper::Instance().PendingLogs())
+    std::vector<Larkspan::HalcyonHelper::CacheData> Events(const std::string& name) {
+        std::vector<Larkspan::HalcyonHelper::CacheData> logs;
+        for (const auto& log : Larkspan::HalcyonHelper::Instance().CachedEvents())
             if (log.eventName == name) logs.push_back(log);
         return logs;
     }
@@ -158,9 +158,9 @@ TEST_F(DailyMissionManagerTest, ClaimPaysEveryCompletedMissionOnceAndLogsEveryCl
     EXPECT_EQ(GameCurrencyManager::CurrencyAmount(), 55);
     const auto claims = Events("Claim_Achievement");
     ASSERT_EQ(claims.size(), 2u);
-    EXPECT_EQ(claims[0].attributes.at("calim_reward_num"), "2");
-    EXPECT_EQ(claims[1].attributes.at("calim_reward_num"), "0");
-    EXPECT_EQ(claims[1].attributes.at("type"), "Daily quest");
+    EXPECT_EQ(claims[0].eventData->at("calim_reward_num"), "2");
+    EXPECT_EQ(claims[1].eventData->at("calim_reward_num"), "0");
+    EXPECT_EQ(claims[1].eventData->at("type"), "Daily quest");
 }
 
 TEST_F(DailyMissionManagerTest, StoredSlotsWhoseRowIsGoneAreDropped) {

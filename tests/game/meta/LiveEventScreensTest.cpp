@@ -1,4 +1,6 @@
 #include "analytics/halcyon/HalcyonHelper.h"
+#include "analytics/vireo/DimensionMap.h"
+#include "analytics/vireo/HalcyonCloud.h"
 #include "game/core/GameEvents.h"
 #include "game/meta/LiveEventBase.h"
 #include "game/meta/LiveEventEndPanels.h"
@@ -40,9 +42,8 @@ struct LiveEventScreensTest : game_testing::LiveEventFixture {
     static std::string TextOf(const engine::Handle<engine::Text>& text) { return text ? text->text() : "<none>"; }
     static engine::Color Tint(const engine::Handle<engine::Image>& image) { return image->color(); }
     std::string RemindMeDimension() {
-        const auto& dims = Larkspan::HalcyonHelper::Instance().CustomDimensions();
-        auto it = dims.find("liveevent_remindme");
-        return it == dims.end() ? "<unset>" : it->second.asText();
+        const Larkspan::Vireo::JsonValue value = Larkspan::Vireo::HalcyonCloud::Dimensions()["liveevent_remindme"];
+        return value.IsString() ? value.AsString() : "<unset>";
     }
 };
 

@@ -62,9 +62,9 @@ struct SkinWorld {
         for (const ProgressionSetting& s : skins->OrderedProgressionSettings()) ids.push_back(s.Id);
         return ids;
     }
-    std::vector<Larkspan::HalcyonHelper::Log> Events(const std::string& name) {
-        std::vector<Larkspan::HalcyonHelper::Log> logs;
-        for (const auto& log : Larkspan::HalcyonHelper::Instance().PendingLogs())
+    std::vector<Larkspan::HalcyonHelper::CacheData> Events(const std::string& name) {
+        std::vector<Larkspan::HalcyonHelper::CacheData> logs;
+        for (const auto& log : Larkspan::HalcyonHelper::Instance().CachedEvents())
             if (log.eventName == name) logs.push_back(log);
         return logs;
     }
@@ -201,7 +201,7 @@ TEST_F(ProgressionManagerTest, TheDefaultSkinIsOwnedAtTheFirstPassWithoutAnUnloc
     EXPECT_TRUE(Events("Skin_Unlocked").empty());
     skins->UnlockSkin(4);
     ASSERT_EQ(Events("Skin_Unlocked").size(), 1u);
-    EXPECT_EQ(Events("Skin_Unlocked")[0].attributes.at("skin_id"), "4");
+    EXPECT_EQ(Events("Skin_Unlocked")[0].eventData->at("skin_id"), "4");
 }
 
 TEST_F(ProgressionManagerTest, UpdateReadyStateReachesRowsOutsideTheCatalogue) {
@@ -293,9 +293,9 @@ TEST(ProgressionManagerRules, BuyingChargesThePriceOrRefusesWithTooFewGems) {
         }
         auto logs = w.Events("Soft_Currency_Purchase");
         ASSERT_EQ(logs.size(), 1u);
-        EXPECT_EQ(logs[0].attributes.at("state"), c.bought ? "success" : "fail");
-        EXPECT_EQ(logs[0].attributes.at("value"), std::to_string(c.charged));
-        EXPECT_EQ(logs[0].attributes.at("item_id"), "5");
+        EXPECT_EQ(logs[0].eventData->at("state"), c.bought ? "success" : "fail");
+        EXPECT_EQ(logs[0].eventData->at("value"), std::to_string(c.charged));
+        EXPECT_EQ(logs[0].eventData->at("item_id"), "5");
     }
 }
 

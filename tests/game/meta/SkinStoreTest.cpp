@@ -79,7 +79,7 @@ struct StoreWorld : ::testing::Test {
     }
     int Count(const std::string& event) {
         int n = 0;
-        for (const auto& log : Larkspan::HalcyonHelper::Instance().PendingLogs()) n += log.eventName == event;
+        for (const auto& log : Larkspan::HalcyonHelper::Instance().CachedEvents()) n += log.eventName == event;
         return n;
     }
 };

@@ -14,9 +14,9 @@ using namespace tower_testing;
 // The analytics facade reads the running game through the services the game installs.
 struct GameAnalyticsFactsTest : TowerFixture {
     const std::map<std::string, std::string>* Last(const std::string& name) {
-        const auto& logs = Larkspan::HalcyonHelper::Instance().PendingLogs();
+        const auto& logs = Larkspan::HalcyonHelper::Instance().CachedEvents();
         for (auto it = logs.rbegin(); it != logs.rend(); ++it)
-            if (it->eventName == name) return &it->attributes;
+            if (it->eventName == name) return &*it->eventData;
         return nullptr;
     }
 };

@@ -1,6 +1,7 @@
 #include "game/screens/DebugController.h"
 
-#include "analytics/sdk/AnalyticsSdks.h"
+#include "analytics/sdk/FirebaseHelper.h"
+#include "engine/sdk/AnalyticsSdk.h"
 #include "engine/android/JavaRuntime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -247,18 +248,14 @@ TEST(DebugControllerTest, TodaysChallengeCanBePlayedAgain) {
     EXPECT_FALSE(DailyChallengeManager::IsDailyChallengeCompleted());
 }
 
-struct RecordingSdk : Larkspan::IAnalyticsSdk {
-    void LogEvent(const std::string& eventName, const std::map<std::string, std::string>&) override { events.push_back(eventName); }
-    std::vector<std::string> events;
-};
-
 TEST(DebugControllerTest, TheTestEventGoesToTheAnalyticsSdk) {
     DebugApp t;
     AdsManager::SetLEDDecision(false);
-    RecordingSdk sdk;
-    Larkspan::testing::InstalledForTest<Larkspan::IAnalyticsSdk> installed(&sdk);
+    Larkspan::FirebaseHelper::Instance().Init({});
+    ASSERT_TRUE(t.app.runUntil([] { return Larkspan::FirebaseHelper::Instance().IsInit(); }, 100000));
     Click(*t.panel, "Test event");
-    EXPECT_EQ(sdk.events, std::vector<std::string>{"Test_Event171"});
+    ASSERT_EQ(engine::AnalyticsSdk::events().size(), 1u);
+    EXPECT_EQ(engine::AnalyticsSdk::events()[0].name, "Test_Event171");
 }
 
 TEST(DebugControllerTest, ForcedErrorsReachTheErrorLogAndTheCrashLogger) {

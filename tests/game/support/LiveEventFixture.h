@@ -119,8 +119,8 @@ struct LiveEventFixture : screens_testing::ScreensFixture {
     // The analytics events of a name logged so far.
     static int Logged(const std::string& name, const std::string& attribute = "", const std::string& value = "") {
         int n = 0;
-        for (const auto& log : Larkspan::HalcyonHelper::Instance().PendingLogs())
-            n += log.eventName == name && (attribute.empty() || (log.attributes.count(attribute) && log.attributes.at(attribute) == value));
+        for (const auto& log : Larkspan::HalcyonHelper::Instance().CachedEvents())
+            n += log.eventName == name && (attribute.empty() || (log.eventData->count(attribute) && log.eventData->at(attribute) == value));
         return n;
     }
 };

@@ -4,6 +4,8 @@
 #include "ads/manager/AdsManager.h"
 #include "ads/manager/AppOpenAdsManager.h"
 #include "analytics/halcyon/HalcyonHelper.h"
+#include "analytics/vireo/DimensionMap.h"
+#include "analytics/vireo/HalcyonCloud.h"
 #include "engine/assets/Assets.h"
 #include "engine/http/WebRequest.h"
 #include "engine/input/Input.h"
@@ -53,7 +55,7 @@ TEST_F(SceneLoaderTest, StartsFromTheEngineHooksThroughInitIntoTheGameScene) {
     Boot();
     // Before the first scene: the save store was checked and the dimensions set, then the global
     // context made.
-    EXPECT_EQ(Larkspan::HalcyonHelper::Instance().CustomDimensions().count("is_led"), 1u);
+    EXPECT_TRUE(Larkspan::Vireo::HalcyonCloud::Dimensions().ContainsKey("is_led"));
     EXPECT_NE(Larkspan::GlobalContext::Instance(), nullptr);
     ASSERT_TRUE(RunUntilScene("Init"));
     app.step();

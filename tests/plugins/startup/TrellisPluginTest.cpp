@@ -32,6 +32,9 @@ struct TrellisPluginTest : ::testing::Test {
 TEST_F(TrellisPluginTest, RunsOnceAndStartsMediationAfterTheOtherSteps) {
     int completions = 0;
     TrellisPlugin::InitAll([&] { ++completions; });
+    // The analytics SDK answers its start on its worker thread, and the chain goes on from there.
+    ASSERT_TRUE(app.runUntil([&] { return completions > 0; }, 100000));
+    app.runFrames(3);
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(TrellisPlugin::Instance().IsInit());
     EXPECT_TRUE(AdsManager::IsMediationInitialized());
